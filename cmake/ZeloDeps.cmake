@@ -1,0 +1,42 @@
+# Imported targets of the prepared dependencies. Each library is found only under the
+# triple's own folders, never among the build machine's libraries.
+
+function(zelo_import_dll target dll implib incdir)
+  if(NOT EXISTS "${implib}")
+    message(FATAL_ERROR "${target}: ${implib} is missing; run scripts/setup.sh first")
+  endif()
+  add_library(${target} SHARED IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_IMPLIB "${implib}"
+    IMPORTED_LOCATION "${dll}"
+    INTERFACE_INCLUDE_DIRECTORIES "${incdir}")
+endfunction()
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ZELO_OPENSSL_SUFFIX "-3-x64")
+else()
+  set(ZELO_OPENSSL_SUFFIX "-3")
+endif()
+
+zelo_import_dll(zelo::crypto "${ZELO_DEPS}/bin/libcrypto${ZELO_OPENSSL_SUFFIX}.dll"
+  "${ZELO_DEPS}/lib/libcrypto.dll.a" "${ZELO_DEPS}/include")
+zelo_import_dll(zelo::ssl "${ZELO_DEPS}/bin/libssl${ZELO_OPENSSL_SUFFIX}.dll"
+  "${ZELO_DEPS}/lib/libssl.dll.a" "${ZELO_DEPS}/include")
+zelo_import_dll(zelo::curl "${ZELO_DEPS}/bin/libcurl.dll"
+  "${ZELO_DEPS}/lib/libcurl.dll.a" "${ZELO_DEPS}/include")
+zelo_import_dll(zelo::pugixml "${ZELO_DEPS}/bin/libpugixml.dll"
+  "${ZELO_DEPS}/lib/libpugixml.dll.a" "${ZELO_DEPS}/include")
+set_property(TARGET zelo::pugixml APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PUGIXML_WCHAR_MODE)
+
+# zlib: from the dependency folder when it has one, else Debian's mingw package (a DLL).
+if(EXISTS "${ZELO_DEPS}/bin/zlib1.dll")
+  zelo_import_dll(zelo::zlib "${ZELO_DEPS}/bin/zlib1.dll" "${ZELO_DEPS}/lib/libz.dll.a" "${ZELO_DEPS}/include")
+else()
+  set(ZELO_MINGW_ROOT "/usr/${ZELO_TRIPLE}")
+  zelo_import_dll(zelo::zlib "${ZELO_MINGW_ROOT}/lib/zlib1.dll"
+    "${ZELO_MINGW_ROOT}/lib/libz.dll.a" "${ZELO_MINGW_ROOT}/include")
+endif()
+
+# Boost and RapidJSON: header-only, through a folder that holds just their two trees.
+add_library(zelo::headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(zelo::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_HEADERS}")

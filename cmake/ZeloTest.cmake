@@ -1,0 +1,44 @@
+# Test programs are Windows executables run through Wine, one ctest entry per program.
+# They live outside the stage and find the stage's DLLs through WINEPATH.
+
+set(ZELO_TEST_DIR "${CMAKE_BINARY_DIR}/tests-bin")
+set(ZELO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Private Wine prefix of the tests")
+
+add_library(zelo::gtest STATIC IMPORTED GLOBAL)
+set_target_properties(zelo::gtest PROPERTIES
+  IMPORTED_LOCATION "${ZELO_DEPS}/lib/libgtest.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${ZELO_DEPS}/include")
+add_library(zelo::gtest_main STATIC IMPORTED GLOBAL)
+set_target_properties(zelo::gtest_main PROPERTIES
+  IMPORTED_LOCATION "${ZELO_DEPS}/lib/libgtest_main.a"
+  INTERFACE_LINK_LIBRARIES zelo::gtest)
+add_library(zelo::gmock STATIC IMPORTED GLOBAL)
+set_target_properties(zelo::gmock PROPERTIES
+  IMPORTED_LOCATION "${ZELO_DEPS}/lib/libgmock.a"
+  INTERFACE_LINK_LIBRARIES zelo::gtest)
+
+# zelo_add_test(name SOURCES ... [LIBS ...] [MAIN]) builds tests-bin/<name>.exe and
+# registers it. MAIN means the sources bring their own main (GUI tests that need a
+# message loop or an application object); otherwise GoogleTest's main is linked.
+function(zelo_add_test name)
+  cmake_parse_arguments(T "MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELO_TEST_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(T_MAIN)
+    target_link_libraries(${name} PRIVATE zelo::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE zelo::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE ZELO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ZELO_STAGE_DIR="${ZELO_STAGE}")
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    return()  # the 32-bit build only has to compile and link; this kernel cannot run it
+  endif()
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
+    WORKING_DIRECTORY "${ZELO_TEST_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_STAGE=${ZELO_STAGE}"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Prepares this machine to build and test the client: Debian packages, the cross-built
+# libraries (OpenSSL, libcurl, pugixml, GoogleTest) for both Windows triples, and the
+# header folders of the header-only libraries. Idempotent; everything built is cached
+# outside the repository under $ZELO_CACHE, keyed by triple and library version.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/env.sh"
+
+log() { printf '[setup] %s\n' "$*" >&2; }
+
+apt_packages=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix mingw-w64-tools
+  wine64 xvfb xauth x11-utils fonts-wqy-microhei fonts-wine
+  libz-mingw-w64-dev rapidjson-dev libboost-dev googletest
+  openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux
+)
+
+install_packages() {
+  local missing=()
+  for p in "${apt_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Debian's source packages need a deb-src entry for the release the machine runs.
+enable_sources() {
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    log "enabling deb-src"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > /etc/apt/sources.list.d/zelo-src.sources
+    else
+      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/zelo-src.list
+    fi
+    apt-get update -q >&2
+  fi
+}
+
+orig_tarball() { ls "$1"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n 1; }
+
+# Downloads a Debian source package once; prints the folder holding its files. Only the
+# upstream tarball is used, so a mirror that lacks the .dsc or the Debian diff of a
+# security update is tolerated; failing that, the release's own version is taken.
+fetch_source() {
+  local pkg=$1 dir="$ZELO_CACHE/src/$1"
+  if [ -z "$(orig_tarball "$dir")" ]; then
+    enable_sources
+    mkdir -p "$dir"; chmod 777 "$dir"
+    local suite; suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    (cd "$dir" && { apt-get source --download-only -q "$pkg" >&2 || true; })
+    if [ -z "$(orig_tarball "$dir")" ]; then
+      (cd "$dir" && apt-get source --download-only -q "$pkg/$suite" >&2 || true)
+    fi
+    [ -n "$(orig_tarball "$dir")" ] || { log "cannot fetch the source of $pkg"; exit 1; }
+  fi
+  echo "$dir"
+}
+
+# Unpacks the upstream tarball of a fetched source package into a fresh build folder.
+unpack_source() {
+  local srcdir=$1 dest=$2
+  rm -rf "$dest"; mkdir -p "$dest"
+  local orig; orig=$(orig_tarball "$srcdir")
+  tar -xf "$orig" -C "$dest" --strip-components=1
+}
+
+source_version() { basename "$(orig_tarball "$1")" | sed 's/^[^_]*_\(.*\)\.orig\.tar\..*/\1/'; }
+
+build_openssl() {
+  local triple=$1 prefix=$2 srcdir ver
+  srcdir=$(fetch_source openssl); ver=$(source_version "$srcdir")
+  local stamp="$prefix/.openssl-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building OpenSSL $ver for $triple"
+  local b="$ZELO_CACHE/build/$triple/openssl"
+  unpack_source "$srcdir" "$b"
+  local target=mingw64; [ "$triple" = i686-w64-mingw32 ] && target=mingw
+  (cd "$b" && ./Configure "$target" --cross-compile-prefix="$triple-" --prefix="$prefix" \
+      --libdir=lib no-tests shared >/dev/null \
+   && make -j"$(nproc)" build_libs >/dev/null && make install_dev install_runtime_libs >/dev/null)
+  rm -rf "$b"; touch "$stamp"
+}
+
+build_curl() {
+  local triple=$1 prefix=$2 srcdir ver
+  srcdir=$(fetch_source curl); ver=$(source_version "$srcdir")
+  local stamp="$prefix/.curl-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building libcurl $ver for $triple"
+  local b="$ZELO_CACHE/build/$triple/curl"
+  unpack_source "$srcdir" "$b"
+  cmake -S "$b" -B "$b/out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix" \
+    -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
+    -DCURL_USE_OPENSSL=ON -DOPENSSL_ROOT_DIR="$prefix" -DCURL_ZLIB=ON \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
+    -DENABLE_MANUAL=OFF >/dev/null
+  cmake --build "$b/out" >/dev/null
+  cmake --install "$b/out" >/dev/null
+  rm -rf "$b"; touch "$stamp"
+}
+
+build_pugixml() {
+  local triple=$1 prefix=$2 srcdir ver
+  srcdir=$(fetch_source pugixml); ver=$(source_version "$srcdir")
+  local stamp="$prefix/.pugixml-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building pugixml $ver (wide characters) for $triple"
+  local b="$ZELO_CACHE/build/$triple/pugixml"
+  unpack_source "$srcdir" "$b"
+  # The framework's XML layer is wide-character throughout; pugixml must agree.
+  cmake -S "$b" -B "$b/out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+    -DPUGIXML_WCHAR_MODE=ON -DPUGIXML_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$b/out" >/dev/null
+  cmake --install "$b/out" >/dev/null
+  rm -rf "$b"; touch "$stamp"
+}
+
+build_gtest() {
+  local triple=$1 prefix=$2 ver
+  ver=$(dpkg-query -W -f='${Version}' googletest)
+  local stamp="$prefix/.googletest-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building GoogleTest $ver for $triple"
+  local b="$ZELO_CACHE/build/$triple/googletest"
+  rm -rf "$b"
+  cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$b" >/dev/null
+  cmake --install "$b" >/dev/null
+  rm -rf "$b"; touch "$stamp"
+}
+
+# Only the two header folders of Boost and RapidJSON are shown to the cross compiler:
+# the rest of /usr/include is glibc's and breaks a Windows build.
+link_header_only() {
+  local inc="$ZELO_CACHE/include"
+  mkdir -p "$inc"
+  ln -sfn /usr/include/boost "$inc/boost"
+  ln -sfn /usr/include/rapidjson "$inc/rapidjson"
+}
+
+main() {
+  install_packages
+  mkdir -p "$ZELO_CACHE"
+  link_header_only
+  local triples=("$@")
+  [ ${#triples[@]} -eq 0 ] && triples=(x86_64-w64-mingw32 i686-w64-mingw32)
+  for t in "${triples[@]}"; do
+    local prefix="$ZELO_CACHE/deps/$t"
+    mkdir -p "$prefix"
+    build_openssl "$t" "$prefix"
+    build_curl "$t" "$prefix"
+    build_pugixml "$t" "$prefix"
+    build_gtest "$t" "$prefix"
+  done
+}
+
+main "$@"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The README's test command: installs what is missing, builds both triples, and runs
+# every test program of the 64-bit build under Wine (on a private Xvfb when no display is set).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/env.sh"
+. "$here/xvfb.sh"
+"$here/setup.sh"
+"$here/build.sh" x86_64 i686
+"$here/wine-prefix.sh" "$ZELO_BUILD/x86_64/wineprefix"
+zelo_ensure_display
+cd "$ZELO_ROOT"
+ctest --preset x86_64 -j "$(nproc)" "$@"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Creates the private 64-bit Wine prefix given as $1 (default: inside the build tree) once,
+# and maps the Windows font families the skins ask for onto the installed fonts.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+prefix=${1:-$ZELO_BUILD/wineprefix}
+stamp="$prefix/.zelo-ready"
+[ -f "$stamp" ] && exit 0
+mkdir -p "$prefix"
+# Parallel test runs may all arrive here first: one creates the prefix, the others wait.
+exec 9>"$prefix.lock"
+flock 9
+[ -f "$stamp" ] && exit 0
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$ZELO_WINE" wineboot --init >/dev/null 2>&1 || true
+reg="$prefix/fonts.reg"
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  for f in "微軟正黑體" "Microsoft JhengHei" "新細明體" "PMingLiU" "細明體" "MingLiU" "宋体" "SimSun" "Segoe UI" "Arial" "Verdana"; do
+    printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
+  done
+} | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
+"$ZELO_WINE" regedit /S "$(WINEPREFIX="$prefix" "$ZELO_WINE" winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
+"$ZELO_WINESERVER" -w
+touch "$stamp"

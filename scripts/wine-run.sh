@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under the private 64-bit Wine prefix, with the
+# staged program folder on the DLL search path. Exit code is the program's.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+: "${WINEPREFIX:=$ZELO_BUILD/x86_64/wineprefix}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$ZELO_ROOT/scripts/wine-prefix.sh" "$WINEPREFIX"
+if [ -n "${ZELO_STAGE:-}" ]; then
+  export WINEPATH="Z:${ZELO_STAGE//\//\\}"
+fi
+exec "$ZELO_WINE" "$@"
