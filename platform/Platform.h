@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the platform layer in one include, the way MFC code includes its headers.
+#include "platform/Win32.h"
+#include "platform/PlatformApi.h"
+#include "platform/CStringT.h"
+#include "platform/CW2A.h"
+#include "platform/CA2W.h"
+#include "platform/CW2W.h"
+#include "platform/Position.h"
+#include "platform/CArray.h"
+#include "platform/HashKey.h"
+#include "platform/CMap.h"
+#include "platform/CSize.h"
+#include "platform/CPoint.h"
+#include "platform/CRect.h"
