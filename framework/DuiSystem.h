@@ -1,0 +1,129 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/Singleton.h"
+#include "framework/DuiFontInfo.h"
+#include "framework/MemFileInfo.h"
+#include "framework/SkinZip.h"
+#include "platform/Win32.h"
+#include "platform/CStringT.h"
+#include "platform/CMap.h"
+#include <vector>
+
+// Levels of DuiSystem::LogEvent.
+#define LOG_LEVEL_DEBUG 1
+#define LOG_LEVEL_INFO 2
+#define LOG_LEVEL_ERROR 4
+#define LOG_LEVEL_CRITICAL 8
+
+class CDlgBase;
+class CDuiHandler;
+class DuiXmlDoc;
+class DuiXmlRef;
+class IDuiLoadCallback;
+
+// The framework's one process-wide object: the skin package and the tables read from it,
+// fonts, strings, configuration, the log, DPI and the registries of dialogs and handlers.
+class DUIKIT_API DuiSystem : public Singleton<DuiSystem>
+{
+public:
+    typedef CMap<CString, LPCTSTR, CString, LPCTSTR> CStringTable;
+    typedef CMap<CString, LPCTSTR, DuiFontInfo, const DuiFontInfo&> CFontTable;
+    typedef CMap<CString, LPCTSTR, MemFileInfo, const MemFileInfo&> CMemFileTable;
+
+    // construction
+    DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
+        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    DuiSystem(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+        CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle);
+    virtual ~DuiSystem();
+    static DuiSystem* Instance();
+    static void Release();
+    void DeleteAllDialogsAndHandlers();
+
+    // attributes: configuration, strings, images, templates and fonts
+    CString GetConfig(CString strName);
+    CString GetString(CString strName);
+    CString GetSkin(CString strName);
+    CString GetXmlFile(CString strName);
+    DuiFontInfo* GetFont(CString strName);
+    CString GetDefaultFont(CString strFont);
+    void ExpandString(CString& strText);
+    CString GetCurrentStyle() const { return m_strCurStyle; }
+    CString GetResourceFile() const { return m_strResourceFile; }
+    UINT GetAppID() const { return m_uAppID; }
+    int GetDpiAwareType() const { return m_nDpiAwareType; }
+    BOOL IsArchiveOpen() const { return m_hResourceZip != nullptr; }
+
+    // attributes: environment
+    CString GetLanguage();
+    static CString GetOSName();
+    static int GetOSMajorVersion();
+    static BOOL CheckOSCondition(CString strCondition);
+    static CString GetExePath();
+    CString GetRootPath();
+    CString GetSkinPath();
+    CString GetXmlPath();
+    static UINT GetDialogTemplateId();
+    static IDuiLoadCallback* GetCallback();
+    static CString GetApiFile(CString strName);
+    static UINT GetApplicationMessage();
+
+    // operations: the skin package
+    BOOL LoadResource();
+    BOOL LoadResourceXml(CString strStyle, CString strResFile);
+    BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
+    BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
+    BOOL GetMemFile(CString strName, MemFileInfo& info);
+    void SetMemFile(CString strName, const MemFileInfo& info);
+    BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
+    void SetDpiAware(int nType, int nDpiX, int nDpiY);
+
+    // operations: the log
+    void InitLog();
+    static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
+
+private:
+    void Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
+        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    void Init();
+    void ClearTables();
+    void CloseArchive();
+    BOOL OpenArchive(const void* pData, DWORD dwSize);
+    BOOL OpenArchiveFile(const CString& strPath);
+    BOOL OpenArchiveResource(UINT nResourceId);
+    BOOL FindOnDisk(const CString& strName, CString& strPath);
+    BOOL ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember);
+    void ApplyResourceEntry(const DuiXmlRef& entry);
+    void ApplyFontEntry(const DuiXmlRef& entry);
+    BOOL PassesStyle(const CString& strStyle) const;
+    void RemoveTrayIcon();
+    void DeleteHandlers();
+    BOOL ReadIndex(DuiXmlDoc& xmlDoc);
+
+    // state
+    CString m_strResourceFile;
+    HSKINZIP m_hResourceZip { nullptr };
+    CStringTable m_mapCfgPool { 10 };
+    CStringTable m_mapStylePool { 10 };
+    CStringTable m_mapXmlPool { 10 };
+    CStringTable m_mapSkinPool { 10 };
+    CStringTable m_mapStringPool { 10 };
+    CFontTable m_mapFontPool { 10 };
+    CMemFileTable m_mapMemFile { 10 };
+    HINSTANCE m_hInst { nullptr };
+    UINT m_uAppID { 0 };
+    LANGID m_wLangID { 0 };
+    CString m_strCurStyle;
+    int m_nDpiAwareType { 0 };
+    int m_nForcedDpiX { 0 };
+    int m_nForcedDpiY { 0 };
+    std::vector<CDlgBase*> m_vecDuiDialog;      // element 0 is the main dialog
+    std::vector<CDuiHandler*> m_vecDuiHandler;
+    CDlgBase* m_pNotifyMsgBox { nullptr };
+    NOTIFYICONDATAW m_NotifyIconData {};
+    CString m_strVariant;
+    std::vector<BYTE> m_archiveFile;            // a ".ui" file read whole; the archive reads it in place
+    bool m_bComInitialised { false };
+    ULONG_PTR m_gdiplusToken { 0 };
+    int m_nIncludeDepth { 0 };
+};

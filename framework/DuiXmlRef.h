@@ -1,0 +1,41 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include <cstdint>
+#include <pugixml.hpp>
+
+// A value handle on an element or an attribute of a parsed document; valid while the
+// DuiXmlDoc that holds the document lives. An empty handle answers every question with
+// an empty handle or an empty text.
+class DUIKIT_API DuiXmlRef
+{
+public:
+    // construction
+    DuiXmlRef() = default;
+    explicit DuiXmlRef(pugi::xml_node node);
+    explicit DuiXmlRef(pugi::xml_attribute attr);
+
+    // attributes
+    explicit operator bool() const { return m_pHandle != nullptr; }
+    bool empty() const { return m_pHandle == nullptr; }
+    const wchar_t* name() const;
+    const wchar_t* value() const;
+
+    // navigation
+    DuiXmlRef attribute(const wchar_t* pszName) const;
+    DuiXmlRef child(const wchar_t* pszName) const;
+    DuiXmlRef first_attribute() const;
+    DuiXmlRef next_attribute() const;
+    DuiXmlRef first_child() const;
+    DuiXmlRef next_sibling() const;
+    DuiXmlRef next_sibling(const wchar_t* pszName) const;
+
+private:
+    enum : uintptr_t { KIND_NODE = 0, KIND_ATTRIBUTE = 1 };
+
+    pugi::xml_node AsNode() const;
+    pugi::xml_attribute AsAttribute() const;
+
+    // state: an element handle keeps the first word 0; it only marks attributes
+    uintptr_t m_nKind { KIND_NODE };
+    void* m_pHandle { nullptr };
+};
