@@ -1,0 +1,26 @@
+#pragma once
+// Request bodies of the service: one flat JSON object of text members in a fixed key
+// order, written by RapidJSON so that quotes and backslashes in values stay values.
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "platform/CStringT.h"
+
+class CServiceJsonWriter
+{
+public:
+    // construction
+    CServiceJsonWriter();
+
+    // operations
+    void String(const char* key, const CStringW& value);
+    // The finished text. The service's getInfo and getFileList bodies carry one blank
+    // before the colon of "platform"; the blank is put in after writing, where no value
+    // can be mistaken for it (an unescaped quote never occurs inside a written string).
+    CStringW Finish(bool bBlankBeforePlatformColon = false);
+
+private:
+    typedef rapidjson::UTF16<wchar_t> Wide;
+    rapidjson::GenericStringBuffer<Wide> m_buffer;
+    rapidjson::Writer<rapidjson::GenericStringBuffer<Wide>, Wide, Wide> m_writer { m_buffer };
+};

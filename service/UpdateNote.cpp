@@ -1,0 +1,111 @@
+#include "service/UpdateNote.h"
+
+#include "service/ClientGlobals.h"
+#include "service/QRN.h"
+
+CStringW UpdateNote::GetPath()
+{
+    return g_strProgramFolder + L"\\USER\\UPDATE\\UpdateNote.ini";
+}
+
+CStringW UpdateNote::Read(const wchar_t* section, const wchar_t* key)
+{
+    wchar_t szValue[2048] = {};
+    ::GetPrivateProfileStringW(section, key, L"", szValue, 2048, GetPath());
+    return szValue;
+}
+
+void UpdateNote::Write(const wchar_t* section, const wchar_t* key, const wchar_t* value)
+{
+    const CStringW path = GetPath();
+    CreateUnicodeFile(path);
+    ::WritePrivateProfileStringW(section, key, value ? value : L"", path);
+}
+
+// The profile functions keep a file that starts with a UTF-16 byte-order mark in UTF-16,
+// so texts outside the ANSI code page (the agreement time's words, Chinese file names)
+// survive; an existing file is left in the encoding it has.
+void UpdateNote::CreateUnicodeFile(const CStringW& path)
+{
+    const HANDLE hFile = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return;
+    static const unsigned char kByteOrderMark[2] = { 0xFF, 0xFE };
+    DWORD nWritten = 0;
+    ::WriteFile(hFile, kByteOrderMark, sizeof(kByteOrderMark), &nWritten, nullptr);
+    ::CloseHandle(hFile);
+}
+
+void UpdateNote::SaveVersion()
+{
+    Write(L"VerInfo", L"ver", QRN::g_qrnInfo.appVer);
+}
+
+void UpdateNote::SetEvidence()
+{
+    // Formatted field by field: the C runtime's wcsftime passes the format through the
+    // ANSI code page and loses the Chinese words on most systems.
+    SYSTEMTIME now {};
+    ::GetLocalTime(&now);
+    CStringW text;
+    text.Format(L"同意風險預告書的時間 %04u-%02u-%02u-%02u點%02u分%02u秒", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+    Write(L"VerInfo", L"Evidence", text.Left(127));
+}
+
+BOOL UpdateNote::IsLicenseChecked()
+{
+    return !Read(L"VerInfo", L"Evidence").IsEmpty();
+}
+
+void UpdateNote::GetVerTimestamp(CStringW& out)
+{
+    out = Read(L"VerInfo", L"vertimestamp");
+}
+
+void UpdateNote::SetVerTimestamp(const CStringW& value)
+{
+    Write(L"VerInfo", L"vertimestamp", value);
+}
+
+void UpdateNote::GetFileListInfo(const CStringW& key, CStringW& out)
+{
+    out = Read(L"FileListInfo", key);
+}
+
+void UpdateNote::SetFileListInfo(const CStringW& key, const CStringW& value)
+{
+    Write(L"FileListInfo", key, value);
+}
+
+CStringW UpdateNote::GetUseTimeValue(const CStringW& key)
+{
+    return Read(L"UseTime", key);
+}
+
+void UpdateNote::SetUseTimeValue(const CStringW& key, const CStringW& value)
+{
+    Write(L"UseTime", key, value);
+}
+
+void UpdateNote::GetTreeTimestamp(CStringW& out)
+{
+    out = Read(L"AATreeVerInfo", L"AATreetimestamp");
+    if (out.IsEmpty())
+        out = L"00000000000000";
+}
+
+void UpdateNote::SetTreeTimestamp(const CStringW& value)
+{
+    Write(L"AATreeVerInfo", L"AATreetimestamp", value);
+}
+
+void UpdateNote::GetTreeVerInfo(const CStringW& key, CStringW& out)
+{
+    out = Read(L"AATreeVerInfo", key);
+}
+
+void UpdateNote::SetTreeVerInfo(const CStringW& key, const CStringW& value)
+{
+    Write(L"AATreeVerInfo", key, value);
+}

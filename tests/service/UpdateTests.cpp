@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/CTextCodec.h"
+#include "service/CUpdateHttp.h"
+#include "service/ClientGlobals.h"
+#include "service/QRN.h"
+#include "service/QRNFileList.h"
+#include "service/QRNInfo.h"
+#include "service/UpdateNote.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace {
+
+class UpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QRN::g_qrnInfo = QRN::_QRN();
+        QRN::g_patchFileList = QRN::PatchFileList();
+        g_strAppVersion = L"19";
+        g_strHardwareId = L"0A1B2C3D4E5F";
+    }
+    void TearDown() override
+    {
+        QRN::g_qrnInfo = QRN::_QRN();
+        QRN::g_patchFileList = QRN::PatchFileList();
+    }
+    void UseBase(const std::string& prefix)
+    {
+        QRN::g_qrnInfo.tf.RemoveAll();
+        QRN::g_qrnInfo.tf.Add(StandIn::Base(prefix));
+        QRN::g_qrnInfo.currentBase = 0;
+    }
+
+    TempProgramFolder folder { L"update" };
+};
+
+const std::string kNotes = "\xe7\x89\x88\xe6\x9c\xac\xe8\xaa\xaa\xe6\x98\x8e\r\n20261212093000: "
+                           "\xe4\xbf\xae\xe6\xad\xa3\xe5\xa0\xb1\xe5\x83\xb9\xe8\xa6\x96\xe7\xaa\x97\xe9\xa1\xaf\xe7\xa4\xba"
+                           "\xe5\x95\x8f\xe9\xa1\x8c\xe3\x80\x82\r\n";
+
+} // namespace
+
+TEST_F(UpdateTest, FreshInstallationReadsDefaults)
+{
+    EXPECT_FALSE(UpdateNote::IsLicenseChecked());
+    CStringW value = L"x";
+    UpdateNote::GetTreeTimestamp(value);
+    EXPECT_STREQ(L"00000000000000", value.GetString());
+    UpdateNote::GetVerTimestamp(value);
+    EXPECT_TRUE(value.IsEmpty());
+    UpdateNote::SetEvidence();
+    EXPECT_TRUE(UpdateNote::IsLicenseChecked());
+    EXPECT_EQ(0, folder.ReadIni(L"USER\\UPDATE\\UpdateNote.ini", L"VerInfo", L"Evidence").Find(L"同意風險預告書的時間 "));
+}
+
+TEST_F(UpdateTest, KeysPersistAndEmptyValueKeepsTheKey)
+{
+    QRN::g_qrnInfo.appVer = L"19";
+    UpdateNote::SaveVersion();
+    UpdateNote::SetVerTimestamp(L"20261212093000");
+    UpdateNote::SetFileListInfo(L"SYS\\SET\\sample.ini", L"20261201120000");
+    UpdateNote::SetTreeTimestamp(L"20261210170000");
+    UpdateNote::SetTreeVerInfo(L"stock_tree.json", L"v2");
+    UpdateNote::SetUseTimeValue(L"LoginTime", L"2026-12-12 09:00:00");
+    UpdateNote::SetUseTimeValue(L"PostJson", L"{\"a\":1}");
+    UpdateNote::SetUseTimeValue(L"PostJson", L"");
+
+    const wchar_t* ini = L"USER\\UPDATE\\UpdateNote.ini";
+    EXPECT_STREQ(L"19", folder.ReadIni(ini, L"VerInfo", L"ver").GetString());
+    CStringW value;
+    UpdateNote::GetVerTimestamp(value);
+    EXPECT_STREQ(L"20261212093000", value.GetString());
+    UpdateNote::GetFileListInfo(L"SYS\\SET\\sample.ini", value);
+    EXPECT_STREQ(L"20261201120000", value.GetString());
+    UpdateNote::GetTreeTimestamp(value);
+    EXPECT_STREQ(L"20261210170000", value.GetString());
+    UpdateNote::GetTreeVerInfo(L"stock_tree.json", value);
+    EXPECT_STREQ(L"v2", value.GetString());
+    EXPECT_STREQ(L"2026-12-12 09:00:00", UpdateNote::GetUseTimeValue(L"LoginTime").GetString());
+    EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJson").GetString()) << "the key must stay, empty";
+    EXPECT_TRUE(UpdateNote::GetUseTimeValue(L"PostJson").IsEmpty());
+
+    UpdateNote::SetUseTimeValue(L"PostJson", CStringW(L'x', 3000));
+    EXPECT_EQ(2047, UpdateNote::GetUseTimeValue(L"PostJson").GetLength());
+}
+
+TEST_F(UpdateTest, ExistingAnsiFileStillReadsAndNewFileKeepsChineseNames)
+{
+    const CStringW path = folder.File(L"USER\\UPDATE\\UpdateNote.ini");
+    WriteWholeFile(path, "[VerInfo]\r\nvertimestamp=20250101000000\r\n[AATreeVerInfo]\r\nAATreetimestamp=\r\n");
+    CStringW value;
+    UpdateNote::GetVerTimestamp(value);
+    EXPECT_STREQ(L"20250101000000", value.GetString());
+    UpdateNote::GetTreeTimestamp(value);
+    EXPECT_STREQ(L"00000000000000", value.GetString());
+    UpdateNote::SetVerTimestamp(L"20261212093000");
+    UpdateNote::GetVerTimestamp(value);
+    EXPECT_STREQ(L"20261212093000", value.GetString());
+
+    ::DeleteFileW(path);
+    UpdateNote::SetFileListInfo(L"SYS\\DLL\\\u5831\u50f9.dll", L"v\u7248");
+    UpdateNote::GetFileListInfo(L"SYS\\DLL\\\u5831\u50f9.dll", value);
+    EXPECT_STREQ(L"v\u7248", value.GetString());
+}
+
+TEST_F(UpdateTest, FileListRequestCarriesVersionAndParsesTheList)
+{
+    const std::string tag = StandIn::UniqueTag("list");
+    UseBase(tag);
+    CStringW code;
+    ASSERT_TRUE(QRNGetFileList(code));
+    EXPECT_STREQ(L"00000", code.GetString());
+    const auto records = StandIn::Records(tag);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ("/" + tag + "/v1/getFileList", records[0].path);
+    EXPECT_EQ(R"({"pid":"JXQ","app_key":"com.ostrel.zelo","app_ver":"19","file_ver":"0","platform" :"WINDOWS",)"
+              R"("device":"PC","hid":"0A1B2C3D4E5F","uid":")" + CTextCodec::ToUtf8(GetFileListClientUid()) + "\"}",
+              records[0].body);
+    EXPECT_EQ(15, GetFileListClientUid().GetLength());
+    ASSERT_EQ(2, QRN::g_patchFileList.list.GetSize());
+    EXPECT_STREQ(L"SYS\\SET\\sample.ini", QRN::g_patchFileList.list[1].name.GetString());
+    EXPECT_STREQ(L"20261212093000", QRN::g_patchFileList.ver.GetString());
+    EXPECT_STREQ((StandIn::Base(tag) + L"/files").GetString(), QRN::g_patchFileList.path.GetString());
+
+    UpdateNote::SetVerTimestamp(L"20261212093000");
+    ASSERT_TRUE(QRNGetFileList(code));
+    EXPECT_NE(std::string::npos, StandIn::Records(tag).back().body.find("\"file_ver\":\"20261212093000\""));
+    EXPECT_EQ(4, QRN::g_patchFileList.list.GetSize()) << "the list is appended to";
+}
+
+TEST_F(UpdateTest, FileListAnswersThatCarryNoListOrAreBad)
+{
+    const struct { const char* answer; BOOL result; const wchar_t* code; } cases[] = {
+        { R"({"code":"80009","message":"no update"})", TRUE, L"80009" },
+        { R"({"message":"no code"})", TRUE, L"" },
+        { R"({"code":"00000","ver":"1","list":[{"name":"a","ver":"1"}]})", FALSE, L"00000" },
+        { R"({"code":"00000","path":"p","list":[]})", FALSE, L"00000" },
+        { R"({"code":"00000","ver":"1","path":"p","list":{"name":"a"}})", FALSE, L"00000" },
+        { R"({"code":"40001","message":"refused"})", FALSE, L"40001" },
+        { R"({"code":"00000","ver":"1","path":)", FALSE, L"" },
+    };
+    for (const auto& c : cases)
+    {
+        CStringW code = L"stale";
+        EXPECT_EQ(c.result, ParseFileList(c.answer, code)) << c.answer;
+        EXPECT_STREQ(c.code, code.GetString()) << c.answer;
+        EXPECT_EQ(0, QRN::g_patchFileList.list.GetSize()) << c.answer;
+        EXPECT_TRUE(QRN::g_patchFileList.path.IsEmpty()) << c.answer;
+    }
+}
+
+TEST_F(UpdateTest, NoRequestWithoutBase)
+{
+    CStringW code;
+    EXPECT_FALSE(QRNGetFileList(code));
+}
+
+TEST_F(UpdateTest, WriterReplacesFileDropsStaleBackupAndCreatesMissingFolders)
+{
+    const CStringW target = folder.File(L"zelo-notes.txt");
+    WriteWholeFile(target, "old content");
+    WriteWholeFile(target + L".old", "stale backup");
+    const CStringW files = StandIn::Base(StandIn::UniqueTag("write")) + L"/files/";
+    ASSERT_TRUE(CUpdateHttp::Write2FILE(files + L"zelo-notes.txt", folder.Path(), L"zelo-notes.txt"));
+    EXPECT_EQ(kNotes, ReadWholeFile(target));
+    EXPECT_FALSE(FileExists(target + L".old"));
+    EXPECT_FALSE(FileExists(target + L".download"));
+
+    const CStringW deep = folder.File(L"DAT\\TREE\\A\\B");
+    ASSERT_TRUE(CUpdateHttp::Write2FILE(files + L"zelo-notes.txt", deep, L"zelo-notes.txt"));
+    EXPECT_EQ(kNotes, ReadWholeFile(deep + L"\\zelo-notes.txt"));
+
+    ASSERT_TRUE(CUpdateHttp::Write2FILE(files + L"SYS\\SET\\sample.ini", folder.Path(), L"SYS\\SET\\sample.ini"));
+    EXPECT_EQ("[SAMPLE]\r\nkey=value\r\n", ReadWholeFile(folder.File(L"SYS\\SET\\sample.ini")));
+}
+
+TEST_F(UpdateTest, FailedDownloadLeavesTheInstalledFileAlone)
+{
+    const CStringW target = folder.File(L"zelo-notes.txt");
+    const struct { const char* name; std::string mode; } cases[] = {
+        { "cut mid-download", "cut" }, { "error status", "status404" }, { "server error", "status500" },
+        { "connection dropped", "fail" }, { "missing file", "" } };
+    for (const auto& c : cases)
+    {
+        WriteWholeFile(target, "installed");
+        const std::string prefix = StandIn::UniqueTag("bad") + (c.mode.empty() ? "" : "/" + c.mode);
+        const CStringW name = c.mode.empty() ? L"no-such-file.txt" : L"zelo-notes.txt";
+        const CStringW url = StandIn::Base(prefix) + L"/files/" + name;
+        EXPECT_FALSE(CUpdateHttp::Write2FILE(url, folder.Path(), L"zelo-notes.txt")) << c.name;
+        EXPECT_EQ("installed", ReadWholeFile(target)) << c.name;
+        EXPECT_FALSE(FileExists(target + L".old")) << c.name;
+        EXPECT_FALSE(FileExists(target + L".download")) << c.name;
+    }
+}
+
+TEST_F(UpdateTest, UnsafeNamesAreRefusedBeforeAnyRequest)
+{
+    const std::string tag = StandIn::UniqueTag("names");
+    const CStringW url = StandIn::Base(tag) + L"/files/zelo-notes.txt";
+    const wchar_t* refused[] = { L"..\\evil.dll", L"SYS\\..\\..\\evil.dll", L"../evil.dll", L"C:\\Windows\\evil.dll",
+                                 L"C:evil.dll", L"\\evil.dll", L"/evil.dll", L"\\\\server\\share\\evil.dll",
+                                 L"a.txt:stream", L"SYS\\\\x.dll", L"...\\x.dll", L"", L"SYS\\SET\\" };
+    for (const wchar_t* name : refused)
+        EXPECT_FALSE(CUpdateHttp::Write2FILE(url, folder.Path(), name)) << CTextCodec::ToUtf8(name);
+    EXPECT_TRUE(StandIn::Records(tag).empty()) << "an unsafe name must not be downloaded at all";
+    EXPECT_TRUE(CUpdateHttp::IsSafeRelativeName(L"SYS\\DLL\\zeloquote.dll"));
+    EXPECT_TRUE(CUpdateHttp::IsSafeRelativeName(L"a..b.txt"));
+}
+
+TEST_F(UpdateTest, FileThatCannotBeReplacedStaysAsItWas)
+{
+    const CStringW url = StandIn::Base(StandIn::UniqueTag("busy")) + L"/files/zelo-notes.txt";
+    // A folder in the way is never moved aside.
+    const CStringW folderTarget = folder.File(L"busy");
+    ::CreateDirectoryW(folderTarget, nullptr);
+    WriteWholeFile(folderTarget + L"\\inside.txt", "keep");
+    EXPECT_FALSE(CUpdateHttp::Write2FILE(url, folder.Path(), L"busy"));
+    EXPECT_EQ("keep", ReadWholeFile(folderTarget + L"\\inside.txt"));
+    EXPECT_FALSE(FileExists(folderTarget + L".old"));
+
+    // A file held open without sharing cannot step aside: it keeps its content.
+    const CStringW locked = folder.File(L"locked.dll");
+    WriteWholeFile(locked, "installed");
+    const HANDLE hLock = ::CreateFileW(locked, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
+    EXPECT_FALSE(CUpdateHttp::Write2FILE(url, folder.Path(), L"locked.dll"));
+    ::CloseHandle(hLock);
+    EXPECT_EQ("installed", ReadWholeFile(locked));
+    EXPECT_FALSE(FileExists(locked + L".download"));
+    EXPECT_FALSE(FileExists(locked + L".old"));
+}
+
+TEST_F(UpdateTest, WholeUpdateRoadAgainstTheStandIn)
+{
+    // The order of the update dialog: service information, file list, each listed file.
+    const std::string tag = StandIn::UniqueTag("road");
+    folder.WriteIni(L"SYS\\SET\\QRN.ini", L"SYS", L"QRN", StandIn::Base(tag));
+    CStringW code;
+    ASSERT_TRUE(QRNGetInfo(code));
+    ASSERT_TRUE(QRNGetFileList(code));
+    ASSERT_EQ(2, QRN::g_patchFileList.list.GetSize());
+    for (INT_PTR i = 0; i < QRN::g_patchFileList.list.GetSize(); ++i)
+    {
+        const QRN::PatchFileList::FileInfo& file = QRN::g_patchFileList.list[i];
+        EXPECT_TRUE(CUpdateHttp::Write2FILE(QRN::g_patchFileList.path + L"/" + file.name, folder.Path(), file.name))
+            << CTextCodec::ToUtf8(file.name);
+        UpdateNote::SetFileListInfo(file.name, file.ver);
+    }
+    EXPECT_EQ(kNotes, ReadWholeFile(folder.File(L"zelo-notes.txt")));
+    EXPECT_EQ("[SAMPLE]\r\nkey=value\r\n", ReadWholeFile(folder.File(L"SYS\\SET\\sample.ini")));
+    const auto records = StandIn::Records(tag);
+    ASSERT_EQ(4u, records.size());
+    EXPECT_EQ("/" + tag + "/files/SYS%5CSET%5Csample.ini", records[3].path);
+}

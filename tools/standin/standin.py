@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Stand-in of the client's update and login service, for tests and local runs.
+
+Serves HTTPS on 127.0.0.1 with fixed answers from data files. The path part before the
+API path ("/v1/...", "/v2/...", "/v3/...", "/files/...", "/tree/...") is a prefix that
+a client puts into its base address (QRN.ini, key "QRN"); its segments select how the
+stand-in behaves for that request, so that tests running side by side never share state:
+
+  fail           the connection is closed without an answer
+  status500      an HTML error page with status 500
+  status404      an HTML error page with status 404
+  timeout        the answer comes after --slow seconds (default 12)
+  malformed      the body is cut-off JSON
+  reject         "code" is "40001" with a message
+  nocdn          the getInfo answer lacks "cdn"
+  huge           a JSON answer of 6 MB
+  cut            a download announces its full length but stops half-way
+  redirect-http  a 307 to the same path over plain HTTP (--http-port)
+  redirect-https a 307 to the same path without this segment
+Any other segment is a tag that only marks the requests in the record.
+
+--mode applies one of these words to every request without a prefix of its own, and a
+control file (--control) read on every request does the same while it exists.
+
+Every request is recorded (method, path, headers, raw body); GET /_records?prefix=/x
+returns the records whose path starts with the prefix as JSON, and --record appends
+each one as a JSON line to a file.
+"""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records"}
+MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
+              "huge", "cut", "redirect-http", "redirect-https"}
+DEMO_ACCOUNT = "demo"
+DEMO_PASSWORD = "demo1234"
+
+
+def password_digest(password):
+    return base64.b64encode(hashlib.sha512(password.encode("utf-8")).digest()).decode("ascii")
+
+
+class Recorder:
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.items = []
+        self.path = path
+
+    def add(self, item):
+        with self.lock:
+            self.items.append(item)
+            if self.path:
+                with open(self.path, "a", encoding="utf-8") as f:
+                    f.write(json.dumps(item, ensure_ascii=False) + "\n")
+
+    def select(self, prefix):
+        with self.lock:
+            return [i for i in self.items if i["path"].startswith(prefix)]
+
+
+class StandIn:
+    def __init__(self, options):
+        self.options = options
+        self.data = os.path.abspath(options.data)
+        self.recorder = Recorder(options.record)
+        self.https_port = 0
+        self.http_port = 0
+
+    def modes_for(self, prefix_segments):
+        words = {s for s in prefix_segments if s in MODE_WORDS}
+        if words:
+            return words
+        if self.options.control and os.path.exists(self.options.control):
+            with open(self.options.control, encoding="utf-8") as f:
+                return {w for w in f.read().split() if w in MODE_WORDS}
+        return {self.options.mode} if self.options.mode else set()
+
+    def load_answer(self, name, base):
+        with open(os.path.join(self.data, name), encoding="utf-8") as f:
+            text = f.read()
+        return text.replace("{base}", base)
+
+
+def split_path(path):
+    """Returns (prefix segments, API path) of a request path without its query."""
+    segments = [s for s in path.split("/") if s]
+    for i, s in enumerate(segments):
+        if s in API_SEGMENTS:
+            return segments[:i], "/" + "/".join(segments[i:])
+    return segments, ""
+
+
+def make_handler(standin, secure):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        server_version = "ZeloStandIn/1.0"
+
+        def log_message(self, fmt, *args):
+            if standin.options.verbose:
+                sys.stderr.write("standin: " + (fmt % args) + "\n")
+
+        # ---- plumbing ----
+        def read_body(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            return self.rfile.read(length) if length > 0 else b""
+
+        def send(self, status, body, content_type="application/json; charset=utf-8", extra=None):
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            for name, value in (extra or {}).items():
+                self.send_header(name, value)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body)
+
+        def drop(self):
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+        # ---- requests ----
+        def do_GET(self):
+            self.handle_any(b"")
+
+        def do_POST(self):
+            self.handle_any(self.read_body())
+
+        def handle_any(self, body):
+            url = urllib.parse.urlsplit(self.path)
+            prefix, api = split_path(url.path)
+            if api.startswith("/_records"):
+                wanted = urllib.parse.parse_qs(url.query).get("prefix", [""])[0]
+                self.send(200, json.dumps(standin.recorder.select(wanted), ensure_ascii=False))
+                return
+            standin.recorder.add({
+                "method": self.command,
+                "path": self.path,
+                "secure": secure,
+                "headers": [[k, v] for k, v in self.headers.items()],
+                "body": base64.b64encode(body).decode("ascii"),
+            })
+            modes = standin.modes_for(prefix)
+            port = standin.https_port
+            base = "https://127.0.0.1:%d%s" % (port, "".join("/" + s for s in prefix))
+            if "fail" in modes:
+                return self.drop()
+            if "timeout" in modes:
+                time.sleep(standin.options.slow)
+            if "redirect-http" in modes:
+                target = "http://127.0.0.1:%d%s" % (standin.http_port, self.path.replace("/redirect-http", "", 1))
+                return self.send(307, "", "text/plain", {"Location": target})
+            if "redirect-https" in modes:
+                target = "https://127.0.0.1:%d%s" % (port, self.path.replace("/redirect-https", "", 1))
+                return self.send(307, "", "text/plain", {"Location": target})
+            for status in (500, 404):
+                if "status%d" % status in modes:
+                    page = "<html><body><h1>%d</h1>stand-in error page</body></html>" % status
+                    return self.send(status, page, "text/html; charset=utf-8")
+            if api.startswith("/files/") or api.startswith("/tree/"):
+                return self.serve_file(api, modes)
+            if self.command != "POST":
+                return self.send(405, "", "text/plain")
+            if "malformed" in modes:
+                return self.send(200, '{"code":"00000","message":"ok","list":[{"name":')
+            if "huge" in modes:
+                filler = "x" * (6 * 1024 * 1024)
+                return self.send(200, '{"code":"00000","message":"%s"}' % filler)
+            if "reject" in modes:
+                return self.send(200, standin.load_answer("reject.json", base))
+            self.answer_api(api, body, base, modes)
+
+        def answer_api(self, api, body, base, modes):
+            if api == "/v3/getInfo":
+                answer = json.loads(standin.load_answer("getInfo.json", base))
+                if "nocdn" in modes:
+                    del answer["cdn"]
+                return self.send(200, json.dumps(answer, ensure_ascii=False))
+            if api == "/v1/getFileList":
+                return self.send(200, standin.load_answer("getFileList.json", base))
+            if api == "/v2/generalLogin":
+                return self.answer_login(body, base)
+            if api == "/v1/useTimeLog":
+                return self.send(200, standin.load_answer("useTimeLog.json", base))
+            if api == "/v1/getTree":
+                return self.send(200, standin.load_answer("getTree.json", base))
+            return self.send(404, '{"code":"40400","message":"no such request"}')
+
+        def answer_login(self, body, base):
+            try:
+                request = json.loads(body.decode("utf-8", errors="replace"))
+            except ValueError:
+                return self.send(200, standin.load_answer("login-refused.json", base))
+            if request.get("acc") == DEMO_ACCOUNT and request.get("upw") == password_digest(DEMO_PASSWORD):
+                return self.send(200, standin.load_answer("generalLogin.json", base))
+            return self.send(200, standin.load_answer("login-refused.json", base))
+
+        def serve_file(self, api, modes):
+            folder, _, name = api[1:].partition("/")
+            name = urllib.parse.unquote(name).replace("\\", "/")
+            root = os.path.realpath(os.path.join(standin.data, folder))
+            path = os.path.realpath(os.path.join(root, name))
+            if not path.startswith(root + os.sep) or not os.path.isfile(path):
+                return self.send(404, "<html><body>not found</body></html>", "text/html")
+            with open(path, "rb") as f:
+                content = f.read()
+            if "cut" in modes:
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(content)))
+                self.end_headers()
+                self.wfile.write(content[: len(content) // 2])
+                self.wfile.flush()
+                return self.drop()
+            return self.send(200, content, "application/octet-stream")
+
+    return Handler
+
+
+def serve(server):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--port", type=int, default=0, help="HTTPS port (0: any free port)")
+    parser.add_argument("--http-port", type=int, default=0, help="plain HTTP port of the redirect test")
+    parser.add_argument("--untrusted-port", type=int, default=-1,
+                        help="also serve HTTPS with --untrusted-cert on this port (0: any free port)")
+    parser.add_argument("--port-file", help="write the ports here as JSON once listening")
+    parser.add_argument("--cert", required=True, help="server certificate (PEM, signed by the test CA)")
+    parser.add_argument("--key", required=True, help="server private key (PEM)")
+    parser.add_argument("--untrusted-cert")
+    parser.add_argument("--untrusted-key")
+    parser.add_argument("--data", default=os.path.join(here, "data"))
+    parser.add_argument("--mode", default="", help="behaviour word for requests without a prefix word")
+    parser.add_argument("--control", help="file whose words set the behaviour while it exists")
+    parser.add_argument("--record", help="append every request as a JSON line to this file")
+    parser.add_argument("--slow", type=float, default=12.0, help="delay of the timeout behaviour, seconds")
+    parser.add_argument("--verbose", action="store_true")
+    options = parser.parse_args()
+
+    standin = StandIn(options)
+
+    def https_server(port, cert, key):
+        server = ThreadingHTTPServer(("127.0.0.1", port), make_handler(standin, True))
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.daemon_threads = True
+        return server
+
+    main_server = https_server(options.port, options.cert, options.key)
+    standin.https_port = main_server.server_address[1]
+    http_server = ThreadingHTTPServer(("127.0.0.1", options.http_port), make_handler(standin, False))
+    http_server.daemon_threads = True
+    standin.http_port = http_server.server_address[1]
+    ports = {"https": standin.https_port, "http": standin.http_port, "pid": os.getpid()}
+    servers = [main_server, http_server]
+    if options.untrusted_port >= 0 and options.untrusted_cert:
+        untrusted = https_server(options.untrusted_port, options.untrusted_cert, options.untrusted_key)
+        ports["untrusted"] = untrusted.server_address[1]
+        servers.append(untrusted)
+    for s in servers:
+        serve(s)
+    if options.port_file:
+        temp = options.port_file + ".tmp"
+        with open(temp, "w", encoding="utf-8") as f:
+            json.dump(ports, f)
+        os.replace(temp, options.port_file)
+    sys.stderr.write("standin: listening on https://127.0.0.1:%d\n" % standin.https_port)
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
