@@ -154,6 +154,8 @@ main() {
   install_packages
   mkdir -p "$ZELO_CACHE"
   link_header_only
+  # The local test CA of the stand-in service; the build adds it to the stage's CA bundle.
+  "$ZELO_ROOT/tools/standin/make-ca.sh" "$ZELO_CACHE/testca" >/dev/null
   local triples=("$@")
   [ ${#triples[@]} -eq 0 ] && triples=(x86_64-w64-mingw32 i686-w64-mingw32)
   for t in "${triples[@]}"; do
