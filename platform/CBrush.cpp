@@ -1,0 +1,19 @@
+#include "platform/CBrush.h"
+#include "platform/AfxThreadState.h"
+
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+
+CBrush::CBrush(COLORREF crColor)
+{
+    CreateSolidBrush(crColor);
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF crColor)
+{
+    return Attach(::CreateSolidBrush(crColor));
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hObject)
+{
+    return AfxTempWrapper<CBrush>(hObject);
+}
