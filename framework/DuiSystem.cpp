@@ -1,5 +1,11 @@
 #include "framework/DuiSystem.h"
 #include "framework/CDuiHandler.h"
+#include "framework/CControlBase.h"
+#include "framework/CDlgBase.h"
+#include "framework/DuiBuiltinControlFactories.h"
+#include "framework/DuiImageLoad.h"
+#include "framework/IDuiDialogBuilder.h"
+#include "platform/CBitmap.h"
 #include "framework/CLogWriter.h"
 #include "framework/DuiDpi.h"
 #include "framework/DuiXmlDoc.h"
@@ -17,6 +23,7 @@ DuiSystem* g_pDuiSystem = nullptr;
 // Set by the first constructor that names one and never changed afterwards.
 UINT g_nIDTemplate = 0;
 IDuiLoadCallback* g_pLoadCallback = nullptr;
+IDuiDialogBuilder* g_pDialogBuilder = nullptr;
 
 // Library file names the "api" entries may replace; the rich edit control reads two of them.
 CString g_strDwmApiFile = L"dwmapi.dll";
@@ -90,7 +97,7 @@ void DuiSystem::Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID w
     m_bComInitialised = SUCCEEDED(hr);
     if (!m_bComInitialised)
         LogEvent(LOG_LEVEL_ERROR, L"CoInitialize failed");
-    // The control factories are registered here once the control layer provides them.
+    RegisterControlFactories();
 }
 
 void DuiSystem::Init()
@@ -106,6 +113,7 @@ void DuiSystem::Init()
     int nDpiX = 96, nDpiY = 96;
     DuiGetDpi(nDpiX, nDpiY);
     LogEvent(LOG_LEVEL_DEBUG, L"DPI: dpiAwareType=%d, dpix=%d, dpiy=%d", m_nDpiAwareType, nDpiX, nDpiY);
+    m_TaskRunner.Start(THREAD_PRIORITY_NORMAL);
 }
 
 DuiSystem::~DuiSystem()
@@ -115,12 +123,15 @@ DuiSystem::~DuiSystem()
     const bool bCurrent = (g_pDuiSystem == this);
 
     DeleteHandlers();
+    DeleteDialogs();
     ClearTables();
     CloseArchive();
     RemoveTrayIcon();
     UnloadRichEditLibrary();
     if (m_bComInitialised)
         ::CoUninitialize();
+    ReleaseControlFactories();
+    m_TaskRunner.Stop(INFINITE);
     if (bCurrent) {
         LogEvent(LOG_LEVEL_DEBUG, L"------------------End-------------------");
         CLogWriter::Release();
@@ -151,6 +162,16 @@ void DuiSystem::DeleteAllDialogsAndHandlers()
 {
     // Handlers go first: a dialog's destruction may still reach its handler otherwise.
     DeleteHandlers();
+    DeleteDialogs();
+}
+
+void DuiSystem::DeleteDialogs()
+{
+    m_pNotifyMsgBox = nullptr;
+    std::vector<CDlgBase*> dialogs;
+    dialogs.swap(m_vecDuiDialog);
+    for (CDlgBase* pDialog : dialogs)
+        delete pDialog;
 }
 
 void DuiSystem::DeleteHandlers()
@@ -821,4 +842,373 @@ void DuiSystem::LogEvent(int nLevel, LPCTSTR lpszFormat, ...)
     pLog->WriteLog(nLevel, lpszFormat, args);
     pLog->Unlock();
     va_end(args);
+}
+
+// operations: images of the skin package
+
+BOOL DuiSystem::LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    std::vector<BYTE> buffer;
+    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
+        return FALSE;
+    return LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pImage);
+}
+
+BOOL DuiSystem::LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size)
+{
+    size = CSize(0, 0);
+    std::vector<BYTE> buffer;
+    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
+        return FALSE;
+    return LoadBitmapFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bitmap, size);
+}
+
+BOOL DuiSystem::LoadIconFile(CString strFileName, HICON& hIcon)
+{
+    hIcon = nullptr;
+    std::vector<BYTE> buffer;
+    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
+        return FALSE;
+    return LoadIconFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), hIcon);
+}
+
+// operations: control factories
+
+void DuiSystem::RegisterControlFactories()
+{
+    CreateBuiltinControlFactories(m_vecControlFactory);
+}
+
+void DuiSystem::AddControlFactory(DuiControlFactory* pFactory)
+{
+    if (!pFactory)
+        return;
+    if (std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pFactory) != m_vecControlFactory.end())
+        return;
+    m_vecControlFactory.push_back(pFactory);
+}
+
+CControlBase* DuiSystem::CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiObject* pParentObject)
+{
+    if (!lpszName || !*lpszName)
+        return nullptr;
+    for (DuiControlFactory* pFactory : Instance()->m_vecControlFactory) {
+        if (!pFactory->pfnCreateControl)
+            continue;
+        if (CControlBase* pControl = pFactory->pfnCreateControl(lpszName, hWnd, pParentObject))
+            return pControl;
+    }
+    // The caller skips the element; the log says which one, so a skin mistake can be found.
+    LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::CreateControlByName %s failed, no control of this name", lpszName);
+    return nullptr;
+}
+
+void DuiSystem::ReleaseControlFactories()
+{
+    std::vector<DuiControlFactory*> factories;
+    factories.swap(m_vecControlFactory);
+    for (DuiControlFactory* pFactory : factories) {
+        if (pFactory->pfnCleanup)
+            pFactory->pfnCleanup();
+        delete pFactory;
+    }
+}
+
+// operations: controls of the registered dialogs
+
+CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, UINT uControlID)
+{
+    if (!pDuiObject)
+        return nullptr;
+    CControlBase* pControl = nullptr;
+    if (pDuiObject->GetID() == uControlID && pDuiObject->IsClass(L"control"))
+        return static_cast<CControlBase*>(pDuiObject);
+    if (pDuiObject->IsClass(L"dlg")) {
+        CDlgBase* pDialog = static_cast<CDlgBase*>(pDuiObject);
+        pControl = pDialog->GetControl(uControlID);
+        if (!pControl)
+            pControl = pDialog->GetBaseControl(uControlID);
+    } else if (pDuiObject->IsClass(L"control")) {
+        pControl = static_cast<CControlBase*>(pDuiObject)->GetControl(uControlID);
+    }
+    return pControl ? pControl : GetControlFromDuiDialog(uControlID);
+}
+
+CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, CString strControlName)
+{
+    if (!pDuiObject)
+        return nullptr;
+    if (pDuiObject->GetName() == strControlName && pDuiObject->IsClass(L"control"))
+        return static_cast<CControlBase*>(pDuiObject);
+    if (pDuiObject->IsClass(L"dlg")) {
+        CDlgBase* pDialog = static_cast<CDlgBase*>(pDuiObject);
+        CControlBase* pControl = pDialog->GetControl(strControlName);
+        return pControl ? pControl : pDialog->GetBaseControl(strControlName);
+    }
+    if (pDuiObject->IsClass(L"control"))
+        return static_cast<CControlBase*>(pDuiObject)->GetControl(strControlName);
+    return nullptr;
+}
+
+CControlBase* DuiSystem::GetControlFromDuiDialog(UINT uControlID)
+{
+    for (CDlgBase* pDialog : Instance()->m_vecDuiDialog) {
+        CControlBase* pControl = pDialog->GetControl(uControlID);
+        if (!pControl)
+            pControl = pDialog->GetBaseControl(uControlID);
+        if (pControl)
+            return pControl;
+    }
+    return nullptr;
+}
+
+// operations: dialogs
+
+CDlgBase* DuiSystem::CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName,
+    BOOL bModal, UINT nIDTemplate, BOOL bAdd)
+{
+    const CString strTemplate(lpszXmlTemplate);
+    CString strXmlContent;
+    CString strXmlFile;
+    if (strTemplate.Find(L"<?xml") == 0) {
+        strXmlContent = strTemplate;
+    } else if (strTemplate.Find(L".xml") < 0) {
+        strXmlFile = Instance()->GetXmlFile(strTemplate);
+    } else {
+        strXmlFile = strTemplate.Find(L":") < 0 ? L"xml:" + strTemplate : strTemplate;
+    }
+    if (strXmlContent.IsEmpty() && strXmlFile.IsEmpty())
+        return nullptr;
+
+    CDlgBase* pParentDialog = nullptr;
+    if (pParentObject && pParentObject->IsClass(L"dlg")) {
+        pParentDialog = static_cast<CDlgBase*>(pParentObject);
+        if (nIDTemplate == 0)
+            nIDTemplate = pParentDialog->GetTemplateId();
+    } else if (pParentObject && pParentObject->IsClass(L"control")) {
+        pParentDialog = static_cast<CControlBase*>(pParentObject)->GetParentDialog(TRUE);
+    }
+    if (nIDTemplate == 0)
+        nIDTemplate = g_nIDTemplate;
+    else if (g_nIDTemplate == 0)
+        g_nIDTemplate = nIDTemplate;
+
+    CDlgBase* pDialog = g_pDialogBuilder ? g_pDialogBuilder->CreateDialog(nIDTemplate, pParentDialog)
+                                         : new CDlgBase(nIDTemplate, pParentDialog);
+    if (!pDialog)
+        return nullptr;
+    pDialog->SetParentObject(pParentObject);
+    pDialog->SetXmlFile(strXmlFile);
+    pDialog->SetXmlContent(strXmlContent);
+    if (!strName.IsEmpty())
+        pDialog->SetControlValue(CString(), L"name", strName);
+    if (bAdd)
+        Instance()->AddDuiDialog(pDialog);
+    if (!bModal) {
+        CWnd* pParentWnd = pParentDialog;
+        if (!pParentWnd && !pParentObject)
+            pParentWnd = CWnd::FromHandle(::GetDesktopWindow());
+        pDialog->Create(nIDTemplate, pParentWnd);
+    }
+    return pDialog;
+}
+
+int DuiSystem::ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName, BOOL bModal)
+{
+    CDlgBase* pDialog = CreateDuiDialog(lpszXmlTemplate, pParentObject, strName, bModal, 0, TRUE);
+    if (!pDialog)
+        return 0;
+    if (bModal) {
+        const int nResult = static_cast<int>(pDialog->DoModal());
+        Instance()->RemoveDuiDialog(pDialog);
+        return nResult;
+    }
+    // A modeless dialog deletes itself when it ends; until the dialog window can end
+    // itself, it stays registered and is deleted with the others.
+    pDialog->ShowWindow(SW_SHOW);
+    return 0;
+}
+
+void DuiSystem::AddDuiDialog(CDlgBase* pDuiDialog)
+{
+    if (pDuiDialog)
+        m_vecDuiDialog.push_back(pDuiDialog);
+}
+
+void DuiSystem::RemoveDuiDialog(CDlgBase* pDuiDialog)
+{
+    if (!pDuiDialog)
+        return;
+    auto it = std::find(m_vecDuiDialog.begin(), m_vecDuiDialog.end(), pDuiDialog);
+    if (it != m_vecDuiDialog.end())
+        m_vecDuiDialog.erase(it);
+    if (m_pNotifyMsgBox == pDuiDialog)
+        m_pNotifyMsgBox = nullptr;
+    delete pDuiDialog;
+}
+
+CDlgBase* DuiSystem::CreateNotifyMsgBox(LPCTSTR lpszXmlTemplate, CString strName)
+{
+    if (m_pNotifyMsgBox)
+        RemoveDuiDialog(m_pNotifyMsgBox);
+    m_pNotifyMsgBox = CreateDuiDialog(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE);
+    if (m_pNotifyMsgBox && m_pNotifyMsgBox->GetSafeHwnd())
+        m_pNotifyMsgBox->ShowWindow(SW_HIDE);
+    return m_pNotifyMsgBox;
+}
+
+void DuiSystem::SetDialogBuilder(IDuiDialogBuilder* pDialogBuilder)
+{
+    g_pDialogBuilder = pDialogBuilder;
+}
+
+IDuiDialogBuilder* DuiSystem::GetDialogBuilder()
+{
+    return g_pDialogBuilder;
+}
+
+CDlgBase* DuiSystem::GetDuiDialog(int nIndex)
+{
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_vecDuiDialog.size())
+        return nullptr;
+    return m_vecDuiDialog[static_cast<size_t>(nIndex)];
+}
+
+CDlgBase* DuiSystem::GetDuiDialogByName(CString strName)
+{
+    for (CDlgBase* pDialog : m_vecDuiDialog) {
+        if (pDialog->GetName() == strName)
+            return pDialog;
+    }
+    return nullptr;
+}
+
+CDlgBase* DuiSystem::FindDuiDialogByXml(CString strXmlTemplate)
+{
+    for (CDlgBase* pDialog : m_vecDuiDialog) {
+        if (pDialog->GetXmlFile().Find(strXmlTemplate) >= 0)
+            return pDialog;
+    }
+    return nullptr;
+}
+
+// operations: handlers
+
+BOOL DuiSystem::RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler, CString strControlName,
+    BOOL bInit)
+{
+    if (!pDuiObject || !pDuiHandler)
+        return FALSE;
+    Instance()->AddDuiHandler(pDuiHandler);
+    CDuiObject* pTarget = pDuiObject;
+    if (!strControlName.IsEmpty()) {
+        pTarget = GetControl(pDuiObject, strControlName);
+        if (!pTarget)
+            return FALSE;
+    }
+    pTarget->RegisterHandler(pDuiHandler);
+    if (bInit)
+        pDuiHandler->OnInit();
+    return TRUE;
+}
+
+void DuiSystem::AddDuiHandler(CDuiHandler* pDuiHandler)
+{
+    if (!pDuiHandler)
+        return;
+    if (std::find(m_vecDuiHandler.begin(), m_vecDuiHandler.end(), pDuiHandler) == m_vecDuiHandler.end())
+        m_vecDuiHandler.push_back(pDuiHandler);
+}
+
+BOOL DuiSystem::RemoveDuiHandler(CDuiHandler* pDuiHandler)
+{
+    auto it = std::find(m_vecDuiHandler.begin(), m_vecDuiHandler.end(), pDuiHandler);
+    if (!pDuiHandler || it == m_vecDuiHandler.end())
+        return FALSE;
+    m_vecDuiHandler.erase(it);
+    delete pDuiHandler;
+    return TRUE;
+}
+
+void DuiSystem::CallDuiHandler(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    // By index: a handler may register or remove handlers while it is called.
+    for (size_t i = 0; i < m_vecDuiHandler.size(); ++i)
+        m_vecDuiHandler[i]->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+}
+
+BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
+{
+    // Called on the user-interface thread, where the dialog list belongs. Sent, not
+    // posted: a message never outlives the window with the task's reference in it.
+    CDlgBase* pMainDialog = GetDuiDialog(0);
+    const HWND hWnd = pMainDialog ? pMainDialog->GetSafeHwnd() : nullptr;
+    if (!pTask || !::IsWindow(hWnd))
+        return FALSE;
+    pTask->AddRef();
+    ::SendMessageW(hWnd, WM_USER + 3, reinterpret_cast<WPARAM>(pTask), reinterpret_cast<LPARAM>(pTaskRunner));
+    return TRUE;
+}
+
+void DuiSystem::CallDuiHandlerTimer(UINT uTimerID, CString strTimerName)
+{
+    for (size_t i = 0; i < m_vecDuiHandler.size(); ++i)
+        m_vecDuiHandler[i]->OnTimer(uTimerID, strTimerName);
+}
+
+LRESULT DuiSystem::SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile)
+{
+    if (m_vecDuiHandler.empty())
+        return 0;
+    LPARAM lParam = 0;
+    if (nType == 0)
+        lParam = static_cast<LPARAM>(uIDResource);
+    else if (nType == 1)
+        lParam = static_cast<LPARAM>(clr);
+    else if (nType == 2)
+        lParam = reinterpret_cast<LPARAM>(&strImgFile);
+    else
+        return 1;
+    return m_vecDuiHandler[0]->OnDuiMessage(905, L"skin.wnd", 3, static_cast<WPARAM>(nType), lParam);
+}
+
+LRESULT DuiSystem::GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile)
+{
+    if (m_vecDuiHandler.empty() || !pnType)
+        return 0;
+    CDuiHandler* pHandler = m_vecDuiHandler[0];
+    if (pHandler->OnDuiMessage(905, L"skin.wnd", 1, reinterpret_cast<WPARAM>(pnType), 0) == 0)
+        return 0;
+    LPARAM lParam = 0;
+    if (*pnType == 0)
+        lParam = reinterpret_cast<LPARAM>(puIDResource);
+    else if (*pnType == 1)
+        lParam = reinterpret_cast<LPARAM>(pclr);
+    else if (*pnType == 2)
+        lParam = reinterpret_cast<LPARAM>(pstrImgFile);
+    else
+        return 0;
+    return pHandler->OnDuiMessage(905, L"skin.wnd", 2, static_cast<WPARAM>(*pnType), lParam);
+}
+
+// operations: timers of the main dialog
+
+UINT DuiSystem::SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag)
+{
+    if (m_vecDuiDialog.empty())
+        return 0;
+    return static_cast<CTimer*>(m_vecDuiDialog[0])->SetTimer(uDelay, strTimerName, uTimerFlag);
+}
+
+void DuiSystem::KillMainTimer(UINT uTimerID)
+{
+    if (!m_vecDuiDialog.empty())
+        static_cast<CTimer*>(m_vecDuiDialog[0])->KillTimer(uTimerID);
+}
+
+void DuiSystem::KillMainTimerByName(CString strTimerName)
+{
+    if (!m_vecDuiDialog.empty())
+        static_cast<CTimer*>(m_vecDuiDialog[0])->KillTimerByName(strTimerName);
 }

@@ -2,11 +2,14 @@
 #include "framework/DuiKitApi.h"
 #include "framework/Singleton.h"
 #include "framework/DuiFontInfo.h"
+#include "framework/DuiControlFactory.h"
 #include "framework/MemFileInfo.h"
 #include "framework/SkinZip.h"
+#include "framework/CTaskRunner.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
+#include "platform/CSize.h"
 #include <vector>
 
 // Levels of DuiSystem::LogEvent.
@@ -15,7 +18,14 @@
 #define LOG_LEVEL_ERROR 4
 #define LOG_LEVEL_CRITICAL 8
 
+class CBitmap;
+class CControlBase;
 class CDlgBase;
+class CDuiObject;
+class IDuiDialogBuilder;
+namespace Gdiplus {
+class Image;
+}
 class CDuiHandler;
 class DuiXmlDoc;
 class DuiXmlRef;
@@ -78,6 +88,56 @@ public:
     BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
     void SetDpiAware(int nType, int nDpiX, int nDpiY);
 
+    // operations: images of the skin package
+    BOOL LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*& pImage);
+    BOOL LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size);
+    BOOL LoadIconFile(CString strFileName, HICON& hIcon);
+
+    // operations: control factories
+    void RegisterControlFactories();
+    void AddControlFactory(DuiControlFactory* pFactory);
+    static CControlBase* CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiObject* pParentObject);
+    void ReleaseControlFactories();
+
+    // operations: controls of the registered dialogs
+    static CControlBase* GetControl(CDuiObject* pDuiObject, UINT uControlID);
+    static CControlBase* GetControl(CDuiObject* pDuiObject, CString strControlName);
+    static CControlBase* GetControlFromDuiDialog(UINT uControlID);
+
+    // operations: dialogs
+    static CDlgBase* CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject,
+        CString strName = CString(), BOOL bModal = TRUE, UINT nIDTemplate = 0, BOOL bAdd = TRUE);
+    static int ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName = CString(),
+        BOOL bModal = TRUE);
+    void AddDuiDialog(CDlgBase* pDuiDialog);
+    void RemoveDuiDialog(CDlgBase* pDuiDialog);
+    CDlgBase* CreateNotifyMsgBox(LPCTSTR lpszXmlTemplate, CString strName = CString());
+    static void SetDialogBuilder(IDuiDialogBuilder* pDialogBuilder);
+    static IDuiDialogBuilder* GetDialogBuilder();
+    CDlgBase* GetDuiDialog(int nIndex);
+    CDlgBase* GetDuiDialogByName(CString strName);
+    CDlgBase* FindDuiDialogByXml(CString strXmlTemplate);
+
+    // operations: handlers
+    static BOOL RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler,
+        CString strControlName = CString(), BOOL bInit = TRUE);
+    void AddDuiHandler(CDuiHandler* pDuiHandler);
+    BOOL RemoveDuiHandler(CDuiHandler* pDuiHandler);
+    void CallDuiHandler(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void CallDuiHandlerTimer(UINT uTimerID, CString strTimerName);
+    LRESULT SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile);
+    LRESULT GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile);
+
+    // operations: timers of the main dialog
+    UINT SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag);
+    void KillMainTimer(UINT uTimerID);
+    void KillMainTimerByName(CString strTimerName);
+
+    // operations: the task thread
+    // On the user-interface thread: gives a task that the task thread handed back to the
+    // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
+    BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
+
     // operations: the log
     void InitLog();
     static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
@@ -98,6 +158,7 @@ private:
     BOOL PassesStyle(const CString& strStyle) const;
     void RemoveTrayIcon();
     void DeleteHandlers();
+    void DeleteDialogs();
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
 
     // state
@@ -119,6 +180,7 @@ private:
     int m_nForcedDpiY { 0 };
     std::vector<CDlgBase*> m_vecDuiDialog;      // element 0 is the main dialog
     std::vector<CDuiHandler*> m_vecDuiHandler;
+    std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
     CDlgBase* m_pNotifyMsgBox { nullptr };
     NOTIFYICONDATAW m_NotifyIconData {};
     CString m_strVariant;
@@ -126,4 +188,7 @@ private:
     bool m_bComInitialised { false };
     ULONG_PTR m_gdiplusToken { 0 };
     int m_nIncludeDepth { 0 };
+    CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {
+        return PostTaskToUI(pTask, pTaskRunner);
+    } };
 };

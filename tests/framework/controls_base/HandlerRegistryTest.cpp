@@ -1,0 +1,166 @@
+#include "ControlsTestPackage.h"
+#include "TestControls.h"
+#include "framework/CDlgBase.h"
+
+namespace {
+
+class HandlerRegistry : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        m_pDialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE, 0, TRUE);
+        m_pPanel = new CControlBase(nullptr, m_pDialog);
+        m_pPanel->SetName(L"panel");
+        m_pDialog->AddControl(m_pPanel);
+        m_pButton = new CControlBase(nullptr, m_pPanel);
+        m_pButton->SetName(L"Login.btn.Login");
+        m_pPanel->AddControl(m_pButton);
+    }
+
+    CDlgBase* m_pDialog { nullptr };
+    CControlBase* m_pPanel { nullptr };
+    CControlBase* m_pButton { nullptr };
+    int m_nDeleted { 0 };
+};
+
+} // namespace
+
+TEST_F(HandlerRegistry, RegisteredHandlerIsAttachedInitialisedAndListedOnce)
+{
+    auto* pHandler = new RecordingHandler(&m_nDeleted);
+    EXPECT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, pHandler, L"panel", TRUE));
+    EXPECT_EQ(m_pPanel->GetDuiHandler(), pHandler);
+    EXPECT_EQ(pHandler->GetDuiObject(), m_pPanel);
+    EXPECT_EQ(pHandler->m_nInits, 1);
+    EXPECT_EQ(pHandler->GetControl(L"Login.btn.Login"), m_pButton);
+    EXPECT_EQ(pHandler->GetControlDialog(m_pButton->GetID()), m_pDialog);
+    EXPECT_EQ(pHandler->GetControlDialog(4000000u), nullptr);
+
+    m_pSystem->AddDuiHandler(pHandler);
+    EXPECT_FALSE(DuiSystem::RegisterDuiHandler(nullptr, pHandler, CString(), FALSE));
+    EXPECT_FALSE(DuiSystem::RegisterDuiHandler(m_pDialog, nullptr, CString(), FALSE));
+    m_pSystem->CallDuiHandler(1, L"x", 2, 0, 0);
+    EXPECT_EQ(pHandler->m_events.size(), 1u) << "listed once, called once";
+}
+
+TEST_F(HandlerRegistry, UnknownControlNameKeepsTheHandlerListedButUnattached)
+{
+    auto* pHandler = new RecordingHandler(&m_nDeleted);
+    EXPECT_FALSE(DuiSystem::RegisterDuiHandler(m_pDialog, pHandler, L"no.such.control", TRUE));
+    EXPECT_EQ(pHandler->GetDuiObject(), nullptr);
+    EXPECT_EQ(pHandler->m_nInits, 0);
+    m_pSystem->CallDuiHandlerTimer(3, L"CDuiHandlerLogin.End");
+    ASSERT_EQ(pHandler->m_timers.size(), 1u) << "it still hears every named timer";
+    EXPECT_EQ(pHandler->m_timers[0].second, L"CDuiHandlerLogin.End");
+}
+
+TEST_F(HandlerRegistry, ControlEventsReachTheNearestHandler)
+{
+    auto* pDialogHandler = new RecordingHandler(&m_nDeleted);
+    auto* pPanelHandler = new RecordingHandler(&m_nDeleted);
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, pDialogHandler, CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, pPanelHandler, L"panel", FALSE));
+    pPanelHandler->m_nAnswer = 42;
+
+    EXPECT_EQ(m_pButton->OnControlMessage(m_pButton->GetID(), 2, 7, 8), 42);
+    ASSERT_EQ(pPanelHandler->m_events.size(), 1u);
+    EXPECT_EQ(pPanelHandler->m_events[0].uID, m_pButton->GetID()) << "with the control's own id and name";
+    EXPECT_EQ(pPanelHandler->m_events[0].strName, L"Login.btn.Login");
+    EXPECT_EQ(pPanelHandler->m_events[0].uMsg, 2u);
+    EXPECT_EQ(pPanelHandler->m_events[0].wParam, 7u);
+    EXPECT_EQ(pPanelHandler->m_events[0].lParam, 8);
+    EXPECT_TRUE(pDialogHandler->m_events.empty());
+
+    // Without the panel's handler the walk goes on to the dialog's.
+    m_pPanel->RemoveDuiHandlers();
+    EXPECT_EQ(m_nDeleted, 1);
+    EXPECT_EQ(m_pPanel->GetDuiHandler(), nullptr);
+    m_pButton->CallDuiHandler(9, 0, 0);
+    ASSERT_EQ(pDialogHandler->m_events.size(), 1u);
+    EXPECT_EQ(pDialogHandler->m_events[0].uMsg, 9u);
+}
+
+TEST_F(HandlerRegistry, ControlWithoutAnyHandlerAboveReachesEveryHandler)
+{
+    auto* pFirst = new RecordingHandler(&m_nDeleted);
+    auto* pSecond = new RecordingHandler(&m_nDeleted);
+    m_pSystem->AddDuiHandler(pFirst);
+    m_pSystem->AddDuiHandler(pSecond);
+    RecordingParent plain;
+    CControlBase stray(nullptr, &plain);
+    stray.SetName(L"stray");
+    stray.CallDuiHandler(5, 1, 2);
+    ASSERT_EQ(pFirst->m_events.size(), 1u);
+    ASSERT_EQ(pSecond->m_events.size(), 1u);
+    EXPECT_EQ(pSecond->m_events[0].strName, L"stray");
+}
+
+TEST_F(HandlerRegistry, RemoveDeletesOnlyListedHandlers)
+{
+    auto* pListed = new RecordingHandler(&m_nDeleted);
+    m_pSystem->AddDuiHandler(pListed);
+    RecordingHandler unlisted(&m_nDeleted);
+    EXPECT_FALSE(m_pSystem->RemoveDuiHandler(&unlisted));
+    EXPECT_EQ(m_nDeleted, 0);
+    EXPECT_TRUE(m_pSystem->RemoveDuiHandler(pListed));
+    EXPECT_EQ(m_nDeleted, 1);
+
+    m_pSystem->AddDuiHandler(new RecordingHandler(&m_nDeleted));
+    m_pSystem->DeleteAllDialogsAndHandlers();
+    EXPECT_EQ(m_nDeleted, 2);
+    EXPECT_EQ(m_pSystem->GetDuiDialog(0), nullptr) << "the dialogs went too";
+    m_pDialog = nullptr;
+}
+
+TEST_F(HandlerRegistry, SkinWindowAsksTheFirstHandler)
+{
+    EXPECT_EQ(m_pSystem->SetSkinWindow(1, 0, RGB(1, 2, 3), CString()), 0) << "no handler";
+    auto* pHandler = new RecordingHandler(&m_nDeleted);
+    m_pSystem->AddDuiHandler(pHandler);
+    pHandler->m_nAnswer = 5;
+    EXPECT_EQ(m_pSystem->SetSkinWindow(1, 0, RGB(1, 2, 3), CString()), 5);
+    EXPECT_EQ(m_pSystem->SetSkinWindow(9, 0, 0, CString()), 1) << "an unknown kind calls nobody";
+    ASSERT_EQ(pHandler->m_events.size(), 1u);
+    EXPECT_EQ(pHandler->m_events[0].uID, 905u);
+    EXPECT_EQ(pHandler->m_events[0].strName, L"skin.wnd");
+    EXPECT_EQ(pHandler->m_events[0].uMsg, 3u);
+    EXPECT_EQ(pHandler->m_events[0].lParam, static_cast<LPARAM>(RGB(1, 2, 3)));
+
+    int nType = 7;
+    UINT uResource = 0;
+    COLORREF clr = 0;
+    CString strFile;
+    pHandler->m_nAnswer = 1;
+    EXPECT_EQ(m_pSystem->GetSkinWindow(&nType, &uResource, &clr, &strFile), 0) << "kind 7 is no background";
+    EXPECT_EQ(pHandler->m_events.back().uMsg, 1u);
+}
+
+TEST_F(HandlerRegistry, NamedTimersOfTheMainDialogReachEveryHandler)
+{
+    auto* pFirst = new RecordingHandler(&m_nDeleted);
+    auto* pSecond = new RecordingHandler(&m_nDeleted);
+    m_pSystem->AddDuiHandler(pFirst);
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, pSecond, L"panel", FALSE));
+
+    const UINT uTimerID = m_pSystem->SetMainTimer(10, L"WM_TIMER_SEC", 1);
+    ASSERT_NE(uTimerID, 0u);
+    const DWORD dwEnd = ::GetTickCount() + 5000;
+    while ((pFirst->m_timers.empty() || pSecond->m_timers.empty()) && ::GetTickCount() < dwEnd) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        ::Sleep(5);
+    }
+    m_pSystem->KillMainTimerByName(L"WM_TIMER_SEC");
+    ASSERT_FALSE(pFirst->m_timers.empty()) << "no tick arrived within 5 s";
+    ASSERT_FALSE(pSecond->m_timers.empty());
+    EXPECT_EQ(pFirst->m_timers[0].first, uTimerID);
+    EXPECT_EQ(pSecond->m_timers[0].second, L"WM_TIMER_SEC");
+
+    m_pSystem->RemoveDuiDialog(m_pDialog);
+    m_pDialog = nullptr;
+    EXPECT_EQ(m_pSystem->SetMainTimer(10, L"late", 1), 0u) << "no main dialog, no timer";
+    m_pSystem->KillMainTimerByName(L"late");
+}
