@@ -1,12 +1,4 @@
-# Cross compiler for the i686 Windows build (mingw-w64, posix thread model).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+# Cross compiler for the i686 Windows build.
 set(ZELO_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZELO_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZELO_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZELO_TRIPLE}-windres)
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZELO_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+include("${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake")

@@ -88,6 +88,15 @@ build_openssl() {
   rm -rf "$b"; touch "$stamp"
 }
 
+# Configures, builds and installs a CMake project for a triple into its prefix.
+cmake_cross_install() {
+  local src=$1 out=$2 triple=$3 prefix=$4; shift 4
+  cmake -S "$src" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+  cmake --build "$out" >/dev/null
+  cmake --install "$out" >/dev/null
+}
+
 build_curl() {
   local triple=$1 prefix=$2 srcdir ver
   srcdir=$(fetch_source curl); ver=$(source_version "$srcdir")
@@ -96,15 +105,12 @@ build_curl() {
   log "building libcurl $ver for $triple"
   local b="$ZELO_CACHE/build/$triple/curl"
   unpack_source "$srcdir" "$b"
-  cmake -S "$b" -B "$b/out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix" \
+  cmake_cross_install "$b" "$b/out" "$triple" "$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="/usr/$triple;$prefix" \
     -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
     -DCURL_USE_OPENSSL=ON -DOPENSSL_ROOT_DIR="$prefix" -DCURL_ZLIB=ON \
     -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
-    -DENABLE_MANUAL=OFF >/dev/null
-  cmake --build "$b/out" >/dev/null
-  cmake --install "$b/out" >/dev/null
+    -DENABLE_MANUAL=OFF
   rm -rf "$b"; touch "$stamp"
 }
 
@@ -117,11 +123,8 @@ build_pugixml() {
   local b="$ZELO_CACHE/build/$triple/pugixml"
   unpack_source "$srcdir" "$b"
   # The framework's XML layer is wide-character throughout; pugixml must agree.
-  cmake -S "$b" -B "$b/out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
-    -DPUGIXML_WCHAR_MODE=ON -DPUGIXML_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$b/out" >/dev/null
-  cmake --install "$b/out" >/dev/null
+  cmake_cross_install "$b" "$b/out" "$triple" "$prefix" \
+    -DBUILD_SHARED_LIBS=ON -DPUGIXML_WCHAR_MODE=ON -DPUGIXML_BUILD_TESTS=OFF
   rm -rf "$b"; touch "$stamp"
 }
 
@@ -133,11 +136,7 @@ build_gtest() {
   log "building GoogleTest $ver for $triple"
   local b="$ZELO_CACHE/build/$triple/googletest"
   rm -rf "$b"
-  cmake -S /usr/src/googletest -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ZELO_ROOT/cmake/toolchain-$triple.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -Dgtest_disable_pthreads=OFF >/dev/null
-  cmake --build "$b" >/dev/null
-  cmake --install "$b" >/dev/null
+  cmake_cross_install /usr/src/googletest "$b" "$triple" "$prefix" -DBUILD_SHARED_LIBS=OFF
   rm -rf "$b"; touch "$stamp"
 }
 
