@@ -17,11 +17,13 @@ set_target_properties(zelo::gmock PROPERTIES
   IMPORTED_LOCATION "${ZELO_DEPS}/lib/libgmock.a"
   INTERFACE_LINK_LIBRARIES zelo::gtest)
 
-# zelo_add_test(name SOURCES ... [LIBS ...] [MAIN]) builds tests-bin/<name>.exe and
-# registers it. MAIN means the sources bring their own main (GUI tests that need a
-# message loop or an application object); otherwise GoogleTest's main is linked.
+# zelo_add_test(name SOURCES ... [LIBS ...] [MAIN] [SERIAL]) builds tests-bin/<name>.exe
+# and registers it. MAIN means the sources bring their own main (GUI tests that need a
+# message loop or an application object); otherwise GoogleTest's main is linked. SERIAL
+# runs the program alone: it drives the real pointer and keyboard of the shared display,
+# which another program's windows would otherwise catch.
 function(zelo_add_test name)
-  cmake_parse_arguments(T "MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "MAIN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELO_TEST_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -41,4 +43,7 @@ function(zelo_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_STAGE=${ZELO_STAGE}"
     TIMEOUT 600)
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()

@@ -431,103 +431,18 @@ BOOL CControlBase::SetWindowFocus()
     return TRUE;
 }
 
-// overridables: input. The window calls the routers; each gives the event to the
-// control's own handler unless the control is hidden or does not take the mouse.
 
-BOOL CControlBase::OnFocus(BOOL bFocus)
-{
-    if (m_bDuiMsgFocusChange)
-        SendMessage(19, bFocus, 0);
-    if (!bFocus) {
-        for (CControlBase* pControl : m_vecControl)
-            pControl->OnFocus(FALSE);
-    }
-    return FALSE;
-}
 
-BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    OnControlSetCursor(nFlags, point);
-    return OnControlMouseMove(nFlags, point);
-}
 
-BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    m_bMouseDown = m_rc.PtInRect(point);
-    if (m_bMouseDown)
-        m_ptLastMouseDown = point;
-    return OnControlLButtonDown(nFlags, point);
-}
 
-BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    m_bMouseDown = FALSE;
-    return OnControlLButtonUp(nFlags, point);
-}
 
-BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    m_bMouseDown = FALSE;
-    return m_bDblClk ? OnControlLButtonDblClk(nFlags, point) : OnControlLButtonDown(nFlags, point);
-}
 
-BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
-{
-    if (!m_bIsVisible || !m_bRresponse || !m_rc.PtInRect(point))
-        return FALSE;
-    return OnControlScroll(bVertical, nFlags, point, nLines);
-}
 
-BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse || !m_rc.PtInRect(point))
-        return FALSE;
-    return OnControlMouseScroll(bVertical, nFlags, point);
-}
 
-BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    return OnControlKeyDown(nChar, nRepCnt, nModifiers);
-}
 
-BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    return OnControlKeyUp(nChar, nRepCnt, nModifiers);
-}
 
-BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    m_bMouseDown = FALSE;
-    return OnControlRButtonDown(nFlags, point);
-}
 
-BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    return OnControlRButtonUp(nFlags, point);
-}
 
-BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (!m_bIsVisible || !m_bRresponse)
-        return FALSE;
-    return m_bDblClk ? OnControlRButtonDblClk(nFlags, point) : OnControlRButtonDown(nFlags, point);
-}
 
 BOOL CControlBase::OnTimer()
 {
@@ -636,20 +551,12 @@ BOOL CControlBase::OnControlRButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     return FALSE;
 }
 
-BOOL CControlBase::OnDropFile(CPoint /*point*/, CString /*strFile*/)
-{
-    return FALSE;
-}
 
 BOOL CControlBase::OnControlTimer()
 {
     return FALSE;
 }
 
-BOOL CControlBase::OnCheckMouseLeave(UINT /*nFlags*/, CPoint /*point*/)
-{
-    return FALSE;
-}
 
 BOOL CControlBase::IsSplitToTabs()
 {
@@ -673,10 +580,6 @@ void CControlBase::ShowControlWnd()
         pControl->ShowControlWnd();
 }
 
-LRESULT CControlBase::OnControlMessage(UINT /*uID*/, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    return CallDuiHandler(uMsg, wParam, lParam);
-}
 
 // operations: the tree
 
@@ -952,4 +855,438 @@ LRESULT CControlBase::CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CControlBase::SetControlFocus(BOOL bFocus)
 {
     OnFocus(bFocus);
+}
+
+// overridables: input. The window calls the routers with its own coordinates; each router
+// passes the event to the child under the mouse or to the control's own handler, unless the
+// control is hidden or does not take the mouse.
+
+namespace {
+
+const UINT kScrollBarVertical = 1;
+const UINT kScrollBarHorizontal = 2;
+const UINT kMsgEndDialog = WM_USER + 5;
+
+// A windowless tree without a host window still routes; a host window that is gone does not.
+bool WindowAlive(CControlBase* pControl)
+{
+    HWND hWnd = pControl->GetHWND();
+    return !hWnd || ::IsWindow(hWnd);
+}
+
+bool TakesPress(CControlBase* pChild, CPoint point)
+{
+    return pChild->PtInRect(point) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
+}
+
+bool StartsWith(const CString& strText, LPCTSTR lpszPrefix, CString& strRest)
+{
+    const int nLength = static_cast<int>(wcslen(lpszPrefix));
+    if (strText.Left(nLength) != lpszPrefix)
+        return false;
+    strRest = strText.Mid(nLength);
+    return true;
+}
+
+} // namespace
+
+// The scroll bars of a scrolling container lie outside its scrolled content: they get the
+// point as it came; everything else gets the point in content coordinates.
+CPoint CControlBase::ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly)
+{
+    const UINT uID = pChild->GetID();
+    if (uID == kScrollBarVertical || (!bVerticalBarOnly && uID == kScrollBarHorizontal))
+        return point;
+    return ptAdjusted;
+}
+
+BOOL CControlBase::IsInputGated()
+{
+    return !m_bIsVisible || !m_bRresponse;
+}
+
+BOOL CControlBase::OnFocus(BOOL bFocus)
+{
+    if (m_bDuiMsgFocusChange)
+        SendMessage(19, bFocus, 0);
+    if (!bFocus) {
+        for (CControlBase* pControl : m_vecControl)
+            pControl->OnFocus(FALSE);
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+
+    if (m_pControl && WindowAlive(m_pControl)) {
+        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
+        if ((m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)) || m_bMouseDown)
+            return m_pControl->OnMouseMove(nFlags, ptChild);
+    }
+    m_pControl = nullptr;
+
+    if (!m_strTooltip.IsEmpty() && m_rc.PtInRect(point) && OnCheckMouseResponse(nFlags, pt)
+        && GetTooltipCtrlID() != m_uID) {
+        SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
+        SetTooltipCtrlID(m_uID);
+    }
+    OnControlSetCursor(nFlags, pt);
+    BOOL bResult = OnControlMouseMove(nFlags, pt);
+
+    if (m_bDragEnable && m_bMouseDown && m_pParentDuiObject && m_pParentDuiObject->GetRect().PtInRect(point))
+        DragBy(pt);
+
+    if (m_bDuiMsgMouseMove) {
+        if (!m_rc.PtInRect(point)) {
+            if (m_nMouseOutside == 0) {
+                m_nMouseOutside = 1;
+                SendMessage(8, nFlags, reinterpret_cast<LPARAM>(&pt));
+            }
+        } else {
+            m_nMouseOutside = 0;
+            SendMessage(7, nFlags, reinterpret_cast<LPARAM>(&pt));
+        }
+    }
+
+    if (!m_bMouseDown) {
+        for (CControlBase* pChild : m_vecControl) {
+            const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
+            if (pChild->OnMouseMove(nFlags, ptChild) && pChild->PtInRect(ptChild)) {
+                m_pControl = pChild;
+                bResult = TRUE;
+            }
+        }
+    }
+    return bResult;
+}
+
+void CControlBase::DragBy(CPoint point)
+{
+    CPoint offset(point.x - m_ptLastMouseDown.x, point.y - m_ptLastMouseDown.y);
+    CRect rc = m_rc;
+    rc.OffsetRect(offset);
+    SetRect(rc);
+    m_ptLastMouseDown = point;
+    if (m_bDuiMsgControlDrag)
+        SendMessage(24, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
+    if (m_bIsVisible)
+        RequestParentUpdate(m_rc, TRUE);
+}
+
+BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    m_bMouseDown = m_rc.PtInRect(point);
+    if (m_bMouseDown)
+        m_ptLastMouseDown = pt;
+    FindPressedChild(point, pt);
+    if (m_pControl)
+        return m_pControl->OnLButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
+    if (CDlgBase* pDialog = GetParentDialog(FALSE))
+        pDialog->SetFocusControl(this);
+    if (m_bDuiMsgMouseLDown && m_rc.PtInRect(point))
+        SendMessage(9, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlLButtonDown(nFlags, pt);
+}
+
+void CControlBase::FindPressedChild(CPoint point, CPoint ptAdjusted)
+{
+    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+        if (TakesPress(*it, ChildPoint(*it, point, ptAdjusted, FALSE))) {
+            m_pControl = *it;
+            return;
+        }
+    }
+}
+
+BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    m_bMouseDown = FALSE;
+    if (m_pControl)
+        return m_pControl->OnLButtonUp(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
+    if (m_bDuiMsgMouseLUp)
+        SendMessage(10, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlLButtonUp(nFlags, pt);
+}
+
+BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    m_bMouseDown = FALSE;
+    if (m_pControl) {
+        CControlBase* pChild = m_pControl;
+        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
+        BOOL bTaken = pChild->OnLButtonDblClk(nFlags, ptChild);
+        if (!bTaken && !pChild->m_bDblClk)
+            bTaken = pChild->OnLButtonDown(nFlags, ptChild);
+        return bTaken;
+    }
+    if (!m_bDblClk)
+        return OnControlLButtonDown(nFlags, pt);
+    if (m_bDuiMsgMouseLDblClk && m_rc.PtInRect(point))
+        SendMessage(3, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlLButtonDblClk(nFlags, pt);
+}
+
+BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    if (m_pControl) {
+        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
+        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
+            && m_pControl->OnScroll(bVertical, nFlags, ptChild, nLines))
+            return TRUE;
+    }
+    if (!m_rc.PtInRect(point))
+        return FALSE;
+    if (OnControlScroll(bVertical, nFlags, pt, nLines))
+        return TRUE;
+    for (CControlBase* pChild : m_vecControl) {
+        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
+        if (pChild->PtInRect(ptChild) && pChild->OnScroll(bVertical, nFlags, ptChild, nLines))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    if (m_pControl) {
+        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
+        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
+            && m_pControl->OnMouseScroll(bVertical, nFlags, ptChild))
+            return TRUE;
+    }
+    if (!m_rc.PtInRect(point))
+        return FALSE;
+    if (OnControlMouseScroll(bVertical, nFlags, pt))
+        return TRUE;
+    for (CControlBase* pChild : m_vecControl) {
+        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
+        if (pChild->PtInRect(ptChild) && pChild->OnMouseScroll(bVertical, nFlags, ptChild))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    if (IsInputGated())
+        return FALSE;
+    if (m_pControl && m_pControl->OnKeyDown(nChar, nRepCnt, nModifiers))
+        return TRUE;
+    BOOL bTaken = OnControlKeyDown(nChar, nRepCnt, nModifiers);
+    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
+        bTaken = m_vecControl[i]->OnKeyDown(nChar, nRepCnt, nModifiers);
+    if (m_bDuiMsgKeyDown) {
+        SendMessage(13, nChar, nModifiers);
+        return TRUE;
+    }
+    return bTaken;
+}
+
+BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    if (IsInputGated())
+        return FALSE;
+    if (m_pControl && m_pControl->OnKeyUp(nChar, nRepCnt, nModifiers))
+        return TRUE;
+    BOOL bTaken = OnControlKeyUp(nChar, nRepCnt, nModifiers);
+    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
+        bTaken = m_vecControl[i]->OnKeyUp(nChar, nRepCnt, nModifiers);
+    if (m_bDuiMsgKeyUp)
+        SendMessage(20, nChar, nModifiers);
+    return bTaken;
+}
+
+BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    m_bMouseDown = FALSE;
+    FindPressedChild(point, pt);
+    if (m_pControl)
+        return m_pControl->OnRButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
+    if (m_bDuiMsgMouseRDown && m_rc.PtInRect(point))
+        SendMessage(11, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlRButtonDown(nFlags, pt);
+}
+
+BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    if (m_pControl)
+        return m_pControl->OnRButtonUp(nFlags, ChildPoint(m_pControl, point, pt, TRUE)) > 0;
+    if (m_bDuiMsgMouseRUp)
+        SendMessage(12, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlRButtonUp(nFlags, pt);
+}
+
+BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    CPoint pt = point;
+    AdjustPointForScroll(&pt);
+    m_bMouseDown = FALSE;
+    if (m_pControl) {
+        CControlBase* pChild = m_pControl;
+        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
+        BOOL bTaken = pChild->OnRButtonDblClk(nFlags, ptChild);
+        if (!bTaken && !pChild->m_bDblClk)
+            bTaken = pChild->OnRButtonDown(nFlags, ptChild);
+        return bTaken;
+    }
+    if (!m_bDblClk)
+        return OnControlRButtonDown(nFlags, pt);
+    if (m_bDuiMsgMouseRDblClk && m_rc.PtInRect(point))
+        SendMessage(15, nFlags, reinterpret_cast<LPARAM>(&pt));
+    return OnControlRButtonDblClk(nFlags, pt);
+}
+
+BOOL CControlBase::OnCheckMouseLeave(UINT nFlags, CPoint point)
+{
+    if (IsInputGated())
+        return FALSE;
+    const BOOL bHadHover = m_pHoverControl != nullptr;
+    if (m_pHoverControl && WindowAlive(m_pHoverControl)) {
+        m_pHoverControl->OnCheckMouseLeave(nFlags, point);
+        if (m_pHoverControl->PtInRect(point))
+            return TRUE;
+    }
+    m_pHoverControl = nullptr;
+    for (CControlBase* pChild : m_vecControl) {
+        if (pChild->PtInRect(point)) {
+            pChild->OnCheckMouseLeave(nFlags, point);
+            m_pHoverControl = pChild;
+        }
+    }
+    return (m_pHoverControl || bHadHover || !m_vecControl.empty()) ? TRUE : FALSE;
+}
+
+BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
+{
+    if (IsInputGated())
+        return FALSE;
+    if (m_pControl && m_pControl->PtInRect(point))
+        return m_pControl->OnDropFile(point, strFile);
+    if (!m_rc.PtInRect(point) || !m_bDropFileEnable)
+        return FALSE;
+    SendMessage(18, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(strFile.GetString()));
+    return TRUE;
+}
+
+// A control's message: its action string runs, a reserved button ends its dialog, anything
+// else goes to the nearest handler.
+LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bTaskMsg != 0) {
+        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, m_strName, m_strAction,
+            GetParentDialog(TRUE));
+        return 0;
+    }
+    if (RunAction(uMsg))
+        return 0;
+    static const struct { UINT uID; LPCTSTR lpszName; WPARAM nCode; } reserved[] = {
+        { 910, L"button.ok", 1 }, { 911, L"button.cancel", 2 }, { 912, L"button.yes", 6 }, { 913, L"button.no", 7 },
+    };
+    for (const auto& button : reserved) {
+        if (!IsThisObject(button.uID, button.lpszName))
+            continue;
+        CDlgBase* pDialog = GetParentDialog(TRUE);
+        if (uMsg == 2 && pDialog && pDialog->GetSafeHwnd())
+            pDialog->PostMessage(kMsgEndDialog, button.nCode, 0);
+        return 0;
+    }
+    return CallDuiHandler(uMsg, wParam, lParam);
+}
+
+BOOL CControlBase::RunAction(UINT uMsg)
+{
+    CString strArg;
+    CDlgBase* pDialog = GetParentDialog(TRUE);
+    if (StartsWith(m_strAction, L"dlg:", strArg) || StartsWith(m_strAction, L"win:", strArg)) {
+        if (uMsg == 2)
+            DuiSystem::ShowDuiDialog(strArg, pDialog, CString(), m_strAction.Left(4) == L"dlg:");
+        return TRUE;
+    }
+    if (StartsWith(m_strAction, L"popup:", strArg) || StartsWith(m_strAction, L"menu:", strArg))
+        return TRUE;   // a menu opens here once the framework has menus
+    if (StartsWith(m_strAction, L"link:", strArg)) {
+        if (uMsg == 2 && !strArg.IsEmpty())
+            DuiSystem::OpenLink(strArg);
+        return TRUE;
+    }
+    if (StartsWith(m_strAction, L"run:", strArg)) {
+        if (uMsg == 2)
+            DuiSystem::Instance()->RunCommand(strArg);
+        return TRUE;
+    }
+    if (StartsWith(m_strAction, L"close-window:", strArg)) {
+        if (uMsg == 2 && !strArg.IsEmpty()) {
+            CDlgBase* pTarget = DuiSystem::Instance()->GetDuiDialogByName(strArg);
+            if (pTarget && pTarget->GetSafeHwnd())
+                pTarget->PostMessage(kMsgEndDialog, 0, 0);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// tooltips
+
+void CControlBase::SetTooltip(CControlBase* pControl, CString strTooltip, CRect rc, BOOL bControlWidth, int nTipWidth)
+{
+    if (CDlgBase* pDialog = GetParentDialog(TRUE))
+        pDialog->SetTooltip(pControl, strTooltip, rc, bControlWidth, nTipWidth);
+}
+
+void CControlBase::SetTooltipCtrlID(UINT uID)
+{
+    if (CDlgBase* pDialog = GetParentDialog(TRUE))
+        pDialog->SetTooltipCtrlID(uID);
+}
+
+UINT CControlBase::GetTooltipCtrlID()
+{
+    CDlgBase* pDialog = GetParentDialog(TRUE);
+    return pDialog ? pDialog->GetTooltipCtrlID() : 0;
+}
+
+void CControlBase::ClearTooltip()
+{
+    if (CDlgBase* pDialog = GetParentDialog(TRUE))
+        pDialog->ClearTooltip();
+}
+
+void CControlBase::SetTipText(CString strTooltip)
+{
+    m_strTooltip = strTooltip;
 }

@@ -129,6 +129,13 @@ public:
     LRESULT CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void SetControlFocus(BOOL bFocus);
 
+    // operations: tooltips, shown by the owning dialog
+    void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rc, BOOL bControlWidth, int nTipWidth);
+    void SetTooltipCtrlID(UINT uID);
+    UINT GetTooltipCtrlID();
+    void ClearTooltip();
+    void SetTipText(CString strTooltip);
+
 protected:
     HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
     HRESULT OnAttributeWidth(const CString& strValue, BOOL bLoading);
@@ -142,6 +149,12 @@ protected:
     CRect ReferenceRect(int nItems) const;
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
     void RequestParentUpdate(CRect rc, BOOL bUpdate);
+    // input
+    static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly);
+    BOOL IsInputGated();
+    void DragBy(CPoint point);
+    void FindPressedChild(CPoint point, CPoint ptAdjusted);
+    BOOL RunAction(UINT uMsg);
 
     // state
     CDuiObject* m_pParentDuiObject { nullptr };

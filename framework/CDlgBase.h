@@ -3,14 +3,22 @@
 #include "framework/CDuiObject.h"
 #include "framework/CTimer.h"
 #include "platform/CDialog.h"
+#include "platform/CDC.h"
+#include "platform/CBitmap.h"
+#include "platform/CFont.h"
+#include "platform/CRgn.h"
+#include <gdiplus.h>
+#include <memory>
 #include <vector>
 
 class CControlBase;
+class CDuiHandler;
 
-// The window of every framework dialog. This is the part that the registries and the
-// control tree rely on: the template it is built from, the object that opened it, the
-// pending values given before its window exists, its control collections, its focus and
-// its timers. The window itself (XML loading, painting, input, ending) builds on it.
+// The window of every framework dialog: an MFC dialog made from the one empty template,
+// whose client area its windowless controls fill. It builds itself from its "dlg" XML
+// ("base" for the chrome, "body" for the content), paints the background and the controls
+// double-buffered into its frameless window, and turns the window's mouse and keyboard
+// input into calls on the controls (hover, capture, focus, Tab order, wheel, dragging).
 class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject
 {
     DECLARE_DYNAMIC(CDlgBase)
@@ -27,9 +35,28 @@ public:
     void SetXmlContent(CString strXmlContent) { m_strXmlContent = strXmlContent; }
     CString GetXmlContent() const { return m_strXmlContent; }
     CControlBase* GetFocusControl() const { return m_pFocusControl; }
-    void SetFocusControl(CControlBase* pControl) { m_pFocusControl = pControl; }
+    CControlBase* GetHoverControl() const { return m_pControl; }
+    CString GetTitle() const { return m_strTitle; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    BOOL IsInit() const { return m_bInit; }
+    BOOL IsResizable() const { return m_bResize != 0; }
+    COLORREF GetBkColor() const { return m_clrBK; }
+    BOOL IsBackgroundImage() const { return m_bDrawImage; }
+    CSize GetBackgroundImageSize() const { return m_sizeBKImage; }
+    // The widths of the faded right and bottom edges of the background image.
+    CSize GetBackgroundFade() const { return CSize(m_nOverRegioX, m_nOverRegioY); }
+    UINT GetAnimationTimerID() const { return m_uTimerAnimation; }
+    HWND GetTooltipWnd() const { return m_hWndTooltip; }
+    BOOL IsDragPending() const { return m_bDragPending; }
+    BOOL IsDragging() const { return m_bDragging; }
+    void SetDragStartPoint(CPoint point) { m_ptDragStart = point; }
+    void SetDragEndCursor(HCURSOR hCursor) { m_hDragEndCursor = hCursor; }
+    void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_pTrayHandler = pHandler; m_strTrayMenuXml = strMenuXml; }
+    void SetAutoDelete(BOOL bAutoDelete) { m_bAutoDelete = bAutoDelete; }
+    BOOL IsAutoDelete() const { return m_bAutoDelete; }
 
-    // operations
+    // operations: XML and controls
     void SetControlValue(CString strControlName, CString strAttribute, CString strValue);
     CString GetControlValue(CString strControlName, CString strAttribute) const;
     CControlBase* GetControl(UINT uID);
@@ -38,17 +65,105 @@ public:
     CControlBase* GetBaseControl(CString strName);
     void AddControl(CControlBase* pControl);
     void AddBaseControl(CControlBase* pControl);
+    void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);
+    void ApplyControlValues();
     void TestMainThread();
     using CDialog::Create;
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
+    using CTimer::SetTimer;
+    using CTimer::KillTimer;
 
-    // overridables
-    virtual CDuiObject* GetParentObject();
-    BOOL IsClass(LPCTSTR lpszName) override;
-    void OnTimer(UINT uTimerID) override;
+    // operations: background and painting
+    void OnAttributeImageBk();
+    void SetBackgroundImage(UINT nResourceID, CString strType);
+    void SetBackgroundImage(CString strFile);
+    void DrawBackground(CBitmap& bitmap);
+    void PaintUpdateRect(CDC& dc, CRect rcUpdate);
+    void SetupRegion(int* pCornerWidths, int nRows);
+    void SetTranslucent();
+
+    // operations: input
+    void SetFocusControl(CControlBase* pControl);
+    void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rect, BOOL bControlWidth, int nTipWidth);
+    void ClearTooltip();
+    void SetTooltipCtrlID(UINT uID) { m_uTooltipCtrlID = uID; }
+    UINT GetTooltipCtrlID() const { return m_uTooltipCtrlID; }
+    void BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1, CString strSplitValue2);
+    BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
+    // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
+    static UINT GetKeyModifiers();
+
+    // MFC overrides
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void PostNcDestroy() override;
+
+    // CTimer overrides
     void OnNamedTimer(UINT uTimerID, CString strTimerName) override;
+    void OnTimer(UINT uTimerID) override;
+
+    // CDuiObject overrides
+    BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
+    LPCTSTR GetBaseClassName() override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
+
+    // overridables, in the order of the table of virtual functions
+    virtual CDuiObject* GetParentObject();
+    virtual void EndControlDrag();
+    virtual void CreatePanelHandler(CControlBase* pPanel, CString strName);
+    virtual CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
+    virtual CControlBase* SetControlRect(UINT uControlID, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
+    virtual CControlBase* SetControlVisible(UINT uControlID, BOOL bVisible);
+    virtual CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
+    virtual CControlBase* SetControlDisable(UINT uControlID, BOOL bDisable);
+    virtual void DrawControl(CDC& dc, CRect rcUpdate);
+    virtual void UpdateControlsBackground();
+    virtual void InitUI(CRect rcClient, DuiXmlRef pNode);
+    virtual void OnWindowSize(CRect rcClient);
+    virtual LRESULT DispatchControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnCloseWindow();
+    virtual void OnMinimize();
+    virtual BOOL OnMaximize();
+    virtual void OnSkin();
+    virtual void SetMaxButtonState();
 
 protected:
+    // message handlers
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnNcPaint();
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnClose();
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnUITask(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUserEndDialog(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
     // One value given before the window exists; an empty control name means the dialog.
     struct ControlValue
     {
@@ -57,16 +172,124 @@ protected:
         CString strValue;
     };
 
-    // state
+    // XML loading
+    void SetDialogSize();
+    void CreateTitleFont();
+    void PlaceByGravity();
+    void CreateTooltip();
+    HRESULT OnAttributeResize(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeImageShadow(const CString& strValue, BOOL bLoading);
+    void ApplyResizeStyle();
+    void ReleaseBackground();
+    BOOL PrepareBackBuffer(CDC& dc, CSize size);
+    void ReleaseBackBuffer();
+    // input
+    void RecheckHover();
+    void LeaveHover();
+    void CancelFocusIfNotHover();
+    BOOL TakesPoint(CControlBase* pControl, UINT nFlags, CPoint point);
+    static BOOL IsResponsive(CControlBase* pControl);
+    BOOL HoverCandidate(CControlBase* pControl, CPoint point);
+    BOOL RouteKeyDown(UINT nChar, UINT nModifiers);
+    BOOL RouteKeyUp(UINT nChar, UINT nModifiers);
+    CControlBase* FindTabControl(BOOL bForward);
+    void TrackDrag(UINT nFlags, CPoint point);
+    void NotifyOutsideOnDeactivate();
+    CRect WorkAreaOf(CRect* pMonitor = nullptr) const;
+
+    // state: template
     CString m_strXmlFile;
     CString m_strXmlContent;
     CDuiObject* m_pParentObject { nullptr };
     DWORD m_dwThreadId { 0 };
+    UINT m_uTimerAnimation { 0 };
+
+    // state: attributes
+    int m_bAppWin { 0 };
+    CString m_strTitle;
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    int m_bResize { 0 };
+    CString m_strFramePicture;
+    int m_nFrameSize { 3 };
+    int m_nFrameWLT { 0 };
+    int m_nFrameHLT { 0 };
+    int m_nFrameWRB { 0 };
+    int m_nFrameHRB { 0 };
+    CString m_strBkImg;
+    COLORREF m_crlBack { 0 };
+    COLORREF m_clrTransparent { 0xFFFFFF };
+    int m_nImageEcm { 0 };
+    int m_nTranslucent { 255 };
+    Gdiplus::Image* m_pImageShadow { nullptr };
+    int m_nShadowImageWidth { 0 };
+    int m_nShadowImageHeight { 0 };
+    int m_nShadowWLT { 0 };
+    int m_nShadowHLT { 0 };
+    int m_nShadowWRB { 0 };
+    int m_nShadowHRB { 0 };
+    int m_nShadowSize { 0 };
+    int m_bTopMost { 0 };
+    int m_bWndDrag { 1 };
+    int m_nGravity { 0 };
+    int m_bAutoClose { 0 };
+
+    // state: drawing
+    COLORREF m_clrBK { 0x202020 };
+    BOOL m_bDrawImage { FALSE };
+    CSize m_sizeBKImage { 100, 100 };
+    int m_nOverRegioX { 0 };
+    int m_nOverRegioY { 0 };
+    CDC m_MemBKDC;
+    CBitmap m_MemBK;
+    HGDIOBJ m_hOldMemBK { nullptr };
+    CDC m_BackBufferDC;
+    CBitmap m_BackBuffer;
+    HGDIOBJ m_hOldBackBuffer { nullptr };
+    CSize m_sizeBackBuffer { 0, 0 };
+    CRgn m_Rgn;
+    CFont m_TitleFont;
+    HICON m_hIcon { nullptr };
+    int m_nFrameLeftRightSpace { 3 };
+    int m_nFrameTopBottomSpace { 3 };
+    int m_nFirstNcPaint { 0 };
+
+    // state: controls (all owned)
     std::vector<CControlBase*> m_vecBaseControl;
     std::vector<CControlBase*> m_vecBaseArea;
     std::vector<CControlBase*> m_vecControl;
     std::vector<CControlBase*> m_vecArea;
     std::vector<ControlValue> m_vecControlValue;
+
+    // state: input
+    CControlBase* m_pControl { nullptr };          // the hover control
     CControlBase* m_pFocusControl { nullptr };
-    UINT m_uTimerAnimation { 0 };           // the controls' animation tick, started with the window
+    BOOL m_bTracking { FALSE };
+    BOOL m_bIsLButtonDown { FALSE };
+    BOOL m_bIsLButtonDblClk { FALSE };
+    BOOL m_bIsRButtonDown { FALSE };
+    BOOL m_bIsRButtonDblClk { FALSE };
+    BOOL m_bIsSetCapture { FALSE };
+    BOOL m_bNCActivate { FALSE };
+    HWND m_hWndTooltip { nullptr };                // owned by the window: destroyed with it
+    UINT m_uTooltipCtrlID { 0 };
+    BOOL m_bDragPending { FALSE };
+    BOOL m_bDragging { FALSE };
+    BOOL m_bDragStarted { FALSE };
+    CPoint m_ptDragStart { 0, 0 };
+    CPoint m_ptDragCurrent { -1, -1 };
+    CControlBase* m_pDragControl { nullptr };
+    CString m_strDragXmlTemplate;
+    CString m_strDragSplitValue1;
+    CString m_strDragSplitValue2;
+    HCURSOR m_hDragEndCursor { nullptr };
+
+    // state: tray and life
+    CDuiHandler* m_pTrayHandler { nullptr };
+    CString m_strTrayMenuXml;
+    BOOL m_bInit { FALSE };
+    BOOL m_bAutoDelete { FALSE };
+    // False once the dialog is deleted: a message handler keeps a copy, so that a control
+    // that deletes the dialog is noticed before the dialog's state is touched again.
+    std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };

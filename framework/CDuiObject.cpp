@@ -292,13 +292,35 @@ void CDuiObject::ParseKeyCode(LPCTSTR lpszValue, UINT& nKey, UINT& nModifier)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
     }
+    // Every name before the last "+" is a modifier; the key is what follows it, so that
+    // "CTRL+SHIFT+A" names the key A with Ctrl and Shift.
     std::string strKey = strText;
-    const size_t nPlus = strText.find('+');
-    if (nPlus != std::string::npos) {
-        nModifier |= ModifierKey(Trimmed(strText.substr(0, nPlus)));
-        // The key is what follows the last "+": "CTRL+SHIFT+A" names the key A.
-        strKey = Trimmed(strText.substr(strText.rfind('+') + 1));
+    const size_t nLastPlus = strText.rfind('+');
+    if (nLastPlus != std::string::npos) {
+        BOOL bCtrl = FALSE, bShift = FALSE, bAlt = FALSE;
+        size_t nStart = 0;
+        while (nStart <= nLastPlus) {
+            const size_t nPlus = strText.find('+', nStart);
+            const UINT uKey = ModifierKey(Trimmed(strText.substr(nStart, nPlus - nStart)));
+            bCtrl |= uKey == VK_CONTROL;
+            bShift |= uKey == VK_SHIFT;
+            bAlt |= uKey == VK_MENU;
+            nStart = nPlus + 1;
+        }
+        nModifier = MakeKeyModifier(bCtrl, bShift, bAlt);
+        strKey = Trimmed(strText.substr(nLastPlus + 1));
     }
     if (!strKey.empty())
         nKey = NamedKey(strKey);
+}
+
+UINT CDuiObject::MakeKeyModifier(BOOL bCtrl, BOOL bShift, BOOL bAlt)
+{
+    const int nHeld = (bCtrl ? 1 : 0) + (bShift ? 1 : 0) + (bAlt ? 1 : 0);
+    UINT uModifier = (bCtrl ? VK_CONTROL : 0) | (bShift ? VK_SHIFT : 0) | (bAlt ? VK_MENU : 0);
+    // The plain OR cannot tell Ctrl+Shift from Ctrl (0x11 | 0x10 = 0x11): a combination
+    // also carries one bit per key held.
+    if (nHeld > 1)
+        uModifier |= (bCtrl ? 0x100 : 0) | (bShift ? 0x200 : 0) | (bAlt ? 0x400 : 0);
+    return uModifier;
 }

@@ -54,6 +54,10 @@ public:
     static COLORREF HexStringToRGB(LPCTSTR lpszValue);
     static UINT HexStringToInt(LPCTSTR lpszValue, int nDigits);
     static void ParseKeyCode(LPCTSTR lpszValue, UINT& nKey, UINT& nModifier);
+    // The modifier of the keys held: the key's own code for one (0x11 Ctrl, 0x10 Shift,
+    // 0x12 Alt), and a value of its own for each combination, so that Ctrl+Shift+S is not
+    // Ctrl+S.
+    static UINT MakeKeyModifier(BOOL bCtrl, BOOL bShift, BOOL bAlt);
 
 protected:
     // state

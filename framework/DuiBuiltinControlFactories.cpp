@@ -1,5 +1,12 @@
 #include "framework/DuiBuiltinControlFactories.h"
 #include "framework/CControlBase.h"
+#include "framework/controls/CDuiPicture.h"
+#include "framework/controls/CDuiButton.h"
+#include "framework/controls/CDuiCheckButton.h"
+#include "framework/controls/CDuiEdit.h"
+#include "framework/controls/CDuiRadioButton.h"
+#include "framework/controls/CImageButton.h"
+#include "framework/controls/CTextButton.h"
 #include <iterator>
 
 namespace {
@@ -59,6 +66,14 @@ DUI_BUILTIN_TAG(33, L"mediaplayer")
 // A control class joins by giving its record a creator of this form:
 //     template <class T> CControlBase* Create(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 //     { return wcscmp(lpszTag, Tag<N>::Name()) == 0 ? new T(hWnd, pParent) : nullptr; }
+
+// The creator of record N: a new control of class T for that record's tag.
+template <int N, class T>
+CControlBase* CreateBuiltin(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return (lpszTag && wcscmp(lpszTag, Tag<N>::Name()) == 0) ? new T(hWnd, pParent) : nullptr;
+}
+
 template <int N>
 DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
 {
@@ -74,14 +89,15 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
 {
     DuiControlFactory* const records[] = {
         NewRecord<1>(&CreateNothing), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
-        NewRecord<4>(&CreateNothing), NewRecord<5>(&CreateNothing), NewRecord<6>(&CreateNothing),
-        NewRecord<7>(&CreateNothing), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
-        NewRecord<10>(&CreateNothing), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
+        NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
+        NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
+        NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
+        NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
         NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateNothing),
-        NewRecord<19>(&CreateNothing), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateNothing),
+        NewRecord<19>(&CreateNothing), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
-        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateNothing), NewRecord<27>(&CreateNothing),
+        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateNothing), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
         NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };

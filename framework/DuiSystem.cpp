@@ -1,5 +1,6 @@
 #include "framework/DuiSystem.h"
 #include "framework/CDuiHandler.h"
+#include "framework/CDuiActionTask.h"
 #include "framework/CControlBase.h"
 #include "framework/CDlgBase.h"
 #include "framework/DuiBuiltinControlFactories.h"
@@ -13,6 +14,7 @@
 #include "framework/RichEditLibrary.h"
 #include <algorithm>
 #include <cstdarg>
+#include <memory>
 #include <string>
 #include <gdiplus.h>
 
@@ -1211,4 +1213,288 @@ void DuiSystem::KillMainTimerByName(CString strTimerName)
 {
     if (!m_vecDuiDialog.empty())
         static_cast<CTimer*>(m_vecDuiDialog[0])->KillTimerByName(strTimerName);
+}
+
+// operations: action strings
+
+namespace {
+
+const UINT kActionCodeClick = 2;
+const UINT kEndDialogMessage = WM_USER + 5;
+const WPARAM kEndCodeCancel = 2;
+
+// Null: the system's own.
+DuiSystem::PFN_SHELLEXECUTE g_pfnShellExecute = nullptr;
+DuiSystem::PFN_SHELLEXECUTEEX g_pfnShellExecuteEx = nullptr;
+
+struct HandleCloser
+{
+    void operator()(HANDLE hHandle) const
+    {
+        if (hHandle)
+            ::CloseHandle(hHandle);
+    }
+};
+typedef std::unique_ptr<void, HandleCloser> ScopedHandle;
+
+// Action prefixes are matched as written.
+bool HasPrefix(const CString& strText, LPCWSTR lpszPrefix)
+{
+    return wcsncmp(strText.GetString(), lpszPrefix, wcslen(lpszPrefix)) == 0;
+}
+
+bool HasPrefixNoCase(const CString& strText, LPCWSTR lpszPrefix)
+{
+    const int nLength = static_cast<int>(wcslen(lpszPrefix));
+    return strText.GetLength() >= nLength && strText.Left(nLength).CompareNoCase(lpszPrefix) == 0;
+}
+
+bool ContainsNoCase(CString strText, CString strPart)
+{
+    return strText.MakeLower().Find(strPart.MakeLower()) >= 0;
+}
+
+// A web address for a browser: the scheme http or https, and nothing that could end the
+// address inside a command line (blanks, control characters, quotes).
+bool IsWebAddress(const CString& strUrl)
+{
+    int nScheme = 0;
+    if (HasPrefixNoCase(strUrl, L"http://"))
+        nScheme = 7;
+    else if (HasPrefixNoCase(strUrl, L"https://"))
+        nScheme = 8;
+    if (nScheme == 0 || strUrl.GetLength() == nScheme)
+        return false;
+    for (int i = 0; i < strUrl.GetLength(); ++i) {
+        const WCHAR ch = strUrl[i];
+        if (ch <= L' ' || ch == L'"' || ch == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+BOOL StartProcess(const CString& strProgram, const CString& strParameters, ScopedHandle& process)
+{
+    // The program's own name comes first, as every program reads its command line.
+    CString strCommandLine = L"\"" + strProgram + L"\"";
+    if (!strParameters.IsEmpty())
+        strCommandLine += L" " + strParameters;
+    std::vector<WCHAR> commandLine(strCommandLine.GetString(), strCommandLine.GetString() + strCommandLine.GetLength() + 1);
+    STARTUPINFOW startupInfo {};
+    startupInfo.cb = sizeof(startupInfo);
+    PROCESS_INFORMATION processInfo {};
+    if (!::CreateProcessW(strProgram, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupInfo,
+            &processInfo))
+        return FALSE;
+    ::CloseHandle(processInfo.hThread);
+    process.reset(processInfo.hProcess);
+    return TRUE;
+}
+
+BOOL StartElevated(const CString& strProgram, const CString& strParameters, ScopedHandle& process)
+{
+    SHELLEXECUTEINFOW executeInfo {};
+    executeInfo.cbSize = sizeof(executeInfo);
+    executeInfo.fMask = SEE_MASK_NOCLOSEPROCESS;
+    executeInfo.lpVerb = L"runas";
+    executeInfo.lpFile = strProgram;
+    executeInfo.lpParameters = strParameters;
+    executeInfo.nShow = SW_SHOWNORMAL;
+    DuiSystem::PFN_SHELLEXECUTEEX pfnShellExecuteEx = g_pfnShellExecuteEx ? g_pfnShellExecuteEx : ::ShellExecuteExW;
+    if (!pfnShellExecuteEx(&executeInfo))
+        return FALSE;
+    process.reset(executeInfo.hProcess);
+    return TRUE;
+}
+
+// Waits for the process while the messages of this thread keep flowing, so that its windows
+// still paint and answer however long the program runs. A WM_QUIT ends the wait and is put
+// back for the loop that owns it.
+void WaitPumpingMessages(HANDLE hProcess)
+{
+    for (;;) {
+        const DWORD dwResult = ::MsgWaitForMultipleObjectsEx(1, &hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (dwResult != WAIT_OBJECT_0 + 1)
+            return;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+    }
+}
+
+void EndDialogWithCancel(CDlgBase* pDialog)
+{
+    const HWND hWnd = pDialog ? pDialog->GetSafeHwnd() : nullptr;
+    if (::IsWindow(hWnd))
+        ::PostMessageW(hWnd, kEndDialogMessage, kEndCodeCancel, 0);
+}
+
+void BringDialogForward(CDlgBase* pDialog)
+{
+    if (!pDialog || !::IsWindow(pDialog->GetSafeHwnd()))
+        return;
+    pDialog->SetForegroundWindow();
+    pDialog->ShowWindow(SW_SHOWNORMAL);
+    pDialog->ShowWindow(SW_SHOW);
+    pDialog->UpdateWindow();
+    pDialog->BringWindowToTop();
+}
+
+} // namespace
+
+void DuiSystem::AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
+    CString strAction, CDuiObject* pParentObject)
+{
+    m_TaskRunner.AddTask(new CDuiActionTask(uControlID, uMsg, wParam, lParam, strControlName, strAction, pParentObject));
+}
+
+CDuiObject* DuiSystem::FindLiveObject(CDuiObject* pObject, UINT uControlID)
+{
+    // Only pointers are compared until a match is found: the object may have been deleted.
+    // It is alive when it is a registered dialog, or the sender (or one of its ancestors)
+    // that a registered dialog still holds.
+    if (!pObject)
+        return nullptr;
+    for (CDlgBase* pDialog : m_vecDuiDialog) {
+        if (static_cast<CDuiObject*>(pDialog) == pObject)
+            return pObject;
+        for (CControlBase* pSender : { pDialog->GetControl(uControlID), pDialog->GetBaseControl(uControlID) }) {
+            CDuiObject* pAncestor = pSender;
+            while (pAncestor) {
+                if (pAncestor == pObject)
+                    return pObject;
+                pAncestor = pAncestor->IsClass(L"control") ? static_cast<CControlBase*>(pAncestor)->GetParent() : nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void DuiSystem::ExecuteAction(CDuiActionTask* pTask)
+{
+    if (!pTask)
+        return;
+    const CString strAction = pTask->GetAction();
+    CDuiObject* pParentObject = FindLiveObject(pTask->GetParentObject(), pTask->GetControlID());
+    if (strAction.IsEmpty()) {
+        CControlBase* pSender = GetControl(pParentObject, pTask->GetControlID());
+        if (pSender)
+            pSender->CallDuiHandler(pTask->GetMsg(), pTask->GetWParam(), pTask->GetLParam());
+        else
+            CallDuiHandler(pTask->GetControlID(), pTask->GetControlName(), pTask->GetMsg(), pTask->GetWParam(),
+                pTask->GetLParam());
+        return;
+    }
+    if (pTask->GetMsg() != kActionCodeClick)
+        return;
+
+    // A dialog's modal loop may run inside these calls: nothing is touched after them.
+    if (HasPrefix(strAction, L"dlg:")) {
+        const CString strTemplate = strAction.Mid(4);
+        if (!strTemplate.IsEmpty())
+            ShowDuiDialog(strTemplate, pParentObject, CString(), TRUE);
+    } else if (HasPrefix(strAction, L"win:")) {
+        const CString strTemplate = strAction.Mid(4);
+        if (!strTemplate.IsEmpty())
+            ShowDuiDialog(strTemplate, pParentObject, CString(), FALSE);
+    } else if (HasPrefix(strAction, L"link:")) {
+        OpenLink(strAction.Mid(5));
+    } else if (HasPrefix(strAction, L"run:")) {
+        RunCommand(strAction.Mid(4));
+    } else if (HasPrefix(strAction, L"close-window:")) {
+        const CString strName = strAction.Mid(13);
+        if (!strName.IsEmpty())
+            EndDialogWithCancel(GetDuiDialogByName(strName));
+    } else if (HasPrefix(strAction, L"show-window:")) {
+        const CString strName = strAction.Mid(12);
+        if (!strName.IsEmpty())
+            BringDialogForward(GetDuiDialogByName(strName));
+    }
+}
+
+BOOL DuiSystem::RunCommand(CString strCommand)
+{
+    // The markers are recognised in any case, as they always were; the program and its
+    // parameters keep the case they were written in.
+    if (strCommand.IsEmpty())
+        return FALSE;
+    BOOL bAdmin = FALSE;
+    if (HasPrefixNoCase(strCommand, L"admin@")) {
+        bAdmin = TRUE;
+        strCommand = strCommand.Mid(6);
+    }
+    BOOL bWait = FALSE;
+    const int nAmpersand = strCommand.Find(L'&');
+    if (nAmpersand >= 0 && nAmpersand == strCommand.GetLength() - 1) {
+        bWait = TRUE;
+        strCommand.Truncate(nAmpersand);
+    }
+    if (!ContainsNoCase(strCommand, L".exe")) {
+        // A string name; string names were always looked up in lower case.
+        CString strName = strCommand;
+        strCommand = GetString(strName.MakeLower());
+    }
+    if (HasPrefixNoCase(strCommand, L"{platpath}"))
+        strCommand = GetRootPath() + strCommand.Mid(10);
+
+    CString strProgram = strCommand;
+    CString strParameters;
+    const int nBar = strCommand.Find(L'|');
+    if (nBar >= 0) {
+        strProgram = strCommand.Left(nBar);
+        strParameters = strCommand.Mid(nBar + 1);
+    }
+    if (strProgram.IsEmpty())
+        return FALSE;
+    GetCanonicalPath(strProgram);
+    return RunProcess(strProgram, strParameters, bAdmin, bWait);
+}
+
+BOOL DuiSystem::OpenLink(CString strUrl)
+{
+    if (!IsWebAddress(strUrl)) {
+        if (!strUrl.IsEmpty())
+            LogEvent(LOG_LEVEL_ERROR, L"Link refused, not a web address: %s", strUrl.GetString());
+        return FALSE;
+    }
+    PFN_SHELLEXECUTE pfnShellExecute = g_pfnShellExecute ? g_pfnShellExecute : ::ShellExecuteW;
+    const HINSTANCE hResult = pfnShellExecute(nullptr, L"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(hResult) > 32;
+}
+
+BOOL DuiSystem::RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait)
+{
+    if (strProgram.IsEmpty())
+        return FALSE;
+    ScopedHandle process;
+    const BOOL bStarted = bAdmin ? StartElevated(strProgram, strParameters, process)
+                                 : StartProcess(strProgram, strParameters, process);
+    if (bStarted && bWait && process)
+        WaitPumpingMessages(process.get());
+    return bStarted;
+}
+
+BOOL DuiSystem::GetCanonicalPath(CString& strPath)
+{
+    if (strPath.GetLength() >= MAX_PATH)
+        return FALSE;
+    WCHAR szCanonical[MAX_PATH] = {};
+    if (!::PathCanonicalizeW(szCanonical, strPath))
+        return FALSE;
+    strPath = szCanonical;
+    return TRUE;
+}
+
+void DuiSystem::SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx)
+{
+    g_pfnShellExecute = pfnShellExecute;
+    g_pfnShellExecuteEx = pfnShellExecuteEx;
 }

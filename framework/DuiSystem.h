@@ -20,6 +20,7 @@
 
 class CBitmap;
 class CControlBase;
+class CDuiActionTask;
 class CDlgBase;
 class CDuiObject;
 class IDuiDialogBuilder;
@@ -138,6 +139,27 @@ public:
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
 
+    // operations: action strings
+    // Any thread: queues the sender's event with its action string; the task thread hands
+    // it back to the user-interface thread, where ExecuteAction runs it.
+    void AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
+        CString strAction, CDuiObject* pParentObject);
+    void ExecuteAction(CDuiActionTask* pTask);
+    // The text of a "run:" action after its prefix; FALSE when nothing was started.
+    BOOL RunCommand(CString strCommand);
+    // The text of a "link:" action after its prefix. Only web addresses (http, https) are
+    // handed to the shell; anything else could start a program or open a file, and is refused.
+    static BOOL OpenLink(CString strUrl);
+    // Starts the program with the parameter text; the program receives its own name as the
+    // first item of its command line. A wait keeps the messages of this thread flowing.
+    static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
+    static BOOL GetCanonicalPath(CString& strPath);
+    // The shell calls behind "link:" and an elevated "run:"; null puts the system's back.
+    // Tests record the calls here instead of opening a browser or asking for elevation.
+    typedef HINSTANCE(WINAPI* PFN_SHELLEXECUTE)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    typedef BOOL(WINAPI* PFN_SHELLEXECUTEEX)(SHELLEXECUTEINFOW*);
+    static void SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx);
+
     // operations: the log
     void InitLog();
     static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
@@ -160,6 +182,7 @@ private:
     void DeleteHandlers();
     void DeleteDialogs();
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
+    CDuiObject* FindLiveObject(CDuiObject* pObject, UINT uControlID);
 
     // state
     CString m_strResourceFile;

@@ -1,0 +1,182 @@
+// A 1920 x 1080 dialog with 500 pictures. Once every face is cached, a full repaint is timed
+// against one BitBlt of a bitmap of the same size to the same window (target: at most 3x),
+// and the repaint after one picture changes against drawing that picture's face plus one
+// blit of its rectangle (target: at most 1.5x).
+#include "framework/CControlBase.h"
+#include "framework/CDlgBase.h"
+#include "framework/DuiSystem.h"
+#include "platform/CDialogTemplate.h"
+#include "BenchClock.h"
+#include <gdiplus.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 1920;
+const int kHeight = 1080;
+const int kColumns = 25;
+const int kRows = 20;
+const int kRounds = 200;
+
+const char kResourceXml[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<root>\n"
+    "  <res type=\"img\" name=\"IDB_CELL\" file=\"bench_dialog_pkg\\cell.png\"/>\n"
+    "</root>\n";
+
+bool WriteText(const std::wstring& strPath, const std::string& strText)
+{
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD dwWritten = 0;
+    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
+    ::CloseHandle(hFile);
+    return bOk && dwWritten == strText.size();
+}
+
+bool WriteCellPng(const std::wstring& strPath)
+{
+    Gdiplus::Bitmap bitmap(40, 20, PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x)
+            bitmap.SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(128 + x), 200, static_cast<BYTE>(6 * y), 40));
+    }
+    UINT nCount = 0, nSize = 0;
+    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
+    std::vector<BYTE> buffer(nSize);
+    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
+            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    return false;
+}
+
+CString DialogXml()
+{
+    std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"1920\" height=\"1080\""
+                          L" crbk=\"303840\" wnd-drag=\"0\"><body>";
+    const int nCellWidth = kWidth / kColumns, nCellHeight = kHeight / kRows;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const int x = (i % kColumns) * nCellWidth + 4, y = (i / kColumns) * nCellHeight + 4;
+        strXml += L"<img name=\"cell" + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(x) + L","
+            + std::to_wstring(y) + L"\" width=\"" + std::to_wstring(nCellWidth - 8) + L"\" height=\""
+            + std::to_wstring(nCellHeight - 8) + L"\" image=\"skin:IDB_CELL\" mode=\"tile\"/>";
+    }
+    strXml += L"</body></dlg>";
+    return CString(strXml.c_str());
+}
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// The fastest of several rounds: the run's noise only ever adds time.
+template <class F>
+double Fastest(F fn)
+{
+    double dBest = 1e9;
+    for (int i = 0; i < kRounds; ++i) {
+        const double dStart = BenchSeconds();
+        fn();
+        dBest = std::min(dBest, BenchSeconds() - dStart);
+    }
+    return dBest;
+}
+
+} // namespace
+
+int main()
+{
+    const std::wstring strFolder = BenchScratchFolder(L"bench_dialog_pkg");
+    if (!WriteText(strFolder + L"xml\\resource.xml", kResourceXml))
+        return 1;
+    CDialogTemplate::Register(102, CDialogTemplate());
+    new DuiSystem(nullptr, nullptr, 1028, L"bench_dialog_pkg\\xml\\resource.xml", 1, 102, CString());
+    if (!WriteCellPng(strFolder + L"cell.png"))
+        return 1;
+
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(DialogXml(), nullptr, L"bench", FALSE, 102, TRUE);
+    if (!pDialog || !pDialog->GetSafeHwnd())
+        return 1;
+    HWND hWnd = pDialog->GetSafeHwnd();
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);   // every face drawn once
+    Pump();
+
+    CRect rcClient;
+    ::GetClientRect(hWnd, &rcClient);
+    HDC hWindowDC = ::GetDC(hWnd);
+    HDC hMemDC = ::CreateCompatibleDC(hWindowDC);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hWindowDC, rcClient.Width(), rcClient.Height());
+    HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
+
+    CDC* pMemDC = CDC::FromHandle(hMemDC);
+    const auto blitToWindow = [&](const CRect& rc) {
+        ::BitBlt(hWindowDC, rc.left, rc.top, rc.Width(), rc.Height(), hMemDC, rc.left, rc.top, SRCCOPY);
+        ::GdiFlush();
+    };
+    CControlBase* pCell = pDialog->GetControl(CString(L"cell262"));
+    const CRect rcCell = pCell->GetRect();
+
+    // The dialog's own paint: everything drawn into a client-size picture, then one copy.
+    const double dBlit = Fastest([&] { blitToWindow(rcClient); });
+    const double dFull = Fastest([&] {
+        pDialog->PaintUpdateRect(*pMemDC, rcClient);
+        blitToWindow(rcClient);
+    });
+    const double dCellAlone = Fastest([&] {
+        pCell->SetUpdate(FALSE, 0);
+        pCell->Draw(*pMemDC, rcCell);
+        blitToWindow(rcCell);
+    });
+    const double dOneControl = Fastest([&] {
+        pCell->UpdateControl(TRUE, FALSE);
+        ::ValidateRect(hWnd, nullptr);
+        pDialog->PaintUpdateRect(*pMemDC, rcCell);
+        blitToWindow(rcCell);
+    });
+    // The same through the window's WM_PAINT, which adds the system's own cost per paint.
+    const double dFullMessage = Fastest([&] {
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ::GdiFlush();
+    });
+    const double dOneMessage = Fastest([&] {
+        pCell->UpdateControl(TRUE, FALSE);
+        ::UpdateWindow(hWnd);
+        ::GdiFlush();
+    });
+    const double dEmptyMessage = Fastest([&] {
+        ::InvalidateRect(hWnd, CRect(0, 0, 1, 1), FALSE);
+        ::UpdateWindow(hWnd);
+        ::GdiFlush();
+    });
+
+    ::SelectObject(hMemDC, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMemDC);
+    ::ReleaseDC(hWnd, hWindowDC);
+
+    std::printf("client %dx%d, %d pictures, fastest of %d rounds\n", rcClient.Width(), rcClient.Height(),
+        kColumns * kRows, kRounds);
+    std::printf("one BitBlt of the client size:     %7.3f ms\n", dBlit * 1000);
+    std::printf("full repaint, faces cached:        %7.3f ms  ratio %.2f (target <= 3)\n", dFull * 1000, dFull / dBlit);
+    std::printf("one picture's face plus its blit:  %7.3f ms\n", dCellAlone * 1000);
+    std::printf("repaint after one picture changed: %7.3f ms  ratio %.2f (target <= 1.5)\n", dOneControl * 1000,
+        dOneControl / dCellAlone);
+    std::printf("through WM_PAINT: full %.3f ms, one change %.3f ms, an empty 1-pixel paint %.3f ms\n",
+        dFullMessage * 1000, dOneMessage * 1000, dEmptyMessage * 1000);
+    DuiSystem::Release();
+    BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
+    return 0;
+}

@@ -1,0 +1,330 @@
+#include "DialogTestKit.h"
+#include "framework/CControlBase.h"
+#include "framework/CDlgBase.h"
+#include "framework/CDuiHandler.h"
+#include "framework/IDuiDialogBuilder.h"
+#include "platform/AfxMsgMap.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
+
+using namespace DialogTestKit;
+
+namespace {
+
+struct Notification
+{
+    UINT uID;
+    CString strName;
+    UINT uMsg;
+    WPARAM wParam;
+    DWORD dwThread;
+};
+
+// What the dialog's handler saw, and the ends the dialog was asked for.
+std::vector<Notification> g_notifications;
+std::vector<WPARAM> g_endCodes;
+
+class RecordingHandler : public CDuiHandler
+{
+public:
+    LONG OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) override
+    {
+        if (uMsg != 21 && uMsg != 22 && uMsg != 26)   // layout and dialog-wide presses are noise here
+            g_notifications.push_back(Notification { uID, strName, uMsg, wParam, ::GetCurrentThreadId() });
+        return 0;
+    }
+};
+
+// A control that reports a click on release and records the wheel.
+class ProbeControl : public CControlBase
+{
+public:
+    ProbeControl(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
+    BOOL OnControlLButtonUp(UINT /*nFlags*/, CPoint point) override
+    {
+        if (m_rc.PtInRect(point))
+            SendMessage(2, 0, 0);
+        return TRUE;
+    }
+    BOOL OnControlScroll(BOOL /*bVertical*/, UINT nFlags, CPoint /*point*/, UINT nLines) override
+    {
+        m_scrolls.push_back(std::make_pair(nFlags, nLines));
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, UINT>> m_scrolls;
+};
+
+LPCTSTR ProbeName()
+{
+    return L"probe";
+}
+
+CControlBase* CreateProbe(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return wcscmp(lpszTag, L"probe") == 0 ? new ProbeControl(hWnd, pParent) : nullptr;
+}
+
+// The application's dialog class sees the end requests that the reserved buttons post.
+class EndWatchingDialog : public CDlgBase
+{
+public:
+    EndWatchingDialog(UINT nIDTemplate, CWnd* pParent) : CDlgBase(nIDTemplate, pParent) {}
+protected:
+    LRESULT OnEndRequest(WPARAM wParam, LPARAM /*lParam*/)
+    {
+        g_endCodes.push_back(wParam);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EndWatchingDialog, CDlgBase)
+    ON_MESSAGE(WM_USER + 5, OnEndRequest)
+END_MESSAGE_MAP()
+
+class WatchingBuilder : public IDuiDialogBuilder
+{
+public:
+    CDlgBase* CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog) override
+    {
+        return new EndWatchingDialog(nIDTemplate, pParentDialog);
+    }
+};
+
+WatchingBuilder g_builder;
+
+const wchar_t kInputXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg width=\"400\" height=\"300\" crbk=\"404040\" wnd-drag=\"0\">"
+    L" <base>"
+    L"  <probe name=\"base.bar\" pos=\"280,0,-0,40\"/>"
+    L" </base>"
+    L" <body>"
+    L"  <img name=\"hot\" pos=\"20,20\" width=\"60\" height=\"40\" image=\"skin:IDB_RED\" duimsg=\"mousemove|mouseldown\"/>"
+    L"  <img name=\"swallow\" pos=\"100,20\" width=\"60\" height=\"40\" duimsg=\"mouseldown|mouselup\" action=\"popup:menu_x\"/>"
+    L"  <probe name=\"save\" pos=\"20,100\" width=\"60\" height=\"30\" shortcut=\"ctrl+s\" tabstop=\"1\" duimsg=\"focuschange\"/>"
+    L"  <probe name=\"saveall\" pos=\"100,100\" width=\"60\" height=\"30\" shortcut=\"CTRL+SHIFT+S\" tabstop=\"1\"/>"
+    L"  <probe name=\"notab\" pos=\"180,100\" width=\"60\" height=\"30\" tabstop=\"1\" show=\"0\"/>"
+    L"  <probe name=\"wheel\" pos=\"20,160\" width=\"100\" height=\"60\"/>"
+    L"  <probe name=\"under\" pos=\"300,0\" width=\"100\" height=\"40\"/>"
+    L"  <img name=\"queued\" pos=\"280,160\" width=\"60\" height=\"40\" taskmsg=\"1\" duimsg=\"mouseldown\"/>"
+    L"  <probe name=\"okbtn\" id=\"910\" pos=\"200,160\" width=\"60\" height=\"30\"/>"
+    L" </body>"
+    L"</dlg>";
+
+class DialogInputTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartFramework();
+        DuiControlFactory* pFactory = new DuiControlFactory;
+        pFactory->pfnGetClassName = &ProbeName;
+        pFactory->pfnCreateControl = &CreateProbe;
+        DuiSystem::Instance()->AddControlFactory(pFactory);
+        DuiSystem::SetDialogBuilder(&g_builder);
+        s_pDialog = DuiSystem::CreateDuiDialog(kInputXml, nullptr, L"input", FALSE, 102, TRUE);
+        ASSERT_NE(s_pDialog, nullptr);
+        DuiSystem::RegisterDuiHandler(s_pDialog, new RecordingHandler, CString(), FALSE);
+        s_hWnd = s_pDialog->GetSafeHwnd();
+        ::SetForegroundWindow(s_hWnd);
+        Pump(300);
+    }
+    static void TearDownTestSuite()
+    {
+        DuiSystem::SetDialogBuilder(nullptr);
+        s_pDialog = nullptr;
+        StopFramework();
+    }
+    void SetUp() override
+    {
+        ::SetForegroundWindow(s_hWnd);
+        MoveTo(s_hWnd, CPoint(250, 260));   // empty background
+        g_notifications.clear();
+        g_endCodes.clear();
+    }
+
+    static UINT IdOf(const wchar_t* pszName) { return s_pDialog->GetControl(CString(pszName))->GetID(); }
+    static std::vector<UINT> CodesOf(const wchar_t* pszName)
+    {
+        std::vector<UINT> codes;
+        for (const Notification& n : g_notifications) {
+            if (n.strName == pszName)
+                codes.push_back(n.uMsg);
+        }
+        return codes;
+    }
+
+    static CDlgBase* s_pDialog;
+    static HWND s_hWnd;
+};
+
+CDlgBase* DialogInputTest::s_pDialog = nullptr;
+HWND DialogInputTest::s_hWnd = nullptr;
+
+} // namespace
+
+TEST_F(DialogInputTest, PictureReportsMovesOnceItsLeaveAndItsPressToTheHandler)
+{
+    MoveTo(s_hWnd, CPoint(40, 30));
+    MoveTo(s_hWnd, CPoint(45, 35));
+    MoveTo(s_hWnd, CPoint(250, 260));
+    MoveTo(s_hWnd, CPoint(255, 262));
+    Click(s_hWnd, CPoint(50, 40));
+    // Each move may come more than once (the hover control hears it first, then with all
+    // the others); the leave comes once.
+    std::vector<UINT> codes = CodesOf(L"hot");
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 8u), 1) << "one leave report";
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    EXPECT_EQ(codes, (std::vector<UINT> { 7, 8, 7, 9 }));
+    for (const Notification& n : g_notifications) {
+        if (n.strName == L"hot") {
+            EXPECT_EQ(n.uID, IdOf(L"hot"));
+        }
+    }
+}
+
+TEST_F(DialogInputTest, PopupActionSwallowsTheControlsNotifications)
+{
+    Click(s_hWnd, CPoint(120, 40));
+    EXPECT_TRUE(CodesOf(L"swallow").empty());
+    EXPECT_EQ(s_pDialog->GetFocusControl(), s_pDialog->GetControl(L"swallow")) << "the press still moves the focus";
+}
+
+TEST_F(DialogInputTest, CtrlShortcutIsNotFiredByCtrlShift)
+{
+    PressKeys({ VK_CONTROL, 'S' });
+    EXPECT_EQ(CodesOf(L"save"), (std::vector<UINT> { 1, 2 }));
+    EXPECT_TRUE(CodesOf(L"saveall").empty());
+
+    g_notifications.clear();
+    PressKeys({ VK_CONTROL, VK_SHIFT, 'S' });
+    EXPECT_TRUE(CodesOf(L"save").empty()) << "Ctrl+Shift+S must not fire the Ctrl+S shortcut";
+    EXPECT_EQ(CodesOf(L"saveall"), (std::vector<UINT> { 1, 2 }));
+
+    g_notifications.clear();
+    PressKeys({ VK_CONTROL, VK_MENU, 'S' });
+    EXPECT_TRUE(CodesOf(L"save").empty());
+    EXPECT_TRUE(CodesOf(L"saveall").empty());
+}
+
+TEST_F(DialogInputTest, TabAndShiftTabWalkTheVisibleTabStops)
+{
+    s_pDialog->SetFocusControl(nullptr);
+    g_notifications.clear();
+    const struct { std::vector<WORD> keys; const wchar_t* pszFocus; } steps[] = {
+        { { VK_TAB }, L"save" }, { { VK_TAB }, L"saveall" }, { { VK_TAB }, L"save" },
+        { { VK_SHIFT, VK_TAB }, L"saveall" },
+    };
+    for (const auto& step : steps) {
+        PressKeys(step.keys);
+        ASSERT_NE(s_pDialog->GetFocusControl(), nullptr);
+        EXPECT_EQ(s_pDialog->GetFocusControl()->GetName(), step.pszFocus);
+    }
+    // "save" reports each focus change: gained, lost, gained, lost.
+    std::vector<WPARAM> changes;
+    for (const Notification& n : g_notifications) {
+        if (n.strName == L"save" && n.uMsg == 19)
+            changes.push_back(n.wParam);
+    }
+    EXPECT_EQ(changes, (std::vector<WPARAM> { TRUE, FALSE, TRUE, FALSE }));
+
+    PressKeys({ VK_CONTROL, VK_SHIFT, VK_TAB });
+    EXPECT_EQ(s_pDialog->GetFocusControl()->GetName(), L"saveall") << "Ctrl+Shift+Tab is no Tab move";
+}
+
+TEST_F(DialogInputTest, EscAndEnterNeverEndTheDialog)
+{
+    PressKeys({ VK_ESCAPE });
+    PressKeys({ VK_RETURN });
+    EXPECT_TRUE(::IsWindowVisible(s_hWnd));
+    EXPECT_TRUE(g_endCodes.empty());
+}
+
+TEST_F(DialogInputTest, WheelReachesTheControlUnderTheMouse)
+{
+    auto* pWheel = static_cast<ProbeControl*>(s_pDialog->GetControl(L"wheel"));
+    pWheel->m_scrolls.clear();
+    MoveTo(s_hWnd, CPoint(60, 190));
+    Wheel(-120);
+    Wheel(240);
+    Wheel(60);
+    EXPECT_EQ(pWheel->m_scrolls, (std::vector<std::pair<UINT, UINT>> { { 1, 1 }, { 0, 2 }, { 1, 0 } }));
+}
+
+TEST_F(DialogInputTest, BaseControlWinsOverTheBodyControlUnderIt)
+{
+    MoveTo(s_hWnd, CPoint(350, 20));
+    ASSERT_NE(s_pDialog->GetHoverControl(), nullptr);
+    EXPECT_EQ(s_pDialog->GetHoverControl()->GetName(), L"base.bar");
+    MoveTo(s_hWnd, CPoint(250, 260));
+    EXPECT_EQ(s_pDialog->GetHoverControl(), nullptr);
+}
+
+TEST_F(DialogInputTest, ReservedOkButtonAsksTheDialogToEndWithOk)
+{
+    Click(s_hWnd, CPoint(230, 175));
+    EXPECT_TRUE(PumpUntil([] { return !g_endCodes.empty(); }, 1000));
+    EXPECT_EQ(g_endCodes, (std::vector<WPARAM> { 1 }));
+    EXPECT_TRUE(CodesOf(L"okbtn").empty()) << "a reserved button never reaches a handler";
+}
+
+TEST_F(DialogInputTest, ControlUpdateRepaintsOnlyItsRectangleAndWhatCoversIt)
+{
+    Pump(100);
+    ::ValidateRect(s_hWnd, nullptr);
+    s_pDialog->GetControl(L"hot")->UpdateControl(TRUE, FALSE);
+    CRect rcUpdate;
+    ::GetUpdateRect(s_hWnd, &rcUpdate, FALSE);
+    EXPECT_EQ(rcUpdate, CRect(20, 20, 80, 60));
+
+    ::ValidateRect(s_hWnd, nullptr);
+    s_pDialog->GetControl(L"under")->UpdateControl(TRUE, FALSE);
+    ::GetUpdateRect(s_hWnd, &rcUpdate, FALSE);
+    EXPECT_EQ(rcUpdate, CRect(280, 0, 400, 40)) << "the base bar drawn over it is repainted too";
+    EXPECT_FALSE(s_pDialog->GetBaseControl(L"base.bar")->IsUpdate());
+}
+
+TEST_F(DialogInputTest, DragBecomesActiveOnlyBeyondThreePixels)
+{
+    CControlBase* pWheel = s_pDialog->GetControl(L"wheel");
+    MoveTo(s_hWnd, CPoint(200, 240));
+    s_pDialog->SetDragStartPoint(CPoint(200, 240));
+    s_pDialog->BeginControlDrag(pWheel, CString(), CString(), CString());
+    MoveTo(s_hWnd, CPoint(203, 243));
+    EXPECT_TRUE(s_pDialog->IsDragPending());
+    EXPECT_FALSE(s_pDialog->IsDragging());
+    MoveTo(s_hWnd, CPoint(204, 240));
+    EXPECT_TRUE(s_pDialog->IsDragging());
+    Click(s_hWnd, CPoint(204, 240));
+    EXPECT_FALSE(s_pDialog->IsDragging()) << "the release ends the drag";
+    EXPECT_FALSE(s_pDialog->IsDragPending());
+}
+
+TEST_F(DialogInputTest, FixedSizeDialogAnswersClientEverywhere)
+{
+    CRect rcWindow;
+    ::GetWindowRect(s_hWnd, &rcWindow);
+    EXPECT_EQ(::SendMessageW(s_hWnd, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.left, rcWindow.top)), HTCLIENT);
+    EXPECT_EQ(::SendMessageW(s_hWnd, WM_NCHITTEST, 0, MAKELPARAM(rcWindow.right - 1, rcWindow.bottom - 1)), HTCLIENT);
+}
+
+TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
+{
+    MoveTo(s_hWnd, CPoint(300, 180));
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &input, sizeof(INPUT));
+    EXPECT_TRUE(PumpUntil([] { return !CodesOf(L"queued").empty(); }, 3000)) << "the press never came back";
+    EXPECT_EQ(CodesOf(L"queued"), (std::vector<UINT> { 9 }));
+    for (const Notification& n : g_notifications) {
+        if (n.strName == L"queued") {
+            EXPECT_EQ(n.dwThread, ::GetCurrentThreadId()) << "handed back to the user-interface thread";
+        }
+    }
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &input, sizeof(INPUT));
+    Pump(60);
+}

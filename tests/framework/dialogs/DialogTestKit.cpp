@@ -1,0 +1,223 @@
+#include "DialogTestKit.h"
+#include "TestFiles.h"
+#include "framework/CDlgBase.h"
+#include "platform/CDialogTemplate.h"
+#include "platform/CWnd.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace DialogTestKit
+{
+namespace {
+
+const char kResourceXml[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<root>\n"
+    "  <res type=\"cfg\" name=\"logfile\" value=\"dlgtest_pkg\\dlg.log\"/>\n"
+    "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+    "  <res type=\"cfg\" name=\"logFileSize\" value=\"100000\"/>\n"
+    "  <res type=\"cfg\" name=\"logFileNumber\" value=\"2\"/>\n"
+    "  <res type=\"img\" name=\"IDB_RED\" file=\"dlgtest_pkg\\red40x20.png\"/>\n"
+    "  <res type=\"img\" name=\"IDB_FRAME\" file=\"dlgtest_pkg\\frame30.png\"/>\n"
+    "  <res type=\"img\" name=\"IDB_BACK\" file=\"dlgtest_pkg\\back.png\"/>\n"
+    "  <res type=\"img\" name=\"IDB_TILE\" file=\"dlgtest_pkg\\tile30.png\"/>\n"
+    "</root>\n";
+
+bool EncoderOfPng(CLSID& clsid)
+{
+    UINT nCount = 0, nSize = 0;
+    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
+    std::vector<BYTE> buffer(nSize);
+    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
+            clsid = pCodecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SendOne(INPUT& input)
+{
+    ::SendInput(1, &input, sizeof(INPUT));
+}
+
+} // namespace
+
+std::wstring PackageFolder()
+{
+    return TestFiles::ProgramFolder() + L"dlgtest_pkg\\";
+}
+
+DuiSystem* StartFramework()
+{
+    DuiSystem::Release();
+    const std::wstring strFolder = TestFiles::MakeScratchFolder(L"dlgtest_pkg");
+    TestFiles::WriteFile(strFolder + L"xml\\resource.xml", std::string(kResourceXml));
+    CDialogTemplate::Register(102, CDialogTemplate());
+    DuiSystem* pSystem = new DuiSystem(nullptr, nullptr, 1028, L"dlgtest_pkg\\xml\\resource.xml", 1116, 102, CString());
+    // A red 40 x 20 picture, a 30 x 30 frame (3-pixel blue border, clear inside), a tile with
+    // a black top-left pixel, and a background: green with a blue right part.
+    WriteSolidPng(L"red40x20.png", 40, 20, 0xFFFF0000);
+    WritePng(L"frame30.png", 30, 30, [](int x, int y) {
+        return (x < 3 || y < 3 || x >= 27 || y >= 27) ? 0xFF0000FFu : 0x00000000u;
+    });
+    WritePng(L"tile30.png", 30, 30, [](int x, int y) { return (x == 0 && y == 0) ? 0xFF000000u : 0xFFFF0000u; });
+    WritePng(L"back.png", 500, 300, [](int x, int) { return x < 350 ? 0xFF00FF00u : 0xFF0000FFu; });
+    return pSystem;
+}
+
+void StopFramework()
+{
+    DuiSystem::Release();
+}
+
+void WritePng(const std::wstring& strName, int nWidth, int nHeight, const std::function<Gdiplus::ARGB(int, int)>& fnPixel)
+{
+    Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
+    for (int y = 0; y < nHeight; ++y) {
+        for (int x = 0; x < nWidth; ++x)
+            bitmap.SetPixel(x, y, Gdiplus::Color(fnPixel(x, y)));
+    }
+    CLSID clsid {};
+    ASSERT_TRUE(EncoderOfPng(clsid)) << "GDI+ has no PNG encoder";
+    ASSERT_EQ(bitmap.Save((PackageFolder() + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
+}
+
+void WriteSolidPng(const std::wstring& strName, int nWidth, int nHeight, Gdiplus::ARGB argb)
+{
+    WritePng(strName, nWidth, nHeight, [argb](int, int) { return argb; });
+}
+
+bool SaveBitmapPng(HBITMAP hBitmap, const std::wstring& strPath)
+{
+    Gdiplus::Bitmap bitmap(hBitmap, nullptr);
+    CLSID clsid {};
+    return EncoderOfPng(clsid) && bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+}
+
+void Pump(DWORD dwMilliseconds)
+{
+    PumpUntil([] { return false; }, dwMilliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
+{
+    const DWORD dwStart = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            HWND hTop = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+            if (!CWnd::WalkPreTranslateTree(hTop, &msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        if (fnDone())
+            return true;
+        if (::GetTickCount() - dwStart >= dwTimeout)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void MoveTo(HWND hWnd, CPoint ptClient)
+{
+    CPoint pt = ptClient;
+    ::ClientToScreen(hWnd, &pt);
+    ::SetCursorPos(pt.x, pt.y);
+    Pump(60);
+}
+
+void Click(HWND hWnd, CPoint ptClient)
+{
+    MoveTo(hWnd, ptClient);
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendOne(input);
+    Pump(60);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendOne(input);
+    Pump(60);
+}
+
+void Wheel(int nDelta)
+{
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(nDelta);
+    SendOne(input);
+    Pump(80);
+}
+
+void PressKeys(const std::vector<WORD>& keys)
+{
+    for (WORD wKey : keys) {
+        INPUT input {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = wKey;
+        SendOne(input);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        INPUT input {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *it;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendOne(input);
+    }
+    Pump(80);
+}
+
+Canvas::Canvas(int nWidth, int nHeight, COLORREF crFill)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HDC hScreen = ::GetDC(nullptr);
+    m_hBitmap = ::CreateDIBSection(hScreen, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    m_hDC = ::CreateCompatibleDC(hScreen);
+    ::ReleaseDC(nullptr, hScreen);
+    m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+    RECT rc { 0, 0, nWidth, nHeight };
+    HBRUSH hBrush = ::CreateSolidBrush(crFill);
+    ::FillRect(m_hDC, &rc, hBrush);
+    ::DeleteObject(hBrush);
+}
+
+Canvas::~Canvas()
+{
+    ::SelectObject(m_hDC, m_hOld);
+    ::DeleteDC(m_hDC);
+    ::DeleteObject(m_hBitmap);
+}
+
+COLORREF Canvas::Pixel(int x, int y) const
+{
+    ::GdiFlush();
+    return ::GetPixel(m_hDC, x, y);
+}
+
+bool Near(COLORREF crActual, COLORREF crExpected, int nTolerance)
+{
+    return std::abs(GetRValue(crActual) - GetRValue(crExpected)) <= nTolerance
+        && std::abs(GetGValue(crActual) - GetGValue(crExpected)) <= nTolerance
+        && std::abs(GetBValue(crActual) - GetBValue(crExpected)) <= nTolerance;
+}
+
+std::string Describe(COLORREF cr)
+{
+    char szText[40];
+    std::snprintf(szText, sizeof(szText), "RGB(%d, %d, %d)", GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    return szText;
+}
+}

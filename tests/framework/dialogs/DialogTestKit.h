@@ -1,0 +1,57 @@
+#pragma once
+#include "framework/DuiSystem.h"
+#include "platform/CRect.h"
+#include <gdiplus.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDlgBase;
+
+// What the dialog tests share: a skin package written into a scratch folder, the
+// framework on it, PNG files, a message pump that passes messages through the dialogs'
+// pre-translation as their modal loop does, real input through SendInput, and pixels.
+namespace DialogTestKit
+{
+// The package folder (with a trailing backslash); file names in skin entries are relative
+// to the program folder, so images are named "dlgtest_pkg\\<name>".
+std::wstring PackageFolder();
+// Writes the package and creates DuiSystem on it; the dialog template 102 is registered.
+DuiSystem* StartFramework();
+void StopFramework();
+
+// A PNG under the package folder; fnPixel gives the ARGB colour of each pixel.
+void WritePng(const std::wstring& strName, int nWidth, int nHeight, const std::function<Gdiplus::ARGB(int, int)>& fnPixel);
+void WriteSolidPng(const std::wstring& strName, int nWidth, int nHeight, Gdiplus::ARGB argb);
+// Saves a 32-bit bitmap as PNG.
+bool SaveBitmapPng(HBITMAP hBitmap, const std::wstring& strPath);
+
+// Pumps the thread's messages for about dwMilliseconds, each through PreTranslateMessage.
+void Pump(DWORD dwMilliseconds);
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
+
+// Real input: the cursor to a client point of the window, buttons, wheel, keys.
+void MoveTo(HWND hWnd, CPoint ptClient);
+void Click(HWND hWnd, CPoint ptClient);
+void Wheel(int nDelta);
+void PressKeys(const std::vector<WORD>& keys);   // all down in order, then all up in reverse
+
+// A 32-bit memory picture of the given size that the dialog paints into.
+class Canvas
+{
+public:
+    Canvas(int nWidth, int nHeight, COLORREF crFill);
+    ~Canvas();
+    HDC GetDC() const { return m_hDC; }
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    COLORREF Pixel(int x, int y) const;
+private:
+    HDC m_hDC { nullptr };
+    HBITMAP m_hBitmap { nullptr };
+    HGDIOBJ m_hOld { nullptr };
+};
+
+// True when every channel differs by at most nTolerance.
+bool Near(COLORREF crActual, COLORREF crExpected, int nTolerance = 3);
+std::string Describe(COLORREF cr);
+}
