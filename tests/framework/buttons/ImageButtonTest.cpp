@@ -1,0 +1,270 @@
+#include "ButtonsTestPackage.h"
+#include "framework/controls/CDuiButton.h"
+#include "framework/controls/CImageButton.h"
+#include "platform/CW2A.h"
+
+namespace {
+
+const CRect kButtonRect(10, 10, 70, 40);
+const CPoint kInside(40, 25);
+const CPoint kOutside(200, 200);
+
+// A button of the fixture's four-state strip on a recording parent.
+template <class T>
+struct ButtonOnParent
+{
+    TestParent parent;
+    T button { nullptr, &parent };
+
+    explicit ButtonOnParent(LPCTSTR lpszMaxIndex = nullptr)
+    {
+        button.SetAttribute(L"image", ButtonsTest::Picture(L"btn4.png"), TRUE);
+        if (lpszMaxIndex)
+            button.SetAttribute(L"maxindex", lpszMaxIndex, TRUE);
+        button.SetRect(kButtonRect);
+        parent.Clear();
+    }
+};
+
+// Ticks until the fade stops; the number of ticks that ran.
+int TicksUntilFadeStops(CDuiButton& button)
+{
+    int nTicks = 0;
+    while (button.IsFadeRunning() && nTicks < 100) {
+        button.OnTimer();
+        ++nTicks;
+    }
+    return nTicks;
+}
+
+} // namespace
+
+typedef ButtonsTest ImageButton;
+
+TEST_F(ImageButton, PressAndReleaseInsideSendDownThenClick)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    EXPECT_TRUE(button.OnLButtonDown(0, kInside));
+    EXPECT_EQ(button.GetButtonState(), 2);
+    EXPECT_TRUE(button.OnLButtonUp(0, kInside));
+    EXPECT_EQ(button.GetButtonState(), 1) << "released over the button it shows the hover look";
+    EXPECT_EQ(fixture.parent.Codes(), (std::vector<UINT> { 1, 2 }));
+    ASSERT_EQ(fixture.parent.m_messages.size(), 2u);
+    EXPECT_EQ(fixture.parent.m_messages[1].uID, button.GetID());
+    EXPECT_EQ(fixture.parent.m_messages[1].wParam, 0u);
+    EXPECT_EQ(fixture.parent.m_messages[1].lParam, 0);
+}
+
+TEST_F(ImageButton, ReleaseOutsideAfterPressSendsOnlyTheDown)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    button.OnLButtonDown(0, kInside);
+    button.OnMouseMove(MK_LBUTTON, kOutside);
+    EXPECT_EQ(button.GetButtonState(), 2) << "dragging out keeps the button down";
+    button.OnLButtonUp(0, kOutside);
+    EXPECT_EQ(button.GetButtonState(), 0);
+    EXPECT_EQ(fixture.parent.Codes(), (std::vector<UINT> { 1 }));
+}
+
+TEST_F(ImageButton, HoverFollowsTheMouseAndDisabledButtonIgnoresIt)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    EXPECT_TRUE(button.OnMouseMove(0, kInside));
+    EXPECT_EQ(button.GetButtonState(), 1);
+    EXPECT_FALSE(button.OnMouseMove(0, kInside)) << "no change, nothing handled";
+    EXPECT_TRUE(button.OnMouseMove(0, kOutside));
+    EXPECT_EQ(button.GetButtonState(), 0);
+
+    button.SetDisable(TRUE);
+    EXPECT_EQ(button.GetButtonState(), 3);
+    EXPECT_FALSE(button.OnMouseMove(0, kInside));
+    EXPECT_FALSE(button.OnLButtonDown(0, kInside));
+    EXPECT_FALSE(button.OnLButtonUp(0, kInside));
+    EXPECT_EQ(button.GetButtonState(), 3);
+    EXPECT_TRUE(fixture.parent.m_messages.empty());
+    button.SetDisable(FALSE);
+    EXPECT_EQ(button.GetButtonState(), 0);
+}
+
+TEST_F(ImageButton, FadesInOverFiveTicksAndOutOverTen)
+{
+    ButtonOnParent<CImageButton> fixture;
+    CImageButton& button = fixture.button;
+    ASSERT_EQ(button.GetFadeSteps(), 10);
+    ASSERT_EQ(button.GetFrameCount(), 14);
+
+    button.OnMouseMove(0, kInside);
+    EXPECT_TRUE(button.IsFadeRunning());
+    EXPECT_EQ(button.GetFadeIndex(), 5) << "the fade starts half way";
+    EXPECT_EQ(button.GetShownFrame(), 3 + 5);
+    EXPECT_EQ(TicksUntilFadeStops(button), 5);
+    EXPECT_EQ(button.GetFadeIndex(), 10);
+    EXPECT_EQ(button.GetShownFrame(), 1) << "a finished fade shows the hover state";
+
+    button.OnMouseMove(0, kOutside);
+    EXPECT_TRUE(button.IsFadeRunning());
+    EXPECT_EQ(TicksUntilFadeStops(button), 10);
+    EXPECT_EQ(button.GetFadeIndex(), 0);
+    EXPECT_EQ(button.GetShownFrame(), 0);
+    EXPECT_FALSE(button.OnTimer()) << "no tick is taken while no fade runs";
+}
+
+TEST_F(ImageButton, PressStopsTheFadeAtFullHover)
+{
+    ButtonOnParent<CImageButton> fixture;
+    CImageButton& button = fixture.button;
+    button.OnMouseMove(0, kInside);
+    button.OnTimer();
+    button.OnLButtonDown(0, kInside);
+    EXPECT_FALSE(button.IsFadeRunning());
+    EXPECT_EQ(button.GetFadeIndex(), 10);
+    EXPECT_EQ(button.GetShownFrame(), 2);
+    button.OnLButtonUp(0, kOutside);
+    EXPECT_TRUE(button.IsFadeRunning()) << "a release outside fades out from full hover";
+    EXPECT_EQ(button.GetFadeIndex(), 10);
+}
+
+// "maxindex" divides the fade: a count of 0 or below means no fade frames at all.
+TEST_F(ImageButton, FadeStepsOfZeroOrBelowMeanNoFadeFrames)
+{
+    for (LPCTSTR lpszMaxIndex : { L"0", L"-5", L"junk" }) {
+        SCOPED_TRACE(::testing::Message() << "maxindex " << CW2A(lpszMaxIndex));
+        ButtonOnParent<CImageButton> fixture(lpszMaxIndex);
+        CImageButton& button = fixture.button;
+        EXPECT_EQ(button.GetFadeSteps(), 0);
+        EXPECT_EQ(button.GetFrameCount(), 4) << "the strip holds exactly the four states";
+        MemoryTarget target(100, 60);
+        button.Draw(target.DC(), CRect(0, 0, 100, 60));
+        button.OnMouseMove(0, kInside);
+        EXPECT_LE(TicksUntilFadeStops(button), 1);
+        EXPECT_EQ(button.GetShownFrame(), 1);
+        button.Draw(target.DC(), CRect(0, 0, 100, 60));
+        EXPECT_EQ(target.Pixel(40, 25), FrameColors::kHover);
+    }
+}
+
+TEST_F(ImageButton, SpaceClicksOnlyWithTheFocusMarkAndNoFlags)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    EXPECT_FALSE(button.OnKeyDown(VK_SPACE, 1, 0)) << "without the focus mark space is not the button's";
+    button.OnFocus(TRUE);
+    ASSERT_TRUE(button.HasFocusMark());
+    EXPECT_FALSE(button.OnKeyDown(VK_SPACE, 1, 0x11)) << "space with Ctrl does not click";
+    EXPECT_TRUE(fixture.parent.m_messages.empty());
+    EXPECT_TRUE(button.OnKeyDown(VK_SPACE, 1, 0));
+    EXPECT_EQ(fixture.parent.Codes(), (std::vector<UINT> { 1, 2 }));
+
+    fixture.parent.Clear();
+    button.SetDisable(TRUE);
+    EXPECT_FALSE(button.OnKeyDown(VK_SPACE, 1, 0)) << "a disabled button does not click";
+    EXPECT_TRUE(fixture.parent.m_messages.empty());
+}
+
+TEST_F(ImageButton, EachStateShowsItsFrameOfTheStrip)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    MemoryTarget target(100, 60);
+    const struct { std::function<void()> fnAct; COLORREF crShown; const char* pszWhat; } steps[] = {
+        { [] {}, FrameColors::kNormal, "normal" },
+        { [&] { button.OnMouseMove(0, kInside); }, FrameColors::kHover, "hover" },
+        { [&] { button.OnLButtonDown(0, kInside); }, FrameColors::kDown, "down" },
+        { [&] { button.OnLButtonUp(0, kOutside); button.SetDisable(TRUE); }, FrameColors::kDisabled, "disabled" },
+    };
+    for (const auto& step : steps) {
+        step.fnAct();
+        button.Draw(target.DC(), CRect(0, 0, 100, 60));
+        EXPECT_EQ(target.Pixel(40, 25), step.crShown) << step.pszWhat;
+    }
+}
+
+// The strip is drawn once; later state changes only copy another frame of it.
+TEST_F(ImageButton, StateChangeCopiesAFrameWithoutRedrawingTheStrip)
+{
+    // No state image: the frames hold the background they were drawn over.
+    TestParent parent;
+    CDuiButton button(nullptr, &parent);
+    button.SetRect(kButtonRect);
+    MemoryTarget target(100, 60);
+    target.Fill(RGB(0, 0, 0));
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    ASSERT_TRUE(button.IsUpdate());
+
+    // A redrawn strip would take up the new background.
+    target.Fill(RGB(255, 0, 255));
+    parent.Clear();
+    button.OnMouseMove(0, kInside);
+    EXPECT_EQ(button.GetButtonState(), 1);
+    EXPECT_EQ(parent.m_nUpdates, 1);
+    EXPECT_EQ(parent.m_nRebuilds, 0) << "a state change asks for a copy, not for a new face";
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 2, kButtonRect.top + 2), RGB(0, 0, 0))
+        << "the frame came from the kept strip";
+
+    button.OnFocus(TRUE);
+    EXPECT_EQ(parent.m_nRebuilds, 1) << "the focus rectangle is part of the faces";
+    target.Fill(RGB(255, 0, 255));
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 2, kButtonRect.top + 2), RGB(255, 0, 255));
+}
+
+TEST_F(ImageButton, IconSitsInTheMiddleAndMovesUpForATitle)
+{
+    ButtonOnParent<CDuiButton> fixture;
+    CDuiButton& button = fixture.button;
+    ASSERT_EQ(button.SetAttribute(L"img-btn", ButtonsTest::Picture(L"icon.png"), TRUE), S_FALSE);
+    EXPECT_EQ(button.GetIconSize(), CSize(12, 12));
+    MemoryTarget target(100, 60);
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    // 60 x 30 button, 12 x 12 icon: centred at (24, 9) inside the button.
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 24, kButtonRect.top + 9), RGB(250, 210, 0));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 36, kButtonRect.top + 21), FrameColors::kNormal);
+
+    button.OnLButtonDown(0, kInside);
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 24, kButtonRect.top + 9), FrameColors::kDown)
+        << "pressed, the icon moves one pixel right and down";
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 36, kButtonRect.top + 21), RGB(250, 210, 0));
+
+    // A title moves the icon up by 10 pixels: (30 - 20 - 12) / 2 = -1.
+    button.OnLButtonUp(0, kOutside);
+    button.SetAttribute(L"title", L"OK", TRUE);
+    button.SetUpdate(FALSE);
+    button.Draw(target.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 24, kButtonRect.top + 0), RGB(250, 210, 0));
+    EXPECT_EQ(target.Pixel(kButtonRect.left + 24, kButtonRect.top + 11), FrameColors::kNormal);
+
+    EXPECT_EQ(button.SetAttribute(L"img-btn", ButtonsTest::Picture(L"missing.png"), TRUE), E_FAIL);
+    EXPECT_EQ(button.GetIconSize(), CSize(0, 0)) << "a picture that cannot be loaded leaves no icon";
+}
+
+TEST_F(ImageButton, AttributesOfTheButton)
+{
+    TestParent parent;
+    CDuiButton button(nullptr, &parent);
+    EXPECT_EQ(button.SetAttribute(L"crtext", L"255,0,0", TRUE), S_FALSE);
+    EXPECT_EQ(button.GetTextColor().GetValue(), 0xFFFF0000);
+    EXPECT_EQ(button.SetAttribute(L"animate", L"1", TRUE), S_OK);
+    EXPECT_TRUE(button.IsAnimate());
+    EXPECT_EQ(button.SetAttribute(L"maxindex", L"6", TRUE), S_OK);
+    EXPECT_EQ(button.GetFrameCount(), 10);
+    EXPECT_EQ(button.SetAttribute(L"showfocus", L"true", TRUE), S_FALSE);
+    EXPECT_EQ(button.SetAttribute(L"nosuchattribute", L"1", TRUE), E_FAIL);
+    EXPECT_EQ(button.SetAttribute(L"title", L"OK", TRUE), S_FALSE) << "the base attributes come first";
+
+    CDuiButton made(nullptr, &parent, 77, CRect(0, 0, 10, 10), L"x");
+    EXPECT_EQ(made.GetTextColor().GetValue(), 0xE1404040);
+    EXPECT_EQ(made.GetID(), 77u);
+    EXPECT_TRUE(made.IsTabStop());
+
+    CImageButton arrow(nullptr, &parent, 1, CRect(0, 0, 10, 10), FALSE);
+    EXPECT_FALSE(arrow.IsAnimate());
+    EXPECT_EQ(arrow.GetFadeSteps(), 10);
+    EXPECT_STREQ(arrow.GetBaseClassName(), L"button");
+    EXPECT_TRUE(arrow.IsClass(L"button"));
+    EXPECT_TRUE(arrow.IsClass(L"controlfont"));
+}
