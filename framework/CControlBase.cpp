@@ -40,6 +40,17 @@ bool IsPopupObject(CDuiObject* pObject)
     return pObject && pObject->IsClass(L"popup");
 }
 
+// The dialog whose window shows a control with this host window and parent, if any.
+CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
+{
+    if (hWnd)
+        return dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd));
+    CDuiObject* pObject = pParent;
+    while (IsControlObject(pObject))
+        pObject = static_cast<CControlBase*>(pObject)->GetParent();
+    return IsDialogObject(pObject) ? static_cast<CDlgBase*>(pObject) : nullptr;
+}
+
 bool IsTabCandidate(CControlBase* pControl)
 {
     return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
@@ -380,18 +391,13 @@ void CControlBase::SetControlRect(CRect rc)
 
 void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 {
-    if (m_hWnd) {
+    // A dialog keeps its composed picture, so it must hear of the change itself: a bare
+    // invalidation of its window would only copy the old picture again.
+    CDlgBase* pDialog = HostDialogOf(m_hWnd, m_pParentDuiObject);
+    if (pDialog && pDialog->GetSafeHwnd())
+        pDialog->InvalidateRect(lpRect, bErase);
+    else if (m_hWnd)
         ::InvalidateRect(m_hWnd, lpRect, bErase);
-        return;
-    }
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (IsControlObject(pObject))
-        pObject = static_cast<CControlBase*>(pObject)->GetParent();
-    if (IsDialogObject(pObject)) {
-        HWND hDialog = static_cast<CDlgBase*>(pObject)->GetSafeHwnd();
-        if (hDialog)
-            ::InvalidateRect(hDialog, lpRect, bErase);
-    }
 }
 
 void CControlBase::SetControlVisible(BOOL bIsVisible)
@@ -585,8 +591,12 @@ void CControlBase::ShowControlWnd()
 
 void CControlBase::AddControl(CControlBase* pControl)
 {
-    if (pControl)
-        m_vecControl.push_back(pControl);
+    if (!pControl)
+        return;
+    m_vecControl.push_back(pControl);
+    // Shown at the next paint of its place, as the dialog's kept picture does not have it yet.
+    if (CDlgBase* pHost = HostDialogOf(m_hWnd, m_pParentDuiObject))
+        pHost->MarkDirty(pControl->GetRect());
 }
 
 CControlBase* CControlBase::GetControl(UINT uID)
@@ -671,6 +681,9 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
         m_pControl = nullptr;
     if (m_pHoverControl && Contains(pControl, m_pHoverControl))
         m_pHoverControl = nullptr;
+    // The place it leaves shows what lies under it at the next paint there.
+    if (CDlgBase* pHost = HostDialogOf(m_hWnd, m_pParentDuiObject))
+        pHost->MarkDirty(pControl->GetRect());
     m_vecControl.erase(it);
     delete pControl;
     return TRUE;

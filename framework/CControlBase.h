@@ -99,6 +99,11 @@ public:
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
     CControlBase* GetCurrentControl() const { return m_pControl; }
+    // The maximize button's two looks ("skin1", "skin2") and which one it shows next.
+    int GetImgChange() const { return m_nImgChange; }
+    void SetImgChange(int nImgChange) { m_nImgChange = nImgChange; }
+    CString GetSkin1() const { return m_strSkin1; }
+    CString GetSkin2() const { return m_strSkin2; }
 
     // operations: the tree
     void AddControl(CControlBase* pControl);

@@ -5,6 +5,7 @@
 #include "framework/DuiDpi.h"
 #include "framework/DuiDraw.h"
 #include "framework/DuiImageLoad.h"
+#include "framework/DuiMessageBox.h"
 #include "framework/CTaskRunner.h"
 #include "framework/DuiSystem.h"
 #include "framework/DuiXmlDoc.h"
@@ -15,8 +16,17 @@
 #include "platform/CWindowDC.h"
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CDlgBase, CDialog)
+
+namespace {
+
+// The single-instance hand-over message; the same name gives the same number in every
+// module, so the dialog's map needs no other initialisation.
+const UINT g_uInterProcessMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATION##");
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_PAINT()
@@ -45,7 +55,11 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_DESTROY()
     ON_WM_DISPLAYCHANGE()
     ON_MESSAGE(WM_USER + 3, OnUITask)
+    ON_WM_DROPFILES()
     ON_MESSAGE(WM_USER + 5, OnUserEndDialog)
+    ON_MESSAGE(WM_USER + 1, OnSkinPicture)
+    ON_MESSAGE(WM_USER + 4, OnTrayIcon)
+    ON_REGISTERED_MESSAGE(g_uInterProcessMessage, OnInterProcessMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -55,6 +69,25 @@ const UINT kCaptionID = 906;
 const UINT kTooltipToolID = 1;
 const UINT kMsgEndDialog = WM_USER + 5;
 const UINT kCodeClick = 2;
+const WPARAM kEndCodeOK = 1;
+const WPARAM kEndCodeCancel = 2;
+const WPARAM kEndCodeNo = 7;
+const UINT kSkinPictureChosen = 1001;
+const UINT kSkinFileWanted = 1002;
+const UINT kTrayIconID = 800;
+const UINT kTrayCodeDoubleClick = 1;
+// The hand-over record that a second copy of the program leaves in shared memory.
+const WCHAR kHandOverMapping[] = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
+const DWORD kHandOverMappingSize = 41768;
+const size_t kHandOverRecordSize = 20884;
+const size_t kHandOverKeyChars = 128;
+const size_t kHandOverIdOffset = 256;
+const size_t kHandOverNameOffset = 260;
+const size_t kHandOverNameChars = 64;
+const size_t kHandOverCodeOffset = 388;
+const size_t kHandOverWParamOffset = 392;
+const size_t kHandOverCommandOffset = 400;
+const size_t kHandOverCommandChars = 10240;
 const UINT kHandlerLButtonDown = 22;
 const UINT kHandlerMessage4CE = 23;
 const UINT kHandlerOutsideWindow = 25;
@@ -102,6 +135,18 @@ CControlBase* FindDirect(const std::vector<CControlBase*>& controls, const CStri
     }
     return nullptr;
 }
+
+struct HandleCloser
+{
+    void operator()(HANDLE hHandle) const { ::CloseHandle(hHandle); }
+};
+typedef std::unique_ptr<void, HandleCloser> ScopedHandle;
+
+struct ViewUnmapper
+{
+    void operator()(void* pView) const { ::UnmapViewOfFile(pView); }
+};
+typedef std::unique_ptr<void, ViewUnmapper> ScopedView;
 
 void DeleteAll(std::vector<CControlBase*>& controls)
 {
@@ -207,6 +252,8 @@ void CDlgBase::AddControl(CControlBase* pControl)
     if (!pControl)
         return;
     (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
+    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    MarkDirty(pControl->GetRect());
 }
 
 void CDlgBase::AddBaseControl(CControlBase* pControl)
@@ -214,6 +261,8 @@ void CDlgBase::AddBaseControl(CControlBase* pControl)
     if (!pControl)
         return;
     (pControl->IsClass(L"area") ? m_vecBaseArea : m_vecBaseControl).push_back(pControl);
+    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    MarkDirty(pControl->GetRect());
 }
 
 void CDlgBase::LoadControlsFromXml(CRect /*rcClient*/, DuiXmlRef pXmlElem)
@@ -495,12 +544,13 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
             if (pBase->GetAction() == L"hide-window") {
                 ShowWindow(SW_HIDE);
             } else if (pBase->GetAction() == L"close-check-window") {
+                const std::shared_ptr<bool> alive = m_spAlive;
                 if (m_pDuiHandler)
                     m_pDuiHandler->OnCloseCheckWindow();
-                if (uMsg == kCodeClick && DuiSystem::ShowDuiDialog(L"dlg_CloseWindow", nullptr, CString(), TRUE) == 1)
-                    PostMessage(kMsgEndDialog, 7, 0);
+                if (*alive)
+                    ShowCloseCheckWindow(uMsg, wParam, lParam);
             } else if (uMsg == kCodeClick) {
-                PostMessage(kMsgEndDialog, 2, 0);
+                PostEndDialogCancel();
             }
         } else if (pBase->IsThisObject(904, L"button.skin")) {
             if (uMsg == kCodeClick)
@@ -754,7 +804,7 @@ void CDlgBase::OnCloseWindow()
         if (pClose->GetAction() == L"hide-window")
             ShowWindow(SW_HIDE);
         else
-            PostMessage(kMsgEndDialog, 2, 0);
+            PostEndDialogCancel();
         return;
     }
     if (CControlBase* pQuotesClose = GetBaseControl(L"compositequotes.close"))
@@ -779,11 +829,95 @@ BOOL CDlgBase::OnMaximize()
 
 void CDlgBase::OnSkin()
 {
-    // The skin chooser popup opens here once the framework has one.
+    // The skin chooser popup (it answers with WM_USER+1) opens here once the framework
+    // has one; until then the skin button does nothing.
+    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Skin chooser not available");
 }
 
+// The maximize button shows what a click would do: restore while the window is maximized,
+// maximize otherwise. The window's state decides, so repeated size changes while maximized
+// keep the restore look.
 void CDlgBase::SetMaxButtonState()
 {
+    CControlBase* pButton = GetReservedBaseControl(901, L"button.max");
+    if (!pButton)
+        return;
+    if (IsZoomed() && !pButton->GetSkin2().IsEmpty()) {
+        ShowMaxButtonSkin(pButton, L"還原", pButton->GetSkin2());
+        pButton->SetImgChange(0);
+    } else if (!pButton->GetSkin1().IsEmpty()) {
+        ShowMaxButtonSkin(pButton, L"最大化", pButton->GetSkin1());
+        pButton->SetImgChange(1);
+    }
+}
+
+void CDlgBase::ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin)
+{
+    pButton->SetTipText(lpszTip);
+    if (pButton->IsClass(L"controlfont")) {
+        CControlBaseFont* pFontButton = static_cast<CControlBaseFont*>(pButton);
+        pFontButton->SetImageCount(4);
+        pFontButton->OnAttributeSkin(strSkin, FALSE);
+    }
+    pButton->UpdateControl(TRUE);
+}
+
+CControlBase* CDlgBase::GetReservedBaseControl(UINT uID, LPCTSTR lpszName)
+{
+    for (const std::vector<CControlBase*>* pList : { &m_vecBaseControl, &m_vecBaseArea }) {
+        for (CControlBase* pControl : *pList) {
+            if (pControl->IsThisObject(uID, lpszName))
+                return pControl;
+        }
+    }
+    return nullptr;
+}
+
+// operations: ending
+
+void CDlgBase::PostEndDialogOK()
+{
+    if (GetSafeHwnd())
+        PostMessage(kMsgEndDialog, kEndCodeOK, 0);
+}
+
+void CDlgBase::PostEndDialogCancel()
+{
+    if (GetSafeHwnd())
+        PostMessage(kMsgEndDialog, kEndCodeCancel, 0);
+}
+
+void CDlgBase::PostEndDialogNo()
+{
+    if (GetSafeHwnd())
+        PostMessage(kMsgEndDialog, kEndCodeNo, 0);
+}
+
+void CDlgBase::ShowCloseCheckWindow(UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (uMsg != kCodeClick)
+        return;
+    // The question runs its own modal loop, in which anything may happen to this dialog.
+    const std::shared_ptr<bool> alive = m_spAlive;
+    const int nAnswer = DuiSystem::ShowDuiDialog(L"dlg_CloseWindow", nullptr, CString(), TRUE);
+    if (*alive && nAnswer == 1)
+        PostEndDialogNo();
+}
+
+int CDlgBase::DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uStyle, int nWidth,
+    int nHeight)
+{
+    return ::DuiMessageBox(pParent, lpszText, lpszCaption, uStyle, nWidth, nHeight);
+}
+
+CRect CDlgBase::PlaceTrayMenu(CRect rcMenu, int nScreenWidth)
+{
+    rcMenu.OffsetRect(0, -rcMenu.Height());
+    if (rcMenu.right > nScreenWidth)
+        rcMenu.OffsetRect(-rcMenu.Width(), 0);
+    if (rcMenu.top < 0)
+        rcMenu.OffsetRect(0, 10 - rcMenu.top);
+    return rcMenu;
 }
 
 // background
@@ -1017,21 +1151,238 @@ LRESULT CDlgBase::OnUITask(WPARAM wParam, LPARAM lParam)
     return CTaskRunner::RunPostedTask(pTask, reinterpret_cast<CTaskRunner*>(lParam));
 }
 
-// The end of the dialog that its reserved buttons and handlers ask for: 1 OK (unless the
-// handler keeps the dialog open), 2 Cancel, any other code as it is.
+// The end of the dialog that its reserved buttons and handlers ask for: 1 OK, 2 Cancel, any
+// other code as it is. A handler that refuses OK keeps its dialog just as it was: open,
+// registered and with its timers running. A dialog that ends stops its timers, and one
+// opened modeless by DuiSystem::ShowDuiDialog then deletes itself.
 LRESULT CDlgBase::OnUserEndDialog(WPARAM wParam, LPARAM /*lParam*/)
 {
-    KillAllTimers();
+    if (m_bDeleteWhenIdle)
+        return 0;
+    const std::shared_ptr<bool> alive = m_spAlive;
     const int nCode = static_cast<int>(wParam);
-    if (nCode == IDOK) {
-        if (!m_pDuiHandler || m_pDuiHandler->CanEndDialog())
-            OnOK();
-    } else if (nCode == IDCANCEL) {
+    if (nCode == IDOK && m_pDuiHandler && !m_pDuiHandler->CanEndDialog())
+        return 0;
+    if (!*alive)
+        return 0;
+    KillAllTimers();
+    if (nCode == IDOK)
+        OnOK();
+    else if (nCode == IDCANCEL)
         OnCancel();
-    } else {
+    else
         EndDialog(nCode);
+    // Callers further up the stack may still hold the dialog: it goes when its outermost
+    // message returns (WindowProc), and until then it stays registered.
+    if (*alive && m_bAutoDelete)
+        m_bDeleteWhenIdle = TRUE;
+    return 0;
+}
+
+LRESULT CDlgBase::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    ++m_nMessageDepth;
+    const LRESULT lResult = CDialog::WindowProc(nMessage, wParam, lParam);
+    if (!*alive)
+        return lResult;
+    if (--m_nMessageDepth == 0 && m_bDeleteWhenIdle) {
+        // Deleting destroys the window, whose last messages come through here again.
+        m_bDeleteWhenIdle = FALSE;
+        DuiSystem::Instance()->RemoveDuiDialog(this);
+    }
+    return lResult;
+}
+
+// The skin chooser's answer: 1 closed, 1001 a picture or colour chosen (lParam points to
+// the record {kind, colour 0x00RRGGBB, picture index}), 1002 a picture file wanted.
+LRESULT CDlgBase::OnSkinPicture(WPARAM wParam, LPARAM lParam)
+{
+    const UINT uCode = static_cast<UINT>(wParam);
+    if (uCode == kSkinPictureChosen) {
+        const INT32* pRecord = reinterpret_cast<const INT32*>(lParam);
+        if (!pRecord)
+            return 0;
+        if (pRecord[0] == 1) {
+            const DWORD dwColour = static_cast<DWORD>(pRecord[1]);
+            ApplySkinColour(RGB((dwColour >> 16) & 0xFF, (dwColour >> 8) & 0xFF, dwColour & 0xFF));
+        } else if (pRecord[0] == 0) {
+            CString strName;
+            strName.Format(L"SKIN_PIC_%d", pRecord[2]);
+            ApplySkinFile(DuiSystem::Instance()->GetSkin(strName));
+        }
+    } else if (uCode == kSkinFileWanted) {
+        ChooseSkinFile();
     }
     return 0;
+}
+
+void CDlgBase::ApplySkinColour(COLORREF clrSkin)
+{
+    m_clrBK = clrSkin;
+    m_bDrawImage = FALSE;
+    UpdateControlsBackground();
+    DuiSystem::Instance()->SetSkinWindow(1, 0, clrSkin, CString());
+    DuiSystem::Instance()->BroadcastToDialogs();
+}
+
+// A picture that cannot be loaded leaves the background as it was; the choice is still
+// stored and every dialog asked to apply it.
+void CDlgBase::ApplySkinFile(const CString& strFile)
+{
+    SetBackgroundImage(strFile);
+    DuiSystem::Instance()->SetSkinWindow(2, 0, 0, strFile);
+    DuiSystem::Instance()->BroadcastToDialogs();
+}
+
+void CDlgBase::ChooseSkinFile()
+{
+    WCHAR szFile[MAX_PATH] = {};
+    OPENFILENAMEW ofn {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = m_hWnd;
+    ofn.lpstrFilter = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = L"Open";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    const std::shared_ptr<bool> alive = m_spAlive;
+    const BOOL bChosen = ::GetOpenFileNameW(&ofn);
+    if (!*alive || !bChosen)
+        return;
+    const CString strFile(szFile);
+    if (IsSkinPictureFile(strFile))
+        ApplySkinFile(strFile);
+}
+
+BOOL CDlgBase::IsSkinPictureFile(const CString& strPath)
+{
+    const CString strType = strPath.Right(3);
+    return strType.CompareNoCase(L"bmp") == 0 || strType.CompareNoCase(L"jpg") == 0
+        || strType.CompareNoCase(L"png") == 0;
+}
+
+// The tray icon's notification (lParam the mouse message); the main dialog receives it.
+LRESULT CDlgBase::OnTrayIcon(WPARAM /*wParam*/, LPARAM lParam)
+{
+    switch (static_cast<UINT>(lParam)) {
+    case WM_LBUTTONDOWN:
+        DuiSystem::Instance()->AddDuiActionTask(kTrayIconID, kCodeClick, 0, 0, L"tray.icon", CString(), this);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (DuiSystem::Instance()->GetConfig(L"trayDbClickMsg") == L"1")
+            DuiSystem::Instance()->AddDuiActionTask(kTrayIconID, kTrayCodeDoubleClick, 0, 0, L"tray.icon", CString(),
+                this);
+        else
+            BringToFront();
+        break;
+    case WM_RBUTTONUP:
+        ShowTrayMenu();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDlgBase::BringToFront()
+{
+    SetForegroundWindow();
+    ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(SW_SHOW);
+    UpdateWindow();
+    BringWindowToTop();
+}
+
+// The tray menu ("menu_tray" unless the dialog was given its own) is a popup menu of the
+// framework; until the framework has one, nothing is shown and FALSE tells so.
+BOOL CDlgBase::ShowTrayMenu()
+{
+    const CString strMenu = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
+    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Tray menu %s not available", strMenu.GetString());
+    return FALSE;
+}
+
+// A second copy of the program hands its command line over (wParam its application id).
+// Only this program's main dialog takes the record, and only with this program's key.
+LRESULT CDlgBase::OnInterProcessMessage(WPARAM wParam, LPARAM /*lParam*/)
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    if (pSystem->GetDuiDialog(0) != this || wParam != pSystem->GetAppID())
+        return 0;
+    std::vector<BYTE> record(kHandOverRecordSize, 0);
+    {
+        const ScopedHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+            kHandOverMappingSize, kHandOverMapping));
+        if (!mapping)
+            return 0;
+        const ScopedView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (!view)
+            return 0;
+        std::memcpy(record.data(), view.get(), kHandOverRecordSize);
+    }
+    // The texts come from another process: each ends inside its own field, whatever was sent.
+    WCHAR* pKey = reinterpret_cast<WCHAR*>(record.data());
+    WCHAR* pName = reinterpret_cast<WCHAR*>(record.data() + kHandOverNameOffset);
+    WCHAR* pCommand = reinterpret_cast<WCHAR*>(record.data() + kHandOverCommandOffset);
+    pKey[kHandOverKeyChars - 1] = L'\0';
+    pName[kHandOverNameChars - 1] = L'\0';
+    pCommand[kHandOverCommandChars - 1] = L'\0';
+    const CString strKey = pSystem->GetConfig(L"appMutex");
+    if (strKey.IsEmpty() || strKey != pKey)
+        return 0;
+    INT32 nID = 0, nCode = 0, nWParam = 0;
+    std::memcpy(&nID, record.data() + kHandOverIdOffset, sizeof(nID));
+    std::memcpy(&nCode, record.data() + kHandOverCodeOffset, sizeof(nCode));
+    std::memcpy(&nWParam, record.data() + kHandOverWParamOffset, sizeof(nWParam));
+    pSystem->CallDuiHandler(static_cast<UINT>(nID), CString(pName), static_cast<UINT>(nCode),
+        static_cast<WPARAM>(static_cast<UINT>(nWParam)), reinterpret_cast<LPARAM>(record.data()));
+    return 1;
+}
+
+void CDlgBase::PreSubclassWindow()
+{
+    CDialog::PreSubclassWindow();
+    if (DuiSystem::Instance()->GetConfig(L"enableDragFile") != L"0")
+        DragAcceptFiles(TRUE);
+}
+
+// "enableDragFile": "0" refuses drops (the window never accepts them), "1" offers them to
+// the control under the mouse only, "2" takes a picture as the background only, anything
+// else offers each file to the control first and takes a picture otherwise.
+void CDlgBase::OnDropFiles(HDROP hDropInfo)
+{
+    if (!hDropInfo)
+        return;
+    const CString strMode = DuiSystem::Instance()->GetConfig(L"enableDragFile");
+    POINT ptDrop {};
+    ::DragQueryPoint(hDropInfo, &ptDrop);
+    const CPoint point(ptDrop);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const BOOL bToControl = rcClient.PtInRect(point) && m_pControl != nullptr;
+    const std::shared_ptr<bool> alive = m_spAlive;
+    const UINT nFiles = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < nFiles && *alive; ++i) {
+        const UINT nLength = ::DragQueryFileW(hDropInfo, i, nullptr, 0);
+        std::vector<WCHAR> path(nLength + 1, L'\0');
+        if (nLength == 0 || ::DragQueryFileW(hDropInfo, i, path.data(), nLength + 1) == 0)
+            continue;
+        const CString strPath(path.data());
+        const DWORD dwAttributes = ::GetFileAttributesW(strPath);
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (strMode != L"2" && bToControl && m_pControl && m_pControl->OnDropFile(point, strPath))
+            continue;
+        if (!*alive)
+            break;
+        if (strMode != L"1" && IsSkinPictureFile(strPath)) {
+            ApplySkinFile(strPath);
+            break;
+        }
+    }
+    ::DragFinish(hDropInfo);
 }
 
 HCURSOR CDlgBase::OnQueryDragIcon()
@@ -1054,18 +1405,80 @@ void CDlgBase::OnPaint()
     GetClientRect(&rcClient);
     if (rcUpdate.IsRectEmpty() || rcClient.IsRectEmpty() || !PrepareBackBuffer(dc, rcClient.Size()))
         return;
-    PaintUpdateRect(m_BackBufferDC, rcUpdate);
+    ComposeDirtyPart(rcUpdate);
     dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &m_BackBufferDC, rcUpdate.left,
         rcUpdate.top, SRCCOPY);
 }
 
-// The client-size picture that each paint draws into before one copy to the screen. It is
-// kept between paints, so that a small update does not pay for a whole new bitmap.
+// Brings the part of the update rectangle whose content changed up to date in the back
+// buffer. Drawing is clipped to that part: a control that meets it paints its whole face,
+// which elsewhere would cover later controls that are not drawn again.
+void CDlgBase::ComposeDirtyPart(CRect rcUpdate)
+{
+    CRgn rgnCompose;
+    if (!rgnCompose.CreateRectRgnIndirect(&rcUpdate))
+        return;
+    // Without a dirty region to go by, the whole update rectangle is composed.
+    const int nKind = m_rgnDirty.GetSafeHandle() ? rgnCompose.CombineRgn(&rgnCompose, &m_rgnDirty, RGN_AND) : ERROR;
+    if (nKind == NULLREGION)
+        return;
+    CRect rcCompose = rcUpdate;
+    if (nKind == ERROR)
+        rgnCompose.SetRectRgn(rcUpdate.left, rcUpdate.top, rcUpdate.right, rcUpdate.bottom);
+    else
+        rgnCompose.GetRgnBox(&rcCompose);
+    // The meta region survives a control that selects a clip region of its own.
+    const int nSaved = m_BackBufferDC.SaveDC();
+    m_BackBufferDC.SelectClipRgn(&rgnCompose);
+    ::SetMetaRgn(m_BackBufferDC.GetSafeHdc());
+    PaintUpdateRect(m_BackBufferDC, rcCompose);
+    m_BackBufferDC.RestoreDC(nSaved);
+    m_rgnDirty.CombineRgn(&m_rgnDirty, &rgnCompose, RGN_DIFF);
+}
+
+void CDlgBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
+{
+    MarkDirty(lpRect);
+    CDialog::InvalidateRect(lpRect, bErase);
+}
+
+void CDlgBase::Invalidate(BOOL bErase)
+{
+    InvalidateRect(nullptr, bErase);
+}
+
+// A null rectangle means the whole client area. Until the back buffer exists there is nothing
+// to record: a new one is composed whole.
+void CDlgBase::MarkDirty(LPCRECT lpRect)
+{
+    if (!m_BackBufferDC.GetSafeHdc())
+        return;
+    CRect rcDirty;
+    if (lpRect)
+        rcDirty = *lpRect;
+    else if (m_hWnd)
+        GetClientRect(&rcDirty);
+    if (rcDirty.IsRectEmpty())
+        return;
+    if (!m_rgnDirty.GetSafeHandle()) {
+        m_rgnDirty.CreateRectRgnIndirect(&rcDirty);
+        return;
+    }
+    CRgn rgnAdd;
+    if (rgnAdd.CreateRectRgnIndirect(&rcDirty))
+        m_rgnDirty.CombineRgn(&m_rgnDirty, &rgnAdd, RGN_OR);
+}
+
+// The client-size picture of the dialog as last composed. It is kept between paints, so that
+// a paint composes only what changed and an expose is one copy; a new one is composed whole.
 BOOL CDlgBase::PrepareBackBuffer(CDC& dc, CSize size)
 {
     if (m_BackBufferDC.GetSafeHdc() && m_sizeBackBuffer == size)
         return TRUE;
     ReleaseBackBuffer();
+    const CRect rcAll(CPoint(0, 0), size);
+    m_rgnDirty.DeleteObject();
+    m_rgnDirty.CreateRectRgnIndirect(&rcAll);
     if (!m_BackBufferDC.CreateCompatibleDC(&dc))
         return FALSE;
     if (!m_BackBuffer.CreateCompatibleBitmap(&dc, size.cx, size.cy)) {

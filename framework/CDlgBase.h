@@ -79,6 +79,13 @@ public:
     void SetBackgroundImage(CString strFile);
     void DrawBackground(CBitmap& bitmap);
     void PaintUpdateRect(CDC& dc, CRect rcUpdate);
+    // The window keeps its composed picture between paints. An invalidation through the
+    // dialog means new content, so it is recorded and composed again by the next paint;
+    // any other expose (a window moved away, a restore) is only copied from the picture.
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void Invalidate(BOOL bErase = TRUE);
+    // Records content that changed without asking for a paint now.
+    void MarkDirty(LPCRECT lpRect);
     void SetupRegion(int* pCornerWidths, int nRows);
     void SetTranslucent();
 
@@ -93,9 +100,25 @@ public:
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
     static UINT GetKeyModifiers();
 
+    // operations: ending
+    // Each posts WM_USER+5 with its end code (1, 2 or 7) to the dialog window.
+    void PostEndDialogOK();
+    void PostEndDialogCancel();
+    void PostEndDialogNo();
+    // A click (code 2) asks "dlg_CloseWindow" first; its answer 1 ends the dialog with No.
+    void ShowCloseCheckWindow(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The framework's message box ("dlg_msgbox"); no dialog object is needed for it.
+    static int DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT uStyle = 0,
+        int nWidth = 0, int nHeight = 0);
+    // Where a tray menu whose window rectangle is rcMenu (opened at the cursor) is shown:
+    // above the cursor, inside the screen's width, its top never above 10.
+    static CRect PlaceTrayMenu(CRect rcMenu, int nScreenWidth);
+
     // MFC overrides
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
     void PostNcDestroy() override;
 
@@ -161,6 +184,10 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg LRESULT OnUITask(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnUserEndDialog(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInterProcessMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
 
     DECLARE_MESSAGE_MAP()
 
@@ -183,6 +210,7 @@ protected:
     void ReleaseBackground();
     BOOL PrepareBackBuffer(CDC& dc, CSize size);
     void ReleaseBackBuffer();
+    void ComposeDirtyPart(CRect rcUpdate);
     // input
     void RecheckHover();
     void LeaveHover();
@@ -196,6 +224,15 @@ protected:
     void TrackDrag(UINT nFlags, CPoint point);
     void NotifyOutsideOnDeactivate();
     CRect WorkAreaOf(CRect* pMonitor = nullptr) const;
+    // messages and ending
+    CControlBase* GetReservedBaseControl(UINT uID, LPCTSTR lpszName);
+    void ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin);
+    void ApplySkinColour(COLORREF clrSkin);
+    void ApplySkinFile(const CString& strFile);
+    void ChooseSkinFile();
+    static BOOL IsSkinPictureFile(const CString& strPath);
+    void BringToFront();
+    BOOL ShowTrayMenu();
 
     // state: template
     CString m_strXmlFile;
@@ -247,6 +284,7 @@ protected:
     CBitmap m_BackBuffer;
     HGDIOBJ m_hOldBackBuffer { nullptr };
     CSize m_sizeBackBuffer { 0, 0 };
+    CRgn m_rgnDirty;                               // the part of the back buffer not yet composed
     CRgn m_Rgn;
     CFont m_TitleFont;
     HICON m_hIcon { nullptr };
@@ -288,7 +326,11 @@ protected:
     CDuiHandler* m_pTrayHandler { nullptr };
     CString m_strTrayMenuXml;
     BOOL m_bInit { FALSE };
-    BOOL m_bAutoDelete { FALSE };
+    BOOL m_bAutoDelete { FALSE };                  // opened modeless by DuiSystem::ShowDuiDialog
+    // An ended self-deleting dialog goes once its outermost message has been handled: the
+    // number of its messages being handled now, and whether it has ended.
+    int m_nMessageDepth { 0 };
+    BOOL m_bDeleteWhenIdle { FALSE };
     // False once the dialog is deleted: a message handler keeps a copy, so that a control
     // that deletes the dialog is noticed before the dialog's state is touched again.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };

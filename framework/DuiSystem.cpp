@@ -7,6 +7,7 @@
 #include "framework/DuiImageLoad.h"
 #include "framework/IDuiDialogBuilder.h"
 #include "platform/CBitmap.h"
+#include "platform/CWinApp.h"
 #include "framework/CLogWriter.h"
 #include "framework/DuiDpi.h"
 #include "framework/DuiXmlDoc.h"
@@ -1026,8 +1027,8 @@ int DuiSystem::ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject,
         Instance()->RemoveDuiDialog(pDialog);
         return nResult;
     }
-    // A modeless dialog deletes itself when it ends; until the dialog window can end
-    // itself, it stays registered and is deleted with the others.
+    // A modeless dialog deletes itself when it ends (WM_USER+5).
+    pDialog->SetAutoDelete(TRUE);
     pDialog->ShowWindow(SW_SHOW);
     return 0;
 }
@@ -1093,6 +1094,53 @@ CDlgBase* DuiSystem::FindDuiDialogByXml(CString strXmlTemplate)
             return pDialog;
     }
     return nullptr;
+}
+
+void DuiSystem::BroadcastToDialogs()
+{
+    // By index: a dialog's background handling may reach the list.
+    for (size_t i = 0; i < m_vecDuiDialog.size(); ++i) {
+        if (m_vecDuiDialog[i]->GetSafeHwnd())
+            m_vecDuiDialog[i]->OnAttributeImageBk();
+    }
+}
+
+// operations: the tray icon
+
+BOOL DuiSystem::InitTray(CDuiHandler* pDuiHandler, CString strIcon, CString strTip, CString strTrayMenu)
+{
+    CDlgBase* pMainDialog = GetDuiDialog(0);
+    if (!pMainDialog || !pMainDialog->GetSafeHwnd())
+        return FALSE;
+    pMainDialog->SetTrayMenu(pDuiHandler, strTrayMenu);
+    if (strIcon.IsEmpty())
+        strIcon = GetSkin(L"IDB_TRAY_ICON");
+    if (strIcon.IsEmpty())
+        return FALSE;
+    // An icon shown before goes first, so that the new one is added, not refused as a copy.
+    RemoveTrayIcon();
+    HICON hIcon = nullptr;
+    if (strIcon.Find(L'.') >= 0)
+        LoadIconFile(strIcon, hIcon);
+    else
+        hIcon = ::LoadIconW(m_hInst ? m_hInst : AfxGetResourceHandle(), MAKEINTRESOURCEW(_wtoi(strIcon)));
+    if (strTip.IsEmpty())
+        strTip = GetString(L"APP_NAME");
+
+    // The structure's real size: the shell of every supported Windows takes it.
+    m_NotifyIconData.cbSize = sizeof(NOTIFYICONDATAW);
+    m_NotifyIconData.hWnd = pMainDialog->GetSafeHwnd();
+    m_NotifyIconData.uID = 1;
+    m_NotifyIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_NotifyIconData.uCallbackMessage = WM_USER + 4;
+    m_NotifyIconData.hIcon = hIcon;
+    wcsncpy_s(m_NotifyIconData.szTip, 128, strTip.GetString(), _TRUNCATE);
+    BOOL bAdded = ::Shell_NotifyIconW(NIM_ADD, &m_NotifyIconData);
+    for (int nRetry = 0; bAdded != TRUE && nRetry < 3; ++nRetry) {
+        ::Sleep(100);
+        bAdded = ::Shell_NotifyIconW(NIM_ADD, &m_NotifyIconData);
+    }
+    return bAdded;
 }
 
 // operations: handlers
@@ -1220,8 +1268,6 @@ void DuiSystem::KillMainTimerByName(CString strTimerName)
 namespace {
 
 const UINT kActionCodeClick = 2;
-const UINT kEndDialogMessage = WM_USER + 5;
-const WPARAM kEndCodeCancel = 2;
 
 // Null: the system's own.
 DuiSystem::PFN_SHELLEXECUTE g_pfnShellExecute = nullptr;
@@ -1332,9 +1378,8 @@ void WaitPumpingMessages(HANDLE hProcess)
 
 void EndDialogWithCancel(CDlgBase* pDialog)
 {
-    const HWND hWnd = pDialog ? pDialog->GetSafeHwnd() : nullptr;
-    if (::IsWindow(hWnd))
-        ::PostMessageW(hWnd, kEndDialogMessage, kEndCodeCancel, 0);
+    if (pDialog && ::IsWindow(pDialog->GetSafeHwnd()))
+        pDialog->PostEndDialogCancel();
 }
 
 void BringDialogForward(CDlgBase* pDialog)

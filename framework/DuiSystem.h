@@ -118,6 +118,8 @@ public:
     CDlgBase* GetDuiDialog(int nIndex);
     CDlgBase* GetDuiDialogByName(CString strName);
     CDlgBase* FindDuiDialogByXml(CString strXmlTemplate);
+    // Every registered dialog applies the stored window background again.
+    void BroadcastToDialogs();
 
     // operations: handlers
     static BOOL RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler,
@@ -133,6 +135,12 @@ public:
     UINT SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag);
     void KillMainTimer(UINT uTimerID);
     void KillMainTimerByName(CString strTimerName);
+
+    // operations: the tray icon
+    // Shows the program's icon in the tray for the main dialog (WM_USER+4 reaches it); the
+    // main dialog keeps the tray-menu handler and name. FALSE without a main dialog or icon.
+    BOOL InitTray(CDuiHandler* pDuiHandler = nullptr, CString strIcon = CString(), CString strTip = CString(),
+        CString strTrayMenu = CString());
 
     // operations: the task thread
     // On the user-interface thread: gives a task that the task thread handed back to the

@@ -1,0 +1,359 @@
+#include "EndingTestKit.h"
+#include "framework/CControlBase.h"
+#include "framework/CDlgBase.h"
+#include "framework/IDuiDialogBuilder.h"
+#include "TestFiles.h"
+#include <gtest/gtest.h>
+#include <cstring>
+
+using namespace EndingTestKit;
+
+namespace {
+
+const char kResources[] =
+    "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
+    "  <res type=\"img\" name=\"SKIN_PIC_3\" file=\"endtest_pkg\\pic3.png\"/>\n"
+    "  <res type=\"xml\" name=\"dlg_CloseWindow\" file=\"endtest_pkg\\close.xml\"/>\n";
+const char kCloseQuestionXml[] = "<?xml version=\"1.0\"?>\n<dlg width=\"150\" height=\"70\"/>\n";
+
+// The main dialog: reserved buttons in "base", a control that takes dropped files in "body".
+const wchar_t kMainDialog[] =
+    L"<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\">"
+    L"<base>"
+    L"<button name=\"button.close\" action=\"hide-window\" pos=\"270,0,300,20\"/>"
+    L"<button name=\"button.max\" skin1=\"max_normal\" skin2=\"max_restore\" pos=\"240,0,270,20\"/>"
+    L"<button name=\"button.min\" pos=\"210,0,240,20\"/>"
+    L"<button name=\"button.skin\" pos=\"180,0,210,20\"/>"
+    L"</base>"
+    L"<body><button name=\"drop.target\" dropfile=\"1\" pos=\"10,40,110,140\"/></body>"
+    L"</dlg>";
+const wchar_t kOtherDialog[] =
+    L"<?xml version=\"1.0\"?><dlg width=\"120\" height=\"80\">"
+    L"<base><button name=\"button.close\" action=\"close-check-window\" pos=\"90,0,120,20\"/></base></dlg>";
+
+const UINT kSkinWindowID = 905;
+const UINT kSkinStore = 3;
+
+// The layout of WM_DROPFILES' memory block (the shell's DROPFILES).
+struct DropHeader
+{
+    DWORD dwFilesOffset;
+    POINT pt;
+    BOOL bNonClient;
+    BOOL bWide;
+};
+
+HDROP MakeDrop(const std::vector<std::wstring>& files, POINT pt)
+{
+    size_t nChars = 1;
+    for (const std::wstring& file : files)
+        nChars += file.size() + 1;
+    HGLOBAL hDrop = ::GlobalAlloc(GHND, sizeof(DropHeader) + nChars * sizeof(WCHAR));
+    auto* pHeader = static_cast<DropHeader*>(::GlobalLock(hDrop));
+    pHeader->dwFilesOffset = sizeof(DropHeader);
+    pHeader->pt = pt;
+    pHeader->bWide = TRUE;
+    WCHAR* pText = reinterpret_cast<WCHAR*>(pHeader + 1);
+    for (const std::wstring& file : files) {
+        std::memcpy(pText, file.c_str(), file.size() * sizeof(WCHAR));
+        pText += file.size() + 1;
+    }
+    ::GlobalUnlock(hDrop);
+    return static_cast<HDROP>(hDrop);
+}
+
+// The user's answer to the close question ("dlg_CloseWindow") is given as soon as it is up.
+class AnsweringDialog : public CDlgBase
+{
+public:
+    AnsweringDialog(UINT nIDTemplate, CDlgBase* pParent, int* pAsked) : CDlgBase(nIDTemplate, pParent), m_pAsked(pAsked) {}
+    BOOL OnInitDialog() override
+    {
+        const BOOL bResult = CDlgBase::OnInitDialog();
+        if (GetXmlFile().Find(L"close.xml") >= 0) {
+            ++*m_pAsked;
+            PostMessage(WM_USER + 5, 1, 0);
+        }
+        return bResult;
+    }
+
+private:
+    int* m_pAsked;
+};
+
+class AnsweringBuilder : public IDuiDialogBuilder
+{
+public:
+    CDlgBase* CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog) override
+    {
+        return new AnsweringDialog(nIDTemplate, pParentDialog, &m_nAsked);
+    }
+    int m_nAsked { 0 };
+};
+
+// One framework and two dialogs for the whole suite: each dialog window costs seconds to
+// destroy here. The handler is the first registered, so it also stores the skin choices.
+class DialogMessageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pSystem = StartFramework(kResources);
+        TestFiles::WriteFile(TestFiles::ProgramFolder() + L"endtest_pkg\\close.xml", std::string(kCloseQuestionXml));
+        DuiSystem::SetDialogBuilder(&s_builder);
+        s_pMain = DuiSystem::CreateDuiDialog(kMainDialog, nullptr, L"main", FALSE, IDD_DUI, TRUE);
+        s_pOther = DuiSystem::CreateDuiDialog(kOtherDialog, nullptr, L"other", FALSE, IDD_DUI, TRUE);
+        s_pHandler = new RecordingHandler;
+        s_pSystem->AddDuiHandler(s_pHandler);
+    }
+    static void TearDownTestSuite()
+    {
+        StopFramework();
+        DuiSystem::SetDialogBuilder(nullptr);
+        s_pSystem = nullptr;
+        s_pMain = s_pOther = nullptr;
+        s_pHandler = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_pMain, nullptr);
+        ASSERT_NE(s_pOther, nullptr);
+        s_pHandler->m_calls.clear();
+        s_pMain->ShowWindow(SW_SHOWNORMAL);
+        PumpFor(20);
+    }
+
+    static UINT IdOf(const CString& strName)
+    {
+        CControlBase* pControl = s_pMain->GetBaseControl(strName);
+        if (!pControl)
+            pControl = s_pMain->GetControl(strName);
+        return pControl ? pControl->GetID() : 0;
+    }
+    static std::vector<RecordingHandler::Call> SkinStores()
+    {
+        std::vector<RecordingHandler::Call> stores;
+        for (const RecordingHandler::Call& call : s_pHandler->m_calls) {
+            if (call.uID == kSkinWindowID && call.uMsg == kSkinStore)
+                stores.push_back(call);
+        }
+        return stores;
+    }
+
+    static DuiSystem* s_pSystem;
+    static CDlgBase* s_pMain;
+    static CDlgBase* s_pOther;
+    static RecordingHandler* s_pHandler;
+    static AnsweringBuilder s_builder;
+};
+
+DuiSystem* DialogMessageTest::s_pSystem = nullptr;
+CDlgBase* DialogMessageTest::s_pMain = nullptr;
+CDlgBase* DialogMessageTest::s_pOther = nullptr;
+RecordingHandler* DialogMessageTest::s_pHandler = nullptr;
+AnsweringBuilder DialogMessageTest::s_builder;
+
+// The hand-over record of a second copy, in the shared memory that it would leave.
+class HandOverBlock
+{
+public:
+    HandOverBlock()
+    {
+        m_hMapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 41768,
+            L"DF034858-1608-4147-0604-4A0CD86F6C9F");
+        m_pView = m_hMapping ? static_cast<BYTE*>(::MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+    }
+    ~HandOverBlock()
+    {
+        if (m_pView)
+            ::UnmapViewOfFile(m_pView);
+        if (m_hMapping)
+            ::CloseHandle(m_hMapping);
+    }
+    bool IsReady() const { return m_pView != nullptr; }
+    void Write(const wchar_t* pszKey, INT32 nWParam, const std::wstring& strCommand)
+    {
+        std::memset(m_pView, 0, 20884);
+        wcsncpy_s(reinterpret_cast<WCHAR*>(m_pView), 128, pszKey, _TRUNCATE);
+        const INT32 values[] = { 100 };
+        std::memcpy(m_pView + 256, values, sizeof(values));
+        std::memcpy(m_pView + 392, &nWParam, sizeof(nWParam));
+        const INT32 nLParam = 1;
+        std::memcpy(m_pView + 396, &nLParam, sizeof(nLParam));
+        // Written as it stands: a sender may fill the whole field without a terminator.
+        std::memcpy(m_pView + 400, strCommand.c_str(), std::min<size_t>(strCommand.size(), 10240) * sizeof(WCHAR));
+    }
+
+private:
+    HANDLE m_hMapping { nullptr };
+    BYTE* m_pView { nullptr };
+};
+
+} // namespace
+
+TEST_F(DialogMessageTest, ReservedButtonsMinimizeMaximizeAndHide)
+{
+    const HWND hWnd = s_pMain->GetSafeHwnd();
+    s_pMain->OnMessage(IdOf(L"button.min"), 1, 0, 0);
+    EXPECT_FALSE(::IsIconic(hWnd)) << "\"button.min\" reacts to a click only";
+    s_pMain->OnMessage(IdOf(L"button.min"), 2, 0, 0);
+    EXPECT_TRUE(::IsIconic(hWnd));
+    s_pMain->ShowWindow(SW_RESTORE);
+
+    CControlBase* pMax = s_pMain->GetBaseControl(L"button.max");
+    ASSERT_NE(pMax, nullptr);
+    s_pMain->OnMessage(IdOf(L"button.max"), 2, 0, 0);
+    EXPECT_TRUE(::IsZoomed(hWnd));
+    EXPECT_STREQ(pMax->GetTooltip().GetString(), L"還原");
+    EXPECT_EQ(pMax->GetImgChange(), 0);
+    // Another size change while maximized keeps the restore look.
+    ::SendMessageW(hWnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(300, 200));
+    EXPECT_STREQ(pMax->GetTooltip().GetString(), L"還原");
+    s_pMain->OnMessage(IdOf(L"button.max"), 2, 0, 0);
+    EXPECT_FALSE(::IsZoomed(hWnd));
+    EXPECT_STREQ(pMax->GetTooltip().GetString(), L"最大化");
+    EXPECT_EQ(pMax->GetImgChange(), 1);
+
+    // "hide-window" hides already on the press notification, and on WM_CLOSE.
+    s_pMain->OnMessage(IdOf(L"button.close"), 1, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(hWnd));
+    s_pMain->ShowWindow(SW_SHOW);
+    ::SendMessageW(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(hWnd));
+    PumpFor(50);
+    EXPECT_EQ(DialogCount(), 2) << "a hidden dialog stays registered";
+}
+
+TEST_F(DialogMessageTest, TrayIconQueuesTheClickShowsTheWindowAndHasNoMenuYet)
+{
+    const HWND hWnd = s_pMain->GetSafeHwnd();
+    EXPECT_FALSE(s_pSystem->InitTray()) << "no icon in the package";
+
+    ::SendMessageW(hWnd, WM_USER + 4, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(PumpUntil([] { return !s_pHandler->CallsFrom(L"tray.icon").empty(); }, 3000))
+        << "the tray click never reached the handlers";
+    const RecordingHandler::Call call = s_pHandler->CallsFrom(L"tray.icon").front();
+    EXPECT_EQ(call.uID, 800u);
+    EXPECT_EQ(call.uMsg, 2u);
+
+    s_pMain->ShowWindow(SW_HIDE);
+    ::SendMessageW(hWnd, WM_USER + 4, 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(hWnd)) << "the double click brings the window back";
+
+    // Neither the tray menu nor the skin chooser exists yet: nothing opens, nothing breaks.
+    const int nDialogs = DialogCount();
+    EXPECT_EQ(::SendMessageW(hWnd, WM_USER + 4, 1, WM_RBUTTONUP), 0);
+    s_pMain->OnMessage(IdOf(L"button.skin"), 2, 0, 0);
+    PumpFor(100);
+    EXPECT_EQ(DialogCount(), nDialogs);
+    EXPECT_TRUE(::IsWindowVisible(hWnd));
+}
+
+TEST_F(DialogMessageTest, TrayMenuIsPlacedAboveTheCursorInsideTheScreen)
+{
+    struct Case
+    {
+        CRect rcAtCursor;
+        CRect rcExpected;
+    };
+    const Case cases[] = {
+        { CRect(500, 600, 620, 700), CRect(500, 500, 620, 600) },       // above the cursor
+        { CRect(1850, 600, 1970, 700), CRect(1730, 500, 1850, 600) },   // past the right edge: left of it
+        { CRect(500, 50, 620, 150), CRect(500, 10, 620, 110) },         // above the screen: top at 10
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDlgBase::PlaceTrayMenu(c.rcAtCursor, 1920), c.rcExpected);
+}
+
+TEST_F(DialogMessageTest, SkinChoiceSetsTheBackgroundAndStoresIt)
+{
+    const HWND hWnd = s_pMain->GetSafeHwnd();
+    EXPECT_EQ(::SendMessageW(hWnd, WM_USER + 1, 1, 0), 0);
+    EXPECT_EQ(::SendMessageW(hWnd, WM_USER + 1, 1001, 0), 0) << "a choice without its record";
+    EXPECT_TRUE(SkinStores().empty());
+
+    const INT32 colour[] = { 1, 0x00112233, 0 };
+    ::SendMessageW(hWnd, WM_USER + 1, 1001, reinterpret_cast<LPARAM>(colour));
+    EXPECT_EQ(s_pMain->GetBkColor(), RGB(0x11, 0x22, 0x33));
+    ASSERT_EQ(SkinStores().size(), 1u);
+    EXPECT_EQ(SkinStores()[0].wParam, 1u);
+    EXPECT_EQ(static_cast<COLORREF>(SkinStores()[0].lParam), RGB(0x11, 0x22, 0x33));
+
+    const INT32 picture[] = { 0, 0, 3 };
+    ::SendMessageW(hWnd, WM_USER + 1, 1001, reinterpret_cast<LPARAM>(picture));
+    ASSERT_EQ(SkinStores().size(), 2u);
+    EXPECT_EQ(SkinStores()[1].wParam, 2u);
+    EXPECT_STREQ(SkinStores()[1].strText.GetString(), L"endtest_pkg\\pic3.png") << "a missing picture is still stored";
+}
+
+TEST_F(DialogMessageTest, DroppedFilesGoToTheControlUnderTheMouseElseAPictureBecomesTheBackground)
+{
+    const HWND hWnd = s_pMain->GetSafeHwnd();
+    const std::wstring strFolder = TestFiles::ProgramFolder() + L"endtest_pkg";
+
+    // Nothing under the mouse: the folder and the text file are passed over, the first
+    // picture becomes the background and the second is not looked at.
+    ::SendMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+    ::SendMessageW(hWnd, WM_DROPFILES,
+        reinterpret_cast<WPARAM>(MakeDrop({ strFolder, L"C:\\notes.txt", L"C:\\Pic.PNG", L"C:\\other.bmp" }, { 50, 80 })), 0);
+    ASSERT_EQ(SkinStores().size(), 1u);
+    EXPECT_STREQ(SkinStores()[0].strText.GetString(), L"C:\\Pic.PNG");
+
+    // Over the drop target every file goes to it, pictures too.
+    s_pHandler->m_calls.clear();
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 80));
+    ASSERT_EQ(s_pMain->GetHoverControl(), s_pMain->GetControl(L"drop.target"));
+    ::SendMessageW(hWnd, WM_DROPFILES,
+        reinterpret_cast<WPARAM>(MakeDrop({ strFolder, L"C:\\notes.txt", L"C:\\Pic.PNG" }, { 50, 80 })), 0);
+    const std::vector<RecordingHandler::Call> drops = s_pHandler->CallsFrom(L"drop.target");
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_STREQ(drops[0].strText.GetString(), L"C:\\notes.txt");
+    EXPECT_STREQ(drops[1].strText.GetString(), L"C:\\Pic.PNG");
+    EXPECT_TRUE(SkinStores().empty());
+}
+
+TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicationId)
+{
+    HandOverBlock block;
+    ASSERT_TRUE(block.IsReady());
+    const UINT uMessage = DuiSystem::GetApplicationMessage();
+    const HWND hMain = s_pMain->GetSafeHwnd();
+
+    block.Write(L"JXQ", 1116, L"C:\\quotes\\list.txt");
+    EXPECT_EQ(::SendMessageW(s_pOther->GetSafeHwnd(), uMessage, 1116, 0), 0) << "not the main dialog";
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1117, 0), 0) << "another program's id";
+    EXPECT_TRUE(s_pHandler->m_calls.empty());
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 1);
+    ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
+    const RecordingHandler::Call call = s_pHandler->m_calls[0];
+    EXPECT_EQ(call.uID, 100u);
+    EXPECT_TRUE(call.strName.IsEmpty());
+    EXPECT_EQ(call.uMsg, 0u);
+    EXPECT_EQ(call.wParam, 1116u);
+    EXPECT_STREQ(call.strText.GetString(), L"C:\\quotes\\list.txt");
+
+    s_pHandler->m_calls.clear();
+    block.Write(L"ABC", 1116, L"x");
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 0) << "a foreign key";
+    EXPECT_TRUE(s_pHandler->m_calls.empty());
+
+    // A command line that fills its whole field arrives cut to the field, never beyond it.
+    block.Write(L"JXQ", 1116, std::wstring(10240, L'a'));
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 1);
+    ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
+    EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
+}
+
+// Declared last: it ends the second dialog, which the cases above still use.
+TEST_F(DialogMessageTest, CloseCheckAsksOnClickAndAYesEndsTheDialogWithNo)
+{
+    CControlBase* pClose = s_pOther->GetBaseControl(L"button.close");
+    ASSERT_NE(pClose, nullptr);
+    const HWND hOther = s_pOther->GetSafeHwnd();
+    s_pOther->OnMessage(pClose->GetID(), 1, 0, 0);
+    EXPECT_EQ(s_builder.m_nAsked, 0) << "a press asks nothing";
+    s_pOther->OnMessage(pClose->GetID(), 2, 0, 0);
+    EXPECT_EQ(s_builder.m_nAsked, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(hOther); }, 3000)) << "the confirmed close did not end the dialog";
+    EXPECT_EQ(s_pOther->GetModalResult(), 7);
+}

@@ -1,0 +1,100 @@
+#include "EndingTestKit.h"
+#include "TestFiles.h"
+#include "platform/CDialogTemplate.h"
+#include <algorithm>
+
+namespace {
+
+const UINT kSkinWindowID = 905;
+const UINT kSkinStore = 3;
+const WPARAM kSkinKindFile = 2;
+const UINT kDropNotification = 18;
+const UINT kHandOverID = 100;
+const size_t kHandOverCommandOffset = 400;
+
+} // namespace
+
+DuiSystem* EndingTestKit::StartFramework(const std::string& strResources)
+{
+    DuiSystem::Release();
+    CDialogTemplate::Register(IDD_DUI, CDialogTemplate());
+    const std::wstring strFolder = TestFiles::MakeScratchFolder(L"endtest_pkg");
+    TestFiles::WriteFile(strFolder + L"xml\\resource.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + strResources + "</root>\n");
+    return new DuiSystem(nullptr, nullptr, 1028, L"endtest_pkg\\xml\\resource.xml", 1116, IDD_DUI, CString());
+}
+
+void EndingTestKit::StopFramework()
+{
+    DuiSystem::Release();
+}
+
+bool EndingTestKit::PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeout;
+    MSG msg;
+    for (;;) {
+        if (fnDone())
+            return true;
+        const ULONGLONG ullNow = ::GetTickCount64();
+        if (ullNow >= ullEnd)
+            return false;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+            continue;
+        }
+        const DWORD dwWait = static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10));
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwWait, QS_ALLINPUT);
+    }
+}
+
+void EndingTestKit::PumpFor(DWORD dwMilliseconds)
+{
+    PumpUntil([] { return false; }, dwMilliseconds);
+}
+
+int EndingTestKit::DialogCount()
+{
+    int nCount = 0;
+    while (DuiSystem::Instance()->GetDuiDialog(nCount))
+        ++nCount;
+    return nCount;
+}
+
+// RecordingHandler
+
+LONG RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    Call call { uID, strName, uMsg, wParam, lParam, CString() };
+    if (uID == kSkinWindowID && uMsg == kSkinStore && wParam == kSkinKindFile && lParam)
+        call.strText = *reinterpret_cast<const CString*>(lParam);
+    else if (uMsg == kDropNotification && lParam)
+        call.strText = reinterpret_cast<LPCWSTR>(lParam);
+    else if (uID == kHandOverID && lParam)
+        call.strText = reinterpret_cast<LPCWSTR>(reinterpret_cast<const BYTE*>(lParam) + kHandOverCommandOffset);
+    m_calls.push_back(call);
+    return 0;
+}
+
+void RecordingHandler::OnTimer(UINT /*uTimerID*/, CString strTimerName)
+{
+    if (strTimerName == L"ending.tick")
+        ++m_nTicks;
+}
+
+BOOL RecordingHandler::CanEndDialog()
+{
+    ++m_nEndAsked;
+    return m_bCanEnd;
+}
+
+std::vector<RecordingHandler::Call> RecordingHandler::CallsFrom(const CString& strName) const
+{
+    std::vector<Call> calls;
+    for (const Call& call : m_calls) {
+        if (call.strName == strName)
+            calls.push_back(call);
+    }
+    return calls;
+}

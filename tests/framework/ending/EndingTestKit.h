@@ -1,0 +1,49 @@
+#pragma once
+#include "framework/CDuiHandler.h"
+#include "framework/DuiSystem.h"
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the ending and dialog-message tests share: a skin package of their own under the
+// program folder, the framework on it, a message pump, and a handler that keeps a copy of
+// everything it is told (texts behind pointers are copied during the call).
+namespace EndingTestKit
+{
+const UINT IDD_DUI = 102;
+
+// Writes "endtest_pkg" with this "resource.xml" body (the <res> lines) and creates
+// DuiSystem on it with the application id 1116.
+DuiSystem* StartFramework(const std::string& strResources);
+void StopFramework();
+
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
+void PumpFor(DWORD dwMilliseconds);
+
+// The number of registered dialogs.
+int DialogCount();
+}
+
+class RecordingHandler : public CDuiHandler
+{
+public:
+    struct Call
+    {
+        UINT uID;
+        CString strName;
+        UINT uMsg;
+        WPARAM wParam;
+        LPARAM lParam;
+        CString strText;        // the text that lParam points to, where there is one
+    };
+
+    LONG OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT uTimerID, CString strTimerName) override;
+    BOOL CanEndDialog() override;
+    std::vector<Call> CallsFrom(const CString& strName) const;
+
+    std::vector<Call> m_calls;
+    int m_nTicks { 0 };
+    int m_nEndAsked { 0 };
+    BOOL m_bCanEnd { TRUE };
+};
