@@ -1,5 +1,5 @@
 #include "framework/controls/CDuiCheckButton.h"
-#include "framework/controls/DuiControlText.h"
+#include "framework/controls/DuiToggleStrip.h"
 #include "framework/DuiDraw.h"
 #include "framework/DuiTextMeasure.h"
 
@@ -14,9 +14,6 @@ const int kStateDisabled = 3;
 const int kStateHoverChecked = 4;
 const int kStateDisabledChecked = 5;
 const int kColumns = 6;
-const int kTitleGap = 3;
-const int kFocusPad = 6;
-const Gdiplus::ARGB kGreyText = 0xFF808080;
 
 int RestingState(BOOL bCheck)
 {
@@ -108,43 +105,8 @@ void CDuiCheckButton::DrawStrip(CDC& dc, int nWidth, int nHeight)
     PrepareMemDC(dc, kColumns * nWidth, nHeight);
     for (int i = 0; i < kColumns; ++i)
         m_memDC.BitBlt(i * nWidth, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    const CSize sizeBox = m_pImage ? m_sizeImage : CSize(0, 0);
-    if (m_pImage) {
-        // An image of fewer frames shows its first frame for the states it lacks.
-        const int nFrames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
-        for (int i = 0; i < kColumns; ++i) {
-            const int nFrame = i < nFrames ? i : 0;
-            const Gdiplus::Rect rcBox(i * nWidth, (nHeight - sizeBox.cy) / 2, sizeBox.cx, sizeBox.cy);
-            graphics.DrawImage(m_pImage, rcBox, nFrame * sizeBox.cx, 0, sizeBox.cx, sizeBox.cy, Gdiplus::UnitPixel);
-        }
-    }
-    if (m_strTitle.IsEmpty())
-        return;
-
-    std::unique_ptr<Gdiplus::Font> pFont = CreateControlFont(m_strFont, m_nFontWidth, m_fontStyle);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    Gdiplus::StringFormat format;
-    PrepareTitleFormat(format);
-    const CSize sizeText = MeasureTextSize(*pFont, &format, m_strTitle);
-    const CPoint ptOffset = CalcAlignOffset(nWidth - sizeBox.cx - kTitleGap, nHeight, sizeText.cx, sizeText.cy,
-        HAlignFromFlag(m_uAlignment), VAlignFromFlag(m_uVAlignment));
-    Gdiplus::SolidBrush brushText(m_clrText);
-    Gdiplus::SolidBrush brushGrey { Gdiplus::Color(kGreyText) };
-    Gdiplus::Pen penFocus(Gdiplus::Color(kGreyText), 1.0f);
-    penFocus.SetDashStyle(Gdiplus::DashStyleDot);
-    for (int i = 0; i < kColumns; ++i) {
-        const Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(i * nWidth + sizeBox.cx + ptOffset.x),
-            static_cast<Gdiplus::REAL>(ptOffset.y),
-            static_cast<Gdiplus::REAL>(nWidth - sizeBox.cx - ptOffset.x - kTitleGap),
-            static_cast<Gdiplus::REAL>(sizeText.cy));
-        graphics.DrawString(m_strTitle.GetString(), m_strTitle.GetLength(), pFont.get(), rcText, &format,
-            i == kStateDisabled ? &brushGrey : &brushText);
-        if (m_bIsFocus && m_bShowFocus)
-            graphics.DrawRectangle(&penFocus, static_cast<INT>(i * nWidth + ptOffset.x), static_cast<INT>(ptOffset.y),
-                static_cast<INT>(sizeText.cx + kFocusPad + sizeBox.cx), static_cast<INT>(sizeText.cy));
-    }
+    DrawToggleStrip(m_memDC, *this, m_strTitle, kColumns, kStateDisabled, nWidth, nHeight, m_clrText,
+        m_bIsFocus && m_bShowFocus, 0);
 }
 
 // overridables: state

@@ -1,4 +1,5 @@
 #include "ActionTestSupport.h"
+#include "MessagePump.h"
 #include "framework/CDuiActionTask.h"
 #include "platform/CDialogTemplate.h"
 #include "TestFiles.h"
@@ -163,25 +164,10 @@ void ActionTest::Execute(const CString& strAction, UINT uMsg, CDuiObject* pParen
 
 bool ActionTest::PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
 {
-    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeout;
-    MSG msg;
-    for (;;) {
-        if (fnDone())
-            return true;
-        const ULONGLONG ullNow = ::GetTickCount64();
-        if (ullNow >= ullEnd)
-            return false;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-            continue;
-        }
-        const DWORD dwWait = static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10));
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwWait, QS_ALLINPUT);
-    }
+    return MessagePump::RunUntil(fnDone, dwTimeout);
 }
 
 void ActionTest::PumpFor(DWORD dwMilliseconds)
 {
-    PumpUntil([] { return false; }, dwMilliseconds);
+    MessagePump::RunFor(dwMilliseconds);
 }

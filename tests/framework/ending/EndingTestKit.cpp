@@ -1,4 +1,5 @@
 #include "EndingTestKit.h"
+#include "MessagePump.h"
 #include "TestFiles.h"
 #include "platform/CDialogTemplate.h"
 #include <algorithm>
@@ -31,27 +32,12 @@ void EndingTestKit::StopFramework()
 
 bool EndingTestKit::PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
 {
-    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeout;
-    MSG msg;
-    for (;;) {
-        if (fnDone())
-            return true;
-        const ULONGLONG ullNow = ::GetTickCount64();
-        if (ullNow >= ullEnd)
-            return false;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-            continue;
-        }
-        const DWORD dwWait = static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10));
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwWait, QS_ALLINPUT);
-    }
+    return MessagePump::RunUntil(fnDone, dwTimeout);
 }
 
 void EndingTestKit::PumpFor(DWORD dwMilliseconds)
 {
-    PumpUntil([] { return false; }, dwMilliseconds);
+    MessagePump::RunFor(dwMilliseconds);
 }
 
 int EndingTestKit::DialogCount()
