@@ -20,7 +20,7 @@ set_target_properties(zelo::gmock PROPERTIES
 # zelo_add_test(name SOURCES ... [LIBS ...] [MAIN] [SERIAL]) builds tests-bin/<name>.exe
 # and registers it. MAIN means the sources bring their own main (GUI tests that need a
 # message loop or an application object); otherwise GoogleTest's main is linked. SERIAL
-# runs the program alone: it drives the real pointer and keyboard of the shared display,
+# runs the program alone: it drives the real pointer, keyboard or focus of the shared display,
 # which another program's windows would otherwise catch.
 function(zelo_add_test name)
   cmake_parse_arguments(T "MAIN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
