@@ -1,8 +1,9 @@
 // A 1920 x 1080 dialog with 500 pictures. Once every face is cached, a full repaint of the
 // window (WM_PAINT of the whole client area, nothing changed since the last paint) is timed
 // against one BitBlt of a bitmap of the same size to the same window (target: at most 3x),
-// and the repaint after one picture changes against drawing that picture's face plus one
-// blit of its rectangle (target: at most 1.5x). The composition of the whole picture, which
+// and the repaint after one picture changes (its request, the window's WM_PAINT) against
+// drawing that picture's face plus one blit of its rectangle (target: at most 1.5x). Both
+// sides of each ratio include putting the pixels on the screen. The composition of the whole picture, which
 // the window pays only when everything changed (a new background, a new size), is shown too.
 #include "framework/CControlBase.h"
 #include "framework/CDlgBase.h"
@@ -21,7 +22,7 @@ const int kWidth = 1920;
 const int kHeight = 1080;
 const int kColumns = 25;
 const int kRows = 20;
-const int kRounds = 200;
+const int kRounds = 400;
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -125,6 +126,28 @@ double Fastest(F fn)
     return dBest;
 }
 
+// A ratio is measured by alternating its two sides round by round, so that a noisy stretch
+// of the run (another program, the X server) weighs on both alike.
+struct FastestPair {
+    double dBase = 1e9;
+    double dSubject = 1e9;
+};
+
+template <class B, class S>
+FastestPair FastestAlternating(B fnBase, S fnSubject)
+{
+    FastestPair best;
+    for (int i = 0; i < kRounds; ++i) {
+        double dStart = BenchSeconds();
+        fnBase();
+        best.dBase = std::min(best.dBase, BenchSeconds() - dStart);
+        dStart = BenchSeconds();
+        fnSubject();
+        best.dSubject = std::min(best.dSubject, BenchSeconds() - dStart);
+    }
+    return best;
+}
+
 } // namespace
 
 int main()
@@ -153,6 +176,16 @@ int main()
     HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
 
     CDC* pMemDC = CDC::FromHandle(hMemDC);
+    // Under Wine a drawing on a window lands in the window's surface in memory; it reaches the
+    // X server when the system flushes that surface: at the end of a paint, at the next
+    // invalidation, or when idle. A paint pays that delivery inside EndPaint, a bare BitBlt
+    // would leave it to whoever comes next, so every timed side ends by delivering: a
+    // one-pixel invalidation, validated at once, costs nothing when nothing is waiting.
+    const CRect rcCorner(0, 0, 1, 1);
+    const auto deliver = [&] {
+        ::InvalidateRect(hWnd, rcCorner, FALSE);
+        ::ValidateRect(hWnd, rcCorner);
+    };
     const auto blitToWindow = [&](const CRect& rc) {
         ::BitBlt(hWindowDC, rc.left, rc.top, rc.Width(), rc.Height(), hMemDC, rc.left, rc.top, SRCCOPY);
         ::GdiFlush();
@@ -160,41 +193,40 @@ int main()
     CControlBase* pCell = pDialog->GetControl(CString(L"cell262"));
     const CRect rcCell = pCell->GetRect();
 
-    const double dBlit = Fastest([&] { blitToWindow(rcClient); });
     // The window's full repaint: the kept picture is up to date, so this is one copy.
-    const double dFull = Fastest([&] {
-        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::GdiFlush();
-    });
+    const FastestPair full = FastestAlternating(
+        [&] {
+            blitToWindow(rcClient);
+            deliver();
+        },
+        [&] {
+            ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            deliver();
+        });
     // Everything composed again: background and every face drawn, then one copy.
     const double dCompose = Fastest([&] {
         pDialog->PaintUpdateRect(*pMemDC, rcClient);
         blitToWindow(rcClient);
+        deliver();
     });
-    const double dCellAlone = Fastest([&] {
-        pCell->SetUpdate(FALSE, 0);
-        pCell->Draw(*pMemDC, rcCell);
-        blitToWindow(rcCell);
-    });
-    const double dOneControl = Fastest([&] {
-        pCell->UpdateControl(TRUE, FALSE);
-        ::ValidateRect(hWnd, nullptr);
-        pDialog->PaintUpdateRect(*pMemDC, rcCell);
-        blitToWindow(rcCell);
-    });
-    // The same through the window's WM_PAINT, which adds the system's own cost per paint.
-    const double dOneMessage = Fastest([&] {
-        pCell->UpdateControl(TRUE, FALSE);
-        ::UpdateWindow(hWnd);
-        ::GdiFlush();
-    });
-    const double dEmptyMessage = Fastest([&] {
-        ::InvalidateRect(hWnd, CRect(0, 0, 1, 1), FALSE);
-        ::UpdateWindow(hWnd);
-        ::GdiFlush();
-    });
+    // One change, the whole road: the control asks its dialog for a repaint, the window's
+    // WM_PAINT composes the changed part and copies it; against the control's face made
+    // anew and one blit of its rectangle.
+    const FastestPair one = FastestAlternating(
+        [&] {
+            pCell->SetUpdate(FALSE, 0);
+            pCell->Draw(*pMemDC, rcCell);
+            blitToWindow(rcCell);
+            deliver();
+        },
+        [&] {
+            pCell->UpdateControl(TRUE, FALSE);
+            ::UpdateWindow(hWnd);
+            deliver();
+        });
 
-    // Measured last, with the reference window over the dialog, so that it paints as much.
+    // A plain window whose paint is one blit of a client-size bitmap: the least any repaint
+    // of the whole window through WM_PAINT costs here. Measured last, over the dialog.
     g_hReferenceDC = hMemDC;
     HWND hReference = CreateReferenceWindow(rcClient.Width(), rcClient.Height());
     Pump();
@@ -202,21 +234,10 @@ int main()
         ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ::GdiFlush();
     });
-    // The like of the one-change repaint: the picture's face made again, then the plain
-    // window's paint of its rectangle.
-    const double dCellReference = Fastest([&] {
-        pCell->SetUpdate(FALSE, 0);
-        pCell->Draw(*pMemDC, rcCell);
-        ::RedrawWindow(hReference, rcCell, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::GdiFlush();
-    });
     ::DestroyWindow(hReference);
 
-    ::SelectObject(hMemDC, hOld);
-    ::DeleteObject(hBitmap);
-    ::DeleteDC(hMemDC);
-    ::ReleaseDC(hWnd, hWindowDC);
-
+    const double dBlit = full.dBase, dFull = full.dSubject;
+    const double dCellAlone = one.dBase, dOneControl = one.dSubject;
     std::printf("client %dx%d, %d pictures, fastest of %d rounds\n", rcClient.Width(), rcClient.Height(),
         kColumns * kRows, kRounds);
     std::printf("one BitBlt of the client size:     %7.3f ms\n", dBlit * 1000);
@@ -225,11 +246,13 @@ int main()
     std::printf("one picture's face plus its blit:  %7.3f ms\n", dCellAlone * 1000);
     std::printf("repaint after one picture changed: %7.3f ms  ratio %.2f (target <= 1.5)\n", dOneControl * 1000,
         dOneControl / dCellAlone);
-    std::printf("a plain window's WM_PAINT of one such blit: %.3f ms; full repaint against it: ratio %.2f\n",
-        dReference * 1000, dFull / dReference);
-    std::printf("through WM_PAINT: one change %.3f ms, against the face plus a plain window's paint of its"
-                " rectangle (%.3f ms): ratio %.2f; an empty 1-pixel paint %.3f ms\n",
-        dOneMessage * 1000, dCellReference * 1000, dOneMessage / dCellReference, dEmptyMessage * 1000);
+    std::printf("a plain window's WM_PAINT of one client-size blit: %.3f ms\n", dReference * 1000);
+
+    ::SelectObject(hMemDC, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMemDC);
+    ::ReleaseDC(hWnd, hWindowDC);
+
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
     return 0;
