@@ -2,7 +2,7 @@
 # They live outside the stage and find the stage's DLLs through WINEPATH.
 
 set(ZELO_TEST_DIR "${CMAKE_BINARY_DIR}/tests-bin")
-set(ZELO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Private Wine prefix of the tests")
+set(ZELO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix-tests" CACHE PATH "Private Wine prefix of the tests")
 
 add_library(zelo::gtest STATIC IMPORTED GLOBAL)
 set_target_properties(zelo::gtest PROPERTIES
@@ -41,7 +41,7 @@ function(zelo_add_test name)
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
     WORKING_DIRECTORY "${ZELO_TEST_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_STAGE=${ZELO_STAGE}"
+    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_STAGE}"
     TIMEOUT 600)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

@@ -1,5 +1,6 @@
 #include "framework/CControlBase.h"
 #include "framework/CDlgBase.h"
+#include "framework/CDlgPopup.h"
 #include "framework/CDuiHandler.h"
 #include "framework/DuiDpi.h"
 #include "framework/DuiSystem.h"
@@ -117,6 +118,14 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, B
 
 CControlBase::~CControlBase()
 {
+    // A popup still open must not report to this control once it is gone.
+    if (CDlgPopup* pPopup = GetDlgPopup()) {
+        if (pPopup->GetParentObject() == this)
+            pPopup->SetParentObject(nullptr);
+        pPopup->CloseWindow();
+    }
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
     DeleteAll(m_vecControl);
@@ -631,10 +640,12 @@ CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
     while (pObject) {
         if (IsDialogObject(pObject))
             return static_cast<CDlgBase*>(pObject);
-        // Passing a popup leads to its owner once popup windows can answer it; until then
-        // a popup ends the walk whatever the flag says.
-        if (IsPopupObject(pObject))
-            return nullptr;
+        if (IsPopupObject(pObject)) {
+            if (!bThroughPopup)
+                return nullptr;
+            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
+            continue;
+        }
         if (!IsControlObject(pObject))
             return nullptr;
         pObject = static_cast<CControlBase*>(pObject)->GetParent();
@@ -837,6 +848,43 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* pCurrent)
     return nullptr;
 }
 
+// operations: the popup this control opened
+
+CDlgPopup* CControlBase::GetDlgPopup()
+{
+    // The popup deletes itself with its window: a pointer whose window has gone is
+    // forgotten without being read.
+    if (!CDlgPopup::IsLivePopup(m_pWndPopup, m_hWndPopup)) {
+        m_pWndPopup = nullptr;
+        m_hWndPopup = nullptr;
+    }
+    return m_pWndPopup;
+}
+
+void CControlBase::OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow)
+{
+    CloseDlgPopup();
+    if (!pPopup)
+        return;
+    if (m_hWnd)
+        ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(&rc), 2);
+    // A popup whose window could not be made is not touched again: it may be gone with it.
+    if (!pPopup->Create(CWnd::FromHandle(m_hWnd), rc, uMessageID))
+        return;
+    m_pWndPopup = pPopup;
+    m_hWndPopup = pPopup->GetSafeHwnd();
+    if (bShow && GetDlgPopup())
+        pPopup->ShowWindow(SW_SHOW);
+}
+
+void CControlBase::CloseDlgPopup()
+{
+    if (CDlgPopup* pPopup = GetDlgPopup())
+        pPopup->CloseWindow();
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
+}
+
 // operations: notifications
 
 LRESULT CControlBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -856,10 +904,12 @@ LRESULT CControlBase::CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
             return pHandler->OnDuiMessage(m_uID, m_strName, uMsg, wParam, lParam);
         if (IsDialogObject(pObject))
             pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
+        else if (IsPopupObject(pObject))
+            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
         else if (IsControlObject(pObject))
             pObject = static_cast<CControlBase*>(pObject)->GetParent();
         else
-            break;   // a popup leads to its owner once popups exist; any other object ends the walk
+            break;
     }
     DuiSystem::Instance()->CallDuiHandler(m_uID, m_strName, uMsg, wParam, lParam);
     return 0;

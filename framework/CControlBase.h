@@ -129,6 +129,13 @@ public:
     CControlBase* GetNextTabControl(CControlBase* pCurrent);
     CControlBase* GetPrevTabControl(CControlBase* pCurrent);
 
+    // operations: the popup this control opened (a popup deletes itself with its window);
+    // rc is in the client coordinates of the control's window.
+    void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
+    void CloseDlgPopup();
+    // The open popup, or null once its window is gone (it is then forgotten unread).
+    CDlgPopup* GetDlgPopup();
+
     // operations: notifications
     LRESULT SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -200,7 +207,8 @@ protected:
     int m_nTipWidth { 0 };
     CString m_strAction;
     int m_bTaskMsg { 0 };
-    CDlgPopup* m_pWndPopup { nullptr };
+    CDlgPopup* m_pWndPopup { nullptr };     // not owned; valid only while m_hWndPopup is its window
+    HWND m_hWndPopup { nullptr };
     HCURSOR m_hCursor { nullptr };
     CPoint m_ptLastMouseDown { 0, 0 };
     BOOL m_bDuiMsgMouseMove { FALSE };

@@ -1,5 +1,6 @@
 #include "framework/CDlgBase.h"
 #include "framework/CControlBase.h"
+#include "framework/CDlgPopup.h"
 #include "framework/CControlBaseFont.h"
 #include "framework/CDuiHandler.h"
 #include "framework/DuiDpi.h"
@@ -179,6 +180,14 @@ CDlgBase::~CDlgBase()
 {
     *m_spAlive = false;
     KillAllTimers();
+    // A popup still open must not report to this dialog once it is gone.
+    if (CDlgPopup* pPopup = GetDlgPopup()) {
+        if (pPopup->GetParentObject() == this)
+            pPopup->SetParentObject(nullptr);
+        pPopup->CloseWindow();
+    }
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
     if (GetSafeHwnd())
         DestroyWindow();
     if (m_hIcon)
@@ -2159,6 +2168,52 @@ void CDlgBase::ClearTooltip()
     info.hwnd = m_hWnd;
     info.uId = kTooltipToolID;
     ::SendMessageW(m_hWndTooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// popups
+
+CDlgPopup* CDlgBase::GetDlgPopup()
+{
+    // The popup deletes itself with its window: a pointer whose window has gone is
+    // forgotten without being read.
+    if (!CDlgPopup::IsLivePopup(m_pWndPopup, m_hWndPopup)) {
+        m_pWndPopup = nullptr;
+        m_hWndPopup = nullptr;
+    }
+    return m_pWndPopup;
+}
+
+void CDlgBase::OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow)
+{
+    if (CDlgPopup* pOpen = GetDlgPopup())
+        pOpen->CloseWindow();
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
+    if (!pPopup)
+        return;
+    if (m_hWnd)
+        ClientToScreen(&rc);
+    // A popup whose window could not be made is not touched again: it may be gone with it.
+    if (!pPopup->Create(this, rc, uMessageID))
+        return;
+    m_pWndPopup = pPopup;
+    m_hWndPopup = pPopup->GetSafeHwnd();
+    if (bShow && GetDlgPopup())
+        pPopup->ShowWindow(SW_SHOW);
+}
+
+void CDlgBase::CloseDlgPopup()
+{
+    if (!m_pWndPopup)
+        return;
+    const std::shared_ptr<bool> alive = m_spAlive;
+    CancelFocusIfNotHover();
+    if (!*alive)
+        return;
+    if (CDlgPopup* pPopup = GetDlgPopup())
+        pPopup->CloseWindow();
+    m_pWndPopup = nullptr;
+    m_hWndPopup = nullptr;
 }
 
 // dragging

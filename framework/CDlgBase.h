@@ -12,6 +12,7 @@
 #include <vector>
 
 class CControlBase;
+class CDlgPopup;
 class CDuiHandler;
 
 // The window of every framework dialog: an MFC dialog made from the one empty template,
@@ -99,6 +100,12 @@ public:
     BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
     static UINT GetKeyModifiers();
+    // The dialog's one open popup (a popup deletes itself with its window); rc is in client
+    // coordinates.
+    void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
+    void CloseDlgPopup();
+    // The open popup, or null once its window is gone (it is then forgotten unread).
+    CDlgPopup* GetDlgPopup();
 
     // operations: ending
     // Each posts WM_USER+5 with its end code (1, 2 or 7) to the dialog window.
@@ -321,6 +328,8 @@ protected:
     CString m_strDragSplitValue1;
     CString m_strDragSplitValue2;
     HCURSOR m_hDragEndCursor { nullptr };
+    CDlgPopup* m_pWndPopup { nullptr };            // not owned; valid only while m_hWndPopup is its window
+    HWND m_hWndPopup { nullptr };
 
     // state: tray and life
     CDuiHandler* m_pTrayHandler { nullptr };

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb.sh"
 "$here/setup.sh"
 "$here/build.sh" x86_64 i686
-"$here/wine-prefix.sh" "$ZELO_BUILD/x86_64/wineprefix"
+"$here/wine-prefix.sh" "$ZELO_BUILD/x86_64/wineprefix-tests" unmanaged
 zelo_ensure_display
 cd "$ZELO_ROOT"
 ctest --preset x86_64 -j "$(nproc)" "$@"

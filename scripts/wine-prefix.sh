@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Creates the private 64-bit Wine prefix given as $1 (default: inside the build tree) once,
-# and maps the Windows font families the skins ask for onto the installed fonts.
+# and maps the Windows font families the skins ask for onto the installed fonts. With
+# "unmanaged" as $2 (the tests' prefix) Wine leaves its windows to no window manager: none
+# runs on the tests' virtual display, and Wine would wait two seconds for one each time a
+# framed window is hidden or destroyed.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 prefix=${1:-$ZELO_BUILD/wineprefix}
+mode=${2:-}
 stamp="$prefix/.zelo-ready"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$prefix"
@@ -19,6 +23,9 @@ reg="$prefix/fonts.reg"
   for f in "微軟正黑體" "Microsoft JhengHei" "新細明體" "PMingLiU" "細明體" "MingLiU" "宋体" "SimSun" "Segoe UI" "Arial" "Verdana"; do
     printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"
   done
+  if [ "$mode" = unmanaged ]; then
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
+  fi
 } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
 "$ZELO_WINE" regedit /S "$(WINEPREFIX="$prefix" "$ZELO_WINE" winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
 "$ZELO_WINESERVER" -w

@@ -5,7 +5,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 : "${WINEPREFIX:=$ZELO_BUILD/x86_64/wineprefix}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$ZELO_ROOT/scripts/wine-prefix.sh" "$WINEPREFIX"
+"$ZELO_ROOT/scripts/wine-prefix.sh" "$WINEPREFIX" ${ZELO_WINE_UNMANAGED:+unmanaged}
 if [ -n "${ZELO_STAGE:-}" ]; then
   export WINEPATH="Z:${ZELO_STAGE//\//\\}"
 fi

@@ -1,6 +1,7 @@
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/DuiToggleStrip.h"
 #include "framework/CDlgBase.h"
+#include "framework/CDlgPopup.h"
 #include "framework/DuiTextMeasure.h"
 #include "framework/DuiDraw.h"
 
@@ -107,9 +108,8 @@ std::vector<CControlBase*>* CDuiRadioButton::SiblingList()
         return nullptr;
     if (pParent->IsClass(L"dlg"))
         return &DialogControls::Of(static_cast<CDlgBase*>(pParent));
-    // A popup window keeps its controls in a list of its own that is not reachable from here.
     if (pParent->IsClass(L"popup"))
-        return nullptr;
+        return &static_cast<CDlgPopup*>(pParent)->GetControls();
     if (pParent->IsClass(L"control"))
         return &static_cast<CControlBase*>(pParent)->GetControls();
     return nullptr;
