@@ -75,9 +75,11 @@ CString DialogXml()
     return CString(strXml.c_str());
 }
 
-// A plain window of the dialog's size whose paint is one copy of a client-size bitmap: the
-// least that any repaint of the whole window through WM_PAINT can cost.
+// A plain window whose paint is one copy from a bitmap: the least that any repaint of its
+// area through WM_PAINT can cost. Its client point (0, 0) shows the bitmap's point
+// g_ptReferenceSource.
 HDC g_hReferenceDC = nullptr;
+POINT g_ptReferenceSource = { 0, 0 };
 
 LRESULT CALLBACK ReferenceWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -88,20 +90,21 @@ LRESULT CALLBACK ReferenceWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
     PAINTSTRUCT ps;
     HDC hDC = ::BeginPaint(hWnd, &ps);
     const RECT& rc = ps.rcPaint;
-    ::BitBlt(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hReferenceDC, rc.left, rc.top, SRCCOPY);
+    ::BitBlt(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hReferenceDC,
+        g_ptReferenceSource.x + rc.left, g_ptReferenceSource.y + rc.top, SRCCOPY);
     ::EndPaint(hWnd, &ps);
     return 0;
 }
 
-HWND CreateReferenceWindow(int nWidth, int nHeight)
+HWND CreateReferenceWindow(const CRect& rc)
 {
     WNDCLASSW wc {};
     wc.lpfnWndProc = &ReferenceWndProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"bench_reference_paint";
     ::RegisterClassW(&wc);
-    return ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, nWidth, nHeight, nullptr, nullptr,
-        wc.hInstance, nullptr);
+    return ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, rc.left, rc.top, rc.Width(),
+        rc.Height(), nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 void Pump()
@@ -181,7 +184,7 @@ int main()
     // invalidation, or when idle. A paint pays that delivery inside EndPaint, a bare BitBlt
     // would leave it to whoever comes next, so every timed side ends by delivering: a
     // one-pixel invalidation, validated at once, costs nothing when nothing is waiting.
-    const CRect rcCorner(0, 0, 1, 1);
+    const CRect rcCorner(rcClient.right - 1, rcClient.bottom - 1, rcClient.right, rcClient.bottom);
     const auto deliver = [&] {
         ::InvalidateRect(hWnd, rcCorner, FALSE);
         ::ValidateRect(hWnd, rcCorner);
@@ -225,14 +228,33 @@ int main()
             deliver();
         });
 
-    // A plain window whose paint is one blit of a client-size bitmap: the least any repaint
-    // of the whole window through WM_PAINT costs here. Measured last, over the dialog.
+    // The plain side along the same road: a plain window of the picture's size, lying away
+    // from it, whose WM_PAINT is one blit of the picture's rectangle.
     g_hReferenceDC = hMemDC;
-    HWND hReference = CreateReferenceWindow(rcClient.Width(), rcClient.Height());
+    g_ptReferenceSource = rcCell.TopLeft();
+    HWND hCellReference = CreateReferenceWindow(CRect(CPoint(0, 0), rcCell.Size()));
+    Pump();
+    const FastestPair road = FastestAlternating(
+        [&] {
+            pCell->SetUpdate(FALSE, 0);
+            pCell->Draw(*pMemDC, rcCell);
+            ::RedrawWindow(hCellReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            deliver();
+        },
+        [&] {
+            pCell->UpdateControl(TRUE, FALSE);
+            ::UpdateWindow(hWnd);
+            deliver();
+        });
+    ::DestroyWindow(hCellReference);
+
+    // The plain window over the whole client area, measured last.
+    g_ptReferenceSource = POINT { 0, 0 };
+    HWND hReference = CreateReferenceWindow(rcClient);
     Pump();
     const double dReference = Fastest([&] {
         ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::GdiFlush();
+        deliver();
     });
     ::DestroyWindow(hReference);
 
@@ -246,7 +268,12 @@ int main()
     std::printf("one picture's face plus its blit:  %7.3f ms\n", dCellAlone * 1000);
     std::printf("repaint after one picture changed: %7.3f ms  ratio %.2f (target <= 1.5)\n", dOneControl * 1000,
         dOneControl / dCellAlone);
-    std::printf("a plain window's WM_PAINT of one client-size blit: %.3f ms\n", dReference * 1000);
+    std::printf("like for like, each side through its window's WM_PAINT:\n");
+    std::printf("  full repaint against a plain window's paint of one client-size blit (%.3f ms): ratio %.2f\n",
+        dReference * 1000, dFull / dReference);
+    std::printf("  one change (%.3f ms) against the face plus a plain window's paint of its rectangle"
+                " (%.3f ms): ratio %.2f\n",
+        road.dSubject * 1000, road.dBase * 1000, road.dSubject / road.dBase);
 
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);
