@@ -119,13 +119,7 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, B
 CControlBase::~CControlBase()
 {
     // A popup still open must not report to this control once it is gone.
-    if (CDlgPopup* pPopup = GetDlgPopup()) {
-        if (pPopup->GetParentObject() == this)
-            pPopup->SetParentObject(nullptr);
-        pPopup->CloseWindow();
-    }
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    m_popup.ReleaseFrom(this);
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
     DeleteAll(m_vecControl);
@@ -852,37 +846,19 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* pCurrent)
 
 CDlgPopup* CControlBase::GetDlgPopup()
 {
-    // The popup deletes itself with its window: a pointer whose window has gone is
-    // forgotten without being read.
-    if (!CDlgPopup::IsLivePopup(m_pWndPopup, m_hWndPopup)) {
-        m_pWndPopup = nullptr;
-        m_hWndPopup = nullptr;
-    }
-    return m_pWndPopup;
+    return m_popup.Get();
 }
 
 void CControlBase::OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow)
 {
-    CloseDlgPopup();
-    if (!pPopup)
-        return;
     if (m_hWnd)
         ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(&rc), 2);
-    // A popup whose window could not be made is not touched again: it may be gone with it.
-    if (!pPopup->Create(CWnd::FromHandle(m_hWnd), rc, uMessageID))
-        return;
-    m_pWndPopup = pPopup;
-    m_hWndPopup = pPopup->GetSafeHwnd();
-    if (bShow && GetDlgPopup())
-        pPopup->ShowWindow(SW_SHOW);
+    m_popup.Open(pPopup, CWnd::FromHandle(m_hWnd), rc, uMessageID, bShow);
 }
 
 void CControlBase::CloseDlgPopup()
 {
-    if (CDlgPopup* pPopup = GetDlgPopup())
-        pPopup->CloseWindow();
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    m_popup.Close();
 }
 
 // operations: notifications

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/CDuiObject.h"
+#include "framework/CDlgPopupRef.h"
 #include "framework/DuiPosition.h"
 #include "platform/CDC.h"
 #include "platform/CBitmap.h"
@@ -207,8 +208,7 @@ protected:
     int m_nTipWidth { 0 };
     CString m_strAction;
     int m_bTaskMsg { 0 };
-    CDlgPopup* m_pWndPopup { nullptr };     // not owned; valid only while m_hWndPopup is its window
-    HWND m_hWndPopup { nullptr };
+    CDlgPopupRef m_popup;
     HCURSOR m_hCursor { nullptr };
     CPoint m_ptLastMouseDown { 0, 0 };
     BOOL m_bDuiMsgMouseMove { FALSE };

@@ -181,13 +181,7 @@ CDlgBase::~CDlgBase()
     *m_spAlive = false;
     KillAllTimers();
     // A popup still open must not report to this dialog once it is gone.
-    if (CDlgPopup* pPopup = GetDlgPopup()) {
-        if (pPopup->GetParentObject() == this)
-            pPopup->SetParentObject(nullptr);
-        pPopup->CloseWindow();
-    }
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    m_popup.ReleaseFrom(this);
     if (GetSafeHwnd())
         DestroyWindow();
     if (m_hIcon)
@@ -393,7 +387,16 @@ BOOL CDlgBase::OnInitDialog()
     OnAttributeImageBk();
     PlaceByGravity();
     ShowWindow(SW_SHOW);
-    // The drop shadow window joins here once the framework has one.
+    // The drop shadow: drawn from the shadow image, else computed when a size is given.
+    if (m_pImageShadow || m_nShadowSize > 0) {
+        CWndShadow::Initialize(AfxGetInstanceHandle());
+        m_WndShadow.Create(GetSafeHwnd());
+        if (m_pImageShadow)
+            m_WndShadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
+        else
+            m_WndShadow.SetSize(m_nShadowSize);
+        m_WndShadow.SetPosition(0, 0);
+    }
     m_uTimerAnimation = CTimer::SetTimer(kAnimationPeriod, CString(), 0);
     CreateTooltip();
     m_bInit = TRUE;
@@ -708,6 +711,9 @@ HRESULT CDlgBase::OnAttributeImageShadow(const CString& strValue, BOOL bLoading)
         if (strImage.IsEmpty())
             return E_FAIL;
     }
+    // The shadow draws this image without owning it: it must not keep the one deleted here.
+    if (m_WndShadow.GetShadowImage() == m_pImageShadow)
+        m_WndShadow.SetShadowImage(nullptr, 0, 0, 0, 0);
     delete m_pImageShadow;
     m_pImageShadow = nullptr;
     m_nShadowImageWidth = m_nShadowImageHeight = 0;
@@ -2174,46 +2180,25 @@ void CDlgBase::ClearTooltip()
 
 CDlgPopup* CDlgBase::GetDlgPopup()
 {
-    // The popup deletes itself with its window: a pointer whose window has gone is
-    // forgotten without being read.
-    if (!CDlgPopup::IsLivePopup(m_pWndPopup, m_hWndPopup)) {
-        m_pWndPopup = nullptr;
-        m_hWndPopup = nullptr;
-    }
-    return m_pWndPopup;
+    return m_popup.Get();
 }
 
 void CDlgBase::OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow)
 {
-    if (CDlgPopup* pOpen = GetDlgPopup())
-        pOpen->CloseWindow();
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
-    if (!pPopup)
-        return;
     if (m_hWnd)
         ClientToScreen(&rc);
-    // A popup whose window could not be made is not touched again: it may be gone with it.
-    if (!pPopup->Create(this, rc, uMessageID))
-        return;
-    m_pWndPopup = pPopup;
-    m_hWndPopup = pPopup->GetSafeHwnd();
-    if (bShow && GetDlgPopup())
-        pPopup->ShowWindow(SW_SHOW);
+    m_popup.Open(pPopup, this, rc, uMessageID, bShow);
 }
 
 void CDlgBase::CloseDlgPopup()
 {
-    if (!m_pWndPopup)
+    if (!m_popup.IsRecorded())
         return;
     const std::shared_ptr<bool> alive = m_spAlive;
     CancelFocusIfNotHover();
     if (!*alive)
         return;
-    if (CDlgPopup* pPopup = GetDlgPopup())
-        pPopup->CloseWindow();
-    m_pWndPopup = nullptr;
-    m_hWndPopup = nullptr;
+    m_popup.Close();
 }
 
 // dragging

@@ -1,7 +1,9 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/CDuiObject.h"
+#include "framework/CDlgPopupRef.h"
 #include "framework/CTimer.h"
+#include "framework/CWndShadow.h"
 #include "platform/CDialog.h"
 #include "platform/CDC.h"
 #include "platform/CBitmap.h"
@@ -298,6 +300,7 @@ protected:
     int m_nFrameLeftRightSpace { 3 };
     int m_nFrameTopBottomSpace { 3 };
     int m_nFirstNcPaint { 0 };
+    CWndShadow m_WndShadow;                        // the drop shadow, a window of its own
 
     // state: controls (all owned)
     std::vector<CControlBase*> m_vecBaseControl;
@@ -328,8 +331,7 @@ protected:
     CString m_strDragSplitValue1;
     CString m_strDragSplitValue2;
     HCURSOR m_hDragEndCursor { nullptr };
-    CDlgPopup* m_pWndPopup { nullptr };            // not owned; valid only while m_hWndPopup is its window
-    HWND m_hWndPopup { nullptr };
+    CDlgPopupRef m_popup;
 
     // state: tray and life
     CDuiHandler* m_pTrayHandler { nullptr };

@@ -794,7 +794,9 @@ void CDlgPopup::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
 {
 }
 
-void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
+// The left and right buttons follow one pattern each for press, release and double click;
+// only the control's handler and the popup's hook differ.
+void CDlgPopup::RouteButtonDown(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     MoveFocusFromHover();
@@ -805,12 +807,12 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
             m_pControl = nullptr;
         } else if (m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(nFlags, point)) {
             m_pFocusControl = m_pControl;
-            m_pControl->OnLButtonDown(nFlags, point);
+            (m_pControl->*pfnControl)(nFlags, point);
             if (!*alive)
                 return;
         }
     }
-    if (OnPopupLButtonDown(point)) {
+    if ((this->*pfnHook)(point)) {
         if (*alive)
             RepaintNow();
         return;
@@ -819,117 +821,78 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     ResetControlState();
     Default();
+}
+
+void CDlgPopup::RouteButtonUp(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    if (m_pControl) {
+        if (m_pControl->IsControlVisible()) {
+            CControlBase* pHover = m_pControl;
+            (pHover->*pfnControl)(nFlags, point);
+            if (!*alive)
+                return;
+            if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
+                m_pControl = nullptr;
+        } else {
+            m_pControl = nullptr;
+        }
+    }
+    FinishButtonRoute(point, pfnHook, alive);
+}
+
+void CDlgPopup::RouteButtonDblClk(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    if (m_pControl && m_pControl->IsControlVisible() && m_pControl->IsResponse()) {
+        CControlBase* pHover = m_pControl;
+        (pHover->*pfnControl)(nFlags, point);
+        if (!*alive)
+            return;
+        if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
+            m_pControl = nullptr;
+    }
+    FinishButtonRoute(point, pfnHook, alive);
+}
+
+void CDlgPopup::FinishButtonRoute(CPoint point, PopupButtonHook pfnHook, const std::shared_ptr<bool>& alive)
+{
+    if ((this->*pfnHook)(point) && *alive)
+        RepaintNow();
+    if (!*alive)
+        return;
+    ResetControlState();
+    Default();
+}
+
+void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    RouteButtonDown(nFlags, point, &CControlBase::OnLButtonDown, &CDlgPopup::OnPopupLButtonDown);
 }
 
 void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl) {
-        if (m_pControl->IsControlVisible()) {
-            CControlBase* pHover = m_pControl;
-            pHover->OnLButtonUp(nFlags, point);
-            if (!*alive)
-                return;
-            if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-                m_pControl = nullptr;
-        } else {
-            m_pControl = nullptr;
-        }
-    }
-    if (OnPopupLButtonUp(point) && *alive)
-        RepaintNow();
-    if (!*alive)
-        return;
-    ResetControlState();
-    Default();
+    RouteButtonUp(nFlags, point, &CControlBase::OnLButtonUp, &CDlgPopup::OnPopupLButtonUp);
 }
 
 void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->IsControlVisible() && m_pControl->IsResponse()) {
-        CControlBase* pHover = m_pControl;
-        pHover->OnLButtonDblClk(nFlags, point);
-        if (!*alive)
-            return;
-        if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-            m_pControl = nullptr;
-    }
-    if (OnPopupLButtonDblClk(point) && *alive)
-        RepaintNow();
-    if (!*alive)
-        return;
-    ResetControlState();
-    Default();
+    RouteButtonDblClk(nFlags, point, &CControlBase::OnLButtonDblClk, &CDlgPopup::OnPopupLButtonDblClk);
 }
 
 void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    MoveFocusFromHover();
-    if (!*alive)
-        return;
-    if (m_pControl) {
-        if (!m_pControl->IsControlVisible()) {
-            m_pControl = nullptr;
-        } else if (m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(nFlags, point)) {
-            m_pFocusControl = m_pControl;
-            m_pControl->OnRButtonDown(nFlags, point);
-            if (!*alive)
-                return;
-        }
-    }
-    if (OnPopupRButtonDown(point)) {
-        if (*alive)
-            RepaintNow();
-        return;
-    }
-    if (!*alive)
-        return;
-    ResetControlState();
-    Default();
+    RouteButtonDown(nFlags, point, &CControlBase::OnRButtonDown, &CDlgPopup::OnPopupRButtonDown);
 }
 
 void CDlgPopup::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl) {
-        if (m_pControl->IsControlVisible()) {
-            CControlBase* pHover = m_pControl;
-            pHover->OnRButtonUp(nFlags, point);
-            if (!*alive)
-                return;
-            if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-                m_pControl = nullptr;
-        } else {
-            m_pControl = nullptr;
-        }
-    }
-    if (OnPopupRButtonUp(point) && *alive)
-        RepaintNow();
-    if (!*alive)
-        return;
-    ResetControlState();
-    Default();
+    RouteButtonUp(nFlags, point, &CControlBase::OnRButtonUp, &CDlgPopup::OnPopupRButtonUp);
 }
 
 void CDlgPopup::OnRButtonDblClk(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->IsControlVisible() && m_pControl->IsResponse()) {
-        CControlBase* pHover = m_pControl;
-        pHover->OnRButtonDblClk(nFlags, point);
-        if (!*alive)
-            return;
-        if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-            m_pControl = nullptr;
-    }
-    if (OnPopupRButtonDblClk(point) && *alive)
-        RepaintNow();
-    if (!*alive)
-        return;
-    ResetControlState();
-    Default();
+    RouteButtonDblClk(nFlags, point, &CControlBase::OnRButtonDblClk, &CDlgPopup::OnPopupRButtonDblClk);
 }
 
 BOOL CDlgPopup::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)

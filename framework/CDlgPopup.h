@@ -151,6 +151,12 @@ protected:
     void LeaveHover();
     void MoveFocusFromHover();
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
+    using ControlButtonHandler = BOOL (CControlBase::*)(UINT, CPoint);
+    using PopupButtonHook = BOOL (CDlgPopup::*)(CPoint);
+    void RouteButtonDown(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
+    void RouteButtonUp(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
+    void RouteButtonDblClk(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
+    void FinishButtonRoute(CPoint point, PopupButtonHook pfnHook, const std::shared_ptr<bool>& alive);
 
     // state: the window and its owner
     BOOL m_bInit { FALSE };                        // the open flag
