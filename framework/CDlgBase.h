@@ -66,6 +66,8 @@ public:
     CControlBase* GetControl(CString strName);
     CControlBase* GetBaseControl(UINT uID);
     CControlBase* GetBaseControl(CString strName);
+    // The body controls, in XML order.
+    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     void AddControl(CControlBase* pControl);
     void AddBaseControl(CControlBase* pControl);
     void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);
