@@ -30,6 +30,41 @@ int CompareOrdinal(const TChar* psz1, int n1, const TChar* psz2, int n2)
     return n1 < n2 ? -1 : 1;
 }
 
+// Formats in two passes, counting first, on msvcrt's printf rules. The arguments may be
+// this very string's text, so it is replaced only at the end.
+template <typename TChar>
+bool FormatWith(std::basic_string<TChar>& strOut, const TChar* pszFormat, va_list args,
+    int (*pfnCount)(const TChar*, va_list), int (*pfnPrint)(TChar*, size_t, const TChar*, va_list))
+{
+    if (pszFormat == nullptr)
+    {
+        strOut.clear();
+        return false;
+    }
+
+    va_list argsForSize;
+    va_copy(argsForSize, args);
+    const int nLength = pfnCount(pszFormat, argsForSize);
+    va_end(argsForSize);
+    if (nLength < 0)
+    {
+        strOut.clear();
+        return false;
+    }
+
+    // The CRT writes the terminating NUL into the string's own terminator slot.
+    std::basic_string<TChar> strText(static_cast<size_t>(nLength), TChar(0));
+    const int nWritten = pfnPrint(&strText[0], static_cast<size_t>(nLength) + 1, pszFormat, args);
+    if (nWritten < 0)
+    {
+        strOut.clear();
+        return false;
+    }
+    strText.resize(static_cast<size_t>(std::min(nWritten, nLength)));
+    strOut.swap(strText);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- wide text
@@ -41,34 +76,7 @@ int CStringTraits<wchar_t>::Length(const wchar_t* psz)
 
 bool CStringTraits<wchar_t>::FormatV(std::wstring& strOut, const wchar_t* pszFormat, va_list args)
 {
-    // The arguments may be this very string's text, so it is replaced only at the end.
-    if (pszFormat == nullptr)
-    {
-        strOut.clear();
-        return false;
-    }
-
-    va_list argsForSize;
-    va_copy(argsForSize, args);
-    const int nLength = _vscwprintf(pszFormat, argsForSize);
-    va_end(argsForSize);
-    if (nLength < 0)
-    {
-        strOut.clear();
-        return false;
-    }
-
-    // The CRT writes the terminating NUL into the string's own terminator slot.
-    std::wstring strText(static_cast<size_t>(nLength), L'\0');
-    const int nWritten = _vsnwprintf(&strText[0], static_cast<size_t>(nLength) + 1, pszFormat, args);
-    if (nWritten < 0)
-    {
-        strOut.clear();
-        return false;
-    }
-    strText.resize(static_cast<size_t>(std::min(nWritten, nLength)));
-    strOut.swap(strText);
-    return true;
+    return FormatWith(strOut, pszFormat, args, &_vscwprintf, &_vsnwprintf);
 }
 
 int CStringTraits<wchar_t>::Compare(const wchar_t* psz1, int n1, const wchar_t* psz2, int n2)
@@ -134,33 +142,7 @@ int CStringTraits<char>::Length(const char* psz)
 
 bool CStringTraits<char>::FormatV(std::string& strOut, const char* pszFormat, va_list args)
 {
-    // The arguments may be this very string's text, so it is replaced only at the end.
-    if (pszFormat == nullptr)
-    {
-        strOut.clear();
-        return false;
-    }
-
-    va_list argsForSize;
-    va_copy(argsForSize, args);
-    const int nLength = _vscprintf(pszFormat, argsForSize);
-    va_end(argsForSize);
-    if (nLength < 0)
-    {
-        strOut.clear();
-        return false;
-    }
-
-    std::string strText(static_cast<size_t>(nLength), '\0');
-    const int nWritten = _vsnprintf(&strText[0], static_cast<size_t>(nLength) + 1, pszFormat, args);
-    if (nWritten < 0)
-    {
-        strOut.clear();
-        return false;
-    }
-    strText.resize(static_cast<size_t>(std::min(nWritten, nLength)));
-    strOut.swap(strText);
-    return true;
+    return FormatWith(strOut, pszFormat, args, &_vscprintf, &_vsnprintf);
 }
 
 int CStringTraits<char>::Compare(const char* psz1, int n1, const char* psz2, int n2)
