@@ -2,6 +2,9 @@
 #include "TestFiles.h"
 #include "platform/CWnd.h"
 #include <memory>
+#include "TestImages.h"
+
+using TestImages::FindPngEncoder;
 
 namespace {
 
@@ -19,21 +22,6 @@ Gdiplus::Color ColorOf(COLORREF cr, BYTE alpha = 255)
     return Gdiplus::Color(alpha, GetRValue(cr), GetGValue(cr), GetBValue(cr));
 }
 
-int EncoderOfPng(CLSID& clsid)
-{
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            clsid = pCodecs[i].Clsid;
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
 
 const COLORREF kStateColors[] = { FrameColors::kNormal, FrameColors::kHover, FrameColors::kDown,
     FrameColors::kDisabled, FrameColors::kHoverChecked, FrameColors::kDisabledChecked };
@@ -146,7 +134,7 @@ MemoryTarget::~MemoryTarget()
 bool MemoryTarget::SavePng(const std::wstring& strPath)
 {
     CLSID clsid {};
-    if (EncoderOfPng(clsid) < 0)
+    if (!FindPngEncoder(clsid))
         return false;
     // GDI+ reads the bitmap only while no DC holds it.
     ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
@@ -217,7 +205,7 @@ void ButtonsTest::WriteStrip(const std::wstring& strPath, int nFrameWidth, int n
             fnFrame(graphics, i, Gdiplus::Rect(i * nFrameWidth, 0, nFrameWidth, nHeight));
     }
     CLSID clsid {};
-    ASSERT_GE(EncoderOfPng(clsid), 0) << "GDI+ has no PNG encoder";
+    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
     ASSERT_EQ(bitmap.Save(strPath.c_str(), &clsid, nullptr), Gdiplus::Ok);
 }
 

@@ -1,6 +1,9 @@
 #include "ControlsTestPackage.h"
 #include "TestFiles.h"
 #include <vector>
+#include "TestImages.h"
+
+using TestImages::FindPngEncoder;
 
 namespace {
 
@@ -21,21 +24,6 @@ const char kResourceXml[] =
     "  <res type=\"api\" name=\"harbex\" file=\"Harbex.dll\"/>\n"
     "</root>\n";
 
-int EncoderOfPng(CLSID& clsid)
-{
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            clsid = pCodecs[i].Clsid;
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -70,6 +58,6 @@ void ControlsTest::WritePng(const std::wstring& strPath, int nWidth, int nHeight
         graphics.Clear(Gdiplus::Color(argb));
     }
     CLSID clsid {};
-    ASSERT_GE(EncoderOfPng(clsid), 0) << "GDI+ has no PNG encoder";
+    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
     ASSERT_EQ(bitmap.Save(strPath.c_str(), &clsid, nullptr), Gdiplus::Ok);
 }

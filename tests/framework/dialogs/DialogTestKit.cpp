@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include "TestImages.h"
 
 namespace DialogTestKit
 {
+using TestImages::FindPngEncoder;
+
 namespace {
 
 const char kResourceXml[] =
@@ -24,21 +27,6 @@ const char kResourceXml[] =
     "  <res type=\"img\" name=\"IDB_TILE\" file=\"dlgtest_pkg\\tile30.png\"/>\n"
     "</root>\n";
 
-bool EncoderOfPng(CLSID& clsid)
-{
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            clsid = pCodecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
 
 void SendOne(INPUT& input)
 {
@@ -83,7 +71,7 @@ void WritePng(const std::wstring& strName, int nWidth, int nHeight, const std::f
             bitmap.SetPixel(x, y, Gdiplus::Color(fnPixel(x, y)));
     }
     CLSID clsid {};
-    ASSERT_TRUE(EncoderOfPng(clsid)) << "GDI+ has no PNG encoder";
+    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
     ASSERT_EQ(bitmap.Save((PackageFolder() + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
 }
 
@@ -96,7 +84,7 @@ bool SaveBitmapPng(HBITMAP hBitmap, const std::wstring& strPath)
 {
     Gdiplus::Bitmap bitmap(hBitmap, nullptr);
     CLSID clsid {};
-    return EncoderOfPng(clsid) && bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    return FindPngEncoder(clsid) && bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
 }
 
 void Pump(DWORD dwMilliseconds)
