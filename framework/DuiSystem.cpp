@@ -212,16 +212,29 @@ CString DuiSystem::GetLanguage()
     }
 }
 
-CString DuiSystem::GetOSName()
+namespace {
+
+// The extended record first, the plain one where the system takes only that.
+bool ReadOSVersion(OSVERSIONINFOW& os)
 {
     OSVERSIONINFOEXW osEx {};
     osEx.dwOSVersionInfoSize = sizeof(osEx);
-    OSVERSIONINFOW& os = reinterpret_cast<OSVERSIONINFOW&>(osEx);
-    if (!::GetVersionExW(&os)) {
-        os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!::GetVersionExW(&os))
-            return CString();
+    if (::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&osEx))) {
+        os = *reinterpret_cast<OSVERSIONINFOW*>(&osEx);
+        return true;
     }
+    os = OSVERSIONINFOW {};
+    os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    return ::GetVersionExW(&os) != FALSE;
+}
+
+} // namespace
+
+CString DuiSystem::GetOSName()
+{
+    OSVERSIONINFOW os {};
+    if (!ReadOSVersion(os))
+        return CString();
     if (os.dwPlatformId == 1 && os.dwMajorVersion == 4) {
         switch (os.dwMinorVersion) {
         case 0: return L"win95";
@@ -248,14 +261,9 @@ CString DuiSystem::GetOSName()
 
 int DuiSystem::GetOSMajorVersion()
 {
-    OSVERSIONINFOEXW osEx {};
-    osEx.dwOSVersionInfoSize = sizeof(osEx);
-    OSVERSIONINFOW& os = reinterpret_cast<OSVERSIONINFOW&>(osEx);
-    if (!::GetVersionExW(&os)) {
-        os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!::GetVersionExW(&os))
-            return 0;
-    }
+    OSVERSIONINFOW os {};
+    if (!ReadOSVersion(os))
+        return 0;
     return static_cast<int>(os.dwMajorVersion);
 }
 
