@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/CMyCurl.h"
 #include "service/QRNFileList.h"
 

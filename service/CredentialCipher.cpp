@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/AesCipher.h"
 #include "service/Base64.h"
 #include "service/CTextCodec.h"

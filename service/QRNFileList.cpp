@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/CMyCurl.h"
 #include "service/CTextCodec.h"
 #include "service/ClientGlobals.h"

@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <string>
 
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/CMyCurl.h"
 #include "service/CTextCodec.h"
 #include "service/ClientGlobals.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/Base64.h"
 #include "service/CMyCurl.h"
 #include "service/CTextCodec.h"

@@ -1,6 +1,6 @@
 // Opening a folder package whose "resource.xml" holds 2,000 entries, against a plain
 // pugixml parse of the same file in the same run.
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "BenchClock.h"
 #include <pugixml.hpp>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Loading every member of a 20 MB skin archive through DuiSystem against raw zlib
 // inflate of the same members in the same run; then a second look-up of every member,
 // which must come from the member cache.
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "BenchClock.h"
 #include <zlib.h>
 #include <algorithm>

@@ -5,9 +5,9 @@
 // drawing that picture's face plus one blit of its rectangle (target: at most 1.5x). Both
 // sides of each ratio include putting the pixels on the screen. The composition of the whole picture, which
 // the window pays only when everything changed (a new background, a new size), is shown too.
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/DuiSystem.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchClock.h"
 #include <gdiplus.h>

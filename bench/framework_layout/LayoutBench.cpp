@@ -1,8 +1,8 @@
 // Places trees of 1,000 and 10,000 controls by their position strings and lays them out
 // again after the window is resized; prints the time per control of each, which must stay
 // flat as the tree grows.
-#include "framework/CControlBase.h"
-#include "framework/DuiSystem.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/runtime/DuiSystem.h"
 #include <algorithm>
 #include <cstdio>
 #include <memory>

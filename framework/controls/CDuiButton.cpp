@@ -1,8 +1,8 @@
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/DuiControlImage.h"
 #include "framework/controls/DuiControlText.h"
-#include "framework/DuiDraw.h"
-#include "framework/DuiTextMeasure.h"
+#include "framework/drawing/DuiDraw.h"
+#include "framework/drawing/DuiTextMeasure.h"
 #include <algorithm>
 
 namespace {

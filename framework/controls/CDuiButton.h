@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 
 // The push button: one state image of a strip of four (normal, hover, down, disabled),
 // an optional icon and a title, with an optional hover fade. Every state and every fade

@@ -3,7 +3,7 @@
 #include "framework/controls/CColorEdit.h"
 #include "framework/controls/DuiControlImage.h"
 #include "framework/controls/DuiControlText.h"
-#include "framework/DuiDraw.h"
+#include "framework/drawing/DuiDraw.h"
 #include "platform/CEdit.h"
 
 namespace {

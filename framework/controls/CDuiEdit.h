@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 #include "platform/CFont.h"
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "framework/controls/CDuiPicture.h"
-#include "framework/DuiDraw.h"
+#include "framework/drawing/DuiDraw.h"
 #include <algorithm>
 #include <iterator>
 

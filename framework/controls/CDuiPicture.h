@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 
 // A picture: the control's image drawn at its natural size, tiled, stretched, as a frame
 // with one border size or as a nine-grid. It takes no input and reports nothing. The

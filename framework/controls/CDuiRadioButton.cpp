@@ -1,6 +1,6 @@
 #include "framework/controls/CDuiRadioButton.h"
-#include "framework/CDlgBase.h"
-#include "framework/CDlgPopup.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
 
 namespace {
 

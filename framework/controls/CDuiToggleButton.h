@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 
 // What the check box and the radio button share: a check image of six state frames at the
 // left with the title beside it, the six looks drawn once into the memory strip, hover,

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 
 // A button that shows only its title, in a colour per state, optionally after a coloured
 // bar at its left edge. Its four looks are drawn once into the memory strip.

@@ -1,6 +1,6 @@
 #include "framework/controls/DuiControlImage.h"
-#include "framework/DuiImageLoad.h"
-#include "framework/DuiSystem.h"
+#include "framework/skin/DuiImageLoad.h"
+#include "framework/runtime/DuiSystem.h"
 
 namespace {
 

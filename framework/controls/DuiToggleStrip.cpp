@@ -1,8 +1,8 @@
 #include "framework/controls/DuiToggleStrip.h"
 #include "framework/controls/DuiControlText.h"
-#include "framework/CControlBaseFont.h"
-#include "framework/DuiDraw.h"
-#include "framework/DuiTextMeasure.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/drawing/DuiDraw.h"
+#include "framework/drawing/DuiTextMeasure.h"
 #include "platform/CDC.h"
 
 namespace {

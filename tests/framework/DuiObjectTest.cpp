@@ -1,7 +1,7 @@
-#include "framework/CDuiObject.h"
-#include "framework/CDuiHandler.h"
-#include "framework/DuiSystem.h"
-#include "framework/DuiXmlDoc.h"
+#include "framework/objects/CDuiObject.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/skin/DuiXmlDoc.h"
 #include "platform/CW2A.h"
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "framework/DuiSystem.h"
-#include "framework/CLogWriter.h"
-#include "framework/DuiDpi.h"
-#include "framework/DuiXmlDoc.h"
-#include "framework/IDuiLoadCallback.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/CLogWriter.h"
+#include "framework/drawing/DuiDpi.h"
+#include "framework/skin/DuiXmlDoc.h"
+#include "framework/runtime/IDuiLoadCallback.h"
 #include "TestFiles.h"
 #include "TestZipWriter.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "framework/CLogWriter.h"
-#include "framework/DuiSystem.h"
+#include "framework/runtime/CLogWriter.h"
+#include "framework/runtime/DuiSystem.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
 #include <regex>

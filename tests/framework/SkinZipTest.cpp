@@ -1,5 +1,5 @@
-#include "framework/SkinZip.h"
-#include "framework/CSkinZipReader.h"
+#include "framework/skin/SkinZip.h"
+#include "framework/skin/CSkinZipReader.h"
 #include "TestFiles.h"
 #include "TestZipWriter.h"
 #include <gtest/gtest.h>

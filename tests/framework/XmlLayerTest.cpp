@@ -1,4 +1,4 @@
-#include "framework/DuiXmlDoc.h"
+#include "framework/skin/DuiXmlDoc.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
 // Action tasks: queued from any thread, handed back to the user-interface thread, routed
 // to the sender's handler only while the sender still exists, and released in every case.
 #include "ActionTestSupport.h"
-#include "framework/CControlBase.h"
-#include "framework/CDuiActionTask.h"
-#include "framework/CTaskRunner.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/runtime/CDuiActionTask.h"
+#include "framework/runtime/CTaskRunner.h"
 #include <thread>
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ActionTestSupport.h"
 #include "MessagePump.h"
-#include "framework/CDuiActionTask.h"
+#include "framework/runtime/CDuiActionTask.h"
 #include "platform/CDialogTemplate.h"
 #include "TestFiles.h"
 #include <algorithm>

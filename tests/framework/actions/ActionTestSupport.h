@@ -1,8 +1,8 @@
 #pragma once
-#include "framework/CDlgBase.h"
-#include "framework/CDuiHandler.h"
-#include "framework/DuiSystem.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 // The framework's message box: which button group and icon a style shows, the values the
 // box is filled with, and modal runs answered by an end request or by a click on a button.
 #include "ActionTestSupport.h"
-#include "framework/CControlBase.h"
-#include "framework/DuiMessageBox.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/DuiMessageBox.h"
 #include "platform/CW2A.h"
 
 namespace {

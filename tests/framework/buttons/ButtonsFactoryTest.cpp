@@ -1,5 +1,5 @@
 #include "ButtonsTestPackage.h"
-#include "framework/DuiXmlDoc.h"
+#include "framework/skin/DuiXmlDoc.h"
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"

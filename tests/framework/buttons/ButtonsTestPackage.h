@@ -1,7 +1,7 @@
 #pragma once
-#include "framework/CControlBase.h"
-#include "framework/CDuiHandler.h"
-#include "framework/DuiSystem.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
 #include "platform/CBitmap.h"
 #include "platform/CDC.h"
 #include <gdiplus.h>

@@ -1,5 +1,5 @@
 #include "ButtonsTestPackage.h"
-#include "framework/CDlgBase.h"
+#include "framework/windows/CDlgBase.h"
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"

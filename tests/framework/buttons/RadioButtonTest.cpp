@@ -1,5 +1,5 @@
 #include "ButtonsTestPackage.h"
-#include "framework/CDlgBase.h"
+#include "framework/windows/CDlgBase.h"
 #include "framework/controls/CDuiRadioButton.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
-#include "framework/CControlBaseFont.h"
+#include "framework/objects/CControlBaseFont.h"
 #include "platform/CW2A.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
-#include "framework/DuiBuiltinControlFactories.h"
-#include "framework/DuiXmlDoc.h"
+#include "framework/controls/DuiBuiltinControlFactories.h"
+#include "framework/skin/DuiXmlDoc.h"
 #include "platform/CW2A.h"
 #include <memory>
 #include <vector>

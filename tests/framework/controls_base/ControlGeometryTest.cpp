@@ -1,7 +1,7 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
-#include "framework/DuiDpi.h"
-#include "framework/DuiPosition.h"
+#include "framework/drawing/DuiDpi.h"
+#include "framework/objects/DuiPosition.h"
 #include "platform/CW2A.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
-#include "framework/CDlgBase.h"
+#include "framework/windows/CDlgBase.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
-#include "framework/CDlgBase.h"
-#include "framework/IDuiDialogBuilder.h"
-#include "framework/IDuiLoadCallback.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
+#include "framework/runtime/IDuiLoadCallback.h"
 #include "TestFiles.h"
 #include <vector>
 

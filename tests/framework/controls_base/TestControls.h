@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/CControlBase.h"
-#include "framework/CDuiHandler.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/runtime/CDuiHandler.h"
 #include <vector>
 
 // A parent object that records what its child controls ask of it.

@@ -1,8 +1,8 @@
 #include "DialogTestKit.h"
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/CDuiHandler.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include "platform/AfxMsgMap.h"
 #include <gtest/gtest.h>
 #include <algorithm>

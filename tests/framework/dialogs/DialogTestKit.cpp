@@ -1,6 +1,6 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
-#include "framework/CDlgBase.h"
+#include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
 #include "platform/CWnd.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/DuiSystem.h"
+#include "framework/runtime/DuiSystem.h"
 #include "platform/CRect.h"
 #include <gdiplus.h>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/CDuiHandler.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/CDuiHandler.h"
 #include "framework/controls/CDuiPicture.h"
 #include "platform/CW2A.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EndingTestKit.h"
-#include "framework/CDlgBase.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 
 using namespace EndingTestKit;

@@ -1,7 +1,7 @@
 #include "EndingTestKit.h"
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/CDuiHandler.h"
-#include "framework/DuiSystem.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
 #include <functional>
 #include <string>
 #include <vector>

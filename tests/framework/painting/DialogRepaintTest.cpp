@@ -1,7 +1,7 @@
 #include "DialogTestKit.h"
-#include "framework/CControlBaseFont.h"
-#include "framework/CDlgBase.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 #include <cwchar>
 

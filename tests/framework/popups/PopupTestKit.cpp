@@ -1,7 +1,7 @@
 #include "PopupTestKit.h"
 #include "DialogTestKit.h"
 #include "TestFiles.h"
-#include "framework/IDuiDialogBuilder.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>

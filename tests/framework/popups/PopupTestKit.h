@@ -1,8 +1,8 @@
 #pragma once
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/CDlgPopup.h"
-#include "framework/CDuiHandler.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
+#include "framework/runtime/CDuiHandler.h"
 #include "platform/AfxMsgMap.h"
 #include "DialogTestKit.h"
 #include <memory>

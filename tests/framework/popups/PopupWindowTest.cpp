@@ -1,6 +1,6 @@
 #include "PopupTestKit.h"
 #include "DialogTestKit.h"
-#include "framework/DuiDpi.h"
+#include "framework/drawing/DuiDpi.h"
 #include "framework/controls/CDuiRadioButton.h"
 #include <gtest/gtest.h>
 

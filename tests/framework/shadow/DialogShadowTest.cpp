@@ -1,8 +1,8 @@
 #include "ShadowTestKit.h"
 #include "DialogTestKit.h"
-#include "framework/CControlBase.h"
-#include "framework/CDlgBase.h"
-#include "framework/CDuiHandler.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/CDuiHandler.h"
 #include <gtest/gtest.h>
 
 using namespace DialogTestKit;

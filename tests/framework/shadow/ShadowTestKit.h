@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/CWndShadow.h"
+#include "framework/windows/CWndShadow.h"
 #include "platform/CRect.h"
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The task thread as DuiSystem owns it: tasks come back only to a main dialog's window.
-#include "framework/DuiSystem.h"
-#include "framework/IBaseTask.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/IBaseTask.h"
 #include <gtest/gtest.h>
 
 namespace {

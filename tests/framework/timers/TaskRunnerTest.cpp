@@ -1,6 +1,6 @@
 // The task queue and its worker: order by priority, outcomes, stopping, and the hand-back
 // of tasks to the user-interface thread.
-#include "framework/CTaskRunner.h"
+#include "framework/runtime/CTaskRunner.h"
 #include "MessagePump.h"
 #include <gtest/gtest.h>
 #include <mutex>

@@ -1,6 +1,6 @@
 // Multimedia timers: ticks, named timers, killing, and the hand-over of every tick to the
 // thread that set the timer.
-#include "framework/CTimer.h"
+#include "framework/runtime/CTimer.h"
 #include "MessagePump.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,7 +1,0 @@
-#include "framework/RichEditLibrary.h"
-
-void UnloadRichEditLibrary()
-{
-    // The rich edit control is the only one that loads the library; until it has loaded
-    // it there is nothing to free.
-}

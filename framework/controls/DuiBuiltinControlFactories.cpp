@@ -1,0 +1,105 @@
+#include "framework/controls/DuiBuiltinControlFactories.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/controls/CDuiPicture.h"
+#include "framework/controls/CDuiButton.h"
+#include "framework/controls/CDuiCheckButton.h"
+#include "framework/controls/CDuiEdit.h"
+#include "framework/controls/CDuiRadioButton.h"
+#include "framework/controls/CImageButton.h"
+#include "framework/controls/CTextButton.h"
+#include <iterator>
+
+namespace {
+
+// The creator of an element name whose control class is not part of this build yet:
+// it recognises nothing, so the element is skipped like an unknown one.
+CControlBase* CreateNothing(LPCTSTR /*lpszTag*/, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+{
+    return nullptr;
+}
+
+// Each record's class-name function returns its own tag.
+template <int N>
+struct Tag
+{
+    static LPCTSTR s_lpszTag;
+    static LPCTSTR Name() { return s_lpszTag; }
+};
+
+#define DUI_BUILTIN_TAG(N, TEXT) \
+    template <> LPCTSTR Tag<N>::s_lpszTag = TEXT;
+
+DUI_BUILTIN_TAG(1, L"div")
+DUI_BUILTIN_TAG(2, L"layout")
+DUI_BUILTIN_TAG(3, L"nativewnd")
+DUI_BUILTIN_TAG(4, L"button")
+DUI_BUILTIN_TAG(5, L"imgbtn")
+DUI_BUILTIN_TAG(6, L"chkbtn")
+DUI_BUILTIN_TAG(7, L"radiobtn")
+DUI_BUILTIN_TAG(8, L"hidebtn")
+DUI_BUILTIN_TAG(9, L"linkbtn")
+DUI_BUILTIN_TAG(10, L"textbtn")
+DUI_BUILTIN_TAG(11, L"listctrl")
+DUI_BUILTIN_TAG(12, L"gridctrl")
+DUI_BUILTIN_TAG(13, L"treectrl")
+DUI_BUILTIN_TAG(14, L"area")
+DUI_BUILTIN_TAG(15, L"imgstr")
+DUI_BUILTIN_TAG(16, L"rect")
+DUI_BUILTIN_TAG(17, L"animateimg")
+DUI_BUILTIN_TAG(18, L"scrollv")
+DUI_BUILTIN_TAG(19, L"scrollh")
+DUI_BUILTIN_TAG(20, L"selectbox")
+DUI_BUILTIN_TAG(21, L"img")
+DUI_BUILTIN_TAG(22, L"progress")
+DUI_BUILTIN_TAG(23, L"slider")
+DUI_BUILTIN_TAG(24, L"tabctrl")
+DUI_BUILTIN_TAG(25, L"text")
+DUI_BUILTIN_TAG(26, L"menuitem")
+DUI_BUILTIN_TAG(27, L"edit")
+DUI_BUILTIN_TAG(28, L"richedit")
+DUI_BUILTIN_TAG(29, L"combobox")
+DUI_BUILTIN_TAG(30, L"activex")
+DUI_BUILTIN_TAG(31, L"webbrowser")
+DUI_BUILTIN_TAG(32, L"flash")
+DUI_BUILTIN_TAG(33, L"mediaplayer")
+
+// A control class joins by giving its record a creator of this form:
+//     template <class T> CControlBase* Create(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+//     { return wcscmp(lpszTag, Tag<N>::Name()) == 0 ? new T(hWnd, pParent) : nullptr; }
+
+// The creator of record N: a new control of class T for that record's tag.
+template <int N, class T>
+CControlBase* CreateBuiltin(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return (lpszTag && wcscmp(lpszTag, Tag<N>::Name()) == 0) ? new T(hWnd, pParent) : nullptr;
+}
+
+template <int N>
+DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
+{
+    DuiControlFactory* pFactory = new DuiControlFactory;
+    pFactory->pfnGetClassName = &Tag<N>::Name;
+    pFactory->pfnCreateControl = pfnCreate;
+    return pFactory;
+}
+
+} // namespace
+
+void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
+{
+    DuiControlFactory* const records[] = {
+        NewRecord<1>(&CreateNothing), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
+        NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
+        NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
+        NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
+        NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
+        NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
+        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateNothing),
+        NewRecord<19>(&CreateNothing), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
+        NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
+        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateNothing), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
+        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
+        NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
+    };
+    factories.insert(factories.end(), std::begin(records), std::end(records));
+}

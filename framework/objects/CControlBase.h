@@ -1,0 +1,227 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/objects/CDuiObject.h"
+#include "framework/windows/CDlgPopupRef.h"
+#include "framework/objects/DuiPosition.h"
+#include "platform/CDC.h"
+#include "platform/CBitmap.h"
+#include "platform/CPoint.h"
+#include "platform/CSize.h"
+#include <vector>
+
+class CDlgBase;
+class CDlgPopup;
+class IDuiHostWnd;
+
+// Base of every windowless control: its place in the control tree, its position string,
+// visibility and disable state, its cached face (a memory bitmap) and the overridable
+// input handlers through which its window reaches it.
+class DUIKIT_API CControlBase : public CDuiObject
+{
+public:
+    // construction
+    CControlBase(HWND hWnd, CDuiObject* pParent);
+    CControlBase(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, BOOL bVisible = TRUE, BOOL bDisabled = FALSE,
+        BOOL bResponse = TRUE);
+    ~CControlBase() override;
+
+    // CDuiObject overrides
+    BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
+    HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
+    void SetRect(CRect rc) override;
+
+    // overridables, in the order of the table of virtual functions
+    virtual CDuiObject* GetParent();
+    virtual void SetHWND(HWND hWnd);
+    virtual void DrawControl(CDC& dc, CRect rcUpdate);
+    virtual BOOL DrawSubControls(CDC& dc, CRect rcUpdate);
+    virtual BOOL HitTestSmallImage(CPoint point);
+    virtual void SetUpdate(BOOL bUpdate, COLORREF clr = 0);
+    virtual void SetControlRect(CRect rc);
+    virtual void OnPositionChange();
+    virtual void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    virtual void SetControlVisible(BOOL bIsVisible);
+    virtual BOOL IsControlVisible();
+    virtual void SetControlWndVisible(BOOL bIsVisible);
+    virtual void SetControlDisable(BOOL bIsDisable);
+    virtual BOOL PtInRect(CPoint point);
+    virtual BOOL SetWindowFocus();
+    virtual BOOL OnFocus(BOOL bFocus);
+    virtual BOOL OnMouseMove(UINT nFlags, CPoint point);
+    virtual BOOL OnLButtonDown(UINT nFlags, CPoint point);
+    virtual BOOL OnLButtonUp(UINT nFlags, CPoint point);
+    virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint point);
+    virtual BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines);
+    virtual BOOL OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point);
+    virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers);
+    virtual BOOL OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers);
+    virtual BOOL OnRButtonDown(UINT nFlags, CPoint point);
+    virtual BOOL OnRButtonUp(UINT nFlags, CPoint point);
+    virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint point);
+    virtual BOOL OnTimer();
+    virtual void AdjustPointForScroll(CPoint* pPoint);
+    virtual BOOL OnCheckMouseResponse(UINT nFlags, CPoint point);
+    virtual BOOL OnControlMouseMove(UINT nFlags, CPoint point);
+    virtual BOOL OnControlSetCursor(UINT nFlags, CPoint point);
+    virtual BOOL OnControlLButtonDown(UINT nFlags, CPoint point);
+    virtual BOOL OnControlLButtonUp(UINT nFlags, CPoint point);
+    virtual BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point);
+    virtual BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines);
+    virtual BOOL OnControlMouseScroll(BOOL bVertical, UINT nFlags, CPoint point);
+    virtual BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers);
+    virtual BOOL OnControlKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers);
+    virtual BOOL GetEventMsgByName(LPCTSTR lpszName);
+    virtual BOOL OnControlRButtonDown(UINT nFlags, CPoint point);
+    virtual BOOL OnControlRButtonUp(UINT nFlags, CPoint point);
+    virtual BOOL OnControlRButtonDblClk(UINT nFlags, CPoint point);
+    virtual BOOL OnDropFile(CPoint point, CString strFile);
+    virtual BOOL OnControlTimer();
+    virtual BOOL OnCheckMouseLeave(UINT nFlags, CPoint point);
+    virtual BOOL IsSplitToTabs();
+    virtual BOOL SplitToTabs(CString strXmlTemplate, CString strText);
+    virtual void HideControlWnd();
+    virtual void ShowControlWnd();
+    virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    // attributes
+    HWND GetHWND() const { return m_hWnd; }
+    CString GetPosStr() const { return m_strPos; }
+    void SetPosStr(CString strPos) { m_strPos = strPos; }
+    BOOL GetVisible() const { return m_bIsVisible; }
+    BOOL GetDisable() const { return m_bIsDisable; }
+    BOOL IsResponse() const { return m_bRresponse; }
+    BOOL IsTabStop() const { return m_bTabStop; }
+    BOOL IsUpdate() const { return m_bUpdate; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    CString GetAction() const { return m_strAction; }
+    CString GetTooltip() const { return m_strTooltip; }
+    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    CControlBase* GetCurrentControl() const { return m_pControl; }
+    // The maximize button's two looks ("skin1", "skin2") and which one it shows next.
+    int GetImgChange() const { return m_nImgChange; }
+    void SetImgChange(int nImgChange) { m_nImgChange = nImgChange; }
+    CString GetSkin1() const { return m_strSkin1; }
+    CString GetSkin2() const { return m_strSkin2; }
+
+    // operations: the tree
+    void AddControl(CControlBase* pControl);
+    CControlBase* GetControl(UINT uID);
+    CControlBase* GetControl(CString strName);
+    CDlgBase* GetParentDialog(BOOL bThroughPopup = TRUE);
+    IDuiHostWnd* GetParentPanelHost();
+    HWND GetParentHWND();
+    void ClientToScreen(CPoint* pPoint);
+    BOOL IsFocusControl();
+    BOOL RemoveControl(CControlBase* pControl);
+    void RemoveDuiHandlers();
+    void TestMainThread();
+    BOOL DropControlAt(CPoint point, CString strXmlTemplate, CString strText);
+
+    // operations: geometry and state
+    BOOL SetPositionWithParent(CRect rcParent);
+    void SetVisible(BOOL bIsVisible);
+    void SetDisable(BOOL bIsDisable);
+    void UpdateControl(BOOL bUpdate = FALSE, BOOL bForce = FALSE);
+    void Draw(CDC& dc, CRect rcUpdate);
+    void PrepareMemDC(CDC& dc, int nWidth, int nHeight);
+    CControlBase* GetNextTabControl(CControlBase* pCurrent);
+    CControlBase* GetPrevTabControl(CControlBase* pCurrent);
+
+    // operations: the popup this control opened (a popup deletes itself with its window);
+    // rc is in the client coordinates of the control's window.
+    void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
+    void CloseDlgPopup();
+    // The open popup, or null once its window is gone (it is then forgotten unread).
+    CDlgPopup* GetDlgPopup();
+
+    // operations: notifications
+    LRESULT SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void SetControlFocus(BOOL bFocus);
+
+    // operations: tooltips, shown by the owning dialog
+    void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rc, BOOL bControlWidth, int nTipWidth);
+    void SetTooltipCtrlID(UINT uID);
+    UINT GetTooltipCtrlID();
+    void ClearTooltip();
+    void SetTipText(CString strTooltip);
+
+protected:
+    HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeWidth(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeHeight(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeMenuPos(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeDisable(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeShortcut(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeCursor(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeDuiMsg(const CString& strValue, BOOL bLoading);
+    CRect PositionRect(const DuiPosition& pos, const CRect& rcReference) const;
+    CRect ReferenceRect(int nItems) const;
+    void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
+    void RequestParentUpdate(CRect rc, BOOL bUpdate);
+    // input
+    static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly);
+    BOOL IsInputGated();
+    void DragBy(CPoint point);
+    void FindPressedChild(CPoint point, CPoint ptAdjusted);
+    BOOL RunAction(UINT uMsg);
+
+    // state
+    CDuiObject* m_pParentDuiObject { nullptr };
+    HWND m_hWnd { nullptr };
+    HWND m_hNativeWnd { nullptr };          // a native window that a derived control creates
+    CString m_strPos;
+    BOOL m_bIsVisible { TRUE };
+    BOOL m_bIsDisable { FALSE };
+    BOOL m_bRresponse { TRUE };
+    BOOL m_bTabStop { FALSE };
+    BOOL m_bRunTime { FALSE };              // tested by derived controls' animation ticks
+    BOOL m_bDblClk { FALSE };
+    BOOL m_bMouseDown { FALSE };
+    BOOL m_bDragEnable { FALSE };
+    BOOL m_bDropFileEnable { FALSE };
+    UINT m_nShortcutKey { 0 };
+    UINT m_nShortcutFlag { 0 };
+    BOOL m_bUpdate { FALSE };
+    int m_nImageEcm { 0 };
+    int m_nImgChange { 0 };
+    CString m_strSkin2;
+    CString m_strSkin1;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    CControlBase* m_pControl { nullptr };
+    CSize m_sizeMemDC { 0, 0 };
+    CDC m_memDC;
+    CBitmap m_memBitmap;
+    HGDIOBJ m_hOldMemBitmap { nullptr };
+    CSize m_sizeMemDC2 { 0, 0 };
+    CDC m_memDC2;
+    CBitmap m_memBitmap2;
+    HGDIOBJ m_hOldMemBitmap2 { nullptr };
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    DuiPosition m_posMenu;
+    CString m_strTooltip;
+    int m_nTipWidth { 0 };
+    CString m_strAction;
+    int m_bTaskMsg { 0 };
+    CDlgPopupRef m_popup;
+    HCURSOR m_hCursor { nullptr };
+    CPoint m_ptLastMouseDown { 0, 0 };
+    BOOL m_bDuiMsgMouseMove { FALSE };
+    BOOL m_bDuiMsgMouseLDown { FALSE };
+    BOOL m_bDuiMsgMouseLUp { FALSE };
+    BOOL m_bDuiMsgMouseLDblClk { FALSE };
+    BOOL m_bDuiMsgMouseRDown { FALSE };
+    BOOL m_bDuiMsgMouseRUp { FALSE };
+    BOOL m_bDuiMsgMouseRDblClk { FALSE };
+    BOOL m_bDuiMsgKeyDown { FALSE };
+    BOOL m_bDuiMsgKeyUp { FALSE };
+    BOOL m_bDuiMsgFocusChange { FALSE };
+    int m_nMouseOutside { 1 };
+    BOOL m_bDuiMsgControlDrag { FALSE };
+    CControlBase* m_pHoverControl { nullptr };
+};

@@ -1,0 +1,277 @@
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/skin/DuiImageLoad.h"
+#include "framework/runtime/DuiSystem.h"
+
+namespace {
+
+const WCHAR kSkinPrefix[] = L"skin:";
+
+} // namespace
+
+// construction
+
+CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent)
+{
+    m_strFont = DuiSystem::Instance()->GetDefaultFont(CString());
+}
+
+CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, CString strTitle,
+    BOOL bVisible, BOOL bDisabled, BOOL bResponse, CString strFont, int nFontSize, int nFontStyle)
+    : CControlBase(hWnd, pParent, uID, rc, bVisible, bDisabled, bResponse)
+{
+    m_strTitle = strTitle;
+    m_strFont = DuiSystem::Instance()->GetDefaultFont(strFont);
+    m_nFontWidth = nFontSize;
+    m_fontStyle = nFontStyle;
+}
+
+CControlBaseFont::~CControlBaseFont()
+{
+    DeleteImage();
+}
+
+// CDuiObject overrides
+
+BOOL CControlBaseFont::IsClass(LPCTSTR lpszName)
+{
+    if (lpszName && wcscmp(lpszName, L"controlfont") == 0)
+        return TRUE;
+    return CControlBase::IsClass(lpszName);
+}
+
+LPCTSTR CControlBaseFont::GetClassName()
+{
+    return L"controlfont";
+}
+
+LPCTSTR CControlBaseFont::GetBaseClassName()
+{
+    return L"control";
+}
+
+HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBase::SetAttribute(strName, strValue, bLoading);
+    if (SUCCEEDED(hr))
+        return hr;
+
+    if (strName == L"title") {
+        ParseDuiString(strValue);
+        m_strTitle = strValue;
+        return S_FALSE;
+    }
+    if (strName == L"font")
+        return OnAttributeFont(strValue, bLoading);
+    if (strName == L"fontname") {
+        ParseDuiString(strValue);
+        m_strFont = strValue;
+        return S_FALSE;
+    }
+    if (strName == L"fontwidth") {
+        m_nFontWidth = _wtoi(strValue);
+        return S_FALSE;
+    }
+    if (strName == L"valign") {
+        if (strValue == L"top")
+            m_uVAlignment = DUI_VALIGN_TOP;
+        else if (strValue == L"middle")
+            m_uVAlignment = DUI_VALIGN_MIDDLE;
+        else if (strValue == L"bottom")
+            m_uVAlignment = DUI_VALIGN_BOTTOM;
+        else
+            return E_FAIL;
+        return S_OK;
+    }
+    if (strName == L"align") {
+        if (strValue == L"left")
+            m_uAlignment = DUI_ALIGN_LEFT;
+        else if (strValue == L"center")
+            m_uAlignment = DUI_ALIGN_CENTER;
+        else if (strValue == L"right")
+            m_uAlignment = DUI_ALIGN_RIGHT;
+        else
+            return E_FAIL;
+        return S_OK;
+    }
+    if (strName == L"image")
+        return OnAttributeImage(strValue, bLoading);
+    if (strName == L"skin")
+        return OnAttributeSkin(strValue, bLoading);
+    if (strName == L"img-count") {
+        SetImageCount(_wtoi(strValue));
+        return S_FALSE;
+    }
+    return E_FAIL;
+}
+
+// attribute handlers
+
+HRESULT CControlBaseFont::OnAttributeFont(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    const DuiFontInfo* pInfo = DuiSystem::Instance()->GetFont(strValue);
+    if (!pInfo)
+        return E_FAIL;
+    m_strFont = pInfo->strFont;
+    m_nFontWidth = pInfo->nFontWidth;
+    m_fontStyle = pInfo->nFontStyle;
+    return bLoading ? TRUE : FALSE;
+}
+
+HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    CString strImage = strValue;
+    if (strValue.Find(kSkinPrefix) == 0) {
+        strImage = DuiSystem::Instance()->GetSkin(strValue);
+        if (strImage.IsEmpty())
+            return E_FAIL;
+    }
+    if (!SetImageByText(strImage))
+        return E_FAIL;
+    return bLoading ? TRUE : FALSE;
+}
+
+HRESULT CControlBaseFont::OnAttributeSkin(const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    m_strSkin = strValue;
+    const CString strImage = DuiSystem::Instance()->GetSkin(strValue);
+    if (strImage.IsEmpty())
+        return E_FAIL;
+    if (!SetImageByText(strImage))
+        return E_FAIL;
+    return bLoading ? TRUE : FALSE;
+}
+
+// overridables
+
+void CControlBaseFont::SetTitle(CString strTitle)
+{
+    m_strTitle = strTitle;
+}
+
+CString CControlBaseFont::GetTitle()
+{
+    return m_strTitle;
+}
+
+CString CControlBaseFont::GetSkin()
+{
+    return m_strSkin;
+}
+
+void CControlBaseFont::SetAlign(UINT uAlignment, UINT uVAlignment)
+{
+    if (m_uAlignment == uAlignment && m_uVAlignment == uVAlignment)
+        return;
+    m_uAlignment = uAlignment;
+    m_uVAlignment = uVAlignment;
+    UpdateControl(TRUE);
+}
+
+void CControlBaseFont::SetAlignment(UINT uAlignment)
+{
+    if (m_uAlignment == uAlignment)
+        return;
+    m_uAlignment = uAlignment;
+    UpdateControl(TRUE);
+}
+
+void CControlBaseFont::SetVAlignment(UINT uVAlignment)
+{
+    if (m_uVAlignment == uVAlignment)
+        return;
+    m_uVAlignment = uVAlignment;
+    UpdateControl(TRUE);
+}
+
+void CControlBaseFont::SetFont(CString strFont, int nFontWidth, int nFontStyle)
+{
+    if (m_strFont == strFont && m_nFontWidth == nFontWidth && m_fontStyle == nFontStyle)
+        return;
+    m_strFont = DuiSystem::Instance()->GetDefaultFont(strFont);
+    m_nFontWidth = nFontWidth;
+    m_fontStyle = nFontStyle;
+    UpdateControl(TRUE);
+}
+
+BOOL CControlBaseFont::SetImage(CString strImage)
+{
+    DeleteImage();
+    Gdiplus::Image* pImage = nullptr;
+    DuiSystem::Instance()->LoadImageFile(strImage, m_nImageEcm, pImage);
+    return TakeImage(pImage);
+}
+
+BOOL CControlBaseFont::SetImage(UINT nResourceID, CString strType)
+{
+    DeleteImage();
+    Gdiplus::Image* pImage = nullptr;
+    LoadImageFromResource(nResourceID, strType, m_nImageEcm, pImage);
+    return TakeImage(pImage);
+}
+
+// operations
+
+void CControlBaseFont::SetControlTitle(CString strTitle)
+{
+    if (strTitle == m_strTitle)
+        return;
+    SetTitle(strTitle);
+    UpdateControl(TRUE);
+}
+
+void CControlBaseFont::SetImageCount(int nCount)
+{
+    m_nImagePicCount = nCount;
+}
+
+BOOL CControlBaseFont::SetImageByText(CString strText)
+{
+    if (strText.Find(L'.') >= 0)
+        return SetImage(strText);
+    const UINT nResourceID = static_cast<UINT>(_wtoi(strText));
+    if (SetImage(nResourceID, L"PNG"))
+        return TRUE;
+    return SetImage(nResourceID, L"BMP");
+}
+
+UINT CControlBaseFont::HAlignFromFlag(UINT uAlignment)
+{
+    if (uAlignment == DUI_ALIGN_CENTER)
+        return DT_CENTER;
+    if (uAlignment == DUI_ALIGN_RIGHT)
+        return DT_RIGHT;
+    return DT_LEFT;
+}
+
+UINT CControlBaseFont::VAlignFromFlag(UINT uVAlignment)
+{
+    if (uVAlignment == DUI_VALIGN_MIDDLE)
+        return DT_VCENTER;
+    if (uVAlignment == DUI_VALIGN_BOTTOM)
+        return DT_BOTTOM;
+    return DT_TOP;
+}
+
+BOOL CControlBaseFont::TakeImage(Gdiplus::Image* pImage)
+{
+    if (!pImage)
+        return FALSE;
+    m_pImage = pImage;
+    // A count of 0 or below would divide by zero; such an image is one frame.
+    const int nCount = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
+    m_sizeImage = CSize(static_cast<int>(m_pImage->GetWidth()) / nCount, static_cast<int>(m_pImage->GetHeight()));
+    UpdateControl(TRUE);
+    return TRUE;
+}
+
+void CControlBaseFont::DeleteImage()
+{
+    delete m_pImage;
+    m_pImage = nullptr;
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/objects/DuiObjectAttributeInfo.h"
+#include "framework/skin/DuiXmlRef.h"
+#include "platform/Win32.h"
+#include "platform/CStringT.h"
+#include "platform/CMap.h"
+#include "platform/CRect.h"
+#include <gdiplus.h>
+
+class CControlBase;
+class CDuiHandler;
+
+// Root of every framework object built from an XML element: id, name, rectangle, the
+// attached handler, and the attribute protocol by which an element configures it.
+class DUIKIT_API CDuiObject
+{
+public:
+    // construction
+    CDuiObject();
+    virtual ~CDuiObject();
+    CDuiObject(const CDuiObject&) = delete;
+    CDuiObject& operator=(const CDuiObject&) = delete;
+
+    // overridables, in the order of the table of virtual functions
+    virtual BOOL IsClass(LPCTSTR lpszName);
+    virtual LPCTSTR GetClassName();
+    virtual LPCTSTR GetBaseClassName();
+    virtual LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl);
+    virtual HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading);
+    virtual BOOL InitAttributeInfo();
+    virtual BOOL Load(DuiXmlRef pXmlElem);
+    virtual BOOL OnInit();
+    virtual void SetRect(CRect rc);
+    virtual CRect GetRect();
+    virtual void SetRect2(CRect rc);
+    virtual CRect GetRect2();
+
+    // attributes
+    UINT GetID() const { return m_uID; }
+    void SetID(UINT uID) { m_uID = uID; }
+    CString GetName() const { return m_strName; }
+    void SetName(CString strName) { m_strName = strName; }
+    CDuiHandler* GetDuiHandler() const { return m_pDuiHandler; }
+    BOOL IsThisObject(UINT uID, LPCTSTR lpszName);
+
+    // operations
+    BOOL RegisterHandler(CDuiHandler* pDuiHandler);
+    static void ParseDuiString(CString& strString);
+    static BOOL ParseBool(const CString& strValue);
+    static void ParseColor(Gdiplus::Color& clr, LPCTSTR lpszValue, Gdiplus::Color clrDefault);
+    static void HexStringToColor(Gdiplus::Color& clr, LPCTSTR lpszValue);
+    static COLORREF HexStringToRGB(LPCTSTR lpszValue);
+    static UINT HexStringToInt(LPCTSTR lpszValue, int nDigits);
+    static void ParseKeyCode(LPCTSTR lpszValue, UINT& nKey, UINT& nModifier);
+    // The modifier of the keys held: the key's own code for one (0x11 Ctrl, 0x10 Shift,
+    // 0x12 Alt), and a value of its own for each combination, so that Ctrl+Shift+S is not
+    // Ctrl+S.
+    static UINT MakeKeyModifier(BOOL bCtrl, BOOL bShift, BOOL bAlt);
+
+protected:
+    // state
+    UINT m_uID { 0 };
+    CString m_strName;
+    CRect m_rc;
+    CMap<CString, LPCTSTR, DuiObjectAttributeInfo, const DuiObjectAttributeInfo&> m_mapAttributeInfo { 10 };
+    CDuiHandler* m_pDuiHandler { nullptr };
+    CRect m_rc2;
+};

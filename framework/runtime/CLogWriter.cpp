@@ -1,0 +1,224 @@
+#include "framework/runtime/CLogWriter.h"
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <mutex>
+#include <string>
+
+namespace {
+
+CLogWriter* g_pLogWriter = nullptr;
+std::mutex g_logWriterCreation;
+
+const WCHAR kLinePattern[] = L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s\n";
+
+// Bounded formatting: text longer than the buffer is cut, never overrun.
+template <size_t N>
+void FormatBounded(WCHAR (&buffer)[N], LPCWSTR pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    _vsnwprintf(buffer, N - 1, pszFormat, args);
+    va_end(args);
+    buffer[N - 1] = 0;
+}
+
+ULONGLONG ToUInt64(const FILETIME& ft)
+{
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+bool FolderExists(LPCWSTR pszFolder)
+{
+    const DWORD nAttr = ::GetFileAttributesW(pszFolder);
+    return nAttr != INVALID_FILE_ATTRIBUTES && (nAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+FILE* OpenLog(LPCWSTR pszPath, LPCWSTR pszMode)
+{
+    return _wfopen(pszPath, pszMode);
+}
+
+} // namespace
+
+CLogWriter* CLogWriter::GetInstance()
+{
+    std::lock_guard<std::mutex> guard(g_logWriterCreation);
+    if (!g_pLogWriter)
+        g_pLogWriter = new CLogWriter;
+    return g_pLogWriter;
+}
+
+void CLogWriter::Release()
+{
+    std::lock_guard<std::mutex> guard(g_logWriterCreation);
+    delete g_pLogWriter;
+    g_pLogWriter = nullptr;
+}
+
+CLogWriter::CLogWriter()
+{
+    ::InitializeCriticalSection(&m_lock);
+}
+
+CLogWriter::~CLogWriter()
+{
+    ::DeleteCriticalSection(&m_lock);
+}
+
+void CLogWriter::SetOptions(LPCTSTR pszPath)
+{
+    m_strLogFile = pszPath ? pszPath : L"";
+    if (m_strLogFolder.IsEmpty()) {
+        // Either slash may separate folders in the configured name.
+        const int nSlash = std::max(m_strLogFile.ReverseFind(L'\\'), m_strLogFile.ReverseFind(L'/'));
+        if (nSlash >= 0) {
+            m_strLogFolder = m_strLogFile.Left(nSlash + 1);
+            m_strBaseName = m_strLogFile.Mid(nSlash + 1);
+            const int nDot = m_strBaseName.ReverseFind(L'.');
+            if (nDot > 0)
+                m_strBaseName = m_strBaseName.Left(nDot);
+        }
+    }
+    m_bEnabled = (!m_strLogFile.IsEmpty() && !m_strLogFolder.IsEmpty()) ? TRUE : FALSE;
+}
+
+LPCTSTR CLogWriter::LevelName(int nLevel)
+{
+    switch (nLevel) {
+    case 2: return L"INFO";
+    case 4: return L"ERROR";
+    case 8: return L"CRITICAL";
+    default: return L"DEBUG";
+    }
+}
+
+int CLogWriter::WriteLog(int nLevel, LPCTSTR pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    const int nResult = WriteLog(nLevel, pszFormat, args);
+    va_end(args);
+    return nResult;
+}
+
+int CLogWriter::WriteLog(int nLevel, LPCTSTR pszFormat, va_list args)
+{
+    if (!pszFormat)
+        return 0;
+    WCHAR szText[LOG_BUFFER];
+    _vsnwprintf(szText, LOG_BUFFER - 1, pszFormat, args);
+    szText[LOG_BUFFER - 1] = 0;
+
+    FILE* pFile = OpenLog(m_strLogFile, L"a+");
+    if (!pFile)
+        return 0;
+    if (_fseeki64(pFile, 0, SEEK_END) != 0) {
+        fclose(pFile);
+        return -1;
+    }
+    const long long nSize = _ftelli64(pFile);
+    if (nSize < 0) {
+        fclose(pFile);
+        return -1;
+    }
+    if (nSize > m_nMaxFileSize) {
+        fclose(pFile);
+        // A log that cannot be moved aside keeps growing: its lines are never thrown away.
+        if (BackupLogFile()) {
+            PurgeBackups(m_strLogFolder, m_strBaseName + L".logbak.*", m_nMaxFileNumber);
+            pFile = OpenLog(m_strLogFile, L"w+");
+        } else {
+            pFile = OpenLog(m_strLogFile, L"a+");
+        }
+        if (!pFile)
+            return -2;
+    }
+
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    // A text that brings its own line end gets no second one.
+    const size_t nTextLength = std::wcslen(szText);
+    const bool bOwnLineEnd = nTextLength > 0 && szText[nTextLength - 1] == L'\n';
+    std::wstring strPattern(kLinePattern);
+    if (bOwnLineEnd)
+        strPattern.pop_back();
+    WCHAR szLine[LOG_BUFFER + 64];
+    FormatBounded(szLine, strPattern.c_str(), LevelName(nLevel), st.wYear, st.wMonth, st.wDay,
+        st.wHour, st.wMinute, st.wSecond, static_cast<unsigned>(::GetCurrentThreadId()), szText);
+
+    const int nBytes = ::WideCharToMultiByte(CP_ACP, 0, szLine, -1, nullptr, 0, nullptr, nullptr);
+    if (nBytes > 0) {
+        std::string strLine(static_cast<size_t>(nBytes), '\0');
+        ::WideCharToMultiByte(CP_ACP, 0, szLine, -1, &strLine[0], nBytes, nullptr, nullptr);
+        fputs(strLine.c_str(), pFile);
+    }
+    fclose(pFile);
+    return 0;
+}
+
+bool CLogWriter::BackupLogFile()
+{
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    WCHAR szStamp[32];
+    FormatBounded(szStamp, L"%02d-%02d-%02d-%02d-%02d-%02d", st.wYear, st.wMonth, st.wDay,
+        st.wHour, st.wMinute, st.wSecond);
+    WCHAR szBackup[1024];
+    const CString strName = m_strBaseName + L".logbak";
+    FormatBounded(szBackup, L"%s%s.%s.log", m_strLogFolder.GetString(), strName.GetString(), szStamp);
+    return ::MoveFileW(m_strLogFile, szBackup) != FALSE;
+}
+
+void CLogWriter::SortListing()
+{
+    std::sort(m_listing.begin(), m_listing.end(),
+        [](const ListedFile& a, const ListedFile& b) { return a.nLastWrite < b.nLastWrite; });
+}
+
+void CLogWriter::ListFolder(LPCTSTR pszFolder, LPCTSTR pszPattern)
+{
+    std::wstring strFolder(pszFolder);
+    while (!strFolder.empty() && (strFolder.back() == L'\\' || strFolder.back() == L'/'))
+        strFolder.pop_back();
+    FormatBounded(m_szListFolder, L"%s", strFolder.c_str());
+    WCHAR szSearch[1024];
+    FormatBounded(szSearch, L"%s\\%s", strFolder.c_str(), pszPattern);
+
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = ::FindFirstFileW(szSearch, &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        ListedFile file;
+        FormatBounded(file.szPath, L"%s\\%s", strFolder.c_str(), data.cFileName);
+        file.nLastWrite = ToUInt64(data.ftLastWriteTime);
+        if (m_listing.size() < MAX_LISTED) {
+            m_listing.push_back(file);
+            continue;
+        }
+        // A full table makes room by deleting its oldest file at once.
+        SortListing();
+        ::DeleteFileW(m_listing.front().szPath);
+        m_listing.front() = file;
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+}
+
+void CLogWriter::PurgeBackups(LPCTSTR pszFolder, LPCTSTR pszPattern, int nKeep)
+{
+    m_listing.clear();
+    if (!pszFolder || !pszPattern || !FolderExists(pszFolder))
+        return;
+    ListFolder(pszFolder, pszPattern);
+    const int nCount = static_cast<int>(m_listing.size());
+    if (nCount > std::max(nKeep, 0)) {
+        SortListing();
+        for (int i = 0; i < nCount - std::max(nKeep, 0); ++i)
+            ::DeleteFileW(m_listing[static_cast<size_t>(i)].szPath);
+    }
+    m_listing.clear();
+    m_listing.shrink_to_fit();
+}

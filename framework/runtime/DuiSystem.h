@@ -1,0 +1,225 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/runtime/Singleton.h"
+#include "framework/skin/DuiFontInfo.h"
+#include "framework/objects/DuiControlFactory.h"
+#include "framework/skin/MemFileInfo.h"
+#include "framework/skin/SkinZip.h"
+#include "framework/runtime/CTaskRunner.h"
+#include "platform/Win32.h"
+#include "platform/CStringT.h"
+#include "platform/CMap.h"
+#include "platform/CSize.h"
+#include <vector>
+
+// Levels of DuiSystem::LogEvent.
+#define LOG_LEVEL_DEBUG 1
+#define LOG_LEVEL_INFO 2
+#define LOG_LEVEL_ERROR 4
+#define LOG_LEVEL_CRITICAL 8
+
+class CBitmap;
+class CControlBase;
+class CDuiActionTask;
+class CDlgBase;
+class CDuiObject;
+class IDuiDialogBuilder;
+namespace Gdiplus {
+class Image;
+}
+class CDuiHandler;
+class DuiXmlDoc;
+class DuiXmlRef;
+class IDuiLoadCallback;
+
+// The framework's one process-wide object: the skin package and the tables read from it,
+// fonts, strings, configuration, the log, DPI and the registries of dialogs and handlers.
+class DUIKIT_API DuiSystem : public Singleton<DuiSystem>
+{
+public:
+    typedef CMap<CString, LPCTSTR, CString, LPCTSTR> CStringTable;
+    typedef CMap<CString, LPCTSTR, DuiFontInfo, const DuiFontInfo&> CFontTable;
+    typedef CMap<CString, LPCTSTR, MemFileInfo, const MemFileInfo&> CMemFileTable;
+
+    // construction
+    DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
+        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    DuiSystem(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+        CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle);
+    virtual ~DuiSystem();
+    static DuiSystem* Instance();
+    static void Release();
+    void DeleteAllDialogsAndHandlers();
+
+    // attributes: configuration, strings, images, templates and fonts
+    CString GetConfig(CString strName);
+    CString GetString(CString strName);
+    CString GetSkin(CString strName);
+    CString GetXmlFile(CString strName);
+    DuiFontInfo* GetFont(CString strName);
+    CString GetDefaultFont(CString strFont);
+    void ExpandString(CString& strText);
+    CString GetCurrentStyle() const { return m_strCurStyle; }
+    CString GetResourceFile() const { return m_strResourceFile; }
+    UINT GetAppID() const { return m_uAppID; }
+    int GetDpiAwareType() const { return m_nDpiAwareType; }
+    BOOL IsArchiveOpen() const { return m_hResourceZip != nullptr; }
+
+    // attributes: environment
+    CString GetLanguage();
+    static CString GetOSName();
+    static int GetOSMajorVersion();
+    static BOOL CheckOSCondition(CString strCondition);
+    static CString GetExePath();
+    CString GetRootPath();
+    CString GetSkinPath();
+    CString GetXmlPath();
+    static UINT GetDialogTemplateId();
+    static IDuiLoadCallback* GetCallback();
+    static CString GetApiFile(CString strName);
+    static UINT GetApplicationMessage();
+
+    // operations: the skin package
+    BOOL LoadResource();
+    BOOL LoadResourceXml(CString strStyle, CString strResFile);
+    BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
+    BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
+    BOOL GetMemFile(CString strName, MemFileInfo& info);
+    void SetMemFile(CString strName, const MemFileInfo& info);
+    BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
+    void SetDpiAware(int nType, int nDpiX, int nDpiY);
+
+    // operations: images of the skin package
+    BOOL LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*& pImage);
+    BOOL LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size);
+    BOOL LoadIconFile(CString strFileName, HICON& hIcon);
+
+    // operations: control factories
+    void RegisterControlFactories();
+    void AddControlFactory(DuiControlFactory* pFactory);
+    static CControlBase* CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiObject* pParentObject);
+    void ReleaseControlFactories();
+
+    // operations: controls of the registered dialogs
+    static CControlBase* GetControl(CDuiObject* pDuiObject, UINT uControlID);
+    static CControlBase* GetControl(CDuiObject* pDuiObject, CString strControlName);
+    static CControlBase* GetControlFromDuiDialog(UINT uControlID);
+
+    // operations: dialogs
+    static CDlgBase* CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject,
+        CString strName = CString(), BOOL bModal = TRUE, UINT nIDTemplate = 0, BOOL bAdd = TRUE);
+    static int ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName = CString(),
+        BOOL bModal = TRUE);
+    void AddDuiDialog(CDlgBase* pDuiDialog);
+    void RemoveDuiDialog(CDlgBase* pDuiDialog);
+    CDlgBase* CreateNotifyMsgBox(LPCTSTR lpszXmlTemplate, CString strName = CString());
+    static void SetDialogBuilder(IDuiDialogBuilder* pDialogBuilder);
+    static IDuiDialogBuilder* GetDialogBuilder();
+    CDlgBase* GetDuiDialog(int nIndex);
+    CDlgBase* GetDuiDialogByName(CString strName);
+    CDlgBase* FindDuiDialogByXml(CString strXmlTemplate);
+    // Every registered dialog applies the stored window background again.
+    void BroadcastToDialogs();
+
+    // operations: handlers
+    static BOOL RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler,
+        CString strControlName = CString(), BOOL bInit = TRUE);
+    void AddDuiHandler(CDuiHandler* pDuiHandler);
+    BOOL RemoveDuiHandler(CDuiHandler* pDuiHandler);
+    void CallDuiHandler(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void CallDuiHandlerTimer(UINT uTimerID, CString strTimerName);
+    LRESULT SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile);
+    LRESULT GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile);
+
+    // operations: timers of the main dialog
+    UINT SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag);
+    void KillMainTimer(UINT uTimerID);
+    void KillMainTimerByName(CString strTimerName);
+
+    // operations: the tray icon
+    // Shows the program's icon in the tray for the main dialog (WM_USER+4 reaches it); the
+    // main dialog keeps the tray-menu handler and name. FALSE without a main dialog or icon.
+    BOOL InitTray(CDuiHandler* pDuiHandler = nullptr, CString strIcon = CString(), CString strTip = CString(),
+        CString strTrayMenu = CString());
+
+    // operations: the task thread
+    // On the user-interface thread: gives a task that the task thread handed back to the
+    // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
+    BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
+
+    // operations: action strings
+    // Any thread: queues the sender's event with its action string; the task thread hands
+    // it back to the user-interface thread, where ExecuteAction runs it.
+    void AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
+        CString strAction, CDuiObject* pParentObject);
+    void ExecuteAction(CDuiActionTask* pTask);
+    // The text of a "run:" action after its prefix; FALSE when nothing was started.
+    BOOL RunCommand(CString strCommand);
+    // The text of a "link:" action after its prefix. Only web addresses (http, https) are
+    // handed to the shell; anything else could start a program or open a file, and is refused.
+    static BOOL OpenLink(CString strUrl);
+    // Starts the program with the parameter text; the program receives its own name as the
+    // first item of its command line. A wait keeps the messages of this thread flowing.
+    static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
+    static BOOL GetCanonicalPath(CString& strPath);
+    // The shell calls behind "link:" and an elevated "run:"; null puts the system's back.
+    // Tests record the calls here instead of opening a browser or asking for elevation.
+    typedef HINSTANCE(WINAPI* PFN_SHELLEXECUTE)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    typedef BOOL(WINAPI* PFN_SHELLEXECUTEEX)(SHELLEXECUTEINFOW*);
+    static void SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx);
+
+    // operations: the log
+    void InitLog();
+    static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
+
+private:
+    void Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
+        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    void Init();
+    void ClearTables();
+    void CloseArchive();
+    BOOL OpenArchive(const void* pData, DWORD dwSize);
+    BOOL OpenArchiveFile(const CString& strPath);
+    BOOL OpenArchiveResource(UINT nResourceId);
+    BOOL FindOnDisk(const CString& strName, CString& strPath);
+    BOOL ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember);
+    void ApplyResourceEntry(const DuiXmlRef& entry);
+    void ApplyFontEntry(const DuiXmlRef& entry);
+    BOOL PassesStyle(const CString& strStyle) const;
+    void RemoveTrayIcon();
+    void DeleteHandlers();
+    void DeleteDialogs();
+    BOOL ReadIndex(DuiXmlDoc& xmlDoc);
+    CDuiObject* FindLiveObject(CDuiObject* pObject, UINT uControlID);
+
+    // state
+    CString m_strResourceFile;
+    HSKINZIP m_hResourceZip { nullptr };
+    CStringTable m_mapCfgPool { 10 };
+    CStringTable m_mapStylePool { 10 };
+    CStringTable m_mapXmlPool { 10 };
+    CStringTable m_mapSkinPool { 10 };
+    CStringTable m_mapStringPool { 10 };
+    CFontTable m_mapFontPool { 10 };
+    CMemFileTable m_mapMemFile { 10 };
+    HINSTANCE m_hInst { nullptr };
+    UINT m_uAppID { 0 };
+    LANGID m_wLangID { 0 };
+    CString m_strCurStyle;
+    int m_nDpiAwareType { 0 };
+    int m_nForcedDpiX { 0 };
+    int m_nForcedDpiY { 0 };
+    std::vector<CDlgBase*> m_vecDuiDialog;      // element 0 is the main dialog
+    std::vector<CDuiHandler*> m_vecDuiHandler;
+    std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
+    CDlgBase* m_pNotifyMsgBox { nullptr };
+    NOTIFYICONDATAW m_NotifyIconData {};
+    CString m_strVariant;
+    std::vector<BYTE> m_archiveFile;            // a ".ui" file read whole; the archive reads it in place
+    bool m_bComInitialised { false };
+    ULONG_PTR m_gdiplusToken { 0 };
+    int m_nIncludeDepth { 0 };
+    CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {
+        return PostTaskToUI(pTask, pTaskRunner);
+    } };
+};

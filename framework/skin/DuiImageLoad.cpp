@@ -1,0 +1,205 @@
+#include "framework/skin/DuiImageLoad.h"
+#include "platform/CBitmap.h"
+#include "platform/CWinApp.h"
+#include <shellapi.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Files larger than this are no skin image; refusing them keeps a bad file from taking
+// the process's memory.
+const DWORD kMaxImageBytes = 256u * 1024u * 1024u;
+
+// Owns a COM stream reference.
+struct StreamRelease
+{
+    void operator()(IStream* pStream) const
+    {
+        if (pStream)
+            pStream->Release();
+    }
+};
+typedef std::unique_ptr<IStream, StreamRelease> StreamPtr;
+
+// A stream over a movable global copy of the bytes; the stream frees the block.
+StreamPtr StreamOfBytes(const BYTE* pBuffer, DWORD dwLength)
+{
+    if (!pBuffer || dwLength == 0 || dwLength > kMaxImageBytes)
+        return StreamPtr();
+    HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwLength);
+    if (!hGlobal)
+        return StreamPtr();
+    void* pData = ::GlobalLock(hGlobal);
+    if (!pData) {
+        ::GlobalFree(hGlobal);
+        return StreamPtr();
+    }
+    memcpy(pData, pBuffer, dwLength);
+    ::GlobalUnlock(hGlobal);
+    IStream* pStream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(hGlobal, TRUE, &pStream)) || !pStream) {
+        ::GlobalFree(hGlobal);
+        return StreamPtr();
+    }
+    return StreamPtr(pStream);
+}
+
+BOOL ReadWholeFile(LPCTSTR lpszFile, std::vector<BYTE>& data)
+{
+    data.clear();
+    if (!lpszFile || !*lpszFile)
+        return FALSE;
+    HANDLE hFile = ::CreateFileW(lpszFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size {};
+    BOOL bRead = ::GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxImageBytes;
+    if (bRead) {
+        data.resize(static_cast<size_t>(size.QuadPart));
+        DWORD dwRead = 0;
+        bRead = ::ReadFile(hFile, data.data(), static_cast<DWORD>(data.size()), &dwRead, nullptr)
+            && dwRead == data.size();
+    }
+    ::CloseHandle(hFile);
+    if (!bRead)
+        data.clear();
+    return bRead;
+}
+
+// The bytes of a resource of the program; they stay valid while the module is loaded.
+BOOL FindResourceBytes(UINT nID, LPCTSTR lpszType, const BYTE*& pData, DWORD& dwSize)
+{
+    pData = nullptr;
+    dwSize = 0;
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceW(hInst, MAKEINTRESOURCEW(nID), lpszType);
+    if (!hRes)
+        return FALSE;
+    HGLOBAL hData = ::LoadResource(hInst, hRes);
+    dwSize = ::SizeofResource(hInst, hRes);
+    pData = hData ? static_cast<const BYTE*>(::LockResource(hData)) : nullptr;
+    return pData && dwSize > 0;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> DecodeBitmap(const BYTE* pBuffer, DWORD dwLength)
+{
+    StreamPtr stream = StreamOfBytes(pBuffer, dwLength);
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> pBitmap(Gdiplus::Bitmap::FromStream(stream.get(), FALSE));
+    if (!pBitmap || pBitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return pBitmap;
+}
+
+BOOL AttachDecodedBitmap(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, CSize& size)
+{
+    size = CSize(0, 0);
+    std::unique_ptr<Gdiplus::Bitmap> pDecoded = DecodeBitmap(pBuffer, dwLength);
+    HBITMAP hBitmap = nullptr;
+    if (!pDecoded || pDecoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &hBitmap) != Gdiplus::Ok || !hBitmap)
+        return FALSE;
+    // A handle the bitmap object held before is the previous owner's business.
+    bitmap.Detach();
+    bitmap.Attach(hBitmap);
+    BITMAP info {};
+    if (::GetObjectW(hBitmap, sizeof(info), &info))
+        size = CSize(info.bmWidth, info.bmHeight);
+    return TRUE;
+}
+
+} // namespace
+
+Gdiplus::Image* LoadImageFromStream(IStream* pStream, BOOL bUseIcm)
+{
+    if (!pStream)
+        return nullptr;
+    Gdiplus::Image* pImage = Gdiplus::Image::FromStream(pStream, bUseIcm);
+    if (pImage && pImage->GetLastStatus() != Gdiplus::Ok) {
+        delete pImage;
+        return nullptr;
+    }
+    return pImage;
+}
+
+BOOL LoadImageFromMemory(const BYTE* pBuffer, DWORD dwLength, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    StreamPtr stream = StreamOfBytes(pBuffer, dwLength);
+    if (!stream)
+        return FALSE;
+    pImage = LoadImageFromStream(stream.get(), bUseIcm);
+    return pImage != nullptr;
+}
+
+BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(lpszFile, data))
+        return FALSE;
+    return LoadImageFromMemory(data.data(), static_cast<DWORD>(data.size()), bUseIcm, pImage);
+}
+
+BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    const BYTE* pData = nullptr;
+    DWORD dwSize = 0;
+    if (!FindResourceBytes(nID, lpszType, pData, dwSize))
+        return FALSE;
+    return LoadImageFromMemory(pData, dwSize, bUseIcm, pImage);
+}
+
+BOOL LoadBitmapFromMemory(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, CSize& size)
+{
+    return AttachDecodedBitmap(pBuffer, dwLength, bitmap, size);
+}
+
+BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size)
+{
+    size = CSize(0, 0);
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(lpszFile, data))
+        return FALSE;
+    return AttachDecodedBitmap(data.data(), static_cast<DWORD>(data.size()), bitmap, size);
+}
+
+BOOL LoadBitmapFromResource(UINT nID, LPCTSTR lpszType, CBitmap& bitmap, CSize& size)
+{
+    size = CSize(0, 0);
+    const BYTE* pData = nullptr;
+    DWORD dwSize = 0;
+    if (!FindResourceBytes(nID, lpszType, pData, dwSize))
+        return FALSE;
+    return AttachDecodedBitmap(pData, dwSize, bitmap, size);
+}
+
+BOOL LoadFileIcon(LPCTSTR lpszFile, HICON& hIcon)
+{
+    hIcon = nullptr;
+    if (!lpszFile || !*lpszFile)
+        return FALSE;
+    WCHAR szPath[MAX_PATH] {};
+    lstrcpynW(szPath, lpszFile, MAX_PATH);
+    WORD wIndex = 0;
+    hIcon = ::ExtractAssociatedIconW(AfxGetInstanceHandle(), szPath, &wIndex);
+    return hIcon != nullptr;
+}
+
+BOOL LoadResourceIcon(UINT nID, HICON& hIcon)
+{
+    hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nID));
+    return hIcon != nullptr;
+}
+
+BOOL LoadIconFromMemory(const BYTE* pBuffer, DWORD dwLength, HICON& hIcon)
+{
+    hIcon = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> pDecoded = DecodeBitmap(pBuffer, dwLength);
+    if (!pDecoded || pDecoded->GetHICON(&hIcon) != Gdiplus::Ok)
+        hIcon = nullptr;
+    return hIcon != nullptr;
+}

@@ -1,0 +1,350 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/objects/CDuiObject.h"
+#include "framework/windows/CDlgPopupRef.h"
+#include "framework/runtime/CTimer.h"
+#include "framework/windows/CWndShadow.h"
+#include "platform/CDialog.h"
+#include "platform/CDC.h"
+#include "platform/CBitmap.h"
+#include "platform/CFont.h"
+#include "platform/CRgn.h"
+#include <gdiplus.h>
+#include <memory>
+#include <vector>
+
+class CControlBase;
+class CDlgPopup;
+class CDuiHandler;
+
+// The window of every framework dialog: an MFC dialog made from the one empty template,
+// whose client area its windowless controls fill. It builds itself from its "dlg" XML
+// ("base" for the chrome, "body" for the content), paints the background and the controls
+// double-buffered into its frameless window, and turns the window's mouse and keyboard
+// input into calls on the controls (hover, capture, focus, Tab order, wheel, dragging).
+class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject
+{
+    DECLARE_DYNAMIC(CDlgBase)
+
+public:
+    // construction
+    CDlgBase(UINT nIDTemplate, CWnd* pParent = nullptr);
+    ~CDlgBase() override;
+
+    // attributes
+    void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
+    void SetXmlFile(CString strXmlFile) { m_strXmlFile = strXmlFile; }
+    CString GetXmlFile() const { return m_strXmlFile; }
+    void SetXmlContent(CString strXmlContent) { m_strXmlContent = strXmlContent; }
+    CString GetXmlContent() const { return m_strXmlContent; }
+    CControlBase* GetFocusControl() const { return m_pFocusControl; }
+    CControlBase* GetHoverControl() const { return m_pControl; }
+    CString GetTitle() const { return m_strTitle; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    BOOL IsInit() const { return m_bInit; }
+    BOOL IsResizable() const { return m_bResize != 0; }
+    COLORREF GetBkColor() const { return m_clrBK; }
+    BOOL IsBackgroundImage() const { return m_bDrawImage; }
+    CSize GetBackgroundImageSize() const { return m_sizeBKImage; }
+    // The widths of the faded right and bottom edges of the background image.
+    CSize GetBackgroundFade() const { return CSize(m_nOverRegioX, m_nOverRegioY); }
+    UINT GetAnimationTimerID() const { return m_uTimerAnimation; }
+    HWND GetTooltipWnd() const { return m_hWndTooltip; }
+    BOOL IsDragPending() const { return m_bDragPending; }
+    BOOL IsDragging() const { return m_bDragging; }
+    void SetDragStartPoint(CPoint point) { m_ptDragStart = point; }
+    void SetDragEndCursor(HCURSOR hCursor) { m_hDragEndCursor = hCursor; }
+    void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_pTrayHandler = pHandler; m_strTrayMenuXml = strMenuXml; }
+    void SetAutoDelete(BOOL bAutoDelete) { m_bAutoDelete = bAutoDelete; }
+    BOOL IsAutoDelete() const { return m_bAutoDelete; }
+
+    // operations: XML and controls
+    void SetControlValue(CString strControlName, CString strAttribute, CString strValue);
+    CString GetControlValue(CString strControlName, CString strAttribute) const;
+    CControlBase* GetControl(UINT uID);
+    CControlBase* GetControl(CString strName);
+    CControlBase* GetBaseControl(UINT uID);
+    CControlBase* GetBaseControl(CString strName);
+    // The body controls, in XML order.
+    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    void AddControl(CControlBase* pControl);
+    void AddBaseControl(CControlBase* pControl);
+    void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);
+    void ApplyControlValues();
+    void TestMainThread();
+    using CDialog::Create;
+    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
+    using CTimer::SetTimer;
+    using CTimer::KillTimer;
+
+    // operations: background and painting
+    void OnAttributeImageBk();
+    void SetBackgroundImage(UINT nResourceID, CString strType);
+    void SetBackgroundImage(CString strFile);
+    void DrawBackground(CBitmap& bitmap);
+    void PaintUpdateRect(CDC& dc, CRect rcUpdate);
+    // The window keeps its composed picture between paints. An invalidation through the
+    // dialog means new content, so it is recorded and composed again by the next paint;
+    // any other expose (a window moved away, a restore) is only copied from the picture.
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void Invalidate(BOOL bErase = TRUE);
+    // Records content that changed without asking for a paint now.
+    void MarkDirty(LPCRECT lpRect);
+    void SetupRegion(int* pCornerWidths, int nRows);
+    void SetTranslucent();
+
+    // operations: input
+    void SetFocusControl(CControlBase* pControl);
+    void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rect, BOOL bControlWidth, int nTipWidth);
+    void ClearTooltip();
+    void SetTooltipCtrlID(UINT uID) { m_uTooltipCtrlID = uID; }
+    UINT GetTooltipCtrlID() const { return m_uTooltipCtrlID; }
+    void BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1, CString strSplitValue2);
+    BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
+    // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
+    static UINT GetKeyModifiers();
+    // The dialog's one open popup (a popup deletes itself with its window); rc is in client
+    // coordinates.
+    void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
+    void CloseDlgPopup();
+    // The open popup, or null once its window is gone (it is then forgotten unread).
+    CDlgPopup* GetDlgPopup();
+
+    // operations: ending
+    // Each posts WM_USER+5 with its end code (1, 2 or 7) to the dialog window.
+    void PostEndDialogOK();
+    void PostEndDialogCancel();
+    void PostEndDialogNo();
+    // A click (code 2) asks "dlg_CloseWindow" first; its answer 1 ends the dialog with No.
+    void ShowCloseCheckWindow(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The framework's message box ("dlg_msgbox"); no dialog object is needed for it.
+    static int DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT uStyle = 0,
+        int nWidth = 0, int nHeight = 0);
+    // Where a tray menu whose window rectangle is rcMenu (opened at the cursor) is shown:
+    // above the cursor, inside the screen's width, its top never above 10.
+    static CRect PlaceTrayMenu(CRect rcMenu, int nScreenWidth);
+
+    // MFC overrides
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void PostNcDestroy() override;
+
+    // CTimer overrides
+    void OnNamedTimer(UINT uTimerID, CString strTimerName) override;
+    void OnTimer(UINT uTimerID) override;
+
+    // CDuiObject overrides
+    BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
+    LPCTSTR GetBaseClassName() override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
+
+    // overridables, in the order of the table of virtual functions
+    virtual CDuiObject* GetParentObject();
+    virtual void EndControlDrag();
+    virtual void CreatePanelHandler(CControlBase* pPanel, CString strName);
+    virtual CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
+    virtual CControlBase* SetControlRect(UINT uControlID, CRect rc);
+    virtual CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
+    virtual CControlBase* SetControlVisible(UINT uControlID, BOOL bVisible);
+    virtual CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
+    virtual CControlBase* SetControlDisable(UINT uControlID, BOOL bDisable);
+    virtual void DrawControl(CDC& dc, CRect rcUpdate);
+    virtual void UpdateControlsBackground();
+    virtual void InitUI(CRect rcClient, DuiXmlRef pNode);
+    virtual void OnWindowSize(CRect rcClient);
+    virtual LRESULT DispatchControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnCloseWindow();
+    virtual void OnMinimize();
+    virtual BOOL OnMaximize();
+    virtual void OnSkin();
+    virtual void SetMaxButtonState();
+
+protected:
+    // message handlers
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnNcPaint();
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnClose();
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnUITask(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUserEndDialog(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInterProcessMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+
+    DECLARE_MESSAGE_MAP()
+
+    // One value given before the window exists; an empty control name means the dialog.
+    struct ControlValue
+    {
+        CString strName;
+        CString strAttribute;
+        CString strValue;
+    };
+
+    // XML loading
+    void SetDialogSize();
+    void CreateTitleFont();
+    void PlaceByGravity();
+    void CreateTooltip();
+    HRESULT OnAttributeResize(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeImageShadow(const CString& strValue, BOOL bLoading);
+    void ApplyResizeStyle();
+    void ReleaseBackground();
+    BOOL PrepareBackBuffer(CDC& dc, CSize size);
+    void ReleaseBackBuffer();
+    void ComposeDirtyPart(CRect rcUpdate);
+    // input
+    void RecheckHover();
+    void LeaveHover();
+    void CancelFocusIfNotHover();
+    BOOL TakesPoint(CControlBase* pControl, UINT nFlags, CPoint point);
+    static BOOL IsResponsive(CControlBase* pControl);
+    BOOL HoverCandidate(CControlBase* pControl, CPoint point);
+    BOOL RouteKeyDown(UINT nChar, UINT nModifiers);
+    BOOL RouteKeyUp(UINT nChar, UINT nModifiers);
+    CControlBase* FindTabControl(BOOL bForward);
+    void TrackDrag(UINT nFlags, CPoint point);
+    void NotifyOutsideOnDeactivate();
+    CRect WorkAreaOf(CRect* pMonitor = nullptr) const;
+    // messages and ending
+    CControlBase* GetReservedBaseControl(UINT uID, LPCTSTR lpszName);
+    void ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin);
+    void ApplySkinColour(COLORREF clrSkin);
+    void ApplySkinFile(const CString& strFile);
+    void ChooseSkinFile();
+    static BOOL IsSkinPictureFile(const CString& strPath);
+    void BringToFront();
+    BOOL ShowTrayMenu();
+
+    // state: template
+    CString m_strXmlFile;
+    CString m_strXmlContent;
+    CDuiObject* m_pParentObject { nullptr };
+    DWORD m_dwThreadId { 0 };
+    UINT m_uTimerAnimation { 0 };
+
+    // state: attributes
+    int m_bAppWin { 0 };
+    CString m_strTitle;
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    int m_bResize { 0 };
+    CString m_strFramePicture;
+    int m_nFrameSize { 3 };
+    int m_nFrameWLT { 0 };
+    int m_nFrameHLT { 0 };
+    int m_nFrameWRB { 0 };
+    int m_nFrameHRB { 0 };
+    CString m_strBkImg;
+    COLORREF m_crlBack { 0 };
+    COLORREF m_clrTransparent { 0xFFFFFF };
+    int m_nImageEcm { 0 };
+    int m_nTranslucent { 255 };
+    Gdiplus::Image* m_pImageShadow { nullptr };
+    int m_nShadowImageWidth { 0 };
+    int m_nShadowImageHeight { 0 };
+    int m_nShadowWLT { 0 };
+    int m_nShadowHLT { 0 };
+    int m_nShadowWRB { 0 };
+    int m_nShadowHRB { 0 };
+    int m_nShadowSize { 0 };
+    int m_bTopMost { 0 };
+    int m_bWndDrag { 1 };
+    int m_nGravity { 0 };
+    int m_bAutoClose { 0 };
+
+    // state: drawing
+    COLORREF m_clrBK { 0x202020 };
+    BOOL m_bDrawImage { FALSE };
+    CSize m_sizeBKImage { 100, 100 };
+    int m_nOverRegioX { 0 };
+    int m_nOverRegioY { 0 };
+    CDC m_MemBKDC;
+    CBitmap m_MemBK;
+    HGDIOBJ m_hOldMemBK { nullptr };
+    CDC m_BackBufferDC;
+    CBitmap m_BackBuffer;
+    HGDIOBJ m_hOldBackBuffer { nullptr };
+    CSize m_sizeBackBuffer { 0, 0 };
+    CRgn m_rgnDirty;                               // the part of the back buffer not yet composed
+    CRgn m_Rgn;
+    CFont m_TitleFont;
+    HICON m_hIcon { nullptr };
+    int m_nFrameLeftRightSpace { 3 };
+    int m_nFrameTopBottomSpace { 3 };
+    int m_nFirstNcPaint { 0 };
+    CWndShadow m_WndShadow;                        // the drop shadow, a window of its own
+
+    // state: controls (all owned)
+    std::vector<CControlBase*> m_vecBaseControl;
+    std::vector<CControlBase*> m_vecBaseArea;
+    std::vector<CControlBase*> m_vecControl;
+    std::vector<CControlBase*> m_vecArea;
+    std::vector<ControlValue> m_vecControlValue;
+
+    // state: input
+    CControlBase* m_pControl { nullptr };          // the hover control
+    CControlBase* m_pFocusControl { nullptr };
+    BOOL m_bTracking { FALSE };
+    BOOL m_bIsLButtonDown { FALSE };
+    BOOL m_bIsLButtonDblClk { FALSE };
+    BOOL m_bIsRButtonDown { FALSE };
+    BOOL m_bIsRButtonDblClk { FALSE };
+    BOOL m_bIsSetCapture { FALSE };
+    BOOL m_bNCActivate { FALSE };
+    HWND m_hWndTooltip { nullptr };                // owned by the window: destroyed with it
+    UINT m_uTooltipCtrlID { 0 };
+    BOOL m_bDragPending { FALSE };
+    BOOL m_bDragging { FALSE };
+    BOOL m_bDragStarted { FALSE };
+    CPoint m_ptDragStart { 0, 0 };
+    CPoint m_ptDragCurrent { -1, -1 };
+    CControlBase* m_pDragControl { nullptr };
+    CString m_strDragXmlTemplate;
+    CString m_strDragSplitValue1;
+    CString m_strDragSplitValue2;
+    HCURSOR m_hDragEndCursor { nullptr };
+    CDlgPopupRef m_popup;
+
+    // state: tray and life
+    CDuiHandler* m_pTrayHandler { nullptr };
+    CString m_strTrayMenuXml;
+    BOOL m_bInit { FALSE };
+    BOOL m_bAutoDelete { FALSE };                  // opened modeless by DuiSystem::ShowDuiDialog
+    // An ended self-deleting dialog goes once its outermost message has been handled: the
+    // number of its messages being handled now, and whether it has ended.
+    int m_nMessageDepth { 0 };
+    BOOL m_bDeleteWhenIdle { FALSE };
+    // False once the dialog is deleted: a message handler keeps a copy, so that a control
+    // that deletes the dialog is noticed before the dialog's state is touched again.
+    std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
+};
