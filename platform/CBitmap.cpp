@@ -6,14 +6,14 @@ IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)
 {
-    return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
+    return CreateOwned([&] { return ::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits); });
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
     if (!pDC || !pDC->GetSafeHdc())
         return FALSE;
-    return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
+    return CreateOwned([&] { return ::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight); });
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP hObject)

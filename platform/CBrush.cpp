@@ -10,7 +10,7 @@ CBrush::CBrush(COLORREF crColor)
 
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)
 {
-    return Attach(::CreateSolidBrush(crColor));
+    return CreateOwned([&] { return ::CreateSolidBrush(crColor); });
 }
 
 CBrush* CBrush::FromHandle(HBRUSH hObject)

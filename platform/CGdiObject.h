@@ -30,5 +30,16 @@ public:
     HGDIOBJ m_hObject { nullptr };
 
 protected:
+    // The rule of every Create* of the wrappers: a wrapper that holds an object refuses a
+    // second one before anything is made, so a failed Create keeps the object it has and
+    // leaks nothing. fnCreate makes the new object (null on failure).
+    template <typename TCreate>
+    BOOL CreateOwned(TCreate fnCreate)
+    {
+        if (m_hObject)
+            return FALSE;
+        return Attach(fnCreate());
+    }
+
     BOOL m_bOwner { FALSE };
 };

@@ -10,7 +10,7 @@ CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {
-    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+    return CreateOwned([&] { return ::CreatePen(nPenStyle, nWidth, crColor); });
 }
 
 CPen* CPen::FromHandle(HPEN hObject)

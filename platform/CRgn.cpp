@@ -5,24 +5,24 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 {
-    return Attach(::CreateRectRgn(x1, y1, x2, y2));
+    return CreateOwned([&] { return ::CreateRectRgn(x1, y1, x2, y2); });
 }
 
 BOOL CRgn::CreateRectRgnIndirect(LPCRECT lpRect)
 {
     if (!lpRect)
         return FALSE;
-    return Attach(::CreateRectRgnIndirect(lpRect));
+    return CreateOwned([&] { return ::CreateRectRgnIndirect(lpRect); });
 }
 
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    return Attach(::CreateRoundRectRgn(x1, y1, x2, y2, x3, y3));
+    return CreateOwned([&] { return ::CreateRoundRectRgn(x1, y1, x2, y2, x3, y3); });
 }
 
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2)
 {
-    return Attach(::CreateEllipticRgn(x1, y1, x2, y2));
+    return CreateOwned([&] { return ::CreateEllipticRgn(x1, y1, x2, y2); });
 }
 
 CRgn* CRgn::FromHandle(HRGN hObject)

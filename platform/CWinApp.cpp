@@ -36,7 +36,7 @@ CWinApp::~CWinApp()
     if (g_pApp == this)
         g_pApp = nullptr;
     // The main thread's handle is the pseudo handle, never closed.
-    m_hThread = nullptr;
+    m_hThread.Detach();
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
@@ -119,7 +119,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPTSTR lpCmdLin
     pApp->m_hInstance = hInstance;
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
-    pApp->m_hThread = ::GetCurrentThread();
+    // The pseudo handle of the current thread; the destructor lets go of it unclosed.
+    pApp->m_hThread.Attach(::GetCurrentThread());
     pApp->m_nThreadID = ::GetCurrentThreadId();
     AfxThreadState::Get()->m_pThread = pApp;
     if (!pApp->m_pszAppName)

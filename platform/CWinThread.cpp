@@ -13,8 +13,6 @@ CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
 
 CWinThread::~CWinThread()
 {
-    if (m_hThread)
-        ::CloseHandle(m_hThread);
     AfxThreadState* pState = AfxThreadState::Get();
     if (pState->m_pThread == this)
         pState->m_pThread = nullptr;
@@ -22,7 +20,7 @@ CWinThread::~CWinThread()
 
 BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
 {
-    if (m_hThread)
+    if (m_hThread.IsValid())
         return FALSE;
     unsigned nThreadID = 0;
     // Started suspended so that the handle and id are stored before the thread can end
@@ -31,7 +29,7 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
                                                CREATE_SUSPENDED, &nThreadID);
     if (!hThread)
         return FALSE;
-    m_hThread = reinterpret_cast<HANDLE>(hThread);
+    m_hThread.Attach(reinterpret_cast<HANDLE>(hThread));
     m_nThreadID = nThreadID;
     if (!(dwCreateFlags & CREATE_SUSPENDED))
         ::ResumeThread(reinterpret_cast<HANDLE>(hThread));

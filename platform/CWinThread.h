@@ -2,8 +2,9 @@
 // A thread of the program. A worker runs one function (AfxBeginThread); a thread object
 // with m_bAutoDelete set deletes itself when its thread ends, so its pointer must not be
 // used after that unless m_bAutoDelete was cleared (create it suspended, clear the flag,
-// then ResumeThread). The object closes the thread handle when it is deleted.
+// then ResumeThread). The object owns the thread handle and closes it when deleted.
 #include "platform/CCmdTarget.h"
+#include "platform/CHandle.h"
 
 class CWnd;
 
@@ -46,7 +47,7 @@ public:
     virtual void Delete();
 
     // state
-    HANDLE m_hThread { nullptr };
+    CHandle m_hThread;
     DWORD m_nThreadID { 0 };
     BOOL m_bAutoDelete { TRUE };
     CWnd* m_pMainWnd { nullptr };

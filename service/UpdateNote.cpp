@@ -1,5 +1,6 @@
 #include "service/UpdateNote.h"
 
+#include "platform/CHandle.h"
 #include "service/ClientGlobals.h"
 #include "service/QRN.h"
 
@@ -27,13 +28,12 @@ void UpdateNote::Write(const wchar_t* section, const wchar_t* key, const wchar_t
 // survive; an existing file is left in the encoding it has.
 void UpdateNote::CreateUnicodeFile(const CStringW& path)
 {
-    const HANDLE hFile = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    const CHandle hFile(::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hFile.IsValid())
         return;
     static const unsigned char kByteOrderMark[2] = { 0xFF, 0xFE };
     DWORD nWritten = 0;
     ::WriteFile(hFile, kByteOrderMark, sizeof(kByteOrderMark), &nWritten, nullptr);
-    ::CloseHandle(hFile);
 }
 
 void UpdateNote::SaveVersion()

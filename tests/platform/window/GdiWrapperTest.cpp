@@ -149,6 +149,67 @@ TEST(GdiWrappers, OwnedHandlesAreReleasedAndBorrowedOnesKept)
     ::DeleteObject(hAdopted);
 }
 
+namespace
+{
+// Each leaked object of a Create would, over this many calls, pass any process's GDI
+// object limit (at most 65,536 on Windows; Wine's handle table holds no more), so a leak
+// shows even where the object count cannot be read.
+const int kMoreCreatesThanGdiHandles = 70000;
+
+template <class TWrapper, class TCreate>
+void ExpectCreateOnAHeldWrapperFailsAndLeaksNothing(const char* pszName, TCreate fnCreate)
+{
+    TWrapper wrapper;
+    ASSERT_TRUE(fnCreate(wrapper)) << pszName;
+    const HGDIOBJ hHeld = wrapper.GetSafeHandle();
+    const DWORD dwBefore = GdiObjectCount();
+    int nAccepted = 0;
+    for (int i = 0; i < kMoreCreatesThanGdiHandles; ++i)
+        nAccepted += fnCreate(wrapper) ? 1 : 0;
+    EXPECT_EQ(0, nAccepted) << pszName << ": a wrapper that holds an object accepted another";
+    EXPECT_EQ(hHeld, wrapper.GetSafeHandle()) << pszName << ": the held object was replaced";
+    EXPECT_NE(0u, ::GetObjectType(hHeld)) << pszName << ": the held object was deleted";
+    EXPECT_EQ(dwBefore, GdiObjectCount()) << pszName << ": the GDI object count grew";
+    TWrapper fresh;
+    EXPECT_TRUE(fnCreate(fresh)) << pszName << ": the process ran out of GDI objects, so the failed Creates leaked";
+}
+} // namespace
+
+TEST(GdiWrappers, CreateOnAWrapperThatHoldsAnObjectFailsAndLeaksNothing)
+{
+    const RECT rc { 0, 0, 4, 4 };
+    LOGFONT lf {};
+    lf.lfHeight = -12;
+    ::lstrcpynW(lf.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
+    CClientDC screen(nullptr);
+    ASSERT_NE(nullptr, screen.GetSafeHdc());
+
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CBrush>("CreateSolidBrush",
+        [](CBrush& brush) { return brush.CreateSolidBrush(RGB(1, 2, 3)); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CPen>("CreatePen",
+        [](CPen& pen) { return pen.CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CBitmap>("CreateBitmap",
+        [](CBitmap& bitmap) { return bitmap.CreateBitmap(2, 2, 1, 32, nullptr); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CBitmap>("CreateCompatibleBitmap",
+        [&](CBitmap& bitmap) { return bitmap.CreateCompatibleBitmap(&screen, 2, 2); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CFont>("CreateFontIndirect",
+        [&](CFont& font) { return font.CreateFontIndirect(&lf); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CFont>("CreateFont",
+        [](CFont& font) {
+            return font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+        });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CFont>("CreatePointFont",
+        [](CFont& font) { return font.CreatePointFont(90, L"MS Shell Dlg"); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CRgn>("CreateRectRgn",
+        [](CRgn& rgn) { return rgn.CreateRectRgn(0, 0, 4, 4); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CRgn>("CreateRectRgnIndirect",
+        [&](CRgn& rgn) { return rgn.CreateRectRgnIndirect(&rc); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CRgn>("CreateRoundRectRgn",
+        [](CRgn& rgn) { return rgn.CreateRoundRectRgn(0, 0, 4, 4, 2, 2); });
+    ExpectCreateOnAHeldWrapperFailsAndLeaksNothing<CRgn>("CreateEllipticRgn",
+        [](CRgn& rgn) { return rgn.CreateEllipticRgn(0, 0, 4, 4); });
+}
+
 TEST(GdiWrappers, RegionsCombine)
 {
     CRgn left, right, both;
