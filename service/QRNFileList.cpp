@@ -64,8 +64,7 @@ BOOL ParseFileList(const CStringA& answer, CStringW& code)
 {
     code.Empty();
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return FALSE;
     const auto codeMember = document.FindMember("code");
     if (codeMember == document.MemberEnd())

@@ -197,8 +197,7 @@ BOOL QRNGetInfo(CStringW& code)
 BOOL ParseQRNInfo(const CStringA& answer, CStringW& code)
 {
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return FALSE;
 
     // Filled on a copy: a rejected answer leaves the block as it was.

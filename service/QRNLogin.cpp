@@ -127,8 +127,7 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
 {
     message = kLoginFailed;
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return FALSE;
 
     CStringW code, text;
@@ -216,8 +215,7 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
 BOOL ParseUseTimeAnswer(const CStringA& answer)
 {
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return FALSE;
     const rapidjson::Value* pCode = FindMember(document, "code");
     if (pCode != nullptr && pCode->IsString() && std::strcmp(pCode->GetString(), "00000") != 0)
@@ -276,8 +274,7 @@ BOOL ParseTreeList(const CStringA& answer, CStringW& code)
 {
     code.Empty();
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return FALSE;
     const rapidjson::Value* pCode = FindMember(document, "code");
     if (pCode == nullptr)

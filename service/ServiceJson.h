@@ -1,6 +1,8 @@
 #pragma once
-// Request bodies of the service: one flat JSON object of text members in a fixed key
+// JSON of the service. Request bodies: one flat JSON object of text members in a fixed key
 // order, written by RapidJSON so that quotes and backslashes in values stay values.
+// Answers: parsed by ParseServiceAnswer, the one way the service layer reads them.
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -24,3 +26,11 @@ private:
     rapidjson::GenericStringBuffer<Wide> m_buffer;
     rapidjson::Writer<rapidjson::GenericStringBuffer<Wide>, Wide, Wide> m_writer { m_buffer };
 };
+
+// The service's answers are shallow (an object of lists of small objects); an answer nested
+// deeper than this is a bad answer, refused before it can cost stack or memory.
+const unsigned kMaxServiceAnswerDepth = 64;
+
+// Parses an answer (UTF-8 JSON) without recursion and within kMaxServiceAnswerDepth. false
+// for a parse error or an answer nested too deeply; the document then holds nothing.
+bool ParseServiceAnswer(rapidjson::Document& document, const CStringA& answer);
