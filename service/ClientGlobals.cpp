@@ -2,6 +2,7 @@
 
 #include <iphlpapi.h>
 
+#include <mutex>
 #include <vector>
 
 #include "service/CTextCodec.h"
@@ -13,6 +14,41 @@ CStringW device_mode;
 CStringW platform_os;
 CStringW app_ver_name;
 CStringW ip;
+
+namespace {
+
+std::mutex& ClientTextsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+ClientTexts CopyClientTexts()
+{
+    std::lock_guard<std::mutex> lock(ClientTextsMutex());
+    return ClientTexts { device_mode, platform_os, app_ver_name, ip };
+}
+
+void SetPlatformTexts(const CStringW& os, const CStringW& verName)
+{
+    std::lock_guard<std::mutex> lock(ClientTextsMutex());
+    platform_os = os;
+    app_ver_name = verName;
+}
+
+void SetDeviceMode(const CStringW& name)
+{
+    std::lock_guard<std::mutex> lock(ClientTextsMutex());
+    device_mode = name;
+}
+
+void SetLocalIp(const CStringW& address)
+{
+    std::lock_guard<std::mutex> lock(ClientTextsMutex());
+    ip = address;
+}
 
 BOOL InitClientGlobals()
 {

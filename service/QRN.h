@@ -1,6 +1,15 @@
 #pragma once
 // The service information block and the lists that the service's answers fill. The quote
 // module reads QRN::_QRN by reference in this member order with these types: keep both.
+//
+// Thread rule. The block is written by the service requests (the service information on
+// the update dialog's timer thread, the login on the user-interface thread) and by the
+// login dialog; every write holds a CInfoLock and never across a network request. The
+// thread that writes it and the threads that run after the writes in the start-up order
+// (the user-interface thread, the quote module) read it in place. Any thread that runs
+// beside the writers (the connection probe, the crash-dump sender) reads only CopyInfo,
+// a copy taken under the lock. PatchFileList and AATreeList belong to the update dialog's
+// sequence: one thread at a time, no lock.
 #include "platform/CArray.h"
 #include "platform/CStringT.h"
 
@@ -109,6 +118,19 @@ struct AATreeList
     CStringW ver;
     CArray<AATreeInfo> list;
 };
+
+// Holds the block's lock for its lifetime (the lock may be taken again by the same thread).
+class CInfoLock
+{
+public:
+    CInfoLock();
+    ~CInfoLock();
+    CInfoLock(const CInfoLock&) = delete;
+    CInfoLock& operator=(const CInfoLock&) = delete;
+};
+
+// A copy of the whole block, taken under its lock: what another thread may read.
+_QRN CopyInfo();
 
 // The process-wide instances.
 extern _QRN g_qrnInfo;

@@ -78,15 +78,20 @@ void ApplyServerOverrides(QRN::_QRN& info)
 
 CStringW ChooseBase()
 {
-    const QRN::_QRN& info = QRN::g_qrnInfo;
     CStringW base;
-    if (info.tf.GetSize() > 0)
+    bool bFromList = false;
     {
-        const CStringW& entry = info.tf[g_nFailoverIndex < info.tf.GetSize() ? g_nFailoverIndex : 0];
-        const int nSemicolon = entry.Find(L';');
-        base = nSemicolon >= 0 ? entry.Left(nSemicolon) : entry;
+        QRN::CInfoLock lock;
+        const QRN::_QRN& info = QRN::g_qrnInfo;
+        if (info.tf.GetSize() > 0)
+        {
+            const CStringW& entry = info.tf[g_nFailoverIndex < info.tf.GetSize() ? g_nFailoverIndex : 0];
+            const int nSemicolon = entry.Find(L';');
+            base = nSemicolon >= 0 ? entry.Left(nSemicolon) : entry;
+            bFromList = true;
+        }
     }
-    else
+    if (!bFromList)
     {
         std::srand(static_cast<unsigned>(std::time(nullptr)));
         base = GetBuiltInBase(std::rand() % 2);
@@ -98,6 +103,7 @@ CStringW ChooseBase()
 // Built by a JSON writer so that no value can change the request's structure.
 CStringW BuildGetInfoBody()
 {
+    QRN::CInfoLock lock;
     const QRN::_QRN& info = QRN::g_qrnInfo;
     CServiceJsonWriter writer;
     writer.String("pid", info.pid);
@@ -161,6 +167,7 @@ CStringW GetBuiltInBase(int nIndex)
 
 BOOL GetCurrentBase(CStringW& base)
 {
+    QRN::CInfoLock lock;
     const QRN::_QRN& info = QRN::g_qrnInfo;
     base.Empty();
     if (info.currentBase < 0 || info.currentBase >= info.tf.GetSize())
@@ -171,22 +178,30 @@ BOOL GetCurrentBase(CStringW& base)
 
 BOOL QRNGetInfo(CStringW& code)
 {
-    QRN::g_qrnInfo.pid = GetProductCode();
-    QRN::g_qrnInfo.app_key = GetAppKey();
+    {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.pid = GetProductCode();
+        QRN::g_qrnInfo.app_key = GetAppKey();
+    }
     for (;;)
     {
-        // Both lists are read afresh, so that repeated calls do not pile up copies.
-        QRN::g_qrnInfo.tf.RemoveAll();
-        QRN::g_qrnInfo.tfb.RemoveAll();
-        LoadBackupBases();
+        {
+            // Both lists are read afresh, so that repeated calls do not pile up copies.
+            QRN::CInfoLock lock;
+            QRN::g_qrnInfo.tf.RemoveAll();
+            QRN::g_qrnInfo.tfb.RemoveAll();
+            LoadBackupBases();
+        }
         if (RequestInfoOnce(code))
         {
+            QRN::CInfoLock lock;
             g_nFailoverIndex = 0;
             SaveBackupBases();
             ApplyServerOverrides(QRN::g_qrnInfo);
             return TRUE;
         }
         ++g_nFailoverIndex;
+        QRN::CInfoLock lock;
         if (g_nFailoverIndex >= QRN::g_qrnInfo.tf.GetSize())
             break;
     }
@@ -201,6 +216,7 @@ BOOL ParseQRNInfo(const CStringA& answer, CStringW& code)
         return FALSE;
 
     // Filled on a copy: a rejected answer leaves the block as it was.
+    QRN::CInfoLock lock;
     QRN::_QRN info = QRN::g_qrnInfo;
     info.currentTrade = 0;
     info.spareValue = 0;
@@ -350,6 +366,7 @@ BOOL ParseQRNInfo(const CStringA& answer, CStringW& code)
 
 void SaveBackupBases()
 {
+    QRN::CInfoLock lock;
     QRN::_QRN& info = QRN::g_qrnInfo;
     const CStringW path = GetBackupBasesPath();
     CStringW joined;
@@ -378,6 +395,7 @@ void SaveBackupBases()
 
 void LoadBackupBases()
 {
+    QRN::CInfoLock lock;
     QRN::_QRN& info = QRN::g_qrnInfo;
     const CStringW path = GetBackupBasesPath();
     const struct { const wchar_t* key; CArray<CStringW>* list; } keys[] = { { L"tf", &info.tf }, { L"tfb", &info.tfb } };

@@ -89,7 +89,7 @@ BOOL QRNGeneralLogin(const CStringW& account, const CStringW& password, CStringW
     wchar_t szComputer[33] = {};
     DWORD nSize = 33;
     if (::GetComputerNameW(szComputer, &nSize))
-        device_mode = szComputer;
+        SetDeviceMode(szComputer);
     CStringW base;
     if (!GetCurrentBase(base))
     {
@@ -99,6 +99,7 @@ BOOL QRNGeneralLogin(const CStringW& account, const CStringW& password, CStringW
     CStringW url;
     url.Format(L"%s/v2/generalLogin", base.GetString());
 
+    const ClientTexts texts = CopyClientTexts();
     CServiceJsonWriter writer;
     writer.String("type", L"ML");
     writer.String("pid", GetProductCode());
@@ -110,10 +111,10 @@ BOOL QRNGeneralLogin(const CStringW& account, const CStringW& password, CStringW
     writer.String("acc", account);
     writer.String("upw", upw);
     writer.String("grade", L"1");
-    writer.String("device_mode", device_mode);
-    writer.String("app_ver_name", app_ver_name);
+    writer.String("device_mode", texts.device_mode);
+    writer.String("app_ver_name", texts.app_ver_name);
     writer.String("conn_type", L"WIFI");
-    writer.String("platform_os", platform_os);
+    writer.String("platform_os", texts.platform_os);
 
     CStringA answer;
     CStringW error;
@@ -158,6 +159,7 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
             message = text;
         return FALSE;
     }
+    QRN::CInfoLock lock;
     QRN::_QRN& info = QRN::g_qrnInfo;
     info.mem = mem;
     info.token = token;
@@ -169,7 +171,7 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
 
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
 {
-    ip = GetLocalIPAddress();
+    SetLocalIp(GetLocalIPAddress());
     CStringW base;
     if (!GetCurrentBase(base))
         return FALSE;
@@ -179,7 +181,8 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
     CStringW body = postJson;
     if (body.IsEmpty())
     {
-        const QRN::_QRN& info = QRN::g_qrnInfo;
+        const QRN::_QRN info = QRN::CopyInfo();
+        const ClientTexts texts = CopyClientTexts();
         CServiceJsonWriter writer;
         writer.String("mem", info.mem);
         writer.String("ostrel_token", info.ostrel_token);
@@ -190,12 +193,12 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
         writer.String("device", L"PC");
         writer.String("hid", g_strHardwareId);
         writer.String("mac", g_strHardwareId);
-        writer.String("device_mode", device_mode);
-        writer.String("app_ver_name", app_ver_name);
+        writer.String("device_mode", texts.device_mode);
+        writer.String("app_ver_name", texts.app_ver_name);
         writer.String("ua", L"");
         writer.String("conn_type", L"WIFI");
-        writer.String("platform_os", platform_os);
-        writer.String("ip", ip);
+        writer.String("platform_os", texts.platform_os);
+        writer.String("ip", texts.ip);
         writer.String("sdt", sdt);
         writer.String("edt", edt);
         body = writer.Finish();
