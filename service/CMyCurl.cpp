@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -234,7 +235,7 @@ bool CMyCurl::PostForm(const std::string& body)
     PrepareRequest();
     if (!ApplyMethod())
         curl_easy_setopt(m_hCurl, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_hCurl, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(m_hCurl, CURLOPT_TIMEOUT_MS, std::max(m_bounds.postTimeoutMs, 0L));
     std::string fields;
     for (const CurlFormField& field : m_formFields)
     {
@@ -245,7 +246,7 @@ bool CMyCurl::PostForm(const std::string& body)
     curl_easy_setopt(m_hCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(chosen.size()));
     curl_easy_setopt(m_hCurl, CURLOPT_POSTFIELDS, chosen.c_str());
     const bool bOk = Perform(1);
-    // Only the form post has a time-out; a later download on this handle has none.
+    // Only the form post has a time-out on the whole; a later download is bounded by its stall.
     curl_easy_setopt(m_hCurl, CURLOPT_TIMEOUT_MS, 0L);
     return bOk;
 }
@@ -301,7 +302,14 @@ bool CMyCurl::Perform(int nKind)
     m_nRequestKind = nKind;
     m_nHttpStatus = 0;
     m_szErrorBuffer[0] = 0;
+    curl_easy_setopt(m_hCurl, CURLOPT_CONNECTTIMEOUT_MS, std::max(m_bounds.connectTimeoutMs, 0L));
+    m_nMovedBytes = 0;
+    m_nLastMoveTick = ::GetTickCount64();
+    m_bStalled = false;
     m_nLastResult = curl_easy_perform(m_hCurl);
+    // The stall watch ends a transfer through the progress callback; it is a time-out.
+    if (m_bStalled && m_nLastResult == CURLE_ABORTED_BY_CALLBACK)
+        m_nLastResult = CURLE_OPERATION_TIMEDOUT;
     long nStatus = 0;
     curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     m_nHttpStatus = nStatus;
@@ -480,7 +488,25 @@ int CMyCurl::SockoptCallback(void* clientp, intptr_t socket, int /*purpose*/)
     return 0;
 }
 
-int CMyCurl::ProgressCallback(void*, int64_t, int64_t, int64_t, int64_t)
+int CMyCurl::ProgressCallback(void* clientp, int64_t /*dltotal*/, int64_t dlnow, int64_t /*ultotal*/, int64_t ulnow)
 {
-    return 0;
+    CMyCurl* pThis = static_cast<CMyCurl*>(clientp);
+    return pThis != nullptr && pThis->HasStalled(dlnow + ulnow) ? 1 : 0;
+}
+
+// A transfer may take as long as it keeps moving; one that moved no byte, sent or received,
+// for the stall bound (counted from its start) has stalled.
+bool CMyCurl::HasStalled(int64_t nMovedBytes)
+{
+    const ULONGLONG nNow = ::GetTickCount64();
+    if (nMovedBytes != m_nMovedBytes)
+    {
+        m_nMovedBytes = nMovedBytes;
+        m_nLastMoveTick = nNow;
+        return false;
+    }
+    if (m_bounds.stallTimeoutMs <= 0 || nNow - m_nLastMoveTick < static_cast<ULONGLONG>(m_bounds.stallTimeoutMs))
+        return false;
+    m_bStalled = true;
+    return true;
 }

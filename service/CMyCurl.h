@@ -26,6 +26,20 @@ struct CurlHeader
     std::string value;
 };
 
+// How long a transfer may wait before it ends with a time-out, so that a server that never
+// answers or stops sending mid-way cannot hold the caller's thread for ever. A bound of 0
+// or less is off.
+const long kDefaultConnectTimeoutMs = 10000;  // name look-up, TCP and TLS handshake
+const long kDefaultStallTimeoutMs = 30000;    // no byte sent or received for this long
+const long kDefaultPostTimeoutMs = 10000;     // the whole of a service request
+
+struct CurlTransferBounds
+{
+    long connectTimeoutMs { kDefaultConnectTimeoutMs };
+    long stallTimeoutMs { kDefaultStallTimeoutMs };
+    long postTimeoutMs { kDefaultPostTimeoutMs };
+};
+
 // The texts that a dump upload carries besides the dump file itself.
 struct CurlUploadValues
 {
@@ -69,6 +83,8 @@ public:
     std::string GetErrorText() const;
     // In-memory answers beyond this size end the transfer with a write error.
     void SetMaxResponseSize(size_t nBytes) { m_nMaxResponse = nBytes; }
+    // Apply to every later transfer of this object.
+    void SetTransferBounds(const CurlTransferBounds& bounds) { m_bounds = bounds; }
 
     // helpers
     std::string Escape(const std::string& text) const;
@@ -97,6 +113,7 @@ private:
     static int SockoptCallback(void* clientp, intptr_t socket, int purpose);
     static int ProgressCallback(void* clientp, int64_t dltotal, int64_t dlnow, int64_t ultotal, int64_t ulnow);
     size_t WriteBody(const char* data, size_t n);
+    bool HasStalled(int64_t nMovedBytes);
 
     // state
     int m_nSendBufferBase { 65536 };
@@ -119,6 +136,11 @@ private:
     curl_slist* m_pHeaderList { nullptr };
     long m_nHttpStatus { 0 };
     size_t m_nMaxResponse { 256u * 1024 * 1024 };
+    CurlTransferBounds m_bounds;
+    // The stall watch of the running transfer: bytes moved so far and when that last changed.
+    int64_t m_nMovedBytes { 0 };
+    ULONGLONG m_nLastMoveTick { 0 };
+    bool m_bStalled { false };
 };
 
 // Opens a file whose 8-bit path and mode are UTF-8.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "service/CMyCurl.h"
@@ -149,6 +150,81 @@ TEST(HttpClient, FormPostTimesOutButDownloadDoesNot)
     CMyCurl download;
     EXPECT_EQ(0, download.GetFile(StandIn::Base(slow) + L"/files/zelo-notes.txt", data, error)) << CTextCodec::ToUtf8(error);
     EXPECT_FALSE(data.empty());
+}
+
+TEST(HttpClient, StalledTransfersFailWithinTheirBound)
+{
+    CurlTransferBounds bounds;
+    bounds.stallTimeoutMs = 1000;
+    TempProgramFolder folder(L"stall");
+    const CStringW dump = folder.File(L"stall.dmp");
+    WriteWholeFile(dump, "MDMP");
+    const std::string stalled = StandIn::UniqueTag("stall") + "/stall";
+    const struct { const char* name; const char* error; std::function<int(CMyCurl&, CStringW&)> run; } cases[] = {
+        { "download", "CMyCurl::GetFile => ",
+          [&](CMyCurl& curl, CStringW& error) {
+              std::string data;
+              return curl.GetFile(StandIn::Base(stalled) + L"/files/zelo-notes.txt", data, error);
+          } },
+        { "service request", "CMyCurl::RequestJSON => ",
+          [&](CMyCurl& curl, CStringW& error) {
+              CStringA response;
+              return curl.RequestJSON((StandIn::BaseA(stalled) + "/v1/useTimeLog").c_str(), CStringA("{}"), response, error);
+          } },
+        { "dump upload", "CMyCurl::RequestJSON => ",
+          [&](CMyCurl& curl, CStringW& error) {
+              CStringA response;
+              const std::string origin = "http://127.0.0.1:" + std::to_string(StandIn::HttpPort()) + "/" + stalled;
+              return curl.UploadFile(origin.c_str(), dump, CurlUploadValues(), response, error);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        CMyCurl curl;
+        curl.SetTransferBounds(bounds);
+        CStringW error;
+        const DWORD dwStart = ::GetTickCount();
+        EXPECT_EQ(899, c.run(curl, error)) << c.name;
+        const DWORD dwElapsed = ::GetTickCount() - dwStart;
+        EXPECT_GE(dwElapsed, 900u) << c.name << " ended before its stall bound";
+        EXPECT_LT(dwElapsed, 4000u) << c.name << " outlived its stall bound of 1000 ms";
+        EXPECT_EQ(0, CTextCodec::ToUtf8(error).rfind(c.error, 0)) << c.name << ": " << CTextCodec::ToUtf8(error);
+        EXPECT_NE(-1, error.Find(L"Timeout")) << c.name << ": " << CTextCodec::ToUtf8(error);
+    }
+}
+
+TEST(HttpClient, ConnectionThatNeverCompletesFailsAfterTheConnectTimeOut)
+{
+    // A listening socket that never accepts: the TCP handshake completes in the system's
+    // queue, the TLS handshake never does.
+    WSADATA wsa {};
+    ASSERT_EQ(0, ::WSAStartup(MAKEWORD(2, 2), &wsa));
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(INVALID_SOCKET, listener);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    int nLength = sizeof(address);
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &nLength));
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/v1/useTimeLog";
+
+    CurlTransferBounds bounds;
+    bounds.connectTimeoutMs = 1000;
+    bounds.stallTimeoutMs = 60000;
+    CMyCurl curl;
+    curl.SetTransferBounds(bounds);
+    CStringA response;
+    CStringW error;
+    const DWORD dwStart = ::GetTickCount();
+    EXPECT_EQ(899, curl.RequestJSON(url.c_str(), CStringA("{}"), response, error));
+    const DWORD dwElapsed = ::GetTickCount() - dwStart;
+    EXPECT_GE(dwElapsed, 900u);
+    EXPECT_LT(dwElapsed, 4000u) << "the connection outlived its time-out of 1000 ms";
+    EXPECT_NE(-1, error.Find(L"Timeout")) << CTextCodec::ToUtf8(error);
+    ::closesocket(listener);
+    ::WSACleanup();
 }
 
 TEST(HttpClient, UploadSendsPartsInOrder)

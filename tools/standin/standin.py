@@ -15,6 +15,9 @@ stand-in behaves for that request, so that tests running side by side never shar
   nocdn          the getInfo answer lacks "cdn"
   huge           a JSON answer of 6 MB
   cut            a download announces its full length but stops half-way
+  stall          the status line and headers of a 200 announcing a body, then nothing:
+                 the connection stays open, silent, until the client leaves (at most
+                 --stall seconds)
   redirect-http  a 307 to the same path over plain HTTP (--http-port)
   redirect-https a 307 to the same path without this segment
 Any other segment is a tag that only marks the requests in the record.
@@ -41,7 +44,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records"}
 MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
-              "huge", "cut", "redirect-http", "redirect-https"}
+              "huge", "cut", "stall", "redirect-http", "redirect-https"}
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "demo1234"
 
@@ -133,6 +136,25 @@ def make_handler(standin, secure):
             except OSError:
                 pass
 
+        def stall(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", "65536")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
+            deadline = time.monotonic() + standin.options.stall
+            self.connection.settimeout(0.5)
+            while time.monotonic() < deadline:
+                try:
+                    if not self.connection.recv(1):
+                        break  # the client closed the connection
+                except socket.timeout:
+                    continue
+                except OSError:
+                    break
+            self.drop()
+
         # ---- requests ----
         def do_GET(self):
             self.handle_any(b"")
@@ -159,6 +181,8 @@ def make_handler(standin, secure):
             base = "https://127.0.0.1:%d%s" % (port, "".join("/" + s for s in prefix))
             if "fail" in modes:
                 return self.drop()
+            if "stall" in modes:
+                return self.stall()
             if "timeout" in modes:
                 time.sleep(standin.options.slow)
             if "redirect-http" in modes:
@@ -252,6 +276,8 @@ def main():
     parser.add_argument("--control", help="file whose words set the behaviour while it exists")
     parser.add_argument("--record", help="append every request as a JSON line to this file")
     parser.add_argument("--slow", type=float, default=12.0, help="delay of the timeout behaviour, seconds")
+    parser.add_argument("--stall", type=float, default=60.0,
+                        help="longest time the stall behaviour keeps a silent connection, seconds")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
 
