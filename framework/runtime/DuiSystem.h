@@ -6,6 +6,10 @@
 #include "framework/skin/MemFileInfo.h"
 #include "framework/skin/SkinZip.h"
 #include "framework/runtime/CTaskRunner.h"
+#include "framework/runtime/CDuiActionRunner.h"
+#include "framework/runtime/CDuiTrayIcon.h"
+#include "framework/runtime/CDuiHandlerRegistry.h"
+#include "framework/runtime/CDuiDialogRegistry.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
@@ -132,6 +136,8 @@ public:
     LRESULT GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile);
 
     // operations: timers of the main dialog
+    // User-interface thread only (the thread that made this object): the timers and their
+    // ticks belong to it. A call from another thread is refused with a log line (0).
     UINT SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag);
     void KillMainTimer(UINT uTimerID);
     void KillMainTimerByName(CString strTimerName);
@@ -145,6 +151,7 @@ public:
     // operations: the task thread
     // On the user-interface thread: gives a task that the task thread handed back to the
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
+    // The task thread's own tasks that no main dialog takes run on its hand-over window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
 
     // operations: action strings
@@ -152,20 +159,16 @@ public:
     // it back to the user-interface thread, where ExecuteAction runs it.
     void AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
         CString strAction, CDuiObject* pParentObject);
+    // Runs a task's action string (CDuiActionRunner); an empty one takes the sender's
+    // handler route, or reaches every handler when the sender is gone.
     void ExecuteAction(CDuiActionTask* pTask);
-    // The text of a "run:" action after its prefix; FALSE when nothing was started.
+    // The operations behind "run:" and "link:" (CDuiActionRunner).
     BOOL RunCommand(CString strCommand);
-    // The text of a "link:" action after its prefix. Only web addresses (http, https) are
-    // handed to the shell; anything else could start a program or open a file, and is refused.
     static BOOL OpenLink(CString strUrl);
-    // Starts the program with the parameter text; the program receives its own name as the
-    // first item of its command line. A wait keeps the messages of this thread flowing.
     static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
     static BOOL GetCanonicalPath(CString& strPath);
-    // The shell calls behind "link:" and an elevated "run:"; null puts the system's back.
-    // Tests record the calls here instead of opening a browser or asking for elevation.
-    typedef HINSTANCE(WINAPI* PFN_SHELLEXECUTE)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    typedef BOOL(WINAPI* PFN_SHELLEXECUTEEX)(SHELLEXECUTEINFOW*);
+    typedef CDuiActionRunner::PFN_SHELLEXECUTE PFN_SHELLEXECUTE;
+    typedef CDuiActionRunner::PFN_SHELLEXECUTEEX PFN_SHELLEXECUTEEX;
     static void SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx);
 
     // operations: the log
@@ -186,11 +189,11 @@ private:
     void ApplyResourceEntry(const DuiXmlRef& entry);
     void ApplyFontEntry(const DuiXmlRef& entry);
     BOOL PassesStyle(const CString& strStyle) const;
-    void RemoveTrayIcon();
     void DeleteHandlers();
     void DeleteDialogs();
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
-    CDuiObject* FindLiveObject(CDuiObject* pObject, UINT uControlID);
+    bool IsUIThread(LPCTSTR lpszOperation) const;
+    BOOL HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
 
     // state
     CString m_strResourceFile;
@@ -209,17 +212,17 @@ private:
     int m_nDpiAwareType { 0 };
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
-    std::vector<CDlgBase*> m_vecDuiDialog;      // element 0 is the main dialog
-    std::vector<CDuiHandler*> m_vecDuiHandler;
+    CDuiDialogRegistry m_dialogs;
+    CDuiHandlerRegistry m_handlers;
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
-    CDlgBase* m_pNotifyMsgBox { nullptr };
-    NOTIFYICONDATAW m_NotifyIconData {};
+    CDuiTrayIcon m_trayIcon;
     CString m_strVariant;
     std::vector<BYTE> m_archiveFile;            // a ".ui" file read whole; the archive reads it in place
     bool m_bComInitialised { false };
     ULONG_PTR m_gdiplusToken { 0 };
     int m_nIncludeDepth { 0 };
+    DWORD m_dwUIThreadId { ::GetCurrentThreadId() };
     CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {
-        return PostTaskToUI(pTask, pTaskRunner);
+        return HandTaskToUI(pTask, pTaskRunner);
     } };
 };
