@@ -36,29 +36,7 @@ CString g_strRichEdit20File = L"riched20.dll";
 
 const UINT g_uApplicationMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATION##");
 
-const WCHAR kDefaultResourceFile[] = L"xml\\resource.xml";
 const WCHAR kZhTwFace[] = L"\u5FAE\u8EDF\u6B63\u9ED1\u9AD4";
-const DWORD kMaxMemberSize = 4194304;
-// Bounds on string references: a value that refers to itself must not expand forever.
-const int kMaxExpansions = 64;
-const int kMaxExpandedLength = 32768;
-const int kMaxIncludeDepth = 16;
-
-bool FileExists(const CString& strPath)
-{
-    const DWORD nAttr = ::GetFileAttributesW(strPath);
-    return nAttr != INVALID_FILE_ATTRIBUTES && !(nAttr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool ParseSucceeded(const pugi::xml_parse_result& result)
-{
-    return result.status == pugi::status_ok;
-}
-
-CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
-{
-    return CString(element.attribute(pszName).value());
-}
 
 } // namespace
 
@@ -67,32 +45,27 @@ CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
 DuiSystem::DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
     UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
-    Construct(hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
+    Construct(CString(), hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
 }
 
 DuiSystem::DuiSystem(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
     CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
-    m_strVariant = strVariant;
-    Construct(hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
+    Construct(strVariant, hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
 }
 
-void DuiSystem::Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
-    UINT uAppID, UINT nIDTemplate, CString strStyle)
+void DuiSystem::Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+    CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
     g_pDuiSystem = this;
 
-    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
-        pTable->InitHashTable(17);
-    m_mapFontPool.InitHashTable(17);
-    m_mapMemFile.InitHashTable(17);
     m_hInst = hInst;
     m_uAppID = uAppID;
     m_wLangID = wLangID;
     g_pLoadCallback = pCallback;
     CDuiDialogRegistry::OfferDefaultTemplateId(nIDTemplate);
-    m_strCurStyle = strStyle;
-    m_strResourceFile = strResourceFile.IsEmpty() ? CString(kDefaultResourceFile) : strResourceFile;
+    m_package.SetCurrentStyle(strStyle);
+    m_package.SetSource(hInst, strResourceFile, strVariant);
 
     Init();
 
@@ -129,8 +102,8 @@ DuiSystem::~DuiSystem()
     m_TaskRunner.Stop(INFINITE);
     DeleteHandlers();
     DeleteDialogs();
-    ClearTables();
-    CloseArchive();
+    m_package.ClearTables();
+    m_package.CloseArchive();
     m_trayIcon.Remove();
     UnloadRichEditLibrary();
     if (m_bComInitialised)
@@ -260,41 +233,32 @@ UINT DuiSystem::GetApplicationMessage()
 
 CString DuiSystem::GetConfig(CString strName)
 {
-    CString strValue;
-    m_mapCfgPool.Lookup(strName, strValue);
-    return strValue;
+    return m_package.GetConfig(strName);
 }
 
 CString DuiSystem::GetString(CString strName)
 {
-    CString strValue;
-    if (m_mapStringPool.Lookup(strName, strValue))
-        ExpandString(strValue);
-    return strValue;
+    return m_package.GetString(strName);
 }
 
 CString DuiSystem::GetSkin(CString strName)
 {
-    if (strName.Left(5) == L"skin:")
-        strName = strName.Mid(5);
-    CString strFile;
-    m_mapSkinPool.Lookup(strName, strFile);
-    return strFile;
+    return m_package.GetSkin(strName);
 }
 
 CString DuiSystem::GetXmlFile(CString strName)
 {
-    CString strFile;
-    m_mapXmlPool.Lookup(strName, strFile);
-    return strFile;
+    return m_package.GetXmlFile(strName);
 }
 
 DuiFontInfo* DuiSystem::GetFont(CString strName)
 {
-    DuiFontInfo info;
-    if (!m_mapFontPool.Lookup(strName, info))
-        return nullptr;
-    return &m_mapFontPool[strName];
+    return m_package.GetFont(strName);
+}
+
+void DuiSystem::ExpandString(CString& strText)
+{
+    m_package.ExpandString(strText);
 }
 
 CString DuiSystem::GetDefaultFont(CString strFont)
@@ -309,280 +273,85 @@ CString DuiSystem::GetDefaultFont(CString strFont)
     return GetLanguage() == L"zh-tw" ? CString(kZhTwFace) : CString(L"Segoe UI");
 }
 
-void DuiSystem::ExpandString(CString& strText)
-{
-    int nSearch = 0;
-    int nExpansions = 0;
-    for (;;) {
-        const int nOpen = strText.Find(L'[', nSearch);
-        if (nOpen < 0)
-            break;
-        nSearch = nOpen + 1;
-        const int nClose = strText.Find(L']', nOpen + 1);
-        if (nClose < 0)
-            break;
-        if (nClose - nOpen < 2)
-            continue;
-        const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
-        CString strValue;
-        if (!m_mapStringPool.Lookup(strName, strValue))
-            continue;
-        // A value that refers to itself, directly or through others, stops here.
-        if (++nExpansions > kMaxExpansions || strText.GetLength() + strValue.GetLength() > kMaxExpandedLength)
-            break;
-        strText.Replace(L"[" + strName + L"]", strValue);
-    }
-}
-
 // operations: the skin package
-
-void DuiSystem::ClearTables()
-{
-    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
-        pTable->RemoveAll();
-    m_mapFontPool.RemoveAll();
-    POSITION pos = m_mapMemFile.GetStartPosition();
-    while (pos) {
-        CString strName;
-        MemFileInfo info;
-        m_mapMemFile.GetNextAssoc(pos, strName, info);
-        delete[] info.pByte;
-    }
-    m_mapMemFile.RemoveAll();
-}
-
-void DuiSystem::CloseArchive()
-{
-    if (m_hResourceZip) {
-        SkinZipClose(m_hResourceZip);
-        m_hResourceZip = nullptr;
-    }
-    std::vector<BYTE>().swap(m_archiveFile);
-}
-
-BOOL DuiSystem::OpenArchive(const void* pData, DWORD dwSize)
-{
-    m_hResourceZip = SkinZipOpen(const_cast<void*>(pData), dwSize, SKINZIP_KIND_MEMORY);
-    if (!m_hResourceZip) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, not a valid skin archive (%d)",
-            m_strResourceFile.GetString(), static_cast<int>(SkinZipLastResult()));
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL DuiSystem::OpenArchiveFile(const CString& strPath)
-{
-    HANDLE hFile = ::CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, cannot open file", strPath.GetString());
-        return FALSE;
-    }
-    LARGE_INTEGER size {};
-    bool bRead = ::GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
-    if (bRead) {
-        m_archiveFile.resize(static_cast<size_t>(size.QuadPart));
-        DWORD nRead = 0;
-        bRead = ::ReadFile(hFile, m_archiveFile.data(), static_cast<DWORD>(m_archiveFile.size()), &nRead, nullptr)
-            && nRead == m_archiveFile.size();
-    }
-    ::CloseHandle(hFile);
-    if (!bRead) {
-        std::vector<BYTE>().swap(m_archiveFile);
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, cannot read file", strPath.GetString());
-        return FALSE;
-    }
-    if (!OpenArchive(m_archiveFile.data(), static_cast<DWORD>(m_archiveFile.size()))) {
-        std::vector<BYTE>().swap(m_archiveFile);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL DuiSystem::OpenArchiveResource(UINT nResourceId)
-{
-    HRSRC hRes = ::FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI");
-    if (!hRes)
-        return FALSE;
-    HGLOBAL hData = ::LoadResource(m_hInst, hRes);
-    const void* pData = hData ? ::LockResource(hData) : nullptr;
-    const DWORD dwSize = ::SizeofResource(m_hInst, hRes);
-    if (!pData || dwSize == 0)
-        return FALSE;
-    return OpenArchive(pData, dwSize);
-}
 
 BOOL DuiSystem::LoadResource()
 {
-    ClearTables();
-    const CString strPath = GetRootPath() + m_strResourceFile;
-    CString strIndex;
-    if (strPath.Find(L".ui") >= 0) {
-        if (FileExists(strPath)) {
-            CloseArchive();
-            if (!OpenArchiveFile(strPath))
-                return FALSE;   // a file that is no archive yields no resources
-            strIndex = kDefaultResourceFile;
-        } else {
-            m_strResourceFile = kDefaultResourceFile;
-            strIndex = m_strResourceFile;
-        }
-    } else if (m_strResourceFile.Left(4) == L"res:") {
-        const UINT nResourceId = static_cast<UINT>(_wtoi(m_strResourceFile.Mid(4)));
-        HRSRC hRes = ::FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI");
-        if (hRes) {
-            CloseArchive();
-            if (!OpenArchiveResource(nResourceId))
-                return FALSE;
-        }
-        strIndex = kDefaultResourceFile;
-    } else {
-        strIndex = m_strResourceFile;
-    }
-
-    BOOL bResult = LoadResourceXml(m_strCurStyle, strIndex);
-    if (!m_strVariant.IsEmpty() && m_strVariant != L"JXQ") {
-        CString strOverlay;
-        strOverlay.Format(L"xml_%s\\resource.xml", m_strVariant.GetString());
-        bResult = LoadResourceXml(m_strCurStyle, strOverlay);
-    }
-    return bResult;
-}
-
-BOOL DuiSystem::FindOnDisk(const CString& strName, CString& strPath)
-{
-    const CString strRoot = GetRootPath();
-    for (const CString& strCandidate : { strRoot + strName, strRoot + L"xml\\" + strName, strName }) {
-        if (FileExists(strCandidate)) {
-            strPath = strCandidate;
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL DuiSystem::ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember)
-{
-    DWORD dwSize = 0;
-    const BYTE* pByte = LoadZipFile(strMember, dwSize);
-    if (!pByte)
-        return FALSE;
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte),
-        static_cast<int>(dwSize), nullptr, 0);
-    std::wstring strText(static_cast<size_t>(std::max(nChars, 0)), L'\0');
-    if (nChars > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte), static_cast<int>(dwSize),
-            &strText[0], nChars);
-    const pugi::xml_parse_result result = xmlDoc.load(strText.c_str(), pugi::parse_minimal);
-    if (!ParseSucceeded(result)) {
-        LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strMember.GetString(),
-            result.description(), static_cast<int>(result.offset));
-        return FALSE;
-    }
-    return TRUE;
+    return m_package.LoadResource();
 }
 
 BOOL DuiSystem::LoadResourceXml(CString strStyle, CString strResFile)
 {
-    m_strCurStyle = strStyle;
-    DuiXmlDoc xmlDoc;
-    CString strPath;
-    if (FindOnDisk(strResFile, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
-        if (!ParseSucceeded(result)) {
-            LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
-                result.description(), static_cast<int>(result.offset));
-            return FALSE;
-        }
-    } else if (!m_hResourceZip || !ParseArchiveMember(xmlDoc, strResFile)) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s failed, not found", strResFile.GetString());
-        return FALSE;
-    }
-    return ReadIndex(xmlDoc);
+    return m_package.LoadResourceXml(strStyle, strResFile);
 }
 
-BOOL DuiSystem::ReadIndex(DuiXmlDoc& xmlDoc)
+BOOL DuiSystem::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
 {
-    const DuiXmlRef root = xmlDoc.child(L"root");
-    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
-        ApplyResourceEntry(entry);
-    return TRUE;
+    return m_package.LoadXmlFile(xmlDoc, strFileName);
 }
 
-BOOL DuiSystem::PassesStyle(const CString& strStyle) const
+BYTE* DuiSystem::LoadZipFile(CString strFile, DWORD& dwSize)
 {
-    return strStyle.IsEmpty() || strStyle == m_strCurStyle;
+    return m_package.LoadZipFile(strFile, dwSize);
 }
 
-void DuiSystem::ApplyResourceEntry(const DuiXmlRef& entry)
+BOOL DuiSystem::GetMemFile(CString strName, MemFileInfo& info)
 {
-    const CString strType = AttributeOf(entry, L"type");
-    const CString strName = AttributeOf(entry, L"name");
-    if (strType == L"res") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if (!strLang.IsEmpty() && strLang != GetLanguage())
-            return;
-        // An index that includes itself, directly or in a ring, stops at a fixed depth.
-        if (m_nIncludeDepth >= kMaxIncludeDepth) {
-            LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, includes nested too deep",
-                AttributeOf(entry, L"file").GetString());
-            return;
-        }
-        const CString strFile = AttributeOf(entry, L"file");
-        ++m_nIncludeDepth;
-        LoadResourceXml(m_strCurStyle, m_hResourceZip ? strFile : GetRootPath() + strFile);
-        --m_nIncludeDepth;
-    } else if (strType == L"api") {
-        const CString strFile = AttributeOf(entry, L"file");
-        if (strName == L"dwmapi")
-            g_strDwmApiFile = strFile;
-        else if (strName == L"msftedit")
-            g_strMsftEditFile = strFile;
-        else if (strName == L"riched20")
-            g_strRichEdit20File = strFile;
-        else if (g_pLoadCallback)
-            g_pLoadCallback->OnLoadValue(strName, strFile);
-    } else if (strType == L"cfg") {
-        const CString strValue = AttributeOf(entry, L"value");
-        m_mapCfgPool.SetAt(strName, strValue);
-        if (strName == L"defaultStyle" && m_strCurStyle.IsEmpty())
-            m_strCurStyle = strValue;
-        else if (strName == L"dpiAware")
-            SetDpiAware(_wtoi(strValue), _wtoi(AttributeOf(entry, L"dpix")), _wtoi(AttributeOf(entry, L"dpiy")));
-    } else if (strType == L"style") {
-        m_mapStylePool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"xml") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapXmlPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"img") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapSkinPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"str") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if ((strLang.IsEmpty() || strLang == GetLanguage()) && PassesStyle(AttributeOf(entry, L"style")))
-            m_mapStringPool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"font") {
-        ApplyFontEntry(entry);
-    }
+    return m_package.GetMemFile(strName, info);
 }
 
-void DuiSystem::ApplyFontEntry(const DuiXmlRef& entry)
+void DuiSystem::SetMemFile(CString strName, const MemFileInfo& info)
 {
-    DuiFontInfo info;
-    info.strName = AttributeOf(entry, L"name");
-    info.strFont = GetDefaultFont(AttributeOf(entry, L"font"));
-    info.nFontWidth = _wtoi(AttributeOf(entry, L"size"));
-    DuiDpiScale(info.nFontWidth);
-    const struct { const wchar_t* pszName; int nBit; } styles[] = {
-        { L"bold", 1 }, { L"italic", 2 }, { L"underline", 4 }, { L"strikeout", 8 } };
-    for (const auto& style : styles) {
-        if (AttributeOf(entry, style.pszName) == L"true")
-            info.nFontStyle |= style.nBit;
-    }
-    info.strOS = AttributeOf(entry, L"os");
-    if (info.strOS.IsEmpty() || CheckOSCondition(info.strOS))
-        m_mapFontPool.SetAt(info.strName, info);
+    m_package.SetMemFile(strName, info);
+}
+
+BOOL DuiSystem::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
+{
+    return m_package.LoadFileToBuffer(strFile, buffer);
+}
+
+// the skin package's questions
+
+CString DuiSystem::GetSkinRoot()
+{
+    return GetRootPath();
+}
+
+CString DuiSystem::GetSkinLanguage()
+{
+    return GetLanguage();
+}
+
+CString DuiSystem::GetSkinDefaultFont(const CString& strFont)
+{
+    return GetDefaultFont(strFont);
+}
+
+BOOL DuiSystem::AcceptsOSCondition(const CString& strCondition)
+{
+    return CheckOSCondition(strCondition);
+}
+
+void DuiSystem::OnDpiAwareEntry(int nType, int nDpiX, int nDpiY)
+{
+    SetDpiAware(nType, nDpiX, nDpiY);
+}
+
+void DuiSystem::OnApiEntry(const CString& strName, const CString& strFile)
+{
+    if (strName == L"dwmapi")
+        g_strDwmApiFile = strFile;
+    else if (strName == L"msftedit")
+        g_strMsftEditFile = strFile;
+    else if (strName == L"riched20")
+        g_strRichEdit20File = strFile;
+    else if (g_pLoadCallback)
+        g_pLoadCallback->OnLoadValue(strName, strFile);
+}
+
+void DuiSystem::OnSkinError(const CString& strMessage)
+{
+    LogEvent(LOG_LEVEL_ERROR, L"%s", strMessage.GetString());
 }
 
 void DuiSystem::SetDpiAware(int nType, int nDpiX, int nDpiY)
@@ -599,153 +368,20 @@ void DuiSystem::SetDpiAware(int nType, int nDpiX, int nDpiY)
     DuiInitDpi(m_nForcedDpiX, m_nForcedDpiY);
     if (nType != 3)
         return;
-    if (m_strCurStyle.IsEmpty())
-        m_strCurStyle = L"default";
+    CString strStyle = m_package.GetCurrentStyle();
+    if (strStyle.IsEmpty())
+        strStyle = L"default";
     int nX = 96, nY = 96;
     DuiGetDpi(nX, nY);
     if (nX >= 192)
-        m_strCurStyle += L"4x";
+        strStyle += L"4x";
     else if (nX >= 168)
-        m_strCurStyle += L"3x";
+        strStyle += L"3x";
     else if (nX >= 144)
-        m_strCurStyle += L"2x";
+        strStyle += L"2x";
     else if (nX >= 120)
-        m_strCurStyle += L"1x";
-}
-
-BOOL DuiSystem::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
-{
-    if (strFileName.Left(4) == L"xml:")
-        strFileName = strFileName.Mid(4);
-    if (strFileName.Find(L".xml") < 0) {
-        CString strFile;
-        if (m_mapXmlPool.Lookup(strFileName, strFile))
-            strFileName = strFile;
-    }
-    CString strPath;
-    if (FindOnDisk(strFileName, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
-        if (!ParseSucceeded(result)) {
-            LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
-                result.description(), static_cast<int>(result.offset));
-            return FALSE;
-        }
-        return TRUE;
-    }
-    if (!m_hResourceZip) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFileName.GetString());
-        return FALSE;
-    }
-    DWORD dwSize = 0;
-    CString strMember = strFileName;
-    if (!LoadZipFile(strMember, dwSize)) {
-        strMember = L"xml\\" + strFileName;
-        if (!LoadZipFile(strMember, dwSize)) {
-            LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
-                strFileName.GetString());
-            return FALSE;
-        }
-    }
-    return ParseArchiveMember(xmlDoc, strMember);
-}
-
-BYTE* DuiSystem::LoadZipFile(CString strFile, DWORD& dwSize)
-{
-    dwSize = 0;
-    if (!m_hResourceZip)
-        return nullptr;
-    strFile.Replace(L'\\', L'/');
-    MemFileInfo info;
-    if (GetMemFile(strFile, info)) {
-        dwSize = info.dwSize;
-        return info.pByte;
-    }
-    int nIndex = -1;
-    SkinZipEntry entry;
-    if (SkinZipFindEntry(m_hResourceZip, strFile, true, &nIndex, &entry) != SKINZIP_OK) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strFile.GetString());
-        return nullptr;
-    }
-    // The size is the archive's claim: it is checked before anything is allocated for it.
-    const DWORD dwMember = static_cast<DWORD>(entry.unc_size);
-    if (dwMember == 0) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strFile.GetString());
-        return nullptr;
-    }
-    if (dwMember > kMaxMemberSize) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, file too large", strFile.GetString());
-        return nullptr;
-    }
-    // Every byte but the terminator is written by the extraction, which fails otherwise.
-    BYTE* pByte = new (std::nothrow) BYTE[dwMember + 1];
-    if (pByte)
-        pByte[dwMember] = 0;
-    const DWORD nResult = pByte ? SkinZipExtractEntry(m_hResourceZip, nIndex, pByte, dwMember, SKINZIP_KIND_MEMORY)
-                                : SKINZIP_FLATE;
-    if (nResult != SKINZIP_OK && nResult != SKINZIP_MORE) {
-        delete[] pByte;
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strFile.GetString());
-        return nullptr;
-    }
-    info.pByte = pByte;
-    info.dwSize = dwMember;
-    SetMemFile(strFile, info);
-    dwSize = dwMember;
-    return pByte;
-}
-
-BOOL DuiSystem::GetMemFile(CString strName, MemFileInfo& info)
-{
-    strName.MakeLower();
-    return m_mapMemFile.Lookup(strName, info);
-}
-
-void DuiSystem::SetMemFile(CString strName, const MemFileInfo& info)
-{
-    strName.MakeLower();
-    MemFileInfo old;
-    if (m_mapMemFile.Lookup(strName, old) && old.pByte != info.pByte)
-        delete[] old.pByte;
-    m_mapMemFile.SetAt(strName, info);
-}
-
-BOOL DuiSystem::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
-{
-    buffer.clear();
-    const CString strPath = GetRootPath() + strFile;
-    CString strDisk;
-    if (FileExists(strPath))
-        strDisk = strPath;
-    else if (!m_hResourceZip && FileExists(strFile))
-        strDisk = strFile;
-    if (!strDisk.IsEmpty()) {
-        HANDLE hFile = ::CreateFileW(strDisk, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE)
-            return FALSE;
-        LARGE_INTEGER size {};
-        BOOL bRead = ::GetFileSizeEx(hFile, &size) && size.QuadPart < 0x7FFFFFFF;
-        if (bRead) {
-            buffer.resize(static_cast<size_t>(size.QuadPart));
-            DWORD nRead = 0;
-            bRead = buffer.empty() || (::ReadFile(hFile, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, nullptr)
-                && nRead == buffer.size());
-        }
-        ::CloseHandle(hFile);
-        if (!bRead)
-            buffer.clear();
-        return bRead;
-    }
-    if (!m_hResourceZip)
-        return FALSE;
-    DWORD dwSize = 0;
-    const BYTE* pByte = LoadZipFile(strFile, dwSize);
-    if (!pByte)
-        pByte = LoadZipFile(L"skins\\" + strFile, dwSize);
-    if (!pByte)
-        return FALSE;
-    buffer.assign(pByte, pByte + dwSize);
-    return TRUE;
+        strStyle += L"1x";
+    m_package.SetCurrentStyle(strStyle);
 }
 
 // operations: the log

@@ -1,10 +1,10 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/runtime/Singleton.h"
+#include "framework/skin/CDuiSkinPackage.h"
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/skin/MemFileInfo.h"
-#include "framework/skin/SkinZip.h"
 #include "framework/runtime/CTaskRunner.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/CDuiTrayIcon.h"
@@ -38,12 +38,16 @@ class IDuiLoadCallback;
 
 // The framework's one process-wide object: the skin package and the tables read from it,
 // fonts, strings, configuration, the log, DPI and the registries of dialogs and handlers.
-class DUIKIT_API DuiSystem : public Singleton<DuiSystem>
+// The work is done by the parts it holds: the skin package (CDuiSkinPackage), the dialog
+// and handler registries, the action interpreter (CDuiActionRunner), the task runner, the
+// tray icon and the operating-system helpers (CDuiOSInfo); this class keeps them together
+// and answers for them.
+class DUIKIT_API DuiSystem : public Singleton<DuiSystem>, private IDuiSkinHost
 {
 public:
-    typedef CMap<CString, LPCTSTR, CString, LPCTSTR> CStringTable;
-    typedef CMap<CString, LPCTSTR, DuiFontInfo, const DuiFontInfo&> CFontTable;
-    typedef CMap<CString, LPCTSTR, MemFileInfo, const MemFileInfo&> CMemFileTable;
+    typedef CDuiSkinPackage::CStringTable CStringTable;
+    typedef CDuiSkinPackage::CFontTable CFontTable;
+    typedef CDuiSkinPackage::CMemFileTable CMemFileTable;
 
     // construction
     DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
@@ -63,11 +67,11 @@ public:
     DuiFontInfo* GetFont(CString strName);
     CString GetDefaultFont(CString strFont);
     void ExpandString(CString& strText);
-    CString GetCurrentStyle() const { return m_strCurStyle; }
-    CString GetResourceFile() const { return m_strResourceFile; }
+    CString GetCurrentStyle() const { return m_package.GetCurrentStyle(); }
+    CString GetResourceFile() const { return m_package.GetResourceFile(); }
     UINT GetAppID() const { return m_uAppID; }
     int GetDpiAwareType() const { return m_nDpiAwareType; }
-    BOOL IsArchiveOpen() const { return m_hResourceZip != nullptr; }
+    BOOL IsArchiveOpen() const { return m_package.IsArchiveOpen(); }
 
     // attributes: environment
     CString GetLanguage();
@@ -176,39 +180,28 @@ public:
     static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
 
 private:
-    void Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
-        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    void Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+        CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle);
     void Init();
-    void ClearTables();
-    void CloseArchive();
-    BOOL OpenArchive(const void* pData, DWORD dwSize);
-    BOOL OpenArchiveFile(const CString& strPath);
-    BOOL OpenArchiveResource(UINT nResourceId);
-    BOOL FindOnDisk(const CString& strName, CString& strPath);
-    BOOL ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember);
-    void ApplyResourceEntry(const DuiXmlRef& entry);
-    void ApplyFontEntry(const DuiXmlRef& entry);
-    BOOL PassesStyle(const CString& strStyle) const;
     void DeleteHandlers();
     void DeleteDialogs();
-    BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     bool IsUIThread(LPCTSTR lpszOperation) const;
     BOOL HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
 
+    // the skin package's questions
+    CString GetSkinRoot() override;
+    CString GetSkinLanguage() override;
+    CString GetSkinDefaultFont(const CString& strFont) override;
+    BOOL AcceptsOSCondition(const CString& strCondition) override;
+    void OnDpiAwareEntry(int nType, int nDpiX, int nDpiY) override;
+    void OnApiEntry(const CString& strName, const CString& strFile) override;
+    void OnSkinError(const CString& strMessage) override;
+
     // state
-    CString m_strResourceFile;
-    HSKINZIP m_hResourceZip { nullptr };
-    CStringTable m_mapCfgPool { 10 };
-    CStringTable m_mapStylePool { 10 };
-    CStringTable m_mapXmlPool { 10 };
-    CStringTable m_mapSkinPool { 10 };
-    CStringTable m_mapStringPool { 10 };
-    CFontTable m_mapFontPool { 10 };
-    CMemFileTable m_mapMemFile { 10 };
+    CDuiSkinPackage m_package { *this };
     HINSTANCE m_hInst { nullptr };
     UINT m_uAppID { 0 };
     LANGID m_wLangID { 0 };
-    CString m_strCurStyle;
     int m_nDpiAwareType { 0 };
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
@@ -216,11 +209,8 @@ private:
     CDuiHandlerRegistry m_handlers;
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
     CDuiTrayIcon m_trayIcon;
-    CString m_strVariant;
-    std::vector<BYTE> m_archiveFile;            // a ".ui" file read whole; the archive reads it in place
     bool m_bComInitialised { false };
     ULONG_PTR m_gdiplusToken { 0 };
-    int m_nIncludeDepth { 0 };
     DWORD m_dwUIThreadId { ::GetCurrentThreadId() };
     CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {
         return HandTaskToUI(pTask, pTaskRunner);

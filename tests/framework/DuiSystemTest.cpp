@@ -390,6 +390,9 @@ TEST_F(DuiSystemTest, AnotherThreadLogsWhileTheSystemShutsDown)
     const std::string strConfig = "<res type=\"cfg\" name=\"logfile\" value=\"fwtest_pkg\\dui.log\"/>"
                                   "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
                                   "<res type=\"cfg\" name=\"logFileSize\" value=\"262144\"/>";
+    const DWORD dwEnd = ::GetTickCount() + 10000;
+    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
+        ::Sleep(1);
     for (int i = 0; i < 20; ++i) {
         CreateOnFolder(strConfig);
         DuiSystem::Release();

@@ -167,7 +167,12 @@ TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAF
             ++nLogged;
         }
     });
-    for (int i = 0; i < 500; ++i) {
+    // The releases start once the other thread logs, and go on until it has logged a while.
+    const DWORD dwEnd = ::GetTickCount() + 10000;
+    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
+        ::Sleep(1);
+    const int nFirst = nLogged.load();
+    for (int i = 0; (i < 500 || nLogged.load() < nFirst + 200) && ::GetTickCount() < dwEnd; ++i) {
         CLogWriter::Release();
         CLogWriter* pLog = CLogWriter::GetInstance();
         pLog->SetOptions(m_strLog.c_str());
@@ -178,7 +183,7 @@ TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAF
     }
     bStop = true;
     logger.join();
-    EXPECT_GT(nLogged.load(), 0);
+    EXPECT_GE(nLogged.load(), nFirst + 200) << "the other thread hardly logged";
     for (const std::string& strLine : Lines(m_strLog))
         EXPECT_TRUE(std::regex_search(strLine, std::regex("^INFO .* : from the other thread \\d+\r$"))) << strLine;
 }
