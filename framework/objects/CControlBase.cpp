@@ -4,6 +4,8 @@
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/drawing/DuiDpi.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/CDuiActionRunner.h"
+#include "framework/DuiDefines.h"
 #include <algorithm>
 
 namespace {
@@ -918,15 +920,6 @@ bool TakesPress(CControlBase* pChild, CPoint point)
     return pChild->PtInRect(point) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
 }
 
-bool StartsWith(const CString& strText, LPCTSTR lpszPrefix, CString& strRest)
-{
-    const int nLength = static_cast<int>(wcslen(lpszPrefix));
-    if (strText.Left(nLength) != lpszPrefix)
-        return false;
-    strRest = strText.Mid(nLength);
-    return true;
-}
-
 } // namespace
 
 // The scroll bars of a scrolling container lie outside its scrolled content: they get the
@@ -1254,49 +1247,26 @@ LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
     if (RunAction(uMsg))
         return 0;
     static const struct { UINT uID; LPCTSTR lpszName; WPARAM nCode; } reserved[] = {
-        { 910, L"button.ok", 1 }, { 911, L"button.cancel", 2 }, { 912, L"button.yes", 6 }, { 913, L"button.no", 7 },
+        { DuiKit::kIdButtonOK, L"button.ok", DuiKit::kEndOK },
+        { DuiKit::kIdButtonCancel, L"button.cancel", DuiKit::kEndCancel },
+        { DuiKit::kIdButtonYes, L"button.yes", DuiKit::kEndYes },
+        { DuiKit::kIdButtonNo, L"button.no", DuiKit::kEndNo },
     };
     for (const auto& button : reserved) {
         if (!IsThisObject(button.uID, button.lpszName))
             continue;
         CDlgBase* pDialog = GetParentDialog(TRUE);
-        if (uMsg == 2 && pDialog && pDialog->GetSafeHwnd())
-            pDialog->PostMessage(kMsgEndDialog, button.nCode, 0);
+        if (uMsg == DuiKit::kNotifyClick && pDialog && pDialog->GetSafeHwnd())
+            pDialog->PostMessage(DuiKit::kMsgEndDialog, button.nCode, 0);
         return 0;
     }
     return CallDuiHandler(uMsg, wParam, lParam);
 }
 
+// The action string, read by the interpreter that queued actions use as well.
 BOOL CControlBase::RunAction(UINT uMsg)
 {
-    CString strArg;
-    CDlgBase* pDialog = GetParentDialog(TRUE);
-    if (StartsWith(m_strAction, L"dlg:", strArg) || StartsWith(m_strAction, L"win:", strArg)) {
-        if (uMsg == 2)
-            DuiSystem::ShowDuiDialog(strArg, pDialog, CString(), m_strAction.Left(4) == L"dlg:");
-        return TRUE;
-    }
-    if (StartsWith(m_strAction, L"popup:", strArg) || StartsWith(m_strAction, L"menu:", strArg))
-        return TRUE;   // a menu opens here once the framework has menus
-    if (StartsWith(m_strAction, L"link:", strArg)) {
-        if (uMsg == 2 && !strArg.IsEmpty())
-            DuiSystem::OpenLink(strArg);
-        return TRUE;
-    }
-    if (StartsWith(m_strAction, L"run:", strArg)) {
-        if (uMsg == 2)
-            DuiSystem::Instance()->RunCommand(strArg);
-        return TRUE;
-    }
-    if (StartsWith(m_strAction, L"close-window:", strArg)) {
-        if (uMsg == 2 && !strArg.IsEmpty()) {
-            CDlgBase* pTarget = DuiSystem::Instance()->GetDuiDialogByName(strArg);
-            if (pTarget && pTarget->GetSafeHwnd())
-                pTarget->PostMessage(kMsgEndDialog, 0, 0);
-        }
-        return TRUE;
-    }
-    return FALSE;
+    return CDuiActionRunner::Run(m_strAction, uMsg, GetParentDialog(TRUE), this);
 }
 
 // tooltips

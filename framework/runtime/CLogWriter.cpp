@@ -2,13 +2,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <mutex>
 #include <string>
 
 namespace {
 
 CLogWriter* g_pLogWriter = nullptr;
-std::mutex g_logWriterCreation;
+
+// Never destroyed: a thread may still be waiting for it while the process ends.
+CRITICAL_SECTION& LogLock()
+{
+    static CRITICAL_SECTION* const pLock = [] {
+        CRITICAL_SECTION* pSection = new CRITICAL_SECTION;
+        ::InitializeCriticalSection(pSection);
+        return pSection;
+    }();
+    return *pLock;
+}
+
+// Holds the log lock for a scope.
+class LogLockScope
+{
+public:
+    LogLockScope() { CLogWriter::Lock(); }
+    ~LogLockScope() { CLogWriter::Unlock(); }
+    LogLockScope(const LogLockScope&) = delete;
+    LogLockScope& operator=(const LogLockScope&) = delete;
+};
 
 const WCHAR kLinePattern[] = L"%s %02d-%02d-%02d %02d:%02d:%02d[%u] : %s\n";
 
@@ -43,7 +62,7 @@ FILE* OpenLog(LPCWSTR pszPath, LPCWSTR pszMode)
 
 CLogWriter* CLogWriter::GetInstance()
 {
-    std::lock_guard<std::mutex> guard(g_logWriterCreation);
+    LogLockScope lock;
     if (!g_pLogWriter)
         g_pLogWriter = new CLogWriter;
     return g_pLogWriter;
@@ -51,23 +70,88 @@ CLogWriter* CLogWriter::GetInstance()
 
 void CLogWriter::Release()
 {
-    std::lock_guard<std::mutex> guard(g_logWriterCreation);
+    // Waits for a line being written on another thread; later lines find no writer.
+    LogLockScope lock;
     delete g_pLogWriter;
     g_pLogWriter = nullptr;
 }
 
-CLogWriter::CLogWriter()
+CLogWriter::CLogWriter() = default;
+
+CLogWriter::~CLogWriter() = default;
+
+void CLogWriter::Lock()
 {
-    ::InitializeCriticalSection(&m_lock);
+    ::EnterCriticalSection(&LogLock());
 }
 
-CLogWriter::~CLogWriter()
+void CLogWriter::Unlock()
 {
-    ::DeleteCriticalSection(&m_lock);
+    ::LeaveCriticalSection(&LogLock());
+}
+
+void CLogWriter::LogEvent(int nLevel, LPCTSTR pszFormat, va_list args)
+{
+    LogLockScope lock;
+    CLogWriter* pLog = g_pLogWriter;
+    if (!pLog || !pLog->m_bEnabled || nLevel < pLog->m_nLogLevel)
+        return;
+    pLog->WriteLog(nLevel, pszFormat, args);
+}
+
+// attributes
+
+void CLogWriter::SetLogLevel(int nLevel)
+{
+    LogLockScope lock;
+    m_nLogLevel = nLevel;
+}
+
+void CLogWriter::SetMaxFileSize(int nBytes)
+{
+    LogLockScope lock;
+    m_nMaxFileSize = nBytes;
+}
+
+void CLogWriter::SetMaxFileNumber(int nFiles)
+{
+    LogLockScope lock;
+    m_nMaxFileNumber = nFiles;
+}
+
+int CLogWriter::GetLogLevel() const
+{
+    LogLockScope lock;
+    return m_nLogLevel;
+}
+
+BOOL CLogWriter::IsEnabled() const
+{
+    LogLockScope lock;
+    return m_bEnabled;
+}
+
+CString CLogWriter::GetLogFile() const
+{
+    LogLockScope lock;
+    return m_strLogFile;
+}
+
+CString CLogWriter::GetLogFolder() const
+{
+    LogLockScope lock;
+    return m_strLogFolder;
+}
+
+CString CLogWriter::GetBaseName() const
+{
+    LogLockScope lock;
+    return m_strBaseName;
 }
 
 void CLogWriter::SetOptions(LPCTSTR pszPath)
 {
+    LogLockScope lock;
     m_strLogFile = pszPath ? pszPath : L"";
     if (m_strLogFolder.IsEmpty()) {
         // Either slash may separate folders in the configured name.
@@ -104,6 +188,7 @@ int CLogWriter::WriteLog(int nLevel, LPCTSTR pszFormat, ...)
 
 int CLogWriter::WriteLog(int nLevel, LPCTSTR pszFormat, va_list args)
 {
+    LogLockScope lock;
     if (!pszFormat)
         return 0;
     WCHAR szText[LOG_BUFFER];
@@ -209,6 +294,7 @@ void CLogWriter::ListFolder(LPCTSTR pszFolder, LPCTSTR pszPattern)
 
 void CLogWriter::PurgeBackups(LPCTSTR pszFolder, LPCTSTR pszPattern, int nKeep)
 {
+    LogLockScope lock;
     m_listing.clear();
     if (!pszFolder || !pszPattern || !FolderExists(pszFolder))
         return;

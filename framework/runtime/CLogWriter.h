@@ -6,8 +6,10 @@
 #include <vector>
 
 // The process's one text log: appends a line per event, moves a full file aside under a
-// time stamp and keeps only the newest rotated files. DuiSystem configures it and holds
-// its lock around every line (DuiSystem::LogEvent).
+// time stamp and keeps only the newest rotated files. DuiSystem configures it, and every
+// line goes through LogEvent. Any thread may log: one process-wide lock guards the
+// writer's creation, its release, its settings and each line, so a line written on one
+// thread never meets a writer that another thread is deleting.
 class DUIKIT_API CLogWriter
 {
 public:
@@ -19,20 +21,25 @@ public:
     CLogWriter(const CLogWriter&) = delete;
     CLogWriter& operator=(const CLogWriter&) = delete;
 
-    // attributes
+    // attributes (each under the lock)
     void SetOptions(LPCTSTR pszPath);
-    void SetLogLevel(int nLevel) { m_nLogLevel = nLevel; }
-    void SetMaxFileSize(int nBytes) { m_nMaxFileSize = nBytes; }
-    void SetMaxFileNumber(int nFiles) { m_nMaxFileNumber = nFiles; }
-    int GetLogLevel() const { return m_nLogLevel; }
-    BOOL IsEnabled() const { return m_bEnabled; }
-    CString GetLogFile() const { return m_strLogFile; }
-    CString GetLogFolder() const { return m_strLogFolder; }
-    CString GetBaseName() const { return m_strBaseName; }
+    void SetLogLevel(int nLevel);
+    void SetMaxFileSize(int nBytes);
+    void SetMaxFileNumber(int nFiles);
+    int GetLogLevel() const;
+    BOOL IsEnabled() const;
+    CString GetLogFile() const;
+    CString GetLogFolder() const;
+    CString GetBaseName() const;
 
     // operations
-    void Lock() { ::EnterCriticalSection(&m_lock); }
-    void Unlock() { ::LeaveCriticalSection(&m_lock); }
+    // Writes the line when a writer exists, is enabled and nLevel is at least its minimum;
+    // a line logged while no writer exists (before the first or after Release) is dropped.
+    static void LogEvent(int nLevel, LPCTSTR pszFormat, va_list args);
+    // The process-wide lock; it outlives every writer. Recursive on one thread.
+    static void Lock();
+    static void Unlock();
+    // The caller holds the lock.
     int WriteLog(int nLevel, LPCTSTR pszFormat, va_list args);
     int WriteLog(int nLevel, LPCTSTR pszFormat, ...);
     void PurgeBackups(LPCTSTR pszFolder, LPCTSTR pszPattern, int nKeep);
@@ -52,7 +59,6 @@ private:
     static LPCTSTR LevelName(int nLevel);
 
     // state
-    CRITICAL_SECTION m_lock;
     CString m_strLogFolder;
     CString m_strLogFile;
     CString m_strBaseName;

@@ -1,6 +1,10 @@
 #include "framework/runtime/DuiSystem.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/CDuiActionTask.h"
+#include "framework/runtime/CDuiActionRunner.h"
+#include "framework/runtime/CDuiOSInfo.h"
+#include "framework/runtime/CDuiHandlerRegistry.h"
+#include "framework/runtime/CDuiDialogRegistry.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/controls/DuiBuiltinControlFactories.h"
@@ -23,10 +27,7 @@ namespace {
 
 DuiSystem* g_pDuiSystem = nullptr;
 
-// Set by the first constructor that names one and never changed afterwards.
-UINT g_nIDTemplate = 0;
 IDuiLoadCallback* g_pLoadCallback = nullptr;
-IDuiDialogBuilder* g_pDialogBuilder = nullptr;
 
 // Library file names the "api" entries may replace; the rich edit control reads two of them.
 CString g_strDwmApiFile = L"dwmapi.dll";
@@ -35,29 +36,7 @@ CString g_strRichEdit20File = L"riched20.dll";
 
 const UINT g_uApplicationMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATION##");
 
-const WCHAR kDefaultResourceFile[] = L"xml\\resource.xml";
 const WCHAR kZhTwFace[] = L"\u5FAE\u8EDF\u6B63\u9ED1\u9AD4";
-const DWORD kMaxMemberSize = 4194304;
-// Bounds on string references: a value that refers to itself must not expand forever.
-const int kMaxExpansions = 64;
-const int kMaxExpandedLength = 32768;
-const int kMaxIncludeDepth = 16;
-
-bool FileExists(const CString& strPath)
-{
-    const DWORD nAttr = ::GetFileAttributesW(strPath);
-    return nAttr != INVALID_FILE_ATTRIBUTES && !(nAttr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool ParseSucceeded(const pugi::xml_parse_result& result)
-{
-    return result.status == pugi::status_ok;
-}
-
-CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
-{
-    return CString(element.attribute(pszName).value());
-}
 
 } // namespace
 
@@ -66,33 +45,27 @@ CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
 DuiSystem::DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
     UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
-    Construct(hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
+    Construct(CString(), hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
 }
 
 DuiSystem::DuiSystem(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
     CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
-    m_strVariant = strVariant;
-    Construct(hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
+    Construct(strVariant, hInst, pCallback, wLangID, strResourceFile, uAppID, nIDTemplate, strStyle);
 }
 
-void DuiSystem::Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
-    UINT uAppID, UINT nIDTemplate, CString strStyle)
+void DuiSystem::Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+    CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
     g_pDuiSystem = this;
 
-    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
-        pTable->InitHashTable(17);
-    m_mapFontPool.InitHashTable(17);
-    m_mapMemFile.InitHashTable(17);
     m_hInst = hInst;
     m_uAppID = uAppID;
     m_wLangID = wLangID;
     g_pLoadCallback = pCallback;
-    if (g_nIDTemplate == 0)
-        g_nIDTemplate = nIDTemplate;
-    m_strCurStyle = strStyle;
-    m_strResourceFile = strResourceFile.IsEmpty() ? CString(kDefaultResourceFile) : strResourceFile;
+    CDuiDialogRegistry::OfferDefaultTemplateId(nIDTemplate);
+    m_package.SetCurrentStyle(strStyle);
+    m_package.SetSource(hInst, strResourceFile, strVariant);
 
     Init();
 
@@ -125,23 +98,23 @@ DuiSystem::~DuiSystem()
     // pointer away from the one that replaced it.
     const bool bCurrent = (g_pDuiSystem == this);
 
+    // The worker goes first: a task running on it must not meet half-emptied tables.
+    m_TaskRunner.Stop(INFINITE);
     DeleteHandlers();
     DeleteDialogs();
-    ClearTables();
-    CloseArchive();
-    RemoveTrayIcon();
+    m_package.ClearTables();
+    m_package.CloseArchive();
+    m_trayIcon.Remove();
     UnloadRichEditLibrary();
     if (m_bComInitialised)
         ::CoUninitialize();
     ReleaseControlFactories();
-    m_TaskRunner.Stop(INFINITE);
     if (bCurrent) {
         LogEvent(LOG_LEVEL_DEBUG, L"------------------End-------------------");
         CLogWriter::Release();
     }
     if (m_gdiplusToken)
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_vecDuiDialog.clear();
     if (bCurrent)
         g_pDuiSystem = nullptr;
 }
@@ -170,29 +143,12 @@ void DuiSystem::DeleteAllDialogsAndHandlers()
 
 void DuiSystem::DeleteDialogs()
 {
-    m_pNotifyMsgBox = nullptr;
-    std::vector<CDlgBase*> dialogs;
-    dialogs.swap(m_vecDuiDialog);
-    for (CDlgBase* pDialog : dialogs)
-        delete pDialog;
+    m_dialogs.DeleteAll();
 }
 
 void DuiSystem::DeleteHandlers()
 {
-    std::vector<CDuiHandler*> handlers;
-    handlers.swap(m_vecDuiHandler);
-    for (CDuiHandler* pHandler : handlers)
-        delete pHandler;
-}
-
-void DuiSystem::RemoveTrayIcon()
-{
-    if (m_NotifyIconData.cbSize == 0)
-        return;
-    if (m_NotifyIconData.hIcon)
-        ::DestroyIcon(m_NotifyIconData.hIcon);
-    ::Shell_NotifyIconW(NIM_DELETE, &m_NotifyIconData);
-    m_NotifyIconData = NOTIFYICONDATAW {};
+    m_handlers.DeleteAll();
 }
 
 // attributes: environment
@@ -212,82 +168,24 @@ CString DuiSystem::GetLanguage()
     }
 }
 
-namespace {
-
-// The extended record first, the plain one where the system takes only that.
-bool ReadOSVersion(OSVERSIONINFOW& os)
-{
-    OSVERSIONINFOEXW osEx {};
-    osEx.dwOSVersionInfoSize = sizeof(osEx);
-    if (::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&osEx))) {
-        os = *reinterpret_cast<OSVERSIONINFOW*>(&osEx);
-        return true;
-    }
-    os = OSVERSIONINFOW {};
-    os.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-    return ::GetVersionExW(&os) != FALSE;
-}
-
-} // namespace
-
 CString DuiSystem::GetOSName()
 {
-    OSVERSIONINFOW os {};
-    if (!ReadOSVersion(os))
-        return CString();
-    if (os.dwPlatformId == 1 && os.dwMajorVersion == 4) {
-        switch (os.dwMinorVersion) {
-        case 0: return L"win95";
-        case 10: return L"win98";
-        case 90: return L"winme";
-        }
-        return CString();
-    }
-    if (os.dwPlatformId != 2)
-        return CString();
-    if (os.dwMajorVersion < 5)
-        return L"winnt";
-    const DWORD nVersion = os.dwMajorVersion * 100 + os.dwMinorVersion;
-    switch (nVersion) {
-    case 500: return L"win2000";
-    case 501: return L"winxp";
-    case 502: return L"win2003";
-    case 600: return L"vista";
-    case 601: return L"win7";
-    case 602: return L"win8";
-    }
-    return CString();
+    return CDuiOSInfo::GetOSName();
 }
 
 int DuiSystem::GetOSMajorVersion()
 {
-    OSVERSIONINFOW os {};
-    if (!ReadOSVersion(os))
-        return 0;
-    return static_cast<int>(os.dwMajorVersion);
+    return CDuiOSInfo::GetOSMajorVersion();
 }
 
 BOOL DuiSystem::CheckOSCondition(CString strCondition)
 {
-    if (strCondition.IsEmpty())
-        return FALSE;
-    const CString strOS = GetOSName();
-    int nPos = 0;
-    for (CString strName = strCondition.Tokenize(L",", nPos); nPos >= 0; strName = strCondition.Tokenize(L",", nPos)) {
-        strName.Trim();
-        if (!strName.IsEmpty() && strName.CompareNoCase(strOS) == 0)
-            return TRUE;
-    }
-    return FALSE;
+    return CDuiOSInfo::CheckOSCondition(strCondition);
 }
 
 CString DuiSystem::GetExePath()
 {
-    std::wstring strPath(32768, L'\0');
-    const DWORD nLength = ::GetModuleFileNameW(nullptr, &strPath[0], static_cast<DWORD>(strPath.size()));
-    strPath.resize(nLength);
-    const size_t nSlash = strPath.find_last_of(L'\\');
-    return CString(strPath.substr(0, nSlash == std::wstring::npos ? 0 : nSlash + 1).c_str());
+    return CDuiOSInfo::GetExePath();
 }
 
 CString DuiSystem::GetRootPath()
@@ -307,7 +205,7 @@ CString DuiSystem::GetXmlPath()
 
 UINT DuiSystem::GetDialogTemplateId()
 {
-    return g_nIDTemplate;
+    return CDuiDialogRegistry::GetDefaultTemplateId();
 }
 
 IDuiLoadCallback* DuiSystem::GetCallback()
@@ -335,41 +233,32 @@ UINT DuiSystem::GetApplicationMessage()
 
 CString DuiSystem::GetConfig(CString strName)
 {
-    CString strValue;
-    m_mapCfgPool.Lookup(strName, strValue);
-    return strValue;
+    return m_package.GetConfig(strName);
 }
 
 CString DuiSystem::GetString(CString strName)
 {
-    CString strValue;
-    if (m_mapStringPool.Lookup(strName, strValue))
-        ExpandString(strValue);
-    return strValue;
+    return m_package.GetString(strName);
 }
 
 CString DuiSystem::GetSkin(CString strName)
 {
-    if (strName.Left(5) == L"skin:")
-        strName = strName.Mid(5);
-    CString strFile;
-    m_mapSkinPool.Lookup(strName, strFile);
-    return strFile;
+    return m_package.GetSkin(strName);
 }
 
 CString DuiSystem::GetXmlFile(CString strName)
 {
-    CString strFile;
-    m_mapXmlPool.Lookup(strName, strFile);
-    return strFile;
+    return m_package.GetXmlFile(strName);
 }
 
 DuiFontInfo* DuiSystem::GetFont(CString strName)
 {
-    DuiFontInfo info;
-    if (!m_mapFontPool.Lookup(strName, info))
-        return nullptr;
-    return &m_mapFontPool[strName];
+    return m_package.GetFont(strName);
+}
+
+void DuiSystem::ExpandString(CString& strText)
+{
+    m_package.ExpandString(strText);
 }
 
 CString DuiSystem::GetDefaultFont(CString strFont)
@@ -384,280 +273,85 @@ CString DuiSystem::GetDefaultFont(CString strFont)
     return GetLanguage() == L"zh-tw" ? CString(kZhTwFace) : CString(L"Segoe UI");
 }
 
-void DuiSystem::ExpandString(CString& strText)
-{
-    int nSearch = 0;
-    int nExpansions = 0;
-    for (;;) {
-        const int nOpen = strText.Find(L'[', nSearch);
-        if (nOpen < 0)
-            break;
-        nSearch = nOpen + 1;
-        const int nClose = strText.Find(L']', nOpen + 1);
-        if (nClose < 0)
-            break;
-        if (nClose - nOpen < 2)
-            continue;
-        const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
-        CString strValue;
-        if (!m_mapStringPool.Lookup(strName, strValue))
-            continue;
-        // A value that refers to itself, directly or through others, stops here.
-        if (++nExpansions > kMaxExpansions || strText.GetLength() + strValue.GetLength() > kMaxExpandedLength)
-            break;
-        strText.Replace(L"[" + strName + L"]", strValue);
-    }
-}
-
 // operations: the skin package
-
-void DuiSystem::ClearTables()
-{
-    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
-        pTable->RemoveAll();
-    m_mapFontPool.RemoveAll();
-    POSITION pos = m_mapMemFile.GetStartPosition();
-    while (pos) {
-        CString strName;
-        MemFileInfo info;
-        m_mapMemFile.GetNextAssoc(pos, strName, info);
-        delete[] info.pByte;
-    }
-    m_mapMemFile.RemoveAll();
-}
-
-void DuiSystem::CloseArchive()
-{
-    if (m_hResourceZip) {
-        SkinZipClose(m_hResourceZip);
-        m_hResourceZip = nullptr;
-    }
-    std::vector<BYTE>().swap(m_archiveFile);
-}
-
-BOOL DuiSystem::OpenArchive(const void* pData, DWORD dwSize)
-{
-    m_hResourceZip = SkinZipOpen(const_cast<void*>(pData), dwSize, SKINZIP_KIND_MEMORY);
-    if (!m_hResourceZip) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, not a valid skin archive (%d)",
-            m_strResourceFile.GetString(), static_cast<int>(SkinZipLastResult()));
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL DuiSystem::OpenArchiveFile(const CString& strPath)
-{
-    HANDLE hFile = ::CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, cannot open file", strPath.GetString());
-        return FALSE;
-    }
-    LARGE_INTEGER size {};
-    bool bRead = ::GetFileSizeEx(hFile, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
-    if (bRead) {
-        m_archiveFile.resize(static_cast<size_t>(size.QuadPart));
-        DWORD nRead = 0;
-        bRead = ::ReadFile(hFile, m_archiveFile.data(), static_cast<DWORD>(m_archiveFile.size()), &nRead, nullptr)
-            && nRead == m_archiveFile.size();
-    }
-    ::CloseHandle(hFile);
-    if (!bRead) {
-        std::vector<BYTE>().swap(m_archiveFile);
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResource %s failed, cannot read file", strPath.GetString());
-        return FALSE;
-    }
-    if (!OpenArchive(m_archiveFile.data(), static_cast<DWORD>(m_archiveFile.size()))) {
-        std::vector<BYTE>().swap(m_archiveFile);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL DuiSystem::OpenArchiveResource(UINT nResourceId)
-{
-    HRSRC hRes = ::FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI");
-    if (!hRes)
-        return FALSE;
-    HGLOBAL hData = ::LoadResource(m_hInst, hRes);
-    const void* pData = hData ? ::LockResource(hData) : nullptr;
-    const DWORD dwSize = ::SizeofResource(m_hInst, hRes);
-    if (!pData || dwSize == 0)
-        return FALSE;
-    return OpenArchive(pData, dwSize);
-}
 
 BOOL DuiSystem::LoadResource()
 {
-    ClearTables();
-    const CString strPath = GetRootPath() + m_strResourceFile;
-    CString strIndex;
-    if (strPath.Find(L".ui") >= 0) {
-        if (FileExists(strPath)) {
-            CloseArchive();
-            if (!OpenArchiveFile(strPath))
-                return FALSE;   // a file that is no archive yields no resources
-            strIndex = kDefaultResourceFile;
-        } else {
-            m_strResourceFile = kDefaultResourceFile;
-            strIndex = m_strResourceFile;
-        }
-    } else if (m_strResourceFile.Left(4) == L"res:") {
-        const UINT nResourceId = static_cast<UINT>(_wtoi(m_strResourceFile.Mid(4)));
-        HRSRC hRes = ::FindResourceW(m_hInst, MAKEINTRESOURCEW(nResourceId), L"UI");
-        if (hRes) {
-            CloseArchive();
-            if (!OpenArchiveResource(nResourceId))
-                return FALSE;
-        }
-        strIndex = kDefaultResourceFile;
-    } else {
-        strIndex = m_strResourceFile;
-    }
-
-    BOOL bResult = LoadResourceXml(m_strCurStyle, strIndex);
-    if (!m_strVariant.IsEmpty() && m_strVariant != L"JXQ") {
-        CString strOverlay;
-        strOverlay.Format(L"xml_%s\\resource.xml", m_strVariant.GetString());
-        bResult = LoadResourceXml(m_strCurStyle, strOverlay);
-    }
-    return bResult;
-}
-
-BOOL DuiSystem::FindOnDisk(const CString& strName, CString& strPath)
-{
-    const CString strRoot = GetRootPath();
-    for (const CString& strCandidate : { strRoot + strName, strRoot + L"xml\\" + strName, strName }) {
-        if (FileExists(strCandidate)) {
-            strPath = strCandidate;
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL DuiSystem::ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember)
-{
-    DWORD dwSize = 0;
-    const BYTE* pByte = LoadZipFile(strMember, dwSize);
-    if (!pByte)
-        return FALSE;
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte),
-        static_cast<int>(dwSize), nullptr, 0);
-    std::wstring strText(static_cast<size_t>(std::max(nChars, 0)), L'\0');
-    if (nChars > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte), static_cast<int>(dwSize),
-            &strText[0], nChars);
-    const pugi::xml_parse_result result = xmlDoc.load(strText.c_str(), pugi::parse_minimal);
-    if (!ParseSucceeded(result)) {
-        LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strMember.GetString(),
-            result.description(), static_cast<int>(result.offset));
-        return FALSE;
-    }
-    return TRUE;
+    return m_package.LoadResource();
 }
 
 BOOL DuiSystem::LoadResourceXml(CString strStyle, CString strResFile)
 {
-    m_strCurStyle = strStyle;
-    DuiXmlDoc xmlDoc;
-    CString strPath;
-    if (FindOnDisk(strResFile, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
-        if (!ParseSucceeded(result)) {
-            LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
-                result.description(), static_cast<int>(result.offset));
-            return FALSE;
-        }
-    } else if (!m_hResourceZip || !ParseArchiveMember(xmlDoc, strResFile)) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s failed, not found", strResFile.GetString());
-        return FALSE;
-    }
-    return ReadIndex(xmlDoc);
+    return m_package.LoadResourceXml(strStyle, strResFile);
 }
 
-BOOL DuiSystem::ReadIndex(DuiXmlDoc& xmlDoc)
+BOOL DuiSystem::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
 {
-    const DuiXmlRef root = xmlDoc.child(L"root");
-    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
-        ApplyResourceEntry(entry);
-    return TRUE;
+    return m_package.LoadXmlFile(xmlDoc, strFileName);
 }
 
-BOOL DuiSystem::PassesStyle(const CString& strStyle) const
+BYTE* DuiSystem::LoadZipFile(CString strFile, DWORD& dwSize)
 {
-    return strStyle.IsEmpty() || strStyle == m_strCurStyle;
+    return m_package.LoadZipFile(strFile, dwSize);
 }
 
-void DuiSystem::ApplyResourceEntry(const DuiXmlRef& entry)
+BOOL DuiSystem::GetMemFile(CString strName, MemFileInfo& info)
 {
-    const CString strType = AttributeOf(entry, L"type");
-    const CString strName = AttributeOf(entry, L"name");
-    if (strType == L"res") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if (!strLang.IsEmpty() && strLang != GetLanguage())
-            return;
-        // An index that includes itself, directly or in a ring, stops at a fixed depth.
-        if (m_nIncludeDepth >= kMaxIncludeDepth) {
-            LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadResourceXml %s skipped, includes nested too deep",
-                AttributeOf(entry, L"file").GetString());
-            return;
-        }
-        const CString strFile = AttributeOf(entry, L"file");
-        ++m_nIncludeDepth;
-        LoadResourceXml(m_strCurStyle, m_hResourceZip ? strFile : GetRootPath() + strFile);
-        --m_nIncludeDepth;
-    } else if (strType == L"api") {
-        const CString strFile = AttributeOf(entry, L"file");
-        if (strName == L"dwmapi")
-            g_strDwmApiFile = strFile;
-        else if (strName == L"msftedit")
-            g_strMsftEditFile = strFile;
-        else if (strName == L"riched20")
-            g_strRichEdit20File = strFile;
-        else if (g_pLoadCallback)
-            g_pLoadCallback->OnLoadValue(strName, strFile);
-    } else if (strType == L"cfg") {
-        const CString strValue = AttributeOf(entry, L"value");
-        m_mapCfgPool.SetAt(strName, strValue);
-        if (strName == L"defaultStyle" && m_strCurStyle.IsEmpty())
-            m_strCurStyle = strValue;
-        else if (strName == L"dpiAware")
-            SetDpiAware(_wtoi(strValue), _wtoi(AttributeOf(entry, L"dpix")), _wtoi(AttributeOf(entry, L"dpiy")));
-    } else if (strType == L"style") {
-        m_mapStylePool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"xml") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapXmlPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"img") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapSkinPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"str") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if ((strLang.IsEmpty() || strLang == GetLanguage()) && PassesStyle(AttributeOf(entry, L"style")))
-            m_mapStringPool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"font") {
-        ApplyFontEntry(entry);
-    }
+    return m_package.GetMemFile(strName, info);
 }
 
-void DuiSystem::ApplyFontEntry(const DuiXmlRef& entry)
+void DuiSystem::SetMemFile(CString strName, const MemFileInfo& info)
 {
-    DuiFontInfo info;
-    info.strName = AttributeOf(entry, L"name");
-    info.strFont = GetDefaultFont(AttributeOf(entry, L"font"));
-    info.nFontWidth = _wtoi(AttributeOf(entry, L"size"));
-    DuiDpiScale(info.nFontWidth);
-    const struct { const wchar_t* pszName; int nBit; } styles[] = {
-        { L"bold", 1 }, { L"italic", 2 }, { L"underline", 4 }, { L"strikeout", 8 } };
-    for (const auto& style : styles) {
-        if (AttributeOf(entry, style.pszName) == L"true")
-            info.nFontStyle |= style.nBit;
-    }
-    info.strOS = AttributeOf(entry, L"os");
-    if (info.strOS.IsEmpty() || CheckOSCondition(info.strOS))
-        m_mapFontPool.SetAt(info.strName, info);
+    m_package.SetMemFile(strName, info);
+}
+
+BOOL DuiSystem::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
+{
+    return m_package.LoadFileToBuffer(strFile, buffer);
+}
+
+// the skin package's questions
+
+CString DuiSystem::GetSkinRoot()
+{
+    return GetRootPath();
+}
+
+CString DuiSystem::GetSkinLanguage()
+{
+    return GetLanguage();
+}
+
+CString DuiSystem::GetSkinDefaultFont(const CString& strFont)
+{
+    return GetDefaultFont(strFont);
+}
+
+BOOL DuiSystem::AcceptsOSCondition(const CString& strCondition)
+{
+    return CheckOSCondition(strCondition);
+}
+
+void DuiSystem::OnDpiAwareEntry(int nType, int nDpiX, int nDpiY)
+{
+    SetDpiAware(nType, nDpiX, nDpiY);
+}
+
+void DuiSystem::OnApiEntry(const CString& strName, const CString& strFile)
+{
+    if (strName == L"dwmapi")
+        g_strDwmApiFile = strFile;
+    else if (strName == L"msftedit")
+        g_strMsftEditFile = strFile;
+    else if (strName == L"riched20")
+        g_strRichEdit20File = strFile;
+    else if (g_pLoadCallback)
+        g_pLoadCallback->OnLoadValue(strName, strFile);
+}
+
+void DuiSystem::OnSkinError(const CString& strMessage)
+{
+    LogEvent(LOG_LEVEL_ERROR, L"%s", strMessage.GetString());
 }
 
 void DuiSystem::SetDpiAware(int nType, int nDpiX, int nDpiY)
@@ -674,184 +368,52 @@ void DuiSystem::SetDpiAware(int nType, int nDpiX, int nDpiY)
     DuiInitDpi(m_nForcedDpiX, m_nForcedDpiY);
     if (nType != 3)
         return;
-    if (m_strCurStyle.IsEmpty())
-        m_strCurStyle = L"default";
+    CString strStyle = m_package.GetCurrentStyle();
+    if (strStyle.IsEmpty())
+        strStyle = L"default";
     int nX = 96, nY = 96;
     DuiGetDpi(nX, nY);
     if (nX >= 192)
-        m_strCurStyle += L"4x";
+        strStyle += L"4x";
     else if (nX >= 168)
-        m_strCurStyle += L"3x";
+        strStyle += L"3x";
     else if (nX >= 144)
-        m_strCurStyle += L"2x";
+        strStyle += L"2x";
     else if (nX >= 120)
-        m_strCurStyle += L"1x";
-}
-
-BOOL DuiSystem::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
-{
-    if (strFileName.Left(4) == L"xml:")
-        strFileName = strFileName.Mid(4);
-    if (strFileName.Find(L".xml") < 0) {
-        CString strFile;
-        if (m_mapXmlPool.Lookup(strFileName, strFile))
-            strFileName = strFile;
-    }
-    CString strPath;
-    if (FindOnDisk(strFileName, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
-        if (!ParseSucceeded(result)) {
-            LogEvent(LOG_LEVEL_ERROR, L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
-                result.description(), static_cast<int>(result.offset));
-            return FALSE;
-        }
-        return TRUE;
-    }
-    if (!m_hResourceZip) {
-        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFileName.GetString());
-        return FALSE;
-    }
-    DWORD dwSize = 0;
-    CString strMember = strFileName;
-    if (!LoadZipFile(strMember, dwSize)) {
-        strMember = L"xml\\" + strFileName;
-        if (!LoadZipFile(strMember, dwSize)) {
-            LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
-                strFileName.GetString());
-            return FALSE;
-        }
-    }
-    return ParseArchiveMember(xmlDoc, strMember);
-}
-
-BYTE* DuiSystem::LoadZipFile(CString strFile, DWORD& dwSize)
-{
-    dwSize = 0;
-    if (!m_hResourceZip)
-        return nullptr;
-    strFile.Replace(L'\\', L'/');
-    MemFileInfo info;
-    if (GetMemFile(strFile, info)) {
-        dwSize = info.dwSize;
-        return info.pByte;
-    }
-    int nIndex = -1;
-    SkinZipEntry entry;
-    if (SkinZipFindEntry(m_hResourceZip, strFile, true, &nIndex, &entry) != SKINZIP_OK) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, not found file", strFile.GetString());
-        return nullptr;
-    }
-    // The size is the archive's claim: it is checked before anything is allocated for it.
-    const DWORD dwMember = static_cast<DWORD>(entry.unc_size);
-    if (dwMember == 0) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, file is empty", strFile.GetString());
-        return nullptr;
-    }
-    if (dwMember > kMaxMemberSize) {
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, file too large", strFile.GetString());
-        return nullptr;
-    }
-    // Every byte but the terminator is written by the extraction, which fails otherwise.
-    BYTE* pByte = new (std::nothrow) BYTE[dwMember + 1];
-    if (pByte)
-        pByte[dwMember] = 0;
-    const DWORD nResult = pByte ? SkinZipExtractEntry(m_hResourceZip, nIndex, pByte, dwMember, SKINZIP_KIND_MEMORY)
-                                : SKINZIP_FLATE;
-    if (nResult != SKINZIP_OK && nResult != SKINZIP_MORE) {
-        delete[] pByte;
-        LogEvent(LOG_LEVEL_ERROR, L"Load zip file %s failed, could not unzip file", strFile.GetString());
-        return nullptr;
-    }
-    info.pByte = pByte;
-    info.dwSize = dwMember;
-    SetMemFile(strFile, info);
-    dwSize = dwMember;
-    return pByte;
-}
-
-BOOL DuiSystem::GetMemFile(CString strName, MemFileInfo& info)
-{
-    strName.MakeLower();
-    return m_mapMemFile.Lookup(strName, info);
-}
-
-void DuiSystem::SetMemFile(CString strName, const MemFileInfo& info)
-{
-    strName.MakeLower();
-    MemFileInfo old;
-    if (m_mapMemFile.Lookup(strName, old) && old.pByte != info.pByte)
-        delete[] old.pByte;
-    m_mapMemFile.SetAt(strName, info);
-}
-
-BOOL DuiSystem::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
-{
-    buffer.clear();
-    const CString strPath = GetRootPath() + strFile;
-    CString strDisk;
-    if (FileExists(strPath))
-        strDisk = strPath;
-    else if (!m_hResourceZip && FileExists(strFile))
-        strDisk = strFile;
-    if (!strDisk.IsEmpty()) {
-        HANDLE hFile = ::CreateFileW(strDisk, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE)
-            return FALSE;
-        LARGE_INTEGER size {};
-        BOOL bRead = ::GetFileSizeEx(hFile, &size) && size.QuadPart < 0x7FFFFFFF;
-        if (bRead) {
-            buffer.resize(static_cast<size_t>(size.QuadPart));
-            DWORD nRead = 0;
-            bRead = buffer.empty() || (::ReadFile(hFile, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, nullptr)
-                && nRead == buffer.size());
-        }
-        ::CloseHandle(hFile);
-        if (!bRead)
-            buffer.clear();
-        return bRead;
-    }
-    if (!m_hResourceZip)
-        return FALSE;
-    DWORD dwSize = 0;
-    const BYTE* pByte = LoadZipFile(strFile, dwSize);
-    if (!pByte)
-        pByte = LoadZipFile(L"skins\\" + strFile, dwSize);
-    if (!pByte)
-        return FALSE;
-    buffer.assign(pByte, pByte + dwSize);
-    return TRUE;
+        strStyle += L"1x";
+    m_package.SetCurrentStyle(strStyle);
 }
 
 // operations: the log
 
 void DuiSystem::InitLog()
 {
-    CLogWriter* pLog = CLogWriter::GetInstance();
     const CString strLogFile = GetConfig(L"logfile");
+    // Configured as one step: a thread logging meanwhile sees the old settings or the new.
+    CLogWriter::Lock();
+    CLogWriter* pLog = CLogWriter::GetInstance();
     if (strLogFile.IsEmpty()) {
         pLog->SetOptions(L"");
-        return;
+    } else {
+        pLog->SetOptions(GetExePath() + strLogFile);
+        pLog->SetLogLevel(_wtoi(GetConfig(L"loglevel")));
+        const long long nKilobytes = _wtoi(GetConfig(L"logFileSize"));
+        pLog->SetMaxFileSize(
+            static_cast<int>(std::min<long long>(std::max<long long>(nKilobytes, 0) * 1024, 0x7FFFFFFF)));
+        pLog->SetMaxFileNumber(_wtoi(GetConfig(L"logFileNumber")));
     }
-    pLog->SetOptions(GetExePath() + strLogFile);
-    pLog->SetLogLevel(_wtoi(GetConfig(L"loglevel")));
-    const long long nKilobytes = _wtoi(GetConfig(L"logFileSize"));
-    pLog->SetMaxFileSize(static_cast<int>(std::min<long long>(std::max<long long>(nKilobytes, 0) * 1024, 0x7FFFFFFF)));
-    pLog->SetMaxFileNumber(_wtoi(GetConfig(L"logFileNumber")));
+    CLogWriter::Unlock();
+    if (strLogFile.IsEmpty())
+        return;
     LogEvent(LOG_LEVEL_DEBUG, L"------------------%s-%s Start-------------------",
         GetString(L"APP_NAME").GetString(), GetString(L"APP_VER").GetString());
 }
 
 void DuiSystem::LogEvent(int nLevel, LPCTSTR lpszFormat, ...)
 {
-    CLogWriter* pLog = CLogWriter::GetInstance();
-    if (!pLog->IsEnabled() || nLevel < pLog->GetLogLevel())
-        return;
     va_list args;
     va_start(args, lpszFormat);
-    pLog->Lock();
-    pLog->WriteLog(nLevel, lpszFormat, args);
-    pLog->Unlock();
+    CLogWriter::LogEvent(nLevel, lpszFormat, args);
     va_end(args);
 }
 
@@ -964,14 +526,7 @@ CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, CString strControlNa
 
 CControlBase* DuiSystem::GetControlFromDuiDialog(UINT uControlID)
 {
-    for (CDlgBase* pDialog : Instance()->m_vecDuiDialog) {
-        CControlBase* pControl = pDialog->GetControl(uControlID);
-        if (!pControl)
-            pControl = pDialog->GetBaseControl(uControlID);
-        if (pControl)
-            return pControl;
-    }
-    return nullptr;
+    return Instance()->m_dialogs.FindControl(uControlID);
 }
 
 // operations: dialogs
@@ -979,138 +534,70 @@ CControlBase* DuiSystem::GetControlFromDuiDialog(UINT uControlID)
 CDlgBase* DuiSystem::CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName,
     BOOL bModal, UINT nIDTemplate, BOOL bAdd)
 {
+    // XML text itself, a template name of the table, or a file name (".xml") with or
+    // without its "xml:" prefix.
     const CString strTemplate(lpszXmlTemplate);
     CString strXmlContent;
     CString strXmlFile;
-    if (strTemplate.Find(L"<?xml") == 0) {
+    if (strTemplate.Find(L"<?xml") == 0)
         strXmlContent = strTemplate;
-    } else if (strTemplate.Find(L".xml") < 0) {
+    else if (strTemplate.Find(L".xml") < 0)
         strXmlFile = Instance()->GetXmlFile(strTemplate);
-    } else {
+    else
         strXmlFile = strTemplate.Find(L":") < 0 ? L"xml:" + strTemplate : strTemplate;
-    }
-    if (strXmlContent.IsEmpty() && strXmlFile.IsEmpty())
-        return nullptr;
-
-    CDlgBase* pParentDialog = nullptr;
-    if (pParentObject && pParentObject->IsClass(L"dlg")) {
-        pParentDialog = static_cast<CDlgBase*>(pParentObject);
-        if (nIDTemplate == 0)
-            nIDTemplate = pParentDialog->GetTemplateId();
-    } else if (pParentObject && pParentObject->IsClass(L"control")) {
-        pParentDialog = static_cast<CControlBase*>(pParentObject)->GetParentDialog(TRUE);
-    }
-    if (nIDTemplate == 0)
-        nIDTemplate = g_nIDTemplate;
-    else if (g_nIDTemplate == 0)
-        g_nIDTemplate = nIDTemplate;
-
-    CDlgBase* pDialog = g_pDialogBuilder ? g_pDialogBuilder->CreateDialog(nIDTemplate, pParentDialog)
-                                         : new CDlgBase(nIDTemplate, pParentDialog);
-    if (!pDialog)
-        return nullptr;
-    pDialog->SetParentObject(pParentObject);
-    pDialog->SetXmlFile(strXmlFile);
-    pDialog->SetXmlContent(strXmlContent);
-    if (!strName.IsEmpty())
-        pDialog->SetControlValue(CString(), L"name", strName);
-    if (bAdd)
-        Instance()->AddDuiDialog(pDialog);
-    if (!bModal) {
-        CWnd* pParentWnd = pParentDialog;
-        if (!pParentWnd && !pParentObject)
-            pParentWnd = CWnd::FromHandle(::GetDesktopWindow());
-        pDialog->Create(nIDTemplate, pParentWnd);
-    }
-    return pDialog;
+    return Instance()->m_dialogs.Create(strXmlFile, strXmlContent, pParentObject, strName, bModal, nIDTemplate, bAdd);
 }
 
 int DuiSystem::ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName, BOOL bModal)
 {
     CDlgBase* pDialog = CreateDuiDialog(lpszXmlTemplate, pParentObject, strName, bModal, 0, TRUE);
-    if (!pDialog)
-        return 0;
-    if (bModal) {
-        const int nResult = static_cast<int>(pDialog->DoModal());
-        Instance()->RemoveDuiDialog(pDialog);
-        return nResult;
-    }
-    // A modeless dialog deletes itself when it ends (WM_USER+5).
-    pDialog->SetAutoDelete(TRUE);
-    pDialog->ShowWindow(SW_SHOW);
-    return 0;
+    return Instance()->m_dialogs.Show(pDialog, bModal);
 }
 
 void DuiSystem::AddDuiDialog(CDlgBase* pDuiDialog)
 {
-    if (pDuiDialog)
-        m_vecDuiDialog.push_back(pDuiDialog);
+    m_dialogs.Add(pDuiDialog);
 }
 
 void DuiSystem::RemoveDuiDialog(CDlgBase* pDuiDialog)
 {
-    if (!pDuiDialog)
-        return;
-    auto it = std::find(m_vecDuiDialog.begin(), m_vecDuiDialog.end(), pDuiDialog);
-    if (it != m_vecDuiDialog.end())
-        m_vecDuiDialog.erase(it);
-    if (m_pNotifyMsgBox == pDuiDialog)
-        m_pNotifyMsgBox = nullptr;
-    delete pDuiDialog;
+    m_dialogs.Remove(pDuiDialog);
 }
 
 CDlgBase* DuiSystem::CreateNotifyMsgBox(LPCTSTR lpszXmlTemplate, CString strName)
 {
-    if (m_pNotifyMsgBox)
-        RemoveDuiDialog(m_pNotifyMsgBox);
-    m_pNotifyMsgBox = CreateDuiDialog(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE);
-    if (m_pNotifyMsgBox && m_pNotifyMsgBox->GetSafeHwnd())
-        m_pNotifyMsgBox->ShowWindow(SW_HIDE);
-    return m_pNotifyMsgBox;
+    m_dialogs.RemoveNotifyMsgBox();
+    return m_dialogs.SetNotifyMsgBox(CreateDuiDialog(lpszXmlTemplate, nullptr, strName, FALSE, 0, TRUE));
 }
 
 void DuiSystem::SetDialogBuilder(IDuiDialogBuilder* pDialogBuilder)
 {
-    g_pDialogBuilder = pDialogBuilder;
+    CDuiDialogRegistry::SetDialogBuilder(pDialogBuilder);
 }
 
 IDuiDialogBuilder* DuiSystem::GetDialogBuilder()
 {
-    return g_pDialogBuilder;
+    return CDuiDialogRegistry::GetDialogBuilder();
 }
 
 CDlgBase* DuiSystem::GetDuiDialog(int nIndex)
 {
-    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_vecDuiDialog.size())
-        return nullptr;
-    return m_vecDuiDialog[static_cast<size_t>(nIndex)];
+    return m_dialogs.GetDialog(nIndex);
 }
 
 CDlgBase* DuiSystem::GetDuiDialogByName(CString strName)
 {
-    for (CDlgBase* pDialog : m_vecDuiDialog) {
-        if (pDialog->GetName() == strName)
-            return pDialog;
-    }
-    return nullptr;
+    return m_dialogs.GetDialogByName(strName);
 }
 
 CDlgBase* DuiSystem::FindDuiDialogByXml(CString strXmlTemplate)
 {
-    for (CDlgBase* pDialog : m_vecDuiDialog) {
-        if (pDialog->GetXmlFile().Find(strXmlTemplate) >= 0)
-            return pDialog;
-    }
-    return nullptr;
+    return m_dialogs.FindDialogByXml(strXmlTemplate);
 }
 
 void DuiSystem::BroadcastToDialogs()
 {
-    // By index: a dialog's background handling may reach the list.
-    for (size_t i = 0; i < m_vecDuiDialog.size(); ++i) {
-        if (m_vecDuiDialog[i]->GetSafeHwnd())
-            m_vecDuiDialog[i]->OnAttributeImageBk();
-    }
+    m_dialogs.BroadcastBackground();
 }
 
 // operations: the tray icon
@@ -1125,30 +612,17 @@ BOOL DuiSystem::InitTray(CDuiHandler* pDuiHandler, CString strIcon, CString strT
         strIcon = GetSkin(L"IDB_TRAY_ICON");
     if (strIcon.IsEmpty())
         return FALSE;
-    // An icon shown before goes first, so that the new one is added, not refused as a copy.
-    RemoveTrayIcon();
+    // An icon made from a file is this object's; one of the program's resources is the
+    // system's shared copy.
     HICON hIcon = nullptr;
+    bool bOwnIcon = false;
     if (strIcon.Find(L'.') >= 0)
-        LoadIconFile(strIcon, hIcon);
+        bOwnIcon = LoadIconFile(strIcon, hIcon) != FALSE;
     else
         hIcon = ::LoadIconW(m_hInst ? m_hInst : AfxGetResourceHandle(), MAKEINTRESOURCEW(_wtoi(strIcon)));
     if (strTip.IsEmpty())
         strTip = GetString(L"APP_NAME");
-
-    // The structure's real size: the shell of every supported Windows takes it.
-    m_NotifyIconData.cbSize = sizeof(NOTIFYICONDATAW);
-    m_NotifyIconData.hWnd = pMainDialog->GetSafeHwnd();
-    m_NotifyIconData.uID = 1;
-    m_NotifyIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_NotifyIconData.uCallbackMessage = WM_USER + 4;
-    m_NotifyIconData.hIcon = hIcon;
-    wcsncpy_s(m_NotifyIconData.szTip, 128, strTip.GetString(), _TRUNCATE);
-    BOOL bAdded = ::Shell_NotifyIconW(NIM_ADD, &m_NotifyIconData);
-    for (int nRetry = 0; bAdded != TRUE && nRetry < 3; ++nRetry) {
-        ::Sleep(100);
-        bAdded = ::Shell_NotifyIconW(NIM_ADD, &m_NotifyIconData);
-    }
-    return bAdded;
+    return m_trayIcon.Add(pMainDialog->GetSafeHwnd(), hIcon, bOwnIcon, strTip);
 }
 
 // operations: handlers
@@ -1173,27 +647,17 @@ BOOL DuiSystem::RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHand
 
 void DuiSystem::AddDuiHandler(CDuiHandler* pDuiHandler)
 {
-    if (!pDuiHandler)
-        return;
-    if (std::find(m_vecDuiHandler.begin(), m_vecDuiHandler.end(), pDuiHandler) == m_vecDuiHandler.end())
-        m_vecDuiHandler.push_back(pDuiHandler);
+    m_handlers.Add(pDuiHandler);
 }
 
 BOOL DuiSystem::RemoveDuiHandler(CDuiHandler* pDuiHandler)
 {
-    auto it = std::find(m_vecDuiHandler.begin(), m_vecDuiHandler.end(), pDuiHandler);
-    if (!pDuiHandler || it == m_vecDuiHandler.end())
-        return FALSE;
-    m_vecDuiHandler.erase(it);
-    delete pDuiHandler;
-    return TRUE;
+    return m_handlers.Remove(pDuiHandler);
 }
 
 void DuiSystem::CallDuiHandler(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    // By index: a handler may register or remove handlers while it is called.
-    for (size_t i = 0; i < m_vecDuiHandler.size(); ++i)
-        m_vecDuiHandler[i]->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+    m_handlers.CallAll(uID, strName, uMsg, wParam, lParam);
 }
 
 BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
@@ -1209,199 +673,63 @@ BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
     return TRUE;
 }
 
+BOOL DuiSystem::HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
+{
+    if (PostTaskToUI(pTask, pTaskRunner))
+        return TRUE;
+    // No main dialog to take it: the hand-over window that brought the task to this thread
+    // runs it itself, instead of dropping it.
+    pTask->AddRef();
+    CTaskRunner::RunPostedTask(pTask, pTaskRunner);
+    return TRUE;
+}
+
 void DuiSystem::CallDuiHandlerTimer(UINT uTimerID, CString strTimerName)
 {
-    for (size_t i = 0; i < m_vecDuiHandler.size(); ++i)
-        m_vecDuiHandler[i]->OnTimer(uTimerID, strTimerName);
+    m_handlers.CallAllTimer(uTimerID, strTimerName);
 }
 
 LRESULT DuiSystem::SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile)
 {
-    if (m_vecDuiHandler.empty())
-        return 0;
-    LPARAM lParam = 0;
-    if (nType == 0)
-        lParam = static_cast<LPARAM>(uIDResource);
-    else if (nType == 1)
-        lParam = static_cast<LPARAM>(clr);
-    else if (nType == 2)
-        lParam = reinterpret_cast<LPARAM>(&strImgFile);
-    else
-        return 1;
-    return m_vecDuiHandler[0]->OnDuiMessage(905, L"skin.wnd", 3, static_cast<WPARAM>(nType), lParam);
+    return m_handlers.SetSkinWindow(nType, uIDResource, clr, strImgFile);
 }
 
 LRESULT DuiSystem::GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile)
 {
-    if (m_vecDuiHandler.empty() || !pnType)
-        return 0;
-    CDuiHandler* pHandler = m_vecDuiHandler[0];
-    if (pHandler->OnDuiMessage(905, L"skin.wnd", 1, reinterpret_cast<WPARAM>(pnType), 0) == 0)
-        return 0;
-    LPARAM lParam = 0;
-    if (*pnType == 0)
-        lParam = reinterpret_cast<LPARAM>(puIDResource);
-    else if (*pnType == 1)
-        lParam = reinterpret_cast<LPARAM>(pclr);
-    else if (*pnType == 2)
-        lParam = reinterpret_cast<LPARAM>(pstrImgFile);
-    else
-        return 0;
-    return pHandler->OnDuiMessage(905, L"skin.wnd", 2, static_cast<WPARAM>(*pnType), lParam);
+    return m_handlers.GetSkinWindow(pnType, puIDResource, pclr, pstrImgFile);
 }
 
 // operations: timers of the main dialog
 
+bool DuiSystem::IsUIThread(LPCTSTR lpszOperation) const
+{
+    if (::GetCurrentThreadId() == m_dwUIThreadId)
+        return true;
+    LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::%s refused, not called on the user-interface thread", lpszOperation);
+    return false;
+}
+
 UINT DuiSystem::SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag)
 {
-    if (m_vecDuiDialog.empty())
-        return 0;
-    return static_cast<CTimer*>(m_vecDuiDialog[0])->SetTimer(uDelay, strTimerName, uTimerFlag);
+    CDlgBase* pMainDialog = IsUIThread(L"SetMainTimer") ? m_dialogs.GetMainDialog() : nullptr;
+    return pMainDialog ? static_cast<CTimer*>(pMainDialog)->SetTimer(uDelay, strTimerName, uTimerFlag) : 0;
 }
 
 void DuiSystem::KillMainTimer(UINT uTimerID)
 {
-    if (!m_vecDuiDialog.empty())
-        static_cast<CTimer*>(m_vecDuiDialog[0])->KillTimer(uTimerID);
+    CDlgBase* pMainDialog = IsUIThread(L"KillMainTimer") ? m_dialogs.GetMainDialog() : nullptr;
+    if (pMainDialog)
+        static_cast<CTimer*>(pMainDialog)->KillTimer(uTimerID);
 }
 
 void DuiSystem::KillMainTimerByName(CString strTimerName)
 {
-    if (!m_vecDuiDialog.empty())
-        static_cast<CTimer*>(m_vecDuiDialog[0])->KillTimerByName(strTimerName);
+    CDlgBase* pMainDialog = IsUIThread(L"KillMainTimerByName") ? m_dialogs.GetMainDialog() : nullptr;
+    if (pMainDialog)
+        static_cast<CTimer*>(pMainDialog)->KillTimerByName(strTimerName);
 }
 
 // operations: action strings
-
-namespace {
-
-const UINT kActionCodeClick = 2;
-
-// Null: the system's own.
-DuiSystem::PFN_SHELLEXECUTE g_pfnShellExecute = nullptr;
-DuiSystem::PFN_SHELLEXECUTEEX g_pfnShellExecuteEx = nullptr;
-
-struct HandleCloser
-{
-    void operator()(HANDLE hHandle) const
-    {
-        if (hHandle)
-            ::CloseHandle(hHandle);
-    }
-};
-typedef std::unique_ptr<void, HandleCloser> ScopedHandle;
-
-// Action prefixes are matched as written.
-bool HasPrefix(const CString& strText, LPCWSTR lpszPrefix)
-{
-    return wcsncmp(strText.GetString(), lpszPrefix, wcslen(lpszPrefix)) == 0;
-}
-
-bool HasPrefixNoCase(const CString& strText, LPCWSTR lpszPrefix)
-{
-    const int nLength = static_cast<int>(wcslen(lpszPrefix));
-    return strText.GetLength() >= nLength && strText.Left(nLength).CompareNoCase(lpszPrefix) == 0;
-}
-
-bool ContainsNoCase(CString strText, CString strPart)
-{
-    return strText.MakeLower().Find(strPart.MakeLower()) >= 0;
-}
-
-// A web address for a browser: the scheme http or https, and nothing that could end the
-// address inside a command line (blanks, control characters, quotes).
-bool IsWebAddress(const CString& strUrl)
-{
-    int nScheme = 0;
-    if (HasPrefixNoCase(strUrl, L"http://"))
-        nScheme = 7;
-    else if (HasPrefixNoCase(strUrl, L"https://"))
-        nScheme = 8;
-    if (nScheme == 0 || strUrl.GetLength() == nScheme)
-        return false;
-    for (int i = 0; i < strUrl.GetLength(); ++i) {
-        const WCHAR ch = strUrl[i];
-        if (ch <= L' ' || ch == L'"' || ch == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-BOOL StartProcess(const CString& strProgram, const CString& strParameters, ScopedHandle& process)
-{
-    // The program's own name comes first, as every program reads its command line.
-    CString strCommandLine = L"\"" + strProgram + L"\"";
-    if (!strParameters.IsEmpty())
-        strCommandLine += L" " + strParameters;
-    std::vector<WCHAR> commandLine(strCommandLine.GetString(), strCommandLine.GetString() + strCommandLine.GetLength() + 1);
-    STARTUPINFOW startupInfo {};
-    startupInfo.cb = sizeof(startupInfo);
-    PROCESS_INFORMATION processInfo {};
-    if (!::CreateProcessW(strProgram, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupInfo,
-            &processInfo))
-        return FALSE;
-    ::CloseHandle(processInfo.hThread);
-    process.reset(processInfo.hProcess);
-    return TRUE;
-}
-
-BOOL StartElevated(const CString& strProgram, const CString& strParameters, ScopedHandle& process)
-{
-    SHELLEXECUTEINFOW executeInfo {};
-    executeInfo.cbSize = sizeof(executeInfo);
-    executeInfo.fMask = SEE_MASK_NOCLOSEPROCESS;
-    executeInfo.lpVerb = L"runas";
-    executeInfo.lpFile = strProgram;
-    executeInfo.lpParameters = strParameters;
-    executeInfo.nShow = SW_SHOWNORMAL;
-    DuiSystem::PFN_SHELLEXECUTEEX pfnShellExecuteEx = g_pfnShellExecuteEx ? g_pfnShellExecuteEx : ::ShellExecuteExW;
-    if (!pfnShellExecuteEx(&executeInfo))
-        return FALSE;
-    process.reset(executeInfo.hProcess);
-    return TRUE;
-}
-
-// Waits for the process while the messages of this thread keep flowing, so that its windows
-// still paint and answer however long the program runs. A WM_QUIT ends the wait and is put
-// back for the loop that owns it.
-void WaitPumpingMessages(HANDLE hProcess)
-{
-    for (;;) {
-        const DWORD dwResult = ::MsgWaitForMultipleObjectsEx(1, &hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (dwResult != WAIT_OBJECT_0 + 1)
-            return;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-    }
-}
-
-void EndDialogWithCancel(CDlgBase* pDialog)
-{
-    if (pDialog && ::IsWindow(pDialog->GetSafeHwnd()))
-        pDialog->PostEndDialogCancel();
-}
-
-void BringDialogForward(CDlgBase* pDialog)
-{
-    if (!pDialog || !::IsWindow(pDialog->GetSafeHwnd()))
-        return;
-    pDialog->SetForegroundWindow();
-    pDialog->ShowWindow(SW_SHOWNORMAL);
-    pDialog->ShowWindow(SW_SHOW);
-    pDialog->UpdateWindow();
-    pDialog->BringWindowToTop();
-}
-
-} // namespace
 
 void DuiSystem::AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
     CString strAction, CDuiObject* pParentObject)
@@ -1409,36 +737,15 @@ void DuiSystem::AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPAR
     m_TaskRunner.AddTask(new CDuiActionTask(uControlID, uMsg, wParam, lParam, strControlName, strAction, pParentObject));
 }
 
-CDuiObject* DuiSystem::FindLiveObject(CDuiObject* pObject, UINT uControlID)
-{
-    // Only pointers are compared until a match is found: the object may have been deleted.
-    // It is alive when it is a registered dialog, or the sender (or one of its ancestors)
-    // that a registered dialog still holds.
-    if (!pObject)
-        return nullptr;
-    for (CDlgBase* pDialog : m_vecDuiDialog) {
-        if (static_cast<CDuiObject*>(pDialog) == pObject)
-            return pObject;
-        for (CControlBase* pSender : { pDialog->GetControl(uControlID), pDialog->GetBaseControl(uControlID) }) {
-            CDuiObject* pAncestor = pSender;
-            while (pAncestor) {
-                if (pAncestor == pObject)
-                    return pObject;
-                pAncestor = pAncestor->IsClass(L"control") ? static_cast<CControlBase*>(pAncestor)->GetParent() : nullptr;
-            }
-        }
-    }
-    return nullptr;
-}
 
 void DuiSystem::ExecuteAction(CDuiActionTask* pTask)
 {
     if (!pTask)
         return;
     const CString strAction = pTask->GetAction();
-    CDuiObject* pParentObject = FindLiveObject(pTask->GetParentObject(), pTask->GetControlID());
+    CDuiObject* pParentObject = m_dialogs.FindLiveObject(pTask->GetParentObject(), pTask->GetControlID());
+    CControlBase* pSender = GetControl(pParentObject, pTask->GetControlID());
     if (strAction.IsEmpty()) {
-        CControlBase* pSender = GetControl(pParentObject, pTask->GetControlID());
         if (pSender)
             pSender->CallDuiHandler(pTask->GetMsg(), pTask->GetWParam(), pTask->GetLParam());
         else
@@ -1446,108 +753,31 @@ void DuiSystem::ExecuteAction(CDuiActionTask* pTask)
                 pTask->GetLParam());
         return;
     }
-    if (pTask->GetMsg() != kActionCodeClick)
-        return;
-
-    // A dialog's modal loop may run inside these calls: nothing is touched after them.
-    if (HasPrefix(strAction, L"dlg:")) {
-        const CString strTemplate = strAction.Mid(4);
-        if (!strTemplate.IsEmpty())
-            ShowDuiDialog(strTemplate, pParentObject, CString(), TRUE);
-    } else if (HasPrefix(strAction, L"win:")) {
-        const CString strTemplate = strAction.Mid(4);
-        if (!strTemplate.IsEmpty())
-            ShowDuiDialog(strTemplate, pParentObject, CString(), FALSE);
-    } else if (HasPrefix(strAction, L"link:")) {
-        OpenLink(strAction.Mid(5));
-    } else if (HasPrefix(strAction, L"run:")) {
-        RunCommand(strAction.Mid(4));
-    } else if (HasPrefix(strAction, L"close-window:")) {
-        const CString strName = strAction.Mid(13);
-        if (!strName.IsEmpty())
-            EndDialogWithCancel(GetDuiDialogByName(strName));
-    } else if (HasPrefix(strAction, L"show-window:")) {
-        const CString strName = strAction.Mid(12);
-        if (!strName.IsEmpty())
-            BringDialogForward(GetDuiDialogByName(strName));
-    }
+    // A queued event whose text is no action ends here, as an action that does nothing.
+    CDuiActionRunner::Run(strAction, pTask->GetMsg(), pParentObject, pSender);
 }
 
 BOOL DuiSystem::RunCommand(CString strCommand)
 {
-    // The markers are recognised in any case, as they always were; the program and its
-    // parameters keep the case they were written in.
-    if (strCommand.IsEmpty())
-        return FALSE;
-    BOOL bAdmin = FALSE;
-    if (HasPrefixNoCase(strCommand, L"admin@")) {
-        bAdmin = TRUE;
-        strCommand = strCommand.Mid(6);
-    }
-    BOOL bWait = FALSE;
-    const int nAmpersand = strCommand.Find(L'&');
-    if (nAmpersand >= 0 && nAmpersand == strCommand.GetLength() - 1) {
-        bWait = TRUE;
-        strCommand.Truncate(nAmpersand);
-    }
-    if (!ContainsNoCase(strCommand, L".exe")) {
-        // A string name; string names were always looked up in lower case.
-        CString strName = strCommand;
-        strCommand = GetString(strName.MakeLower());
-    }
-    if (HasPrefixNoCase(strCommand, L"{platpath}"))
-        strCommand = GetRootPath() + strCommand.Mid(10);
-
-    CString strProgram = strCommand;
-    CString strParameters;
-    const int nBar = strCommand.Find(L'|');
-    if (nBar >= 0) {
-        strProgram = strCommand.Left(nBar);
-        strParameters = strCommand.Mid(nBar + 1);
-    }
-    if (strProgram.IsEmpty())
-        return FALSE;
-    GetCanonicalPath(strProgram);
-    return RunProcess(strProgram, strParameters, bAdmin, bWait);
+    return CDuiActionRunner::RunCommand(strCommand);
 }
 
 BOOL DuiSystem::OpenLink(CString strUrl)
 {
-    if (!IsWebAddress(strUrl)) {
-        if (!strUrl.IsEmpty())
-            LogEvent(LOG_LEVEL_ERROR, L"Link refused, not a web address: %s", strUrl.GetString());
-        return FALSE;
-    }
-    PFN_SHELLEXECUTE pfnShellExecute = g_pfnShellExecute ? g_pfnShellExecute : ::ShellExecuteW;
-    const HINSTANCE hResult = pfnShellExecute(nullptr, L"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(hResult) > 32;
+    return CDuiActionRunner::OpenLink(strUrl);
 }
 
 BOOL DuiSystem::RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait)
 {
-    if (strProgram.IsEmpty())
-        return FALSE;
-    ScopedHandle process;
-    const BOOL bStarted = bAdmin ? StartElevated(strProgram, strParameters, process)
-                                 : StartProcess(strProgram, strParameters, process);
-    if (bStarted && bWait && process)
-        WaitPumpingMessages(process.get());
-    return bStarted;
+    return CDuiActionRunner::RunProcess(strProgram, strParameters, bAdmin, bWait);
 }
 
 BOOL DuiSystem::GetCanonicalPath(CString& strPath)
 {
-    if (strPath.GetLength() >= MAX_PATH)
-        return FALSE;
-    WCHAR szCanonical[MAX_PATH] = {};
-    if (!::PathCanonicalizeW(szCanonical, strPath))
-        return FALSE;
-    strPath = szCanonical;
-    return TRUE;
+    return CDuiActionRunner::GetCanonicalPath(strPath);
 }
 
 void DuiSystem::SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx)
 {
-    g_pfnShellExecute = pfnShellExecute;
-    g_pfnShellExecuteEx = pfnShellExecuteEx;
+    CDuiActionRunner::SetShellExecute(pfnShellExecute, pfnShellExecuteEx);
 }

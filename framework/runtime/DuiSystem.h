@@ -1,11 +1,15 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/runtime/Singleton.h"
+#include "framework/skin/CDuiSkinPackage.h"
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/skin/MemFileInfo.h"
-#include "framework/skin/SkinZip.h"
 #include "framework/runtime/CTaskRunner.h"
+#include "framework/runtime/CDuiActionRunner.h"
+#include "framework/runtime/CDuiTrayIcon.h"
+#include "framework/runtime/CDuiHandlerRegistry.h"
+#include "framework/runtime/CDuiDialogRegistry.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
@@ -34,12 +38,16 @@ class IDuiLoadCallback;
 
 // The framework's one process-wide object: the skin package and the tables read from it,
 // fonts, strings, configuration, the log, DPI and the registries of dialogs and handlers.
-class DUIKIT_API DuiSystem : public Singleton<DuiSystem>
+// The work is done by the parts it holds: the skin package (CDuiSkinPackage), the dialog
+// and handler registries, the action interpreter (CDuiActionRunner), the task runner, the
+// tray icon and the operating-system helpers (CDuiOSInfo); this class keeps them together
+// and answers for them.
+class DUIKIT_API DuiSystem : public Singleton<DuiSystem>, private IDuiSkinHost
 {
 public:
-    typedef CMap<CString, LPCTSTR, CString, LPCTSTR> CStringTable;
-    typedef CMap<CString, LPCTSTR, DuiFontInfo, const DuiFontInfo&> CFontTable;
-    typedef CMap<CString, LPCTSTR, MemFileInfo, const MemFileInfo&> CMemFileTable;
+    typedef CDuiSkinPackage::CStringTable CStringTable;
+    typedef CDuiSkinPackage::CFontTable CFontTable;
+    typedef CDuiSkinPackage::CMemFileTable CMemFileTable;
 
     // construction
     DuiSystem(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
@@ -59,11 +67,11 @@ public:
     DuiFontInfo* GetFont(CString strName);
     CString GetDefaultFont(CString strFont);
     void ExpandString(CString& strText);
-    CString GetCurrentStyle() const { return m_strCurStyle; }
-    CString GetResourceFile() const { return m_strResourceFile; }
+    CString GetCurrentStyle() const { return m_package.GetCurrentStyle(); }
+    CString GetResourceFile() const { return m_package.GetResourceFile(); }
     UINT GetAppID() const { return m_uAppID; }
     int GetDpiAwareType() const { return m_nDpiAwareType; }
-    BOOL IsArchiveOpen() const { return m_hResourceZip != nullptr; }
+    BOOL IsArchiveOpen() const { return m_package.IsArchiveOpen(); }
 
     // attributes: environment
     CString GetLanguage();
@@ -132,6 +140,8 @@ public:
     LRESULT GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile);
 
     // operations: timers of the main dialog
+    // User-interface thread only (the thread that made this object): the timers and their
+    // ticks belong to it. A call from another thread is refused with a log line (0).
     UINT SetMainTimer(UINT uDelay, CString strTimerName, UINT uTimerFlag);
     void KillMainTimer(UINT uTimerID);
     void KillMainTimerByName(CString strTimerName);
@@ -145,6 +155,7 @@ public:
     // operations: the task thread
     // On the user-interface thread: gives a task that the task thread handed back to the
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
+    // The task thread's own tasks that no main dialog takes run on its hand-over window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
 
     // operations: action strings
@@ -152,20 +163,16 @@ public:
     // it back to the user-interface thread, where ExecuteAction runs it.
     void AddDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM lParam, CString strControlName,
         CString strAction, CDuiObject* pParentObject);
+    // Runs a task's action string (CDuiActionRunner); an empty one takes the sender's
+    // handler route, or reaches every handler when the sender is gone.
     void ExecuteAction(CDuiActionTask* pTask);
-    // The text of a "run:" action after its prefix; FALSE when nothing was started.
+    // The operations behind "run:" and "link:" (CDuiActionRunner).
     BOOL RunCommand(CString strCommand);
-    // The text of a "link:" action after its prefix. Only web addresses (http, https) are
-    // handed to the shell; anything else could start a program or open a file, and is refused.
     static BOOL OpenLink(CString strUrl);
-    // Starts the program with the parameter text; the program receives its own name as the
-    // first item of its command line. A wait keeps the messages of this thread flowing.
     static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
     static BOOL GetCanonicalPath(CString& strPath);
-    // The shell calls behind "link:" and an elevated "run:"; null puts the system's back.
-    // Tests record the calls here instead of opening a browser or asking for elevation.
-    typedef HINSTANCE(WINAPI* PFN_SHELLEXECUTE)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    typedef BOOL(WINAPI* PFN_SHELLEXECUTEEX)(SHELLEXECUTEINFOW*);
+    typedef CDuiActionRunner::PFN_SHELLEXECUTE PFN_SHELLEXECUTE;
+    typedef CDuiActionRunner::PFN_SHELLEXECUTEEX PFN_SHELLEXECUTEEX;
     static void SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx);
 
     // operations: the log
@@ -173,53 +180,39 @@ public:
     static void LogEvent(int nLevel, LPCTSTR lpszFormat, ...);
 
 private:
-    void Construct(HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID, CString strResourceFile,
-        UINT uAppID, UINT nIDTemplate, CString strStyle);
+    void Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
+        CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle);
     void Init();
-    void ClearTables();
-    void CloseArchive();
-    BOOL OpenArchive(const void* pData, DWORD dwSize);
-    BOOL OpenArchiveFile(const CString& strPath);
-    BOOL OpenArchiveResource(UINT nResourceId);
-    BOOL FindOnDisk(const CString& strName, CString& strPath);
-    BOOL ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember);
-    void ApplyResourceEntry(const DuiXmlRef& entry);
-    void ApplyFontEntry(const DuiXmlRef& entry);
-    BOOL PassesStyle(const CString& strStyle) const;
-    void RemoveTrayIcon();
     void DeleteHandlers();
     void DeleteDialogs();
-    BOOL ReadIndex(DuiXmlDoc& xmlDoc);
-    CDuiObject* FindLiveObject(CDuiObject* pObject, UINT uControlID);
+    bool IsUIThread(LPCTSTR lpszOperation) const;
+    BOOL HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
+
+    // the skin package's questions
+    CString GetSkinRoot() override;
+    CString GetSkinLanguage() override;
+    CString GetSkinDefaultFont(const CString& strFont) override;
+    BOOL AcceptsOSCondition(const CString& strCondition) override;
+    void OnDpiAwareEntry(int nType, int nDpiX, int nDpiY) override;
+    void OnApiEntry(const CString& strName, const CString& strFile) override;
+    void OnSkinError(const CString& strMessage) override;
 
     // state
-    CString m_strResourceFile;
-    HSKINZIP m_hResourceZip { nullptr };
-    CStringTable m_mapCfgPool { 10 };
-    CStringTable m_mapStylePool { 10 };
-    CStringTable m_mapXmlPool { 10 };
-    CStringTable m_mapSkinPool { 10 };
-    CStringTable m_mapStringPool { 10 };
-    CFontTable m_mapFontPool { 10 };
-    CMemFileTable m_mapMemFile { 10 };
+    CDuiSkinPackage m_package { *this };
     HINSTANCE m_hInst { nullptr };
     UINT m_uAppID { 0 };
     LANGID m_wLangID { 0 };
-    CString m_strCurStyle;
     int m_nDpiAwareType { 0 };
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
-    std::vector<CDlgBase*> m_vecDuiDialog;      // element 0 is the main dialog
-    std::vector<CDuiHandler*> m_vecDuiHandler;
+    CDuiDialogRegistry m_dialogs;
+    CDuiHandlerRegistry m_handlers;
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
-    CDlgBase* m_pNotifyMsgBox { nullptr };
-    NOTIFYICONDATAW m_NotifyIconData {};
-    CString m_strVariant;
-    std::vector<BYTE> m_archiveFile;            // a ".ui" file read whole; the archive reads it in place
+    CDuiTrayIcon m_trayIcon;
     bool m_bComInitialised { false };
     ULONG_PTR m_gdiplusToken { 0 };
-    int m_nIncludeDepth { 0 };
+    DWORD m_dwUIThreadId { ::GetCurrentThreadId() };
     CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {
-        return PostTaskToUI(pTask, pTaskRunner);
+        return HandTaskToUI(pTask, pTaskRunner);
     } };
 };

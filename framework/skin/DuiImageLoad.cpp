@@ -101,8 +101,9 @@ BOOL AttachDecodedBitmap(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, C
     HBITMAP hBitmap = nullptr;
     if (!pDecoded || pDecoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &hBitmap) != Gdiplus::Ok || !hBitmap)
         return FALSE;
-    // A handle the bitmap object held before is the previous owner's business.
-    bitmap.Detach();
+    // What the wrapper held before goes its own way: deleted when it was the wrapper's,
+    // only let go when it was borrowed.
+    bitmap.DeleteObject();
     bitmap.Attach(hBitmap);
     BITMAP info {};
     if (::GetObjectW(hBitmap, sizeof(info), &info))

@@ -5,8 +5,11 @@
 #include "framework/runtime/IDuiLoadCallback.h"
 #include "TestFiles.h"
 #include "TestZipWriter.h"
+#include "platform/CBitmap.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -369,4 +372,86 @@ TEST_F(DuiSystemTest, OperatingSystemConditionMatchesTheCurrentName)
         EXPECT_TRUE(DuiSystem::CheckOSCondition(L"win95," + strUpper));
     }
     EXPECT_GT(DuiSystem::GetOSMajorVersion(), 0);
+}
+
+TEST_F(DuiSystemTest, AnotherThreadLogsWhileTheSystemShutsDown)
+{
+    // Each shutdown writes its last line and releases the log while the other thread goes on
+    // logging; no line may meet a writer that is being deleted.
+    std::atomic<bool> bStop { false };
+    std::atomic<int> nLogged { 0 };
+    std::thread logger([&] {
+        while (!bStop) {
+            DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"from the other thread");
+            ++nLogged;
+        }
+    });
+    // A size limit far above what the run writes: every line stays in the one file.
+    const std::string strConfig = "<res type=\"cfg\" name=\"logfile\" value=\"fwtest_pkg\\dui.log\"/>"
+                                  "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
+                                  "<res type=\"cfg\" name=\"logFileSize\" value=\"262144\"/>";
+    const DWORD dwEnd = ::GetTickCount() + 10000;
+    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
+        ::Sleep(1);
+    for (int i = 0; i < 20; ++i) {
+        CreateOnFolder(strConfig);
+        DuiSystem::Release();
+    }
+    bStop = true;
+    logger.join();
+    EXPECT_GT(nLogged.load(), 0);
+    const std::string strLog = LogText();
+    size_t nEnds = 0;
+    for (size_t nPos = strLog.find("-End-"); nPos != std::string::npos; nPos = strLog.find("-End-", nPos + 1))
+        ++nEnds;
+    EXPECT_EQ(nEnds, 20u) << "a shutdown lost its last line";
+}
+
+namespace {
+
+// A 2 by 2 bitmap file of 24-bit pixels, as GDI+ reads it.
+std::string TinyBmp()
+{
+    const DWORD nRowBytes = 8;   // 2 pixels of 3 bytes, padded to 4
+    const DWORD nPixels = nRowBytes * 2;
+    BITMAPFILEHEADER file {};
+    BITMAPINFOHEADER info {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + nPixels;
+    info.biSize = sizeof(info);
+    info.biWidth = 2;
+    info.biHeight = 2;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = nPixels;
+    std::string strData(reinterpret_cast<const char*>(&file), sizeof(file));
+    strData.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    strData.append(nPixels, '\x7F');
+    return strData;
+}
+
+} // namespace
+
+TEST_F(DuiSystemTest, LoadingABitmapDeletesTheOneTheWrapperOwnedAndKeepsABorrowedOne)
+{
+    TestFiles::WriteFile(m_strFolder + L"tiny.bmp", TinyBmp());
+    DuiSystem* pSystem = CreateOnFolder("");
+    CSize size;
+
+    CBitmap owning;
+    HBITMAP hOwned = ::CreateBitmap(1, 1, 1, 32, nullptr);
+    ASSERT_TRUE(owning.Attach(hOwned));
+    ASSERT_TRUE(pSystem->LoadBitmapFile(L"fwtest_pkg\\tiny.bmp", owning, size));
+    EXPECT_EQ(size, CSize(2, 2));
+    EXPECT_EQ(::GetObjectType(hOwned), 0u) << "the bitmap the wrapper owned was left behind";
+    EXPECT_NE(owning.GetSafeHandle(), nullptr);
+
+    CBitmap borrowing;
+    HBITMAP hBorrowed = ::CreateBitmap(1, 1, 1, 32, nullptr);
+    borrowing.AttachBorrowed(hBorrowed);
+    ASSERT_TRUE(pSystem->LoadBitmapFile(L"fwtest_pkg\\tiny.bmp", borrowing, size));
+    EXPECT_EQ(::GetObjectType(hBorrowed), static_cast<DWORD>(OBJ_BITMAP)) << "a borrowed bitmap was deleted";
+    EXPECT_TRUE(borrowing.IsOwner());
+    ::DeleteObject(hBorrowed);
 }

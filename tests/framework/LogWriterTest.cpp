@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -152,4 +153,37 @@ TEST_F(LogWriterTest, LinesFromManyThreadsStayWhole)
     ASSERT_EQ(lines.size(), 200u);
     for (const std::string& strLine : lines)
         EXPECT_TRUE(std::regex_search(strLine, std::regex(" : thread \\d line \\d+\r$"))) << strLine;
+}
+
+TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAFreedWriter)
+{
+    // The writer is released and made anew over and over while another thread logs; a line
+    // either lands whole in the file or is dropped while no writer exists.
+    std::atomic<bool> bStop { false };
+    std::atomic<int> nLogged { 0 };
+    std::thread logger([&] {
+        while (!bStop) {
+            DuiSystem::LogEvent(LOG_LEVEL_INFO, L"from the other thread %d", nLogged.load());
+            ++nLogged;
+        }
+    });
+    // The releases start once the other thread logs, and go on until it has logged a while.
+    const DWORD dwEnd = ::GetTickCount() + 10000;
+    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
+        ::Sleep(1);
+    const int nFirst = nLogged.load();
+    for (int i = 0; (i < 500 || nLogged.load() < nFirst + 200) && ::GetTickCount() < dwEnd; ++i) {
+        CLogWriter::Release();
+        CLogWriter* pLog = CLogWriter::GetInstance();
+        pLog->SetOptions(m_strLog.c_str());
+        pLog->SetLogLevel(1);
+        pLog->SetMaxFileSize(1 << 24);
+        if (i % 50 == 0)
+            ::Sleep(1);
+    }
+    bStop = true;
+    logger.join();
+    EXPECT_GE(nLogged.load(), nFirst + 200) << "the other thread hardly logged";
+    for (const std::string& strLine : Lines(m_strLog))
+        EXPECT_TRUE(std::regex_search(strLine, std::regex("^INFO .* : from the other thread \\d+\r$"))) << strLine;
 }

@@ -1,0 +1,106 @@
+#include "framework/runtime/CDuiHandlerRegistry.h"
+#include "framework/DuiDefines.h"
+#include "framework/runtime/CDuiHandler.h"
+#include <algorithm>
+
+namespace {
+
+const LPCTSTR kSkinWindowName = L"skin.wnd";
+
+// Codes of the "skin.wnd" messages.
+const UINT kSkinAskKind = 1;
+const UINT kSkinAskValue = 2;
+const UINT kSkinStore = 3;
+
+// Kinds of window background.
+const int kSkinPicture = 0;
+const int kSkinColour = 1;
+const int kSkinFile = 2;
+
+} // namespace
+
+// construction
+
+CDuiHandlerRegistry::~CDuiHandlerRegistry()
+{
+    DeleteAll();
+}
+
+// operations
+
+void CDuiHandlerRegistry::Add(CDuiHandler* pHandler)
+{
+    if (!pHandler)
+        return;
+    if (std::find(m_vecHandler.begin(), m_vecHandler.end(), pHandler) == m_vecHandler.end())
+        m_vecHandler.push_back(pHandler);
+}
+
+BOOL CDuiHandlerRegistry::Remove(CDuiHandler* pHandler)
+{
+    auto it = std::find(m_vecHandler.begin(), m_vecHandler.end(), pHandler);
+    if (!pHandler || it == m_vecHandler.end())
+        return FALSE;
+    m_vecHandler.erase(it);
+    delete pHandler;
+    return TRUE;
+}
+
+void CDuiHandlerRegistry::DeleteAll()
+{
+    std::vector<CDuiHandler*> handlers;
+    handlers.swap(m_vecHandler);
+    for (CDuiHandler* pHandler : handlers)
+        delete pHandler;
+}
+
+void CDuiHandlerRegistry::CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    // By index: a handler may register or remove handlers while it is called.
+    for (size_t i = 0; i < m_vecHandler.size(); ++i)
+        m_vecHandler[i]->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+}
+
+void CDuiHandlerRegistry::CallAllTimer(UINT uTimerID, const CString& strTimerName)
+{
+    for (size_t i = 0; i < m_vecHandler.size(); ++i)
+        m_vecHandler[i]->OnTimer(uTimerID, strTimerName);
+}
+
+LRESULT CDuiHandlerRegistry::SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile)
+{
+    if (m_vecHandler.empty())
+        return 0;
+    LPARAM lParam = 0;
+    if (nType == kSkinPicture)
+        lParam = static_cast<LPARAM>(uIDResource);
+    else if (nType == kSkinColour)
+        lParam = static_cast<LPARAM>(clr);
+    else if (nType == kSkinFile)
+        lParam = reinterpret_cast<LPARAM>(&strImgFile);
+    else
+        return 1;
+    return m_vecHandler[0]->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinStore,
+        static_cast<WPARAM>(nType), lParam);
+}
+
+LRESULT CDuiHandlerRegistry::GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile)
+{
+    if (m_vecHandler.empty() || !pnType)
+        return 0;
+    CDuiHandler* pHandler = m_vecHandler[0];
+    if (pHandler->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinAskKind, reinterpret_cast<WPARAM>(pnType), 0)
+        == 0)
+        return 0;
+    LPARAM lParam = 0;
+    if (*pnType == kSkinPicture)
+        lParam = reinterpret_cast<LPARAM>(puIDResource);
+    else if (*pnType == kSkinColour)
+        lParam = reinterpret_cast<LPARAM>(pclr);
+    else if (*pnType == kSkinFile)
+        lParam = reinterpret_cast<LPARAM>(pstrImgFile);
+    else
+        return 0;
+    return pHandler->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinAskValue, static_cast<WPARAM>(*pnType),
+        lParam);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "platform/Win32.h"
+#include "platform/CStringT.h"
+#include <vector>
+
+class CDuiHandler;
+
+// The registered handlers, in the order they came; each is owned here until it is
+// removed. Events and named timers that no nearer handler takes reach all of them, and
+// the first one keeps the user's window background. User-interface thread only.
+class DUIKIT_API CDuiHandlerRegistry
+{
+public:
+    // construction
+    CDuiHandlerRegistry() = default;
+    ~CDuiHandlerRegistry();
+    CDuiHandlerRegistry(const CDuiHandlerRegistry&) = delete;
+    CDuiHandlerRegistry& operator=(const CDuiHandlerRegistry&) = delete;
+
+    // attributes
+    bool IsEmpty() const { return m_vecHandler.empty(); }
+
+    // operations
+    // Adds the handler once; null is ignored.
+    void Add(CDuiHandler* pHandler);
+    // Removes and deletes a listed handler; FALSE (and nothing deleted) for any other.
+    BOOL Remove(CDuiHandler* pHandler);
+    void DeleteAll();
+    void CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void CallAllTimer(UINT uTimerID, const CString& strTimerName);
+    // The window background kept by the first handler ("skin.wnd" messages).
+    LRESULT SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile);
+    LRESULT GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile);
+
+private:
+    // state
+    std::vector<CDuiHandler*> m_vecHandler;
+};

@@ -1,0 +1,510 @@
+#include "framework/skin/CDuiSkinPackage.h"
+#include "framework/drawing/DuiDpi.h"
+#include "framework/skin/DuiXmlDoc.h"
+#include "platform/CHandle.h"
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+
+namespace {
+
+const WCHAR kDefaultResourceFile[] = L"xml\\resource.xml";
+// The product whose variant is the base package itself: it reads no overlay.
+const WCHAR kBaseVariant[] = L"JXQ";
+const DWORD kMaxMemberSize = 4194304;
+const int kTableHashSize = 17;
+// Bounds on string references: a value that refers to itself must not expand forever.
+const int kMaxExpansions = 64;
+const int kMaxExpandedLength = 32768;
+const int kMaxIncludeDepth = 16;
+
+bool FileExists(const CString& strPath)
+{
+    const DWORD nAttr = ::GetFileAttributesW(strPath);
+    return nAttr != INVALID_FILE_ATTRIBUTES && !(nAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ParseSucceeded(const pugi::xml_parse_result& result)
+{
+    return result.status == pugi::status_ok;
+}
+
+CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
+{
+    return CString(element.attribute(pszName).value());
+}
+
+enum class ReadResult { Read, CannotOpen, CannotRead };
+
+// The whole file; an empty file is read only when bAllowEmpty.
+ReadResult ReadWholeFile(const CString& strPath, std::vector<BYTE>& buffer, bool bAllowEmpty)
+{
+    buffer.clear();
+    CHandle file(::CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+        nullptr));
+    if (!file.IsValid())
+        return ReadResult::CannotOpen;
+    LARGE_INTEGER size {};
+    bool bRead = ::GetFileSizeEx(file, &size) && size.QuadPart < 0x7FFFFFFF && (bAllowEmpty || size.QuadPart > 0);
+    if (bRead) {
+        buffer.resize(static_cast<size_t>(size.QuadPart));
+        DWORD nRead = 0;
+        bRead = buffer.empty()
+            || (::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, nullptr) && nRead == buffer.size());
+    }
+    if (!bRead) {
+        std::vector<BYTE>().swap(buffer);
+        return ReadResult::CannotRead;
+    }
+    return ReadResult::Read;
+}
+
+} // namespace
+
+// construction
+
+CDuiSkinPackage::CDuiSkinPackage(IDuiSkinHost& host)
+    : m_host(host)
+{
+    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
+        pTable->InitHashTable(kTableHashSize);
+    m_mapFontPool.InitHashTable(kTableHashSize);
+    m_mapMemFile.InitHashTable(kTableHashSize);
+}
+
+CDuiSkinPackage::~CDuiSkinPackage()
+{
+    ClearTables();
+    CloseArchive();
+}
+
+void CDuiSkinPackage::SetSource(HINSTANCE hResourceModule, const CString& strResourceFile, const CString& strVariant)
+{
+    m_hResourceModule = hResourceModule;
+    m_strResourceFile = strResourceFile.IsEmpty() ? CString(kDefaultResourceFile) : strResourceFile;
+    m_strVariant = strVariant;
+}
+
+void CDuiSkinPackage::LogError(LPCTSTR lpszFormat, ...)
+{
+    va_list args;
+    va_start(args, lpszFormat);
+    CString strMessage;
+    strMessage.FormatV(lpszFormat, args);
+    va_end(args);
+    m_host.OnSkinError(strMessage);
+}
+
+CString CDuiSkinPackage::GetConfig(CString strName)
+{
+    CString strValue;
+    m_mapCfgPool.Lookup(strName, strValue);
+    return strValue;
+}
+
+CString CDuiSkinPackage::GetString(CString strName)
+{
+    CString strValue;
+    if (m_mapStringPool.Lookup(strName, strValue))
+        ExpandString(strValue);
+    return strValue;
+}
+
+CString CDuiSkinPackage::GetSkin(CString strName)
+{
+    if (strName.Left(5) == L"skin:")
+        strName = strName.Mid(5);
+    CString strFile;
+    m_mapSkinPool.Lookup(strName, strFile);
+    return strFile;
+}
+
+CString CDuiSkinPackage::GetXmlFile(CString strName)
+{
+    CString strFile;
+    m_mapXmlPool.Lookup(strName, strFile);
+    return strFile;
+}
+
+DuiFontInfo* CDuiSkinPackage::GetFont(CString strName)
+{
+    DuiFontInfo info;
+    if (!m_mapFontPool.Lookup(strName, info))
+        return nullptr;
+    return &m_mapFontPool[strName];
+}
+
+void CDuiSkinPackage::ExpandString(CString& strText)
+{
+    int nSearch = 0;
+    int nExpansions = 0;
+    for (;;) {
+        const int nOpen = strText.Find(L'[', nSearch);
+        if (nOpen < 0)
+            break;
+        nSearch = nOpen + 1;
+        const int nClose = strText.Find(L']', nOpen + 1);
+        if (nClose < 0)
+            break;
+        if (nClose - nOpen < 2)
+            continue;
+        const CString strName = strText.Mid(nOpen + 1, nClose - nOpen - 1);
+        CString strValue;
+        if (!m_mapStringPool.Lookup(strName, strValue))
+            continue;
+        // A value that refers to itself, directly or through others, stops here.
+        if (++nExpansions > kMaxExpansions || strText.GetLength() + strValue.GetLength() > kMaxExpandedLength)
+            break;
+        strText.Replace(L"[" + strName + L"]", strValue);
+    }
+}
+
+void CDuiSkinPackage::ClearTables()
+{
+    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
+        pTable->RemoveAll();
+    m_mapFontPool.RemoveAll();
+    POSITION pos = m_mapMemFile.GetStartPosition();
+    while (pos) {
+        CString strName;
+        MemFileInfo info;
+        m_mapMemFile.GetNextAssoc(pos, strName, info);
+        delete[] info.pByte;
+    }
+    m_mapMemFile.RemoveAll();
+}
+
+void CDuiSkinPackage::CloseArchive()
+{
+    if (m_hResourceZip) {
+        SkinZipClose(m_hResourceZip);
+        m_hResourceZip = nullptr;
+    }
+    std::vector<BYTE>().swap(m_archiveFile);
+}
+
+BOOL CDuiSkinPackage::OpenArchive(const void* pData, DWORD dwSize)
+{
+    m_hResourceZip = SkinZipOpen(const_cast<void*>(pData), dwSize, SKINZIP_KIND_MEMORY);
+    if (!m_hResourceZip) {
+        LogError(L"DuiSystem::LoadResource %s failed, not a valid skin archive (%d)",
+            m_strResourceFile.GetString(), static_cast<int>(SkinZipLastResult()));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::OpenArchiveFile(const CString& strPath)
+{
+    const ReadResult result = ReadWholeFile(strPath, m_archiveFile, false);
+    if (result == ReadResult::CannotOpen) {
+        LogError(L"DuiSystem::LoadResource %s failed, cannot open file", strPath.GetString());
+        return FALSE;
+    }
+    if (result == ReadResult::CannotRead) {
+        LogError(L"DuiSystem::LoadResource %s failed, cannot read file", strPath.GetString());
+        return FALSE;
+    }
+    if (!OpenArchive(m_archiveFile.data(), static_cast<DWORD>(m_archiveFile.size()))) {
+        std::vector<BYTE>().swap(m_archiveFile);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::OpenArchiveResource(UINT nResourceId)
+{
+    HRSRC hRes = ::FindResourceW(m_hResourceModule, MAKEINTRESOURCEW(nResourceId), L"UI");
+    if (!hRes)
+        return FALSE;
+    HGLOBAL hData = ::LoadResource(m_hResourceModule, hRes);
+    const void* pData = hData ? ::LockResource(hData) : nullptr;
+    const DWORD dwSize = ::SizeofResource(m_hResourceModule, hRes);
+    if (!pData || dwSize == 0)
+        return FALSE;
+    return OpenArchive(pData, dwSize);
+}
+
+BOOL CDuiSkinPackage::LoadResource()
+{
+    ClearTables();
+    const CString strPath = m_host.GetSkinRoot() + m_strResourceFile;
+    CString strIndex;
+    if (strPath.Find(L".ui") >= 0) {
+        if (FileExists(strPath)) {
+            CloseArchive();
+            if (!OpenArchiveFile(strPath))
+                return FALSE;   // a file that is no archive yields no resources
+            strIndex = kDefaultResourceFile;
+        } else {
+            m_strResourceFile = kDefaultResourceFile;
+            strIndex = m_strResourceFile;
+        }
+    } else if (m_strResourceFile.Left(4) == L"res:") {
+        const UINT nResourceId = static_cast<UINT>(_wtoi(m_strResourceFile.Mid(4)));
+        HRSRC hRes = ::FindResourceW(m_hResourceModule, MAKEINTRESOURCEW(nResourceId), L"UI");
+        if (hRes) {
+            CloseArchive();
+            if (!OpenArchiveResource(nResourceId))
+                return FALSE;
+        }
+        strIndex = kDefaultResourceFile;
+    } else {
+        strIndex = m_strResourceFile;
+    }
+
+    BOOL bResult = LoadResourceXml(m_strCurStyle, strIndex);
+    if (!m_strVariant.IsEmpty() && m_strVariant != kBaseVariant) {
+        CString strOverlay;
+        strOverlay.Format(L"xml_%s\\resource.xml", m_strVariant.GetString());
+        bResult = LoadResourceXml(m_strCurStyle, strOverlay);
+    }
+    return bResult;
+}
+
+BOOL CDuiSkinPackage::FindOnDisk(const CString& strName, CString& strPath)
+{
+    const CString strRoot = m_host.GetSkinRoot();
+    for (const CString& strCandidate : { strRoot + strName, strRoot + L"xml\\" + strName, strName }) {
+        if (FileExists(strCandidate)) {
+            strPath = strCandidate;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CDuiSkinPackage::ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember)
+{
+    DWORD dwSize = 0;
+    const BYTE* pByte = LoadZipFile(strMember, dwSize);
+    if (!pByte)
+        return FALSE;
+    const int nChars = ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte),
+        static_cast<int>(dwSize), nullptr, 0);
+    std::wstring strText(static_cast<size_t>(std::max(nChars, 0)), L'\0');
+    if (nChars > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte), static_cast<int>(dwSize),
+            &strText[0], nChars);
+    const pugi::xml_parse_result result = xmlDoc.load(strText.c_str(), pugi::parse_minimal);
+    if (!ParseSucceeded(result)) {
+        LogError(L"Parse xml %s failed, %S at offset %d", strMember.GetString(),
+            result.description(), static_cast<int>(result.offset));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::LoadResourceXml(CString strStyle, CString strResFile)
+{
+    m_strCurStyle = strStyle;
+    DuiXmlDoc xmlDoc;
+    CString strPath;
+    if (FindOnDisk(strResFile, strPath)) {
+        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
+        if (!ParseSucceeded(result)) {
+            LogError(L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
+                result.description(), static_cast<int>(result.offset));
+            return FALSE;
+        }
+    } else if (!m_hResourceZip || !ParseArchiveMember(xmlDoc, strResFile)) {
+        LogError(L"DuiSystem::LoadResourceXml %s failed, not found", strResFile.GetString());
+        return FALSE;
+    }
+    return ReadIndex(xmlDoc);
+}
+
+BOOL CDuiSkinPackage::ReadIndex(DuiXmlDoc& xmlDoc)
+{
+    const DuiXmlRef root = xmlDoc.child(L"root");
+    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
+        ApplyResourceEntry(entry);
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::PassesStyle(const CString& strStyle) const
+{
+    return strStyle.IsEmpty() || strStyle == m_strCurStyle;
+}
+
+void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
+{
+    const CString strType = AttributeOf(entry, L"type");
+    const CString strName = AttributeOf(entry, L"name");
+    if (strType == L"res") {
+        const CString strLang = AttributeOf(entry, L"lang");
+        if (!strLang.IsEmpty() && strLang != m_host.GetSkinLanguage())
+            return;
+        // An index that includes itself, directly or in a ring, stops at a fixed depth.
+        if (m_nIncludeDepth >= kMaxIncludeDepth) {
+            LogError(L"DuiSystem::LoadResourceXml %s skipped, includes nested too deep",
+                AttributeOf(entry, L"file").GetString());
+            return;
+        }
+        const CString strFile = AttributeOf(entry, L"file");
+        ++m_nIncludeDepth;
+        LoadResourceXml(m_strCurStyle, m_hResourceZip ? strFile : m_host.GetSkinRoot() + strFile);
+        --m_nIncludeDepth;
+    } else if (strType == L"api") {
+        const CString strFile = AttributeOf(entry, L"file");
+        m_host.OnApiEntry(strName, strFile);
+    } else if (strType == L"cfg") {
+        const CString strValue = AttributeOf(entry, L"value");
+        m_mapCfgPool.SetAt(strName, strValue);
+        if (strName == L"defaultStyle" && m_strCurStyle.IsEmpty())
+            m_strCurStyle = strValue;
+        else if (strName == L"dpiAware")
+            m_host.OnDpiAwareEntry(_wtoi(strValue), _wtoi(AttributeOf(entry, L"dpix")), _wtoi(AttributeOf(entry, L"dpiy")));
+    } else if (strType == L"style") {
+        m_mapStylePool.SetAt(strName, AttributeOf(entry, L"value"));
+    } else if (strType == L"xml") {
+        if (PassesStyle(AttributeOf(entry, L"style")))
+            m_mapXmlPool.SetAt(strName, AttributeOf(entry, L"file"));
+    } else if (strType == L"img") {
+        if (PassesStyle(AttributeOf(entry, L"style")))
+            m_mapSkinPool.SetAt(strName, AttributeOf(entry, L"file"));
+    } else if (strType == L"str") {
+        const CString strLang = AttributeOf(entry, L"lang");
+        if ((strLang.IsEmpty() || strLang == m_host.GetSkinLanguage()) && PassesStyle(AttributeOf(entry, L"style")))
+            m_mapStringPool.SetAt(strName, AttributeOf(entry, L"value"));
+    } else if (strType == L"font") {
+        ApplyFontEntry(entry);
+    }
+}
+
+void CDuiSkinPackage::ApplyFontEntry(const DuiXmlRef& entry)
+{
+    DuiFontInfo info;
+    info.strName = AttributeOf(entry, L"name");
+    info.strFont = m_host.GetSkinDefaultFont(AttributeOf(entry, L"font"));
+    info.nFontWidth = _wtoi(AttributeOf(entry, L"size"));
+    DuiDpiScale(info.nFontWidth);
+    const struct { const wchar_t* pszName; int nBit; } styles[] = {
+        { L"bold", 1 }, { L"italic", 2 }, { L"underline", 4 }, { L"strikeout", 8 } };
+    for (const auto& style : styles) {
+        if (AttributeOf(entry, style.pszName) == L"true")
+            info.nFontStyle |= style.nBit;
+    }
+    info.strOS = AttributeOf(entry, L"os");
+    if (info.strOS.IsEmpty() || m_host.AcceptsOSCondition(info.strOS))
+        m_mapFontPool.SetAt(info.strName, info);
+}
+
+BOOL CDuiSkinPackage::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
+{
+    if (strFileName.Left(4) == L"xml:")
+        strFileName = strFileName.Mid(4);
+    if (strFileName.Find(L".xml") < 0) {
+        CString strFile;
+        if (m_mapXmlPool.Lookup(strFileName, strFile))
+            strFileName = strFile;
+    }
+    CString strPath;
+    if (FindOnDisk(strFileName, strPath)) {
+        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
+        if (!ParseSucceeded(result)) {
+            LogError(L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
+                result.description(), static_cast<int>(result.offset));
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (!m_hResourceZip) {
+        LogError(L"DuiSystem::LoadXmlFile %s failed, not found xml file", strFileName.GetString());
+        return FALSE;
+    }
+    DWORD dwSize = 0;
+    CString strMember = strFileName;
+    if (!LoadZipFile(strMember, dwSize)) {
+        strMember = L"xml\\" + strFileName;
+        if (!LoadZipFile(strMember, dwSize)) {
+            LogError(L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file",
+                strFileName.GetString());
+            return FALSE;
+        }
+    }
+    return ParseArchiveMember(xmlDoc, strMember);
+}
+
+BYTE* CDuiSkinPackage::LoadZipFile(CString strFile, DWORD& dwSize)
+{
+    dwSize = 0;
+    if (!m_hResourceZip)
+        return nullptr;
+    strFile.Replace(L'\\', L'/');
+    MemFileInfo info;
+    if (GetMemFile(strFile, info)) {
+        dwSize = info.dwSize;
+        return info.pByte;
+    }
+    int nIndex = -1;
+    SkinZipEntry entry;
+    if (SkinZipFindEntry(m_hResourceZip, strFile, true, &nIndex, &entry) != SKINZIP_OK) {
+        LogError(L"Load zip file %s failed, not found file", strFile.GetString());
+        return nullptr;
+    }
+    // The size is the archive's claim: it is checked before anything is allocated for it.
+    const DWORD dwMember = static_cast<DWORD>(entry.unc_size);
+    if (dwMember == 0) {
+        LogError(L"Load zip file %s failed, file is empty", strFile.GetString());
+        return nullptr;
+    }
+    if (dwMember > kMaxMemberSize) {
+        LogError(L"Load zip file %s failed, file too large", strFile.GetString());
+        return nullptr;
+    }
+    // Every byte but the terminator is written by the extraction, which fails otherwise.
+    BYTE* pByte = new (std::nothrow) BYTE[dwMember + 1];
+    if (pByte)
+        pByte[dwMember] = 0;
+    const DWORD nResult = pByte ? SkinZipExtractEntry(m_hResourceZip, nIndex, pByte, dwMember, SKINZIP_KIND_MEMORY)
+                                : SKINZIP_FLATE;
+    if (nResult != SKINZIP_OK && nResult != SKINZIP_MORE) {
+        delete[] pByte;
+        LogError(L"Load zip file %s failed, could not unzip file", strFile.GetString());
+        return nullptr;
+    }
+    info.pByte = pByte;
+    info.dwSize = dwMember;
+    SetMemFile(strFile, info);
+    dwSize = dwMember;
+    return pByte;
+}
+
+BOOL CDuiSkinPackage::GetMemFile(CString strName, MemFileInfo& info)
+{
+    strName.MakeLower();
+    return m_mapMemFile.Lookup(strName, info);
+}
+
+void CDuiSkinPackage::SetMemFile(CString strName, const MemFileInfo& info)
+{
+    strName.MakeLower();
+    MemFileInfo old;
+    if (m_mapMemFile.Lookup(strName, old) && old.pByte != info.pByte)
+        delete[] old.pByte;
+    m_mapMemFile.SetAt(strName, info);
+}
+
+BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
+{
+    buffer.clear();
+    const CString strPath = m_host.GetSkinRoot() + strFile;
+    CString strDisk;
+    if (FileExists(strPath))
+        strDisk = strPath;
+    else if (!m_hResourceZip && FileExists(strFile))
+        strDisk = strFile;
+    if (!strDisk.IsEmpty())
+        return ReadWholeFile(strDisk, buffer, true) == ReadResult::Read;
+    if (!m_hResourceZip)
+        return FALSE;
+    DWORD dwSize = 0;
+    const BYTE* pByte = LoadZipFile(strFile, dwSize);
+    if (!pByte)
+        pByte = LoadZipFile(L"skins\\" + strFile, dwSize);
+    if (!pByte)
+        return FALSE;
+    buffer.assign(pByte, pByte + dwSize);
+    return TRUE;
+}
