@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiButton.h"
+#include "framework/DuiDefines.h"
 #include "framework/controls/DuiControlImage.h"
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiDraw.h"
@@ -7,8 +8,6 @@
 
 namespace {
 
-const UINT kNotifyDown = 1;
-const UINT kNotifyClick = 2;
 const int kStateNormal = 0;
 const int kStateHover = 1;
 const int kStateDown = 2;
@@ -289,7 +288,7 @@ BOOL CDuiButton::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     const BOOL bFocusChanged = !m_bIsFocus;
     m_bIsFocus = TRUE;
     UpdateControl(bFocusChanged);
-    SendMessage(kNotifyDown, 0, 0);
+    SendMessage(DuiKit::kNotifyDown, 0, 0);
     return TRUE;
 }
 
@@ -314,15 +313,15 @@ BOOL CDuiButton::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     UpdateControl();
     // The click goes last: its handler may close the dialog that owns this button.
     if (bClick)
-        SendMessage(kNotifyClick, 0, 0);
+        SendMessage(DuiKit::kNotifyClick, 0, 0);
     return TRUE;
 }
 
 BOOL CDuiButton::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (m_bIsFocus && !m_bIsDisable && nChar == VK_SPACE && nFlags == 0) {
-        SendMessage(kNotifyDown, 0, 0);
-        SendMessage(kNotifyClick, 0, 0);
+        SendMessage(DuiKit::kNotifyDown, 0, 0);
+        SendMessage(DuiKit::kNotifyClick, 0, 0);
         return TRUE;
     }
     return CControlBaseFont::OnControlKeyDown(nChar, nRepCnt, nFlags);

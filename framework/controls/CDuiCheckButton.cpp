@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiCheckButton.h"
+#include "framework/DuiDefines.h"
 
 // construction
 
@@ -65,7 +66,7 @@ BOOL CDuiCheckButton::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     const BOOL bChanged = ChangeState(HoverState(m_bCheck));
     // The notification goes last: its handler may close the dialog that owns this box.
     if (bToggle)
-        SendMessage(kNotifyClick, 0, 0);
+        SendMessage(DuiKit::kNotifyClick, 0, 0);
     return bChanged;
 }
 
@@ -74,6 +75,6 @@ BOOL CDuiCheckButton::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nFlags
     if (m_bIsDisable || !IsToggleKey(nChar, nFlags))
         return FALSE;
     const BOOL bCheck = SetCheck(!m_bCheck);
-    SendMessage(kNotifyCheck, 0, bCheck);
+    SendMessage(DuiKit::kNotifyCheck, 0, bCheck);
     return TRUE;
 }

@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiEdit.h"
+#include "framework/DuiDefines.h"
 #include "framework/controls/CAuctionEdit.h"
 #include "framework/controls/CColorEdit.h"
 #include "framework/controls/DuiControlImage.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-const UINT kNotifyPart = 6;
-const UINT kNotifyMouse = 27;
 const WPARAM kPartSideButton = 1;
 const WPARAM kPartText = 2;
 const LPARAM kPartPressed = 1;
@@ -480,7 +479,7 @@ BOOL CDuiEdit::OnControlMouseMove(UINT /*nFlags*/, CPoint point)
     if (bChanged)
         UpdateControl();
     if (bLeftButton)
-        SendMessage(kNotifyMouse, kPartSideButton, kPartReleased);
+        SendMessage(DuiKit::kNotifyEditMouse, kPartSideButton, kPartReleased);
     return bChanged;
 }
 
@@ -503,7 +502,7 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         ShowEditWnd();
         if (bChanged)
             UpdateControl();
-        SendMessage(kNotifyPart, kPartText, kPartPressed);
+        SendMessage(DuiKit::kNotifyPart, kPartText, kPartPressed);
         return bChanged;
     }
     // A side button of square frames takes no clicks.
@@ -515,7 +514,7 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     HideEditWnd();
     if (bChanged)
         UpdateControl();
-    SendMessage(kNotifyPart, kPartSideButton, kPartPressed);
+    SendMessage(DuiKit::kNotifyPart, kPartSideButton, kPartPressed);
     return bChanged;
 }
 
@@ -543,7 +542,7 @@ BOOL CDuiEdit::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     if (bChanged)
         UpdateControl();
     if (wPart != 0)
-        SendMessage(kNotifyPart, wPart, kPartReleased);
+        SendMessage(DuiKit::kNotifyPart, wPart, kPartReleased);
     return bChanged;
 }
 

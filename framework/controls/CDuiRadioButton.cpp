@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiRadioButton.h"
+#include "framework/DuiDefines.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 
@@ -117,7 +118,7 @@ BOOL CDuiRadioButton::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     const BOOL bChanged = ChangeState(HoverState(m_bCheck));
     // The notification goes last: its handler may close the dialog that owns this button.
     if (bPressed)
-        SendMessage(kNotifyClick, 0, 0);
+        SendMessage(DuiKit::kNotifyClick, 0, 0);
     return bChanged || bPressed;
 }
 
@@ -134,6 +135,6 @@ BOOL CDuiRadioButton::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nFlags
             UpdateControl();
         }
     }
-    SendMessage(kNotifyCheck, 0, m_bCheck);
+    SendMessage(DuiKit::kNotifyCheck, 0, m_bCheck);
     return TRUE;
 }

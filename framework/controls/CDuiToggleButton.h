@@ -36,8 +36,6 @@ protected:
         kStateDisabledChecked = 5,
         kColumns = 6,
     };
-    static const UINT kNotifyClick = 2;
-    static const UINT kNotifyCheck = 4;
 
     // nTitleGap: the extra room between the check image and the title.
     CDuiToggleButton(HWND hWnd, CDuiObject* pParent, int nTitleGap);

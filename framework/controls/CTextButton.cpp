@@ -1,10 +1,9 @@
 #include "framework/controls/CTextButton.h"
+#include "framework/DuiDefines.h"
 #include "framework/controls/DuiControlText.h"
 
 namespace {
 
-const UINT kNotifyDown = 1;
-const UINT kNotifyClick = 2;
 const int kStateNormal = 0;
 const int kStateHover = 1;
 const int kStateDown = 2;
@@ -156,7 +155,7 @@ BOOL CTextButton::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     if (m_bIsDisable || !m_rc.PtInRect(point))
         return FALSE;
     const BOOL bChanged = ChangeState(kStateDown);
-    SendMessage(kNotifyDown, 0, 0);
+    SendMessage(DuiKit::kNotifyDown, 0, 0);
     return bChanged;
 }
 
@@ -170,6 +169,6 @@ BOOL CTextButton::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     const BOOL bChanged = ChangeState(kStateHover);
     // The click goes last: its handler may close the dialog that owns this button.
     if (bClick)
-        SendMessage(kNotifyClick, 0, 0);
+        SendMessage(DuiKit::kNotifyClick, 0, 0);
     return bChanged;
 }

@@ -1,4 +1,6 @@
 #include "framework/objects/CControlBase.h"
+#include "framework/DuiDefines.h"
+#include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -14,18 +16,12 @@ namespace {
 UINT g_uControlCounter = 1000;
 const UINT kControlIdLast = 20000;
 const UINT kControlIdRestart = 10000;
-const UINT kNotifyPositionChange = 21;
 
 UINT NextControlId()
 {
     const UINT uID = g_uControlCounter;
     g_uControlCounter = (g_uControlCounter >= kControlIdLast) ? kControlIdRestart : g_uControlCounter + 1;
     return uID;
-}
-
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? TRUE : FALSE;
 }
 
 bool IsControlObject(CDuiObject* pObject)
@@ -74,14 +70,6 @@ bool Contains(CControlBase* pRoot, CControlBase* pControl)
     return false;
 }
 
-void DeleteAll(std::vector<CControlBase*>& controls)
-{
-    std::vector<CControlBase*> owned;
-    owned.swap(controls);
-    for (CControlBase* pControl : owned)
-        delete pControl;
-}
-
 LPCTSTR CursorOfName(const CString& strName)
 {
     static const struct { LPCTSTR lpszName; LPCTSTR lpszCursor; } cursors[] = {
@@ -124,8 +112,8 @@ CControlBase::~CControlBase()
     m_popup.ReleaseFrom(this);
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
-    DeleteAll(m_vecControl);
-    DeleteAll(m_vecArea);
+    CControlList::DeleteAll(m_vecControl);
+    CControlList::DeleteAll(m_vecArea);
     ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
     ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
 }
@@ -345,7 +333,7 @@ void CControlBase::OnPositionChange()
         OnAttributePosChange(m_strPos, FALSE);
     for (CControlBase* pControl : m_vecControl)
         pControl->OnPositionChange();
-    CallDuiHandler(kNotifyPositionChange, m_rc.Width(), m_rc.Height());
+    CallDuiHandler(DuiKit::kNotifyPositionChange, m_rc.Width(), m_rc.Height());
 }
 
 // overridables: the tree and geometry
@@ -399,8 +387,13 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
     // A dialog keeps its composed picture, so it must hear of the change itself: a bare
     // invalidation of its window would only copy the old picture again.
     CDlgBase* pDialog = HostDialogOf(m_hWnd, m_pParentDuiObject);
-    if (pDialog && pDialog->GetSafeHwnd())
+    if (pDialog && pDialog->GetSafeHwnd()) {
         pDialog->InvalidateRect(lpRect, bErase);
+        return;
+    }
+    // A popup keeps its composed picture the same way.
+    if (CDlgPopup* pPopup = m_hWnd ? dynamic_cast<CDlgPopup*>(CWnd::FromHandlePermanent(m_hWnd)) : nullptr)
+        pPopup->InvalidateRect(lpRect, bErase);
     else if (m_hWnd)
         ::InvalidateRect(m_hWnd, lpRect, bErase);
 }
@@ -516,8 +509,8 @@ BOOL CControlBase::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nModifier
 {
     if (m_nShortcutKey == 0 || nChar != m_nShortcutKey || nModifiers != m_nShortcutFlag)
         return FALSE;
-    SendMessage(1, 0, 0);
-    SendMessage(2, 0, 0);
+    SendMessage(DuiKit::kNotifyDown, 0, 0);
+    SendMessage(DuiKit::kNotifyClick, 0, 0);
     return TRUE;
 }
 
@@ -606,28 +599,16 @@ void CControlBase::AddControl(CControlBase* pControl)
 
 CControlBase* CControlBase::GetControl(UINT uID)
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecControl, &m_vecArea }) {
-        for (CControlBase* pControl : *pList) {
-            if (pControl->GetID() == uID)
-                return pControl;
-            if (CControlBase* pFound = pControl->GetControl(uID))
-                return pFound;
-        }
-    }
-    return nullptr;
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
+        return pControl;
+    return CControlList::Find(m_vecArea, uID);
 }
 
 CControlBase* CControlBase::GetControl(CString strName)
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecControl, &m_vecArea }) {
-        for (CControlBase* pControl : *pList) {
-            if (pControl->GetName() == strName)
-                return pControl;
-            if (CControlBase* pFound = pControl->GetControl(strName))
-                return pFound;
-        }
-    }
-    return nullptr;
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
+        return pControl;
+    return CControlList::Find(m_vecArea, strName);
 }
 
 CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
@@ -904,8 +885,6 @@ void CControlBase::SetControlFocus(BOOL bFocus)
 
 namespace {
 
-const UINT kScrollBarVertical = 1;
-const UINT kScrollBarHorizontal = 2;
 const UINT kMsgEndDialog = WM_USER + 5;
 
 // A windowless tree without a host window still routes; a host window that is gone does not.
@@ -927,7 +906,7 @@ bool TakesPress(CControlBase* pChild, CPoint point)
 CPoint CControlBase::ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly)
 {
     const UINT uID = pChild->GetID();
-    if (uID == kScrollBarVertical || (!bVerticalBarOnly && uID == kScrollBarHorizontal))
+    if (uID == DuiKit::kIdScrollVertical || (!bVerticalBarOnly && uID == DuiKit::kIdScrollHorizontal))
         return point;
     return ptAdjusted;
 }
@@ -940,7 +919,7 @@ BOOL CControlBase::IsInputGated()
 BOOL CControlBase::OnFocus(BOOL bFocus)
 {
     if (m_bDuiMsgFocusChange)
-        SendMessage(19, bFocus, 0);
+        SendMessage(DuiKit::kNotifyFocus, bFocus, 0);
     if (!bFocus) {
         for (CControlBase* pControl : m_vecControl)
             pControl->OnFocus(FALSE);
@@ -977,11 +956,11 @@ BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
         if (!m_rc.PtInRect(point)) {
             if (m_nMouseOutside == 0) {
                 m_nMouseOutside = 1;
-                SendMessage(8, nFlags, reinterpret_cast<LPARAM>(&pt));
+                SendMessage(DuiKit::kNotifyMouseLeave, nFlags, reinterpret_cast<LPARAM>(&pt));
             }
         } else {
             m_nMouseOutside = 0;
-            SendMessage(7, nFlags, reinterpret_cast<LPARAM>(&pt));
+            SendMessage(DuiKit::kNotifyMouseMove, nFlags, reinterpret_cast<LPARAM>(&pt));
         }
     }
 
@@ -1005,7 +984,7 @@ void CControlBase::DragBy(CPoint point)
     SetRect(rc);
     m_ptLastMouseDown = point;
     if (m_bDuiMsgControlDrag)
-        SendMessage(24, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
+        SendMessage(DuiKit::kNotifyDrag, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
     if (m_bIsVisible)
         RequestParentUpdate(m_rc, TRUE);
 }
@@ -1025,7 +1004,7 @@ BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
     if (CDlgBase* pDialog = GetParentDialog(FALSE))
         pDialog->SetFocusControl(this);
     if (m_bDuiMsgMouseLDown && m_rc.PtInRect(point))
-        SendMessage(9, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyLButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlLButtonDown(nFlags, pt);
 }
 
@@ -1049,7 +1028,7 @@ BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
     if (m_pControl)
         return m_pControl->OnLButtonUp(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
     if (m_bDuiMsgMouseLUp)
-        SendMessage(10, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyLButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlLButtonUp(nFlags, pt);
 }
 
@@ -1071,7 +1050,7 @@ BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
     if (!m_bDblClk)
         return OnControlLButtonDown(nFlags, pt);
     if (m_bDuiMsgMouseLDblClk && m_rc.PtInRect(point))
-        SendMessage(3, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlLButtonDblClk(nFlags, pt);
 }
 
@@ -1133,7 +1112,7 @@ BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
     for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
         bTaken = m_vecControl[i]->OnKeyDown(nChar, nRepCnt, nModifiers);
     if (m_bDuiMsgKeyDown) {
-        SendMessage(13, nChar, nModifiers);
+        SendMessage(DuiKit::kNotifyKeyDown, nChar, nModifiers);
         return TRUE;
     }
     return bTaken;
@@ -1149,7 +1128,7 @@ BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
     for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
         bTaken = m_vecControl[i]->OnKeyUp(nChar, nRepCnt, nModifiers);
     if (m_bDuiMsgKeyUp)
-        SendMessage(20, nChar, nModifiers);
+        SendMessage(DuiKit::kNotifyKeyUp, nChar, nModifiers);
     return bTaken;
 }
 
@@ -1164,7 +1143,7 @@ BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
     if (m_pControl)
         return m_pControl->OnRButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
     if (m_bDuiMsgMouseRDown && m_rc.PtInRect(point))
-        SendMessage(11, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyRButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlRButtonDown(nFlags, pt);
 }
 
@@ -1177,7 +1156,7 @@ BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
     if (m_pControl)
         return m_pControl->OnRButtonUp(nFlags, ChildPoint(m_pControl, point, pt, TRUE)) > 0;
     if (m_bDuiMsgMouseRUp)
-        SendMessage(12, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyRButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlRButtonUp(nFlags, pt);
 }
 
@@ -1199,7 +1178,7 @@ BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
     if (!m_bDblClk)
         return OnControlRButtonDown(nFlags, pt);
     if (m_bDuiMsgMouseRDblClk && m_rc.PtInRect(point))
-        SendMessage(15, nFlags, reinterpret_cast<LPARAM>(&pt));
+        SendMessage(DuiKit::kNotifyRDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
     return OnControlRButtonDblClk(nFlags, pt);
 }
 
@@ -1231,7 +1210,7 @@ BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
         return m_pControl->OnDropFile(point, strFile);
     if (!m_rc.PtInRect(point) || !m_bDropFileEnable)
         return FALSE;
-    SendMessage(18, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(strFile.GetString()));
+    SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(strFile.GetString()));
     return TRUE;
 }
 

@@ -324,3 +324,8 @@ UINT CDuiObject::MakeKeyModifier(BOOL bCtrl, BOOL bShift, BOOL bAlt)
         uModifier |= (bCtrl ? 0x100 : 0) | (bShift ? 0x200 : 0) | (bAlt ? 0x400 : 0);
     return uModifier;
 }
+
+HRESULT CDuiObject::LoadingResult(BOOL bLoading)
+{
+    return bLoading ? S_FALSE : S_OK;
+}

@@ -58,6 +58,8 @@ public:
     // 0x12 Alt), and a value of its own for each combination, so that Ctrl+Shift+S is not
     // Ctrl+S.
     static UINT MakeKeyModifier(BOOL bCtrl, BOOL bShift, BOOL bAlt);
+    // The result of an attribute that was taken: S_FALSE (1) while loading, S_OK otherwise.
+    static HRESULT LoadingResult(BOOL bLoading);
 
 protected:
     // state

@@ -1,4 +1,9 @@
 #include "framework/windows/CDlgBase.h"
+#include "framework/DuiDefines.h"
+#include "framework/objects/CControlList.h"
+#include "framework/windows/CDlgFileDrop.h"
+#include "framework/windows/CDlgPlacement.h"
+#include "framework/windows/CHandOverRecord.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/objects/CControlBaseFont.h"
@@ -14,10 +19,8 @@
 #include "platform/CClientDC.h"
 #include "platform/CWinApp.h"
 #include "platform/CPaintDC.h"
-#include "platform/CWindowDC.h"
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 IMPLEMENT_DYNAMIC(CDlgBase, CDialog)
 
@@ -55,112 +58,25 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_RBUTTONDBLCLK()
     ON_WM_DESTROY()
     ON_WM_DISPLAYCHANGE()
-    ON_MESSAGE(WM_USER + 3, OnUITask)
+    ON_MESSAGE(DuiKit::kMsgUITask, OnUITask)
     ON_WM_DROPFILES()
-    ON_MESSAGE(WM_USER + 5, OnUserEndDialog)
-    ON_MESSAGE(WM_USER + 1, OnSkinPicture)
-    ON_MESSAGE(WM_USER + 4, OnTrayIcon)
+    ON_MESSAGE(DuiKit::kMsgEndDialog, OnUserEndDialog)
+    ON_MESSAGE(DuiKit::kMsgSkinPicture, OnSkinPicture)
+    ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayIcon)
     ON_REGISTERED_MESSAGE(g_uInterProcessMessage, OnInterProcessMessage)
 END_MESSAGE_MAP()
 
 namespace {
 
-const UINT kFramePictureID = 903;
-const UINT kCaptionID = 906;
-const UINT kTooltipToolID = 1;
-const UINT kMsgEndDialog = WM_USER + 5;
-const UINT kCodeClick = 2;
-const WPARAM kEndCodeOK = 1;
-const WPARAM kEndCodeCancel = 2;
-const WPARAM kEndCodeNo = 7;
-const UINT kSkinPictureChosen = 1001;
-const UINT kSkinFileWanted = 1002;
-const UINT kTrayIconID = 800;
-const UINT kTrayCodeDoubleClick = 1;
-// The hand-over record that a second copy of the program leaves in shared memory.
-const WCHAR kHandOverMapping[] = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
-const DWORD kHandOverMappingSize = 41768;
-const size_t kHandOverRecordSize = 20884;
-const size_t kHandOverKeyChars = 128;
-const size_t kHandOverIdOffset = 256;
-const size_t kHandOverNameOffset = 260;
-const size_t kHandOverNameChars = 64;
-const size_t kHandOverCodeOffset = 388;
-const size_t kHandOverWParamOffset = 392;
-const size_t kHandOverCommandOffset = 400;
-const size_t kHandOverCommandChars = 10240;
+// Codes the dialog itself sends to the handlers.
 const UINT kHandlerLButtonDown = 22;
 const UINT kHandlerMessage4CE = 23;
 const UINT kHandlerOutsideWindow = 25;
 const UINT kHandlerRButtonUp = 26;
-const int kDragThreshold = 3;
+// A message of the application's modules that the handlers hear of.
+const UINT kMsgModuleNotice = 0x4CE;
 const UINT kAnimationPeriod = 30;
 const WCHAR kSkinPrefix[] = L"skin:";
-
-CControlBase* FindIn(const std::vector<CControlBase*>& controls, UINT uID)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetID() == uID)
-            return pControl;
-        if (CControlBase* pFound = pControl->GetControl(uID))
-            return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* FindIn(const std::vector<CControlBase*>& controls, const CString& strName)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetName() == strName)
-            return pControl;
-        if (CControlBase* pFound = pControl->GetControl(strName))
-            return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* FindDirect(const std::vector<CControlBase*>& controls, UINT uID)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetID() == uID)
-            return pControl;
-    }
-    return nullptr;
-}
-
-CControlBase* FindDirect(const std::vector<CControlBase*>& controls, const CString& strName)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetName() == strName)
-            return pControl;
-    }
-    return nullptr;
-}
-
-struct HandleCloser
-{
-    void operator()(HANDLE hHandle) const { ::CloseHandle(hHandle); }
-};
-typedef std::unique_ptr<void, HandleCloser> ScopedHandle;
-
-struct ViewUnmapper
-{
-    void operator()(void* pView) const { ::UnmapViewOfFile(pView); }
-};
-typedef std::unique_ptr<void, ViewUnmapper> ScopedView;
-
-void DeleteAll(std::vector<CControlBase*>& controls)
-{
-    std::vector<CControlBase*> owned;
-    owned.swap(controls);
-    for (CControlBase* pControl : owned)
-        delete pControl;
-}
-
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? 1 : 0;
-}
 
 } // namespace
 
@@ -169,11 +85,7 @@ HRESULT LoadingResult(BOOL bLoading)
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent)
 {
     m_dwThreadId = ::GetCurrentThreadId();
-    const CString strIcon = DuiSystem::Instance()->GetSkin(L"IDB_TRAY_ICON");
-    if (strIcon.Find(L'.') >= 0)
-        DuiSystem::Instance()->LoadIconFile(strIcon, m_hIcon);
-    else if (!strIcon.IsEmpty())
-        m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(_wtoi(strIcon)));
+    m_icon.LoadFromSkinValue(DuiSystem::Instance()->GetSkin(L"IDB_TRAY_ICON"), AfxGetResourceHandle());
 }
 
 CDlgBase::~CDlgBase()
@@ -184,20 +96,17 @@ CDlgBase::~CDlgBase()
     m_popup.ReleaseFrom(this);
     if (GetSafeHwnd())
         DestroyWindow();
-    if (m_hIcon)
-        ::DestroyIcon(m_hIcon);
-    ReleaseBackground();
-    ReleaseBackBuffer();
+    m_icon.Release();
+    m_background.Release();
+    m_picture.Release();
     m_TitleFont.DeleteObject();
-    m_Rgn.DeleteObject();
-    m_pControl = nullptr;
-    m_pFocusControl = nullptr;
-    m_pDragControl = nullptr;
-    DeleteAll(m_vecControl);
-    DeleteAll(m_vecBaseControl);
-    DeleteAll(m_vecArea);
-    DeleteAll(m_vecBaseArea);
-    delete m_pImageShadow;
+    m_router.SetHover(nullptr);
+    m_router.SetFocusQuietly(nullptr);
+    m_drag.Reset();
+    CControlList::DeleteAll(m_vecControl);
+    CControlList::DeleteAll(m_vecBaseControl);
+    CControlList::DeleteAll(m_vecArea);
+    CControlList::DeleteAll(m_vecBaseArea);
 }
 
 BOOL CDlgBase::Create(UINT nIDTemplate, CWnd* pParentWnd)
@@ -224,30 +133,30 @@ CString CDlgBase::GetControlValue(CString strControlName, CString strAttribute) 
 
 CControlBase* CDlgBase::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = FindIn(m_vecControl, uID))
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
         return pControl;
-    return FindIn(m_vecArea, uID);
+    return CControlList::Find(m_vecArea, uID);
 }
 
 CControlBase* CDlgBase::GetControl(CString strName)
 {
-    if (CControlBase* pControl = FindIn(m_vecControl, strName))
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
         return pControl;
-    return FindIn(m_vecArea, strName);
+    return CControlList::Find(m_vecArea, strName);
 }
 
 CControlBase* CDlgBase::GetBaseControl(UINT uID)
 {
-    if (CControlBase* pControl = FindDirect(m_vecBaseControl, uID))
+    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, uID))
         return pControl;
-    return FindDirect(m_vecBaseArea, uID);
+    return CControlList::FindDirect(m_vecBaseArea, uID);
 }
 
 CControlBase* CDlgBase::GetBaseControl(CString strName)
 {
-    if (CControlBase* pControl = FindDirect(m_vecBaseControl, strName))
+    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, strName))
         return pControl;
-    return FindDirect(m_vecBaseArea, strName);
+    return CControlList::FindDirect(m_vecBaseArea, strName);
 }
 
 void CDlgBase::AddControl(CControlBase* pControl)
@@ -282,7 +191,7 @@ void CDlgBase::LoadControlsFromXml(CRect /*rcClient*/, DuiXmlRef pXmlElem)
 void CDlgBase::InitUI(CRect rcClient, DuiXmlRef pNode)
 {
     if (!m_strFramePicture.IsEmpty()) {
-        CDuiPicture* pPicture = new CDuiPicture(GetSafeHwnd(), this, kFramePictureID, rcClient, TRUE);
+        CDuiPicture* pPicture = new CDuiPicture(GetSafeHwnd(), this, DuiKit::kIdFramePicture, rcClient, TRUE);
         pPicture->SetAttribute(L"image", m_strFramePicture, TRUE);
         if (m_nFrameWLT != 0)
             pPicture->SetShowModeMid(m_nFrameWLT, m_nFrameHLT, m_nFrameWRB, m_nFrameHRB);
@@ -351,9 +260,9 @@ void CDlgBase::TestMainThread()
 BOOL CDlgBase::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_hIcon) {
-        SetIcon(m_hIcon, TRUE);
-        SetIcon(m_hIcon, FALSE);
+    if (HICON hIcon = m_icon.GetSafeHandle()) {
+        SetIcon(hIcon, TRUE);
+        SetIcon(hIcon, FALSE);
     }
 
     DuiXmlDoc xmlDoc;
@@ -388,17 +297,9 @@ BOOL CDlgBase::OnInitDialog()
     PlaceByGravity();
     ShowWindow(SW_SHOW);
     // The drop shadow: drawn from the shadow image, else computed when a size is given.
-    if (m_pImageShadow || m_nShadowSize > 0) {
-        CWndShadow::Initialize(AfxGetInstanceHandle());
-        m_WndShadow.Create(GetSafeHwnd());
-        if (m_pImageShadow)
-            m_WndShadow.SetShadowImage(m_pImageShadow, m_nShadowWLT, m_nShadowHLT, m_nShadowWRB, m_nShadowHRB);
-        else
-            m_WndShadow.SetSize(m_nShadowSize);
-        m_WndShadow.SetPosition(0, 0);
-    }
+    m_shadowStyle.Apply(m_WndShadow, GetSafeHwnd());
     m_uTimerAnimation = CTimer::SetTimer(kAnimationPeriod, CString(), 0);
-    CreateTooltip();
+    m_tooltip.Create(m_hWnd);
     m_bInit = TRUE;
     if (m_pDuiHandler)
         m_pDuiHandler->OnInit();
@@ -428,81 +329,9 @@ void CDlgBase::CreateTitleFont()
     m_TitleFont.CreateFontIndirect(&logFont);
 }
 
-CRect CDlgBase::WorkAreaOf(CRect* pMonitor) const
-{
-    MONITORINFO info {};
-    info.cbSize = sizeof(info);
-    HMONITOR hMonitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
-    if (!hMonitor || !::GetMonitorInfoW(hMonitor, &info)) {
-        CRect rcWork;
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
-        if (pMonitor)
-            *pMonitor = rcWork;
-        return rcWork;
-    }
-    if (pMonitor)
-        *pMonitor = info.rcMonitor;
-    return info.rcWork;
-}
-
 void CDlgBase::PlaceByGravity()
 {
-    if (m_nGravity == 0) {
-        CenterWindow();
-        return;
-    }
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-    const int w = rcWindow.Width(), h = rcWindow.Height();
-    const CRect rcWork = WorkAreaOf();
-    HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
-    CRect rcOwner = rcWork;
-    if (hOwner)
-        ::GetWindowRect(hOwner, &rcOwner);
-    int x = rcWindow.left, y = rcWindow.top;
-    if (m_nGravity == 1 || m_nGravity == 2) {
-        x = rcOwner.left + (rcOwner.Width() - w) / 2;
-        x = std::min(x, static_cast<int>(rcWork.right) - w);
-        x = std::max(x, static_cast<int>(rcWork.left));
-        y = (m_nGravity == 1 ? rcOwner.bottom : rcOwner.top) - h;
-        y = std::max(y, static_cast<int>(rcWork.top));
-    } else if (m_nGravity >= 3 && m_nGravity <= 6) {
-        CDuiObject* pParent = GetParentObject();
-        if (!pParent)
-            return;
-        CRect P = pParent->GetRect();
-        const bool bOrigin = rcOwner.left == 0 && rcOwner.top == 0;
-        if (m_nGravity == 6) {
-            x = rcWindow.left + P.left;
-            y = P.bottom;
-        } else if (m_nGravity == 5) {
-            x = rcWindow.left + P.right - w;
-            y = bOrigin ? P.top - h : rcOwner.top + P.top - h;
-        } else if (m_nGravity == 4) {
-            // A control of a scrolled panel is moved by the panel's virtual offsets once
-            // the framework has panels.
-            x = rcWindow.left + P.left;
-            y = bOrigin ? P.top - h : rcOwner.top + P.top - h;
-        } else {
-            x = rcWindow.left + P.left;
-            y = bOrigin ? (P.top + P.bottom) / 2 - h / 2 : rcOwner.top + P.bottom - h / 2;
-            if (y + h / 2 > rcWork.bottom)
-                y = rcOwner.bottom - h;
-        }
-    } else {
-        return;
-    }
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CDlgBase::CreateTooltip()
-{
-    if (m_hWndTooltip)
-        return;
-    INITCOMMONCONTROLSEX init { sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES };
-    ::InitCommonControlsEx(&init);
-    m_hWndTooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    CDlgPlacement::PlaceByGravity(*this, m_nGravity, GetParentObject());
 }
 
 // CTimer overrides
@@ -542,17 +371,15 @@ LPCTSTR CDlgBase::GetBaseClassName()
 
 LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    CControlBase* pBase = FindDirect(m_vecBaseControl, uID);
-    if (!pBase)
-        pBase = FindDirect(m_vecBaseArea, uID);
+    CControlBase* pBase = GetBaseControl(uID);
     if (pBase) {
-        if (pBase->IsThisObject(900, L"button.min")) {
-            if (uMsg == kCodeClick)
+        if (pBase->IsThisObject(DuiKit::kIdButtonMin, L"button.min")) {
+            if (uMsg == DuiKit::kNotifyClick)
                 OnMinimize();
-        } else if (pBase->IsThisObject(901, L"button.max")) {
-            if (uMsg == kCodeClick)
+        } else if (pBase->IsThisObject(DuiKit::kIdButtonMax, L"button.max")) {
+            if (uMsg == DuiKit::kNotifyClick)
                 OnMaximize();
-        } else if (pBase->IsThisObject(902, L"button.close")) {
+        } else if (pBase->IsThisObject(DuiKit::kIdButtonClose, L"button.close")) {
             if (pBase->GetAction() == L"hide-window") {
                 ShowWindow(SW_HIDE);
             } else if (pBase->GetAction() == L"close-check-window") {
@@ -561,19 +388,14 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
                     m_pDuiHandler->OnCloseCheckWindow();
                 if (*alive)
                     ShowCloseCheckWindow(uMsg, wParam, lParam);
-            } else if (uMsg == kCodeClick) {
+            } else if (uMsg == DuiKit::kNotifyClick) {
                 PostEndDialogCancel();
             }
-        } else if (pBase->IsThisObject(904, L"button.skin")) {
-            if (uMsg == kCodeClick)
+        } else if (pBase->IsThisObject(DuiKit::kIdButtonSkin, L"button.skin")) {
+            if (uMsg == DuiKit::kNotifyClick)
                 OnSkin();
         } else {
-            std::vector<CControlBase*> targets;
-            for (CControlBase* pControl : m_vecBaseControl) {
-                if (pControl->GetID() == uID)
-                    targets.push_back(pControl);
-            }
-            for (CControlBase* pControl : targets)
+            for (CControlBase* pControl : CControlList::WithID(m_vecBaseControl, uID))
                 pControl->OnControlMessage(uID, uMsg, wParam, lParam);
         }
         return 0;
@@ -587,8 +409,9 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
 {
     if (!pControl)
         return 0;
+    const COLORREF clrBK = m_background.GetColour();
     if (bUpdate)
-        pControl->SetUpdate(FALSE, m_clrBK);
+        pControl->SetUpdate(FALSE, clrBK);
     CRect rcInvalid = rcUpdate;
     if (m_bInit) {
         bool bAfter = false;
@@ -604,7 +427,7 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
                 CRect rcMeet;
                 if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
                     continue;
-                pOther->SetUpdate(FALSE, m_clrBK);
+                pOther->SetUpdate(FALSE, clrBK);
                 rcInvalid.UnionRect(&rcInvalid, &rcOther);
             }
         }
@@ -658,16 +481,8 @@ HRESULT CDlgBase::SetAttribute(CString strName, CString strValue, BOOL bLoading)
         m_nTranslucent = std::min(std::max(::StrToIntW(strValue), 0), 255);
     else if (strName == L"img-shadow")
         return OnAttributeImageShadow(strValue, bLoading);
-    else if (strName == L"shadow-wlt")
-        m_nShadowWLT = ::StrToIntW(strValue);
-    else if (strName == L"shadow-hlt")
-        m_nShadowHLT = ::StrToIntW(strValue);
-    else if (strName == L"shadow-wrb")
-        m_nShadowWRB = ::StrToIntW(strValue);
-    else if (strName == L"shadow-hrb")
-        m_nShadowHRB = ::StrToIntW(strValue);
-    else if (strName == L"shadow-size")
-        m_nShadowSize = ::StrToIntW(strValue);
+    else if (m_shadowStyle.SetValue(strName, ::StrToIntW(strValue)))
+        return 1;
     else if (strName == L"topmost")
         m_bTopMost = ::StrToIntW(strValue);
     else if (strName == L"wnd-drag")
@@ -687,7 +502,7 @@ HRESULT CDlgBase::OnAttributeResize(const CString& strValue, BOOL bLoading)
         return E_FAIL;
     m_bResize = ::StrToIntW(strValue);
     ApplyResizeStyle();
-    return LoadingResult(bLoading);
+    return bLoading ? TRUE : FALSE;
 }
 
 void CDlgBase::ApplyResizeStyle()
@@ -703,35 +518,9 @@ void CDlgBase::ApplyResizeStyle()
 
 HRESULT CDlgBase::OnAttributeImageShadow(const CString& strValue, BOOL bLoading)
 {
-    if (strValue.IsEmpty())
+    if (!m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_WndShadow))
         return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(kSkinPrefix) == 0) {
-        strImage = DuiSystem::Instance()->GetSkin(strImage);
-        if (strImage.IsEmpty())
-            return E_FAIL;
-    }
-    // The shadow draws this image without owning it: it must not keep the one deleted here.
-    if (m_WndShadow.GetShadowImage() == m_pImageShadow)
-        m_WndShadow.SetShadowImage(nullptr, 0, 0, 0, 0);
-    delete m_pImageShadow;
-    m_pImageShadow = nullptr;
-    m_nShadowImageWidth = m_nShadowImageHeight = 0;
-    Gdiplus::Image* pImage = nullptr;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0) {
-        bLoaded = DuiSystem::Instance()->LoadImageFile(strImage, m_nImageEcm, pImage);
-    } else {
-        const UINT nID = static_cast<UINT>(_wtoi(strImage));
-        bLoaded = LoadImageFromResource(nID, L"PNG", m_nImageEcm, pImage)
-            || LoadImageFromResource(nID, L"BMP", m_nImageEcm, pImage);
-    }
-    if (!bLoaded || !pImage)
-        return E_FAIL;
-    m_pImageShadow = pImage;
-    m_nShadowImageWidth = static_cast<int>(pImage->GetWidth());
-    m_nShadowImageHeight = static_cast<int>(pImage->GetHeight());
-    return LoadingResult(bLoading);
+    return bLoading ? TRUE : FALSE;
 }
 
 // overridables
@@ -794,11 +583,7 @@ void CDlgBase::OnWindowSize(CRect /*rcClient*/)
 LRESULT CDlgBase::DispatchControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     // The list is taken first: a control's action may change the dialog's controls.
-    std::vector<CControlBase*> targets;
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->GetID() == uID)
-            targets.push_back(pControl);
-    }
+    std::vector<CControlBase*> targets = CControlList::WithID(m_vecControl, uID);
     if (targets.empty()) {
         if (CControlBase* pControl = GetControl(uID))
             targets.push_back(pControl);
@@ -823,7 +608,7 @@ void CDlgBase::OnCloseWindow()
         return;
     }
     if (CControlBase* pQuotesClose = GetBaseControl(L"compositequotes.close"))
-        pQuotesClose->SendMessage(kCodeClick, 0, 0);
+        pQuotesClose->SendMessage(DuiKit::kNotifyClick, 0, 0);
 }
 
 void CDlgBase::OnMinimize()
@@ -854,7 +639,7 @@ void CDlgBase::OnSkin()
 // keep the restore look.
 void CDlgBase::SetMaxButtonState()
 {
-    CControlBase* pButton = GetReservedBaseControl(901, L"button.max");
+    CControlBase* pButton = GetReservedBaseControl(DuiKit::kIdButtonMax, L"button.max");
     if (!pButton)
         return;
     if (IsZoomed() && !pButton->GetSkin2().IsEmpty()) {
@@ -893,29 +678,29 @@ CControlBase* CDlgBase::GetReservedBaseControl(UINT uID, LPCTSTR lpszName)
 void CDlgBase::PostEndDialogOK()
 {
     if (GetSafeHwnd())
-        PostMessage(kMsgEndDialog, kEndCodeOK, 0);
+        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndOK, 0);
 }
 
 void CDlgBase::PostEndDialogCancel()
 {
     if (GetSafeHwnd())
-        PostMessage(kMsgEndDialog, kEndCodeCancel, 0);
+        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndCancel, 0);
 }
 
 void CDlgBase::PostEndDialogNo()
 {
     if (GetSafeHwnd())
-        PostMessage(kMsgEndDialog, kEndCodeNo, 0);
+        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndNo, 0);
 }
 
 void CDlgBase::ShowCloseCheckWindow(UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    if (uMsg != kCodeClick)
+    if (uMsg != DuiKit::kNotifyClick)
         return;
     // The question runs its own modal loop, in which anything may happen to this dialog.
     const std::shared_ptr<bool> alive = m_spAlive;
     const int nAnswer = DuiSystem::ShowDuiDialog(L"dlg_CloseWindow", nullptr, CString(), TRUE);
-    if (*alive && nAnswer == 1)
+    if (*alive && nAnswer == static_cast<int>(DuiKit::kEndOK))
         PostEndDialogNo();
 }
 
@@ -927,26 +712,10 @@ int CDlgBase::DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszC
 
 CRect CDlgBase::PlaceTrayMenu(CRect rcMenu, int nScreenWidth)
 {
-    rcMenu.OffsetRect(0, -rcMenu.Height());
-    if (rcMenu.right > nScreenWidth)
-        rcMenu.OffsetRect(-rcMenu.Width(), 0);
-    if (rcMenu.top < 0)
-        rcMenu.OffsetRect(0, 10 - rcMenu.top);
-    return rcMenu;
+    return CDlgTrayIcon::PlaceMenu(rcMenu, nScreenWidth);
 }
 
 // background
-
-void CDlgBase::ReleaseBackground()
-{
-    if (m_MemBKDC.GetSafeHdc()) {
-        if (m_hOldMemBK)
-            ::SelectObject(m_MemBKDC.GetSafeHdc(), m_hOldMemBK);
-        m_MemBKDC.DeleteDC();
-    }
-    m_hOldMemBK = nullptr;
-    m_MemBK.DeleteObject();
-}
 
 void CDlgBase::OnAttributeImageBk()
 {
@@ -964,9 +733,7 @@ void CDlgBase::OnAttributeImageBk()
             return;
         }
     } else if (m_crlBack != 0) {
-        m_clrBK = m_crlBack;
-        m_bDrawImage = FALSE;
-        UpdateControlsBackground();
+        SetBackgroundColour(m_crlBack);
         return;
     } else {
         int nType = -1;
@@ -979,9 +746,7 @@ void CDlgBase::OnAttributeImageBk()
                 return;
             }
             if (nType == 1) {
-                m_clrBK = clr;
-                m_bDrawImage = FALSE;
-                UpdateControlsBackground();
+                SetBackgroundColour(clr);
                 return;
             }
             if (nType == 2) {
@@ -998,7 +763,7 @@ void CDlgBase::SetBackgroundImage(UINT nResourceID, CString strType)
     CBitmap bitmap;
     CSize size;
     if (LoadBitmapFromResource(nResourceID, strType, bitmap, size))
-        m_sizeBKImage = size;
+        m_background.SetImageSize(size);
     DrawBackground(bitmap);
 }
 
@@ -1008,81 +773,28 @@ void CDlgBase::SetBackgroundImage(CString strFile)
     CSize size;
     if (strFile.IsEmpty() || !DuiSystem::Instance()->LoadBitmapFile(strFile, bitmap, size))
         return;
-    m_sizeBKImage = size;
+    m_background.SetImageSize(size);
     DrawBackground(bitmap);
+}
+
+void CDlgBase::SetBackgroundColour(COLORREF clr)
+{
+    m_background.SetColour(clr);
+    UpdateControlsBackground();
 }
 
 void CDlgBase::DrawBackground(CBitmap& bitmap)
 {
-    const int W = m_sizeBKImage.cx, H = m_sizeBKImage.cy;
-    m_nOverRegioX = (m_nWidth - 2 <= W) ? 0 : std::min(W - 2, 100);
-    m_nOverRegioY = (m_nHeight - 2 <= H) ? 0 : std::min(H - 2, 100);
-    if (!bitmap.GetSafeHandle() || W <= 0 || H <= 0)
-        return;
-    m_bDrawImage = TRUE;
-    ReleaseBackground();
-
     CClientDC dcWindow(this);
-    CDC dcImage;
-    dcImage.CreateCompatibleDC(&dcWindow);
-    HGDIOBJ hOldImage = ::SelectObject(dcImage.GetSafeHdc(), bitmap.GetSafeHandle());
-    COLORREF crAverage = m_clrBK;
-    if (GetAverageColor(dcWindow, static_cast<HBITMAP>(bitmap.GetSafeHandle()), m_sizeBKImage, crAverage))
-        m_clrBK = crAverage;
-
-    m_MemBKDC.CreateCompatibleDC(&dcWindow);
-    m_MemBK.CreateCompatibleBitmap(&dcWindow, W, H);
-    m_hOldMemBK = ::SelectObject(m_MemBKDC.GetSafeHdc(), m_MemBK.GetSafeHandle());
-    m_MemBKDC.FillSolidRect(0, 0, W, H, m_clrBK);
-
-    const int fx = m_nOverRegioX, fy = m_nOverRegioY;
-    if (fx > 0 && fy > 0) {
-        const int m = std::min(fx, fy);
-        m_MemBKDC.BitBlt(0, 0, W - m, H - m, &dcImage, 0, 0, SRCCOPY);
-        DrawCornerAlphaTransition(m_MemBKDC, dcImage, 0, 0, W, H, m);
-        DrawHorizontalAlphaTransition(m_MemBKDC, dcImage, CRect(W - m, 0, W, H - m), CPoint(W - m, 0), 0, 100);
-        DrawVerticalAlphaTransition(m_MemBKDC, dcImage, CRect(0, H - m, W - m, H), CPoint(0, H - m), 0, 100);
-    } else if (fx > 0) {
-        m_MemBKDC.BitBlt(0, 0, W - fx, H, &dcImage, 0, 0, SRCCOPY);
-        DrawHorizontalAlphaTransition(m_MemBKDC, dcImage, CRect(W - fx, 0, W, H), CPoint(W - fx, 0), 0, 100);
-    } else if (fy > 0) {
-        m_MemBKDC.BitBlt(0, 0, W, H - fy, &dcImage, 0, 0, SRCCOPY);
-        DrawVerticalAlphaTransition(m_MemBKDC, dcImage, CRect(0, H - fy, W, H), CPoint(0, H - fy), 0, 100);
-    } else {
-        m_MemBKDC.BitBlt(0, 0, W, H, &dcImage, 0, 0, SRCCOPY);
-    }
-    ::SelectObject(dcImage.GetSafeHdc(), hOldImage);
-    UpdateControlsBackground();
+    if (m_background.Prepare(bitmap, CSize(m_nWidth, m_nHeight), dcWindow))
+        UpdateControlsBackground();
 }
 
 // painting
 
 void CDlgBase::PaintUpdateRect(CDC& dc, CRect rcUpdate)
 {
-    // The prepared picture sits one pixel in from the corner; pixels beyond the picture
-    // itself keep the background colour, and only those are filled.
-    CRect rcCopy;
-    if (m_bDrawImage && m_MemBKDC.GetSafeHdc()) {
-        CRect rcImage(1, 1, m_sizeBKImage.cx + 1, m_sizeBKImage.cy + 1);
-        rcImage.IntersectRect(&rcImage, CRect(0, 0, m_sizeBKImage.cx, m_sizeBKImage.cy));
-        rcCopy.IntersectRect(&rcImage, &rcUpdate);
-    }
-    if (rcCopy.IsRectEmpty()) {
-        dc.FillSolidRect(&rcUpdate, m_clrBK);
-    } else {
-        const RECT bands[] = {
-            { rcUpdate.left, rcUpdate.top, rcUpdate.right, rcCopy.top },
-            { rcUpdate.left, rcCopy.bottom, rcUpdate.right, rcUpdate.bottom },
-            { rcUpdate.left, rcCopy.top, rcCopy.left, rcCopy.bottom },
-            { rcCopy.right, rcCopy.top, rcUpdate.right, rcCopy.bottom },
-        };
-        for (const RECT& band : bands) {
-            if (band.right > band.left && band.bottom > band.top)
-                dc.FillSolidRect(&band, m_clrBK);
-        }
-        dc.BitBlt(rcCopy.left, rcCopy.top, rcCopy.Width(), rcCopy.Height(), &m_MemBKDC, rcCopy.left, rcCopy.top,
-            SRCCOPY);
-    }
+    m_background.Paint(dc, rcUpdate);
     DrawControl(dc, rcUpdate);
 }
 
@@ -1100,7 +812,7 @@ void CDlgBase::UpdateControlsBackground()
 {
     for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
         for (CControlBase* pControl : *pList)
-            pControl->SetUpdate(FALSE, m_clrBK);
+            pControl->SetUpdate(FALSE, m_background.GetColour());
     }
     if (m_hWnd)
         InvalidateRect(nullptr, TRUE);
@@ -1108,39 +820,12 @@ void CDlgBase::UpdateControlsBackground()
 
 void CDlgBase::SetupRegion(int* pCornerWidths, int nRows)
 {
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-    const int w = rcWindow.Width(), h = rcWindow.Height();
-    CRgn rgn;
-    rgn.CreateRectRgn(0, 0, w, h);
-    for (int i = 0; pCornerWidths && i < nRows; ++i) {
-        const int c = pCornerWidths[i];
-        if (c <= 0)
-            continue;
-        CRgn rgnCut;
-        for (const RECT& rc : { RECT { 0, i, c, i + 1 }, RECT { w - c, i, w, i + 1 }, RECT { 0, h - 1 - i, c, h - i },
-                 RECT { w - c, h - 1 - i, w, h - i } }) {
-            rgnCut.DeleteObject();
-            rgnCut.CreateRectRgnIndirect(&rc);
-            rgn.CombineRgn(&rgn, &rgnCut, RGN_DIFF);
-        }
-    }
-    // The window owns the region it is given; the dialog keeps its own copy.
-    m_Rgn.DeleteObject();
-    m_Rgn.CreateRectRgn(0, 0, 0, 0);
-    m_Rgn.CopyRgn(&rgn);
-    SetWindowRgn(static_cast<HRGN>(rgn.Detach()), TRUE);
+    m_frame.SetupRegion(*this, pCornerWidths, nRows);
 }
 
 void CDlgBase::SetTranslucent()
 {
-    if (m_nTranslucent != 255) {
-        ModifyStyleEx(0, WS_EX_LAYERED);
-        SetLayeredWindowAttributes(0, static_cast<BYTE>(m_nTranslucent), LWA_ALPHA);
-    } else if (m_clrTransparent != 0xFFFFFF) {
-        ModifyStyleEx(0, WS_EX_LAYERED);
-        SetLayeredWindowAttributes(m_clrTransparent, 255, LWA_COLORKEY);
-    }
+    CDlgFrame::ApplyTranslucent(*this, m_nTranslucent, m_clrTransparent);
 }
 
 // message handlers: window
@@ -1209,114 +894,17 @@ LRESULT CDlgBase::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     return lResult;
 }
 
-// The skin chooser's answer: 1 closed, 1001 a picture or colour chosen (lParam points to
-// the record {kind, colour 0x00RRGGBB, picture index}), 1002 a picture file wanted.
 LRESULT CDlgBase::OnSkinPicture(WPARAM wParam, LPARAM lParam)
 {
-    const UINT uCode = static_cast<UINT>(wParam);
-    if (uCode == kSkinPictureChosen) {
-        const INT32* pRecord = reinterpret_cast<const INT32*>(lParam);
-        if (!pRecord)
-            return 0;
-        if (pRecord[0] == 1) {
-            const DWORD dwColour = static_cast<DWORD>(pRecord[1]);
-            ApplySkinColour(RGB((dwColour >> 16) & 0xFF, (dwColour >> 8) & 0xFF, dwColour & 0xFF));
-        } else if (pRecord[0] == 0) {
-            CString strName;
-            strName.Format(L"SKIN_PIC_%d", pRecord[2]);
-            ApplySkinFile(DuiSystem::Instance()->GetSkin(strName));
-        }
-    } else if (uCode == kSkinFileWanted) {
-        ChooseSkinFile();
-    }
+    m_skinChoice.OnSkinPicture(static_cast<UINT>(wParam), lParam);
     return 0;
-}
-
-void CDlgBase::ApplySkinColour(COLORREF clrSkin)
-{
-    m_clrBK = clrSkin;
-    m_bDrawImage = FALSE;
-    UpdateControlsBackground();
-    DuiSystem::Instance()->SetSkinWindow(1, 0, clrSkin, CString());
-    DuiSystem::Instance()->BroadcastToDialogs();
-}
-
-// A picture that cannot be loaded leaves the background as it was; the choice is still
-// stored and every dialog asked to apply it.
-void CDlgBase::ApplySkinFile(const CString& strFile)
-{
-    SetBackgroundImage(strFile);
-    DuiSystem::Instance()->SetSkinWindow(2, 0, 0, strFile);
-    DuiSystem::Instance()->BroadcastToDialogs();
-}
-
-void CDlgBase::ChooseSkinFile()
-{
-    WCHAR szFile[MAX_PATH] = {};
-    OPENFILENAMEW ofn {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_hWnd;
-    ofn.lpstrFilter = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = L"Open";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    const std::shared_ptr<bool> alive = m_spAlive;
-    const BOOL bChosen = ::GetOpenFileNameW(&ofn);
-    if (!*alive || !bChosen)
-        return;
-    const CString strFile(szFile);
-    if (IsSkinPictureFile(strFile))
-        ApplySkinFile(strFile);
-}
-
-BOOL CDlgBase::IsSkinPictureFile(const CString& strPath)
-{
-    const CString strType = strPath.Right(3);
-    return strType.CompareNoCase(L"bmp") == 0 || strType.CompareNoCase(L"jpg") == 0
-        || strType.CompareNoCase(L"png") == 0;
 }
 
 // The tray icon's notification (lParam the mouse message); the main dialog receives it.
 LRESULT CDlgBase::OnTrayIcon(WPARAM /*wParam*/, LPARAM lParam)
 {
-    switch (static_cast<UINT>(lParam)) {
-    case WM_LBUTTONDOWN:
-        DuiSystem::Instance()->AddDuiActionTask(kTrayIconID, kCodeClick, 0, 0, L"tray.icon", CString(), this);
-        break;
-    case WM_LBUTTONDBLCLK:
-        if (DuiSystem::Instance()->GetConfig(L"trayDbClickMsg") == L"1")
-            DuiSystem::Instance()->AddDuiActionTask(kTrayIconID, kTrayCodeDoubleClick, 0, 0, L"tray.icon", CString(),
-                this);
-        else
-            BringToFront();
-        break;
-    case WM_RBUTTONUP:
-        ShowTrayMenu();
-        break;
-    default:
-        break;
-    }
+    m_trayIcon.OnNotify(*this, static_cast<UINT>(lParam));
     return 0;
-}
-
-void CDlgBase::BringToFront()
-{
-    SetForegroundWindow();
-    ShowWindow(SW_SHOWNORMAL);
-    ShowWindow(SW_SHOW);
-    UpdateWindow();
-    BringWindowToTop();
-}
-
-// The tray menu ("menu_tray" unless the dialog was given its own) is a popup menu of the
-// framework; until the framework has one, nothing is shown and FALSE tells so.
-BOOL CDlgBase::ShowTrayMenu()
-{
-    const CString strMenu = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
-    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Tray menu %s not available", strMenu.GetString());
-    return FALSE;
 }
 
 // A second copy of the program hands its command line over (wParam its application id).
@@ -1326,83 +914,32 @@ LRESULT CDlgBase::OnInterProcessMessage(WPARAM wParam, LPARAM /*lParam*/)
     DuiSystem* pSystem = DuiSystem::Instance();
     if (pSystem->GetDuiDialog(0) != this || wParam != pSystem->GetAppID())
         return 0;
-    std::vector<BYTE> record(kHandOverRecordSize, 0);
-    {
-        const ScopedHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-            kHandOverMappingSize, kHandOverMapping));
-        if (!mapping)
-            return 0;
-        const ScopedView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        if (!view)
-            return 0;
-        std::memcpy(record.data(), view.get(), kHandOverRecordSize);
-    }
-    // The texts come from another process: each ends inside its own field, whatever was sent.
-    WCHAR* pKey = reinterpret_cast<WCHAR*>(record.data());
-    WCHAR* pName = reinterpret_cast<WCHAR*>(record.data() + kHandOverNameOffset);
-    WCHAR* pCommand = reinterpret_cast<WCHAR*>(record.data() + kHandOverCommandOffset);
-    pKey[kHandOverKeyChars - 1] = L'\0';
-    pName[kHandOverNameChars - 1] = L'\0';
-    pCommand[kHandOverCommandChars - 1] = L'\0';
-    const CString strKey = pSystem->GetConfig(L"appMutex");
-    if (strKey.IsEmpty() || strKey != pKey)
+    CHandOverRecord record;
+    if (!record.Read())
         return 0;
-    INT32 nID = 0, nCode = 0, nWParam = 0;
-    std::memcpy(&nID, record.data() + kHandOverIdOffset, sizeof(nID));
-    std::memcpy(&nCode, record.data() + kHandOverCodeOffset, sizeof(nCode));
-    std::memcpy(&nWParam, record.data() + kHandOverWParamOffset, sizeof(nWParam));
-    pSystem->CallDuiHandler(static_cast<UINT>(nID), CString(pName), static_cast<UINT>(nCode),
-        static_cast<WPARAM>(static_cast<UINT>(nWParam)), reinterpret_cast<LPARAM>(record.data()));
+    const CString strKey = pSystem->GetConfig(L"appMutex");
+    if (strKey.IsEmpty() || strKey != record.GetKey())
+        return 0;
+    pSystem->CallDuiHandler(record.GetID(), record.GetName(), record.GetCode(), record.GetWParam(),
+        record.GetRecordAddress());
     return 1;
 }
 
 void CDlgBase::PreSubclassWindow()
 {
     CDialog::PreSubclassWindow();
-    if (DuiSystem::Instance()->GetConfig(L"enableDragFile") != L"0")
+    if (CDlgFileDrop::IsEnabled())
         DragAcceptFiles(TRUE);
 }
 
-// "enableDragFile": "0" refuses drops (the window never accepts them), "1" offers them to
-// the control under the mouse only, "2" takes a picture as the background only, anything
-// else offers each file to the control first and takes a picture otherwise.
 void CDlgBase::OnDropFiles(HDROP hDropInfo)
 {
-    if (!hDropInfo)
-        return;
-    const CString strMode = DuiSystem::Instance()->GetConfig(L"enableDragFile");
-    POINT ptDrop {};
-    ::DragQueryPoint(hDropInfo, &ptDrop);
-    const CPoint point(ptDrop);
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    const BOOL bToControl = rcClient.PtInRect(point) && m_pControl != nullptr;
-    const std::shared_ptr<bool> alive = m_spAlive;
-    const UINT nFiles = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < nFiles && *alive; ++i) {
-        const UINT nLength = ::DragQueryFileW(hDropInfo, i, nullptr, 0);
-        std::vector<WCHAR> path(nLength + 1, L'\0');
-        if (nLength == 0 || ::DragQueryFileW(hDropInfo, i, path.data(), nLength + 1) == 0)
-            continue;
-        const CString strPath(path.data());
-        const DWORD dwAttributes = ::GetFileAttributesW(strPath);
-        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        if (strMode != L"2" && bToControl && m_pControl && m_pControl->OnDropFile(point, strPath))
-            continue;
-        if (!*alive)
-            break;
-        if (strMode != L"1" && IsSkinPictureFile(strPath)) {
-            ApplySkinFile(strPath);
-            break;
-        }
-    }
-    ::DragFinish(hDropInfo);
+    CDlgFileDrop::OnDropFiles(*this, m_skinChoice, hDropInfo);
 }
 
 HCURSOR CDlgBase::OnQueryDragIcon()
 {
-    return static_cast<HCURSOR>(m_hIcon);
+    return static_cast<HCURSOR>(m_icon.GetSafeHandle());
 }
 
 void CDlgBase::OnClose()
@@ -1418,37 +955,11 @@ void CDlgBase::OnPaint()
     CRect rcUpdate = dc.m_ps.rcPaint;
     CRect rcClient;
     GetClientRect(&rcClient);
-    if (rcUpdate.IsRectEmpty() || rcClient.IsRectEmpty() || !PrepareBackBuffer(dc, rcClient.Size()))
+    if (rcUpdate.IsRectEmpty() || rcClient.IsRectEmpty() || !m_picture.Prepare(dc, rcClient.Size(), FALSE))
         return;
-    ComposeDirtyPart(rcUpdate);
-    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &m_BackBufferDC, rcUpdate.left,
+    m_picture.ComposeDirtyPart(rcUpdate, [this](CDC& dcPicture, CRect rcBox) { PaintUpdateRect(dcPicture, rcBox); });
+    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &m_picture.GetDC(), rcUpdate.left,
         rcUpdate.top, SRCCOPY);
-}
-
-// Brings the part of the update rectangle whose content changed up to date in the back
-// buffer. Drawing is clipped to that part: a control that meets it paints its whole face,
-// which elsewhere would cover later controls that are not drawn again.
-void CDlgBase::ComposeDirtyPart(CRect rcUpdate)
-{
-    CRgn rgnCompose;
-    if (!rgnCompose.CreateRectRgnIndirect(&rcUpdate))
-        return;
-    // Without a dirty region to go by, the whole update rectangle is composed.
-    const int nKind = m_rgnDirty.GetSafeHandle() ? rgnCompose.CombineRgn(&rgnCompose, &m_rgnDirty, RGN_AND) : ERROR;
-    if (nKind == NULLREGION)
-        return;
-    CRect rcCompose = rcUpdate;
-    if (nKind == ERROR)
-        rgnCompose.SetRectRgn(rcUpdate.left, rcUpdate.top, rcUpdate.right, rcUpdate.bottom);
-    else
-        rgnCompose.GetRgnBox(&rcCompose);
-    // The meta region survives a control that selects a clip region of its own.
-    const int nSaved = m_BackBufferDC.SaveDC();
-    m_BackBufferDC.SelectClipRgn(&rgnCompose);
-    ::SetMetaRgn(m_BackBufferDC.GetSafeHdc());
-    PaintUpdateRect(m_BackBufferDC, rcCompose);
-    m_BackBufferDC.RestoreDC(nSaved);
-    m_rgnDirty.CombineRgn(&m_rgnDirty, &rgnCompose, RGN_DIFF);
 }
 
 void CDlgBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
@@ -1462,59 +973,9 @@ void CDlgBase::Invalidate(BOOL bErase)
     InvalidateRect(nullptr, bErase);
 }
 
-// A null rectangle means the whole client area. Until the back buffer exists there is nothing
-// to record: a new one is composed whole.
 void CDlgBase::MarkDirty(LPCRECT lpRect)
 {
-    if (!m_BackBufferDC.GetSafeHdc())
-        return;
-    CRect rcDirty;
-    if (lpRect)
-        rcDirty = *lpRect;
-    else if (m_hWnd)
-        GetClientRect(&rcDirty);
-    if (rcDirty.IsRectEmpty())
-        return;
-    if (!m_rgnDirty.GetSafeHandle()) {
-        m_rgnDirty.CreateRectRgnIndirect(&rcDirty);
-        return;
-    }
-    CRgn rgnAdd;
-    if (rgnAdd.CreateRectRgnIndirect(&rcDirty))
-        m_rgnDirty.CombineRgn(&m_rgnDirty, &rgnAdd, RGN_OR);
-}
-
-// The client-size picture of the dialog as last composed. It is kept between paints, so that
-// a paint composes only what changed and an expose is one copy; a new one is composed whole.
-BOOL CDlgBase::PrepareBackBuffer(CDC& dc, CSize size)
-{
-    if (m_BackBufferDC.GetSafeHdc() && m_sizeBackBuffer == size)
-        return TRUE;
-    ReleaseBackBuffer();
-    const CRect rcAll(CPoint(0, 0), size);
-    m_rgnDirty.DeleteObject();
-    m_rgnDirty.CreateRectRgnIndirect(&rcAll);
-    if (!m_BackBufferDC.CreateCompatibleDC(&dc))
-        return FALSE;
-    if (!m_BackBuffer.CreateCompatibleBitmap(&dc, size.cx, size.cy)) {
-        m_BackBufferDC.DeleteDC();
-        return FALSE;
-    }
-    m_hOldBackBuffer = ::SelectObject(m_BackBufferDC.GetSafeHdc(), m_BackBuffer.GetSafeHandle());
-    m_sizeBackBuffer = size;
-    return TRUE;
-}
-
-void CDlgBase::ReleaseBackBuffer()
-{
-    if (m_BackBufferDC.GetSafeHdc()) {
-        if (m_hOldBackBuffer)
-            ::SelectObject(m_BackBufferDC.GetSafeHdc(), m_hOldBackBuffer);
-        m_BackBufferDC.DeleteDC();
-    }
-    m_hOldBackBuffer = nullptr;
-    m_BackBuffer.DeleteObject();
-    m_sizeBackBuffer = CSize(0, 0);
+    m_picture.MarkDirty(lpRect);
 }
 
 BOOL CDlgBase::OnEraseBkgnd(CDC* /*pDC*/)
@@ -1524,33 +985,14 @@ BOOL CDlgBase::OnEraseBkgnd(CDC* /*pDC*/)
 
 void CDlgBase::OnNcPaint()
 {
-    if (m_nFirstNcPaint++ != 0)
-        return;
-    CRect rcWindow, rcClient;
-    GetWindowRect(&rcWindow);
-    GetClientRect(&rcClient);
-    ClientToScreen(&rcClient);
-    rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
-    rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
-    if (rcWindow == rcClient)
-        return;
-    CWindowDC dc(this);
-    dc.FillSolidRect(&rcWindow, RGB(0, 0, 0));
+    m_frame.PaintFirstNonClient(*this);
 }
 
 void CDlgBase::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp)
 {
     const RECT rcProposed = lpncsp->rgrc[0];
     CDialog::OnNcCalcSize(bCalcValidRects, lpncsp);
-    if (bCalcValidRects && lpncsp->lppos) {
-        const WINDOWPOS& pos = *lpncsp->lppos;
-        CRect rc(pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy);
-        if (m_bResize)
-            rc.DeflateRect(1, 1);
-        lpncsp->rgrc[0] = rc;
-    } else {
-        lpncsp->rgrc[0] = rcProposed;
-    }
+    CDlgFrame::CalcClientRect(bCalcValidRects, lpncsp, rcProposed, m_bResize);
 }
 
 LRESULT CDlgBase::OnNcHitTest(CPoint point)
@@ -1560,53 +1002,32 @@ LRESULT CDlgBase::OnNcHitTest(CPoint point)
     ScreenToClient(&point);
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    const int w = rcWindow.Width(), h = rcWindow.Height();
-    const int bx = m_nFrameLeftRightSpace, by = m_nFrameTopBottomSpace;
-    const int x = point.x, y = point.y;
-    if (x < bx && y < by)
-        return HTTOPLEFT;
-    if (x <= bx && y >= h - by)
-        return HTBOTTOMLEFT;
-    if (x > w - bx && y < by)
-        return HTTOPRIGHT;
-    if (x >= w - bx && y >= h - by)
-        return HTBOTTOMRIGHT;
-    if (x < bx)
-        return HTLEFT;
-    if (x >= w - bx)
-        return HTRIGHT;
-    if (y < by)
-        return HTTOP;
-    if (y > h - by)
-        return HTBOTTOM;
-    return HTCLIENT;
+    return m_frame.HitTest(point, rcWindow.Size());
 }
 
 BOOL CDlgBase::OnNcActivate(BOOL bActive)
 {
     if (!bActive && m_bAutoClose) {
-        PostMessage(kMsgEndDialog, 2, 0);
+        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndCancel, 0);
         return TRUE;
     }
     m_bNCActivate = bActive;
     if (!bActive) {
-        m_bTracking = FALSE;
+        m_router.SetTracking(FALSE);
         m_bIsSetCapture = FALSE;
         m_bIsLButtonDblClk = FALSE;
         const std::shared_ptr<bool> alive = m_spAlive;
         if (m_bIsLButtonDown) {
             m_bIsLButtonDown = FALSE;
-            if (m_pControl)
-                m_pControl->OnLButtonUp(0, CPoint(-1, -1));
+            if (CControlBase* pHover = m_router.GetHover())
+                pHover->OnLButtonUp(0, CPoint(-1, -1));
             if (!*alive)
                 return TRUE;
-            m_pControl = nullptr;
+            m_router.SetHover(nullptr);
         } else {
-            if (m_pControl)
-                m_pControl->OnMouseMove(0, CPoint(-1, -1));
+            m_router.LeaveHover();
             if (!*alive)
                 return TRUE;
-            m_pControl = nullptr;
             NotifyOutsideOnDeactivate();
             if (!*alive)
                 return TRUE;
@@ -1643,30 +1064,13 @@ void CDlgBase::NotifyOutsideOnDeactivate()
 void CDlgBase::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
     CDialog::OnGetMinMaxInfo(lpMMI);
-    lpMMI->ptMinTrackSize.x = m_nWidth;
-    lpMMI->ptMinTrackSize.y = m_nHeight;
-    CRect rcMonitor;
-    const CRect rcWork = WorkAreaOf(&rcMonitor);
-    lpMMI->ptMaxPosition.x = rcWork.left - rcMonitor.left;
-    lpMMI->ptMaxPosition.y = rcWork.top - rcMonitor.top;
-    lpMMI->ptMaxSize.x = rcWork.Width();
-    lpMMI->ptMaxSize.y = rcWork.Height();
+    CDlgFrame::LimitMinMaxInfo(m_hWnd, lpMMI, CSize(m_nWidth, m_nHeight));
 }
 
 void CDlgBase::OnWindowPosChanging(WINDOWPOS* lpwndpos)
 {
     CDialog::OnWindowPosChanging(lpwndpos);
-    if (IsZoomed()) {
-        const CRect rcWork = WorkAreaOf();
-        lpwndpos->x = rcWork.left;
-        lpwndpos->y = rcWork.top;
-        lpwndpos->cx = rcWork.Width();
-        lpwndpos->cy = rcWork.Height();
-    }
-    if ((lpwndpos->flags & SWP_NOSIZE) == 0) {
-        lpwndpos->cx = std::max(lpwndpos->cx, m_nWidth);
-        lpwndpos->cy = std::max(lpwndpos->cy, m_nHeight);
-    }
+    CDlgFrame::LimitWindowPos(m_hWnd, lpwndpos, CSize(m_nWidth, m_nHeight));
 }
 
 void CDlgBase::OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen)
@@ -1675,7 +1079,7 @@ void CDlgBase::OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen)
         CDialog::OnDisplayChange(nImageDepth, cxScreen, cyScreen);
         return;
     }
-    const CRect rcWork = WorkAreaOf();
+    const CRect rcWork = CDlgFrame::WorkAreaOf(m_hWnd);
     SetWindowPos(nullptr, 0, 0, rcWork.Width(), rcWork.Height(), SWP_NOMOVE | SWP_SHOWWINDOW);
 }
 
@@ -1686,10 +1090,10 @@ void CDlgBase::OnSize(UINT nType, int cx, int cy)
     if (!bMinimized) {
         SetupRegion(nullptr, 0);
         const BOOL bZoomed = IsZoomed();
-        m_nFrameLeftRightSpace = m_nFrameTopBottomSpace = bZoomed ? 0 : 3;
+        m_frame.SetMaximized(bZoomed);
         SetTranslucent();
         if (m_nFrameWLT == 0) {
-            if (CControlBase* pFrame = GetBaseControl(kFramePictureID))
+            if (CControlBase* pFrame = GetBaseControl(DuiKit::kIdFramePicture))
                 pFrame->SetVisible(!bZoomed);
         }
     }
@@ -1698,30 +1102,44 @@ void CDlgBase::OnSize(UINT nType, int cx, int cy)
     m_rc = rcClient;
     OnWindowSize(rcClient);
     SetMaxButtonState();
-    if (!bMinimized) {
-        for (const std::vector<CControlBase*>* pList : { &m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl }) {
-            for (size_t i = 0; i < pList->size(); ++i) {
-                (*pList)[i]->OnPositionChange();
-                RecheckHover();
-            }
-        }
-    }
+    if (!bMinimized)
+        PlaceControls();
     InvalidateRect(nullptr, TRUE);
 }
 
-// message handlers: input
+// Every control places itself anew; the control under the mouse is looked for once all
+// stand in their new places, so a resize costs one pass over the controls, not one per control.
+void CDlgBase::PlaceControls()
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    for (const std::vector<CControlBase*>* pList : { &m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl }) {
+        for (size_t i = 0; i < pList->size(); ++i) {
+            (*pList)[i]->OnPositionChange();
+            if (!*alive)
+                return;
+        }
+    }
+    RecheckHover();
+}
+
+// input: the router's rules for a dialog
+
+IInputRouterHost::Layers CDlgBase::GetInputLayers()
+{
+    return Layers { &m_vecBaseControl, &m_vecControl };
+}
+
+BOOL CDlgBase::MovesUntracked(size_t nLayer)
+{
+    return nLayer == 1;
+}
 
 BOOL CDlgBase::IsResponsive(CControlBase* pControl)
 {
     return pControl && pControl->IsControlVisible() && pControl->IsResponse();
 }
 
-BOOL CDlgBase::TakesPoint(CControlBase* pControl, UINT nFlags, CPoint point)
-{
-    return IsResponsive(pControl) && pControl->PtInRect(point) && pControl->OnCheckMouseResponse(nFlags, point);
-}
-
-BOOL CDlgBase::HoverCandidate(CControlBase* pControl, CPoint point)
+BOOL CDlgBase::IsHoverCandidate(CControlBase* pControl, CPoint point)
 {
     if (!IsResponsive(pControl) || !pControl->PtInRect(point))
         return FALSE;
@@ -1738,6 +1156,23 @@ BOOL CDlgBase::HoverCandidate(CControlBase* pControl, CPoint point)
     return rc.PtInRect(point);
 }
 
+BOOL CDlgBase::TakesPress(CControlBase* pControl, UINT nFlags, CPoint point)
+{
+    return IsResponsive(pControl) && pControl->PtInRect(point) && pControl->OnCheckMouseResponse(nFlags, point);
+}
+
+BOOL CDlgBase::TakesRelease(CControlBase* pControl, BOOL /*bDoubleClick*/)
+{
+    return IsResponsive(pControl);
+}
+
+void CDlgBase::FocusPressed(CControlBase* pControl)
+{
+    SetFocusControl(pControl);
+}
+
+// message handlers: input
+
 void CDlgBase::RecheckHover()
 {
     if (!m_hWnd)
@@ -1748,102 +1183,29 @@ void CDlgBase::RecheckHover()
     OnMouseMove(0, point);
 }
 
-void CDlgBase::CancelFocusIfNotHover()
-{
-    if (m_pFocusControl && m_pFocusControl != m_pControl) {
-        CControlBase* pOld = m_pFocusControl;
-        m_pFocusControl = nullptr;
-        pOld->SetControlFocus(FALSE);
-    }
-}
-
 void CDlgBase::SetFocusControl(CControlBase* pControl)
 {
-    if (pControl == m_pFocusControl)
-        return;
-    CControlBase* pOld = m_pFocusControl;
-    m_pFocusControl = pControl;
-    if (pOld)
-        pOld->SetControlFocus(FALSE);
-    if (pControl)
-        pControl->SetControlFocus(TRUE);
-}
-
-void CDlgBase::TrackDrag(UINT nFlags, CPoint point)
-{
-    if (m_bDragPending && (std::abs(point.x - m_ptDragStart.x) > kDragThreshold
-                              || std::abs(point.y - m_ptDragStart.y) > kDragThreshold)) {
-        m_bDragging = TRUE;
-        m_bDragStarted = TRUE;
-        m_bDragPending = FALSE;
-    }
-    if (!m_bDragging) {
-        m_ptDragCurrent = CPoint(-1, -1);
-        return;
-    }
-    m_ptDragCurrent = point;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        if (pControl->GetName() != L"layout_full")
-            continue;
-        if (m_bDragStarted && pControl->GetRect().PtInRect(point)) {
-            DuiSystem::Instance()->CallDuiHandler(0, L"visibleRect", 0, 0, 0);
-            pControl->UpdateControl(TRUE, FALSE);
-            m_bDragStarted = FALSE;
-        }
-        pControl->OnCheckMouseLeave(nFlags, point);
-    }
+    m_router.SetFocusControl(pControl);
 }
 
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    if (!m_bTracking) {
-        TRACKMOUSEEVENT tme { sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, m_hWnd, 1 };
-        m_bTracking = ::TrackMouseEvent(&tme);
-    }
-    if (m_pControl && m_bTracking) {
-        if ((m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(nFlags, point)) || m_bIsLButtonDown)
-            m_pControl->OnMouseMove(nFlags, point);
-        if (!*alive)
-            return;
-    }
-    TrackDrag(nFlags, point);
+    m_router.TrackMouse(m_hWnd);
+    m_router.MoveHover(nFlags, point, m_bIsLButtonDown);
+    if (!*alive)
+        return;
+    m_drag.Track(nFlags, point, m_vecControl);
     if (!*alive || m_bIsLButtonDown)
         return;
-
-    CControlBase* pHover = nullptr;
-    BOOL bBaseHover = FALSE;
-    if (m_bTracking) {
-        for (CControlBase* pControl : std::vector<CControlBase*>(m_vecBaseControl)) {
-            pControl->OnMouseMove(nFlags, point);
-            if (!*alive)
-                return;
-            if (HoverCandidate(pControl, point)) {
-                pHover = pControl;
-                bBaseHover = TRUE;
-            }
-        }
-    }
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        pControl->OnMouseMove(nFlags, point);
-        if (!*alive)
-            return;
-        if (m_bTracking && !bBaseHover && HoverCandidate(pControl, point))
-            pHover = pControl;
-    }
-    m_pControl = m_bTracking ? pHover : nullptr;
+    m_router.MoveLayers(nFlags, point);
 }
 
 void CDlgBase::OnMouseLeave()
 {
-    m_bTracking = FALSE;
-    if (m_bIsLButtonDown)
-        return;
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl)
-        m_pControl->OnMouseMove(0, CPoint(-1, -1));
-    if (!!*alive)
-        m_pControl = nullptr;
+    m_router.SetTracking(FALSE);
+    if (!m_bIsLButtonDown)
+        m_router.LeaveHover();
 }
 
 void CDlgBase::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
@@ -1854,25 +1216,27 @@ void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bIsLButtonDblClk = FALSE;
-    CancelFocusIfNotHover();
-    if (!*alive)
-        return;
     BOOL bDragWindow = TRUE;
     const BOOL bWasCaptured = m_bIsSetCapture;
-    if (TakesPoint(m_pControl, nFlags, point)) {
+    // The flag is up before the control hears of the press: a move it causes is its own.
+    const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
+    if (bHoverTakes)
         m_bIsLButtonDown = TRUE;
-        SetFocusControl(m_pControl);
-        if (!*alive || !m_pControl)
-            return;
-        const BOOL bTaken = m_pControl->OnLButtonDown(nFlags, point);
-        if (!*alive)
-            return;
-        if (!bWasCaptured && (!m_pControl || m_pControl->OnCheckMouseResponse(nFlags, point))) {
+    BOOL bTaken = FALSE;
+    const BOOL bPressed = m_router.PressHover(nFlags, point, &CControlBase::OnLButtonDown, &bTaken);
+    if (!*alive)
+        return;
+    if (bPressed) {
+        CControlBase* pHover = m_router.GetHover();
+        if (!bWasCaptured && (!pHover || pHover->OnCheckMouseResponse(nFlags, point))) {
             SetCapture();
             m_bIsSetCapture = TRUE;
             return;
         }
         bDragWindow = !(bWasCaptured && bTaken);
+    } else if (bHoverTakes) {
+        // The focus change took the control away before it got the press.
+        return;
     }
     if (bDragWindow && m_bWndDrag) {
         // Windows moves the window as if its caption were pressed; it reads a screen point.
@@ -1893,18 +1257,11 @@ void CDlgBase::OnLButtonUp(UINT nFlags, CPoint point)
         m_bIsSetCapture = FALSE;
     }
     m_bIsLButtonDown = FALSE;
-    if (IsResponsive(m_pControl)) {
-        const CRect rcBefore = m_pControl->GetRect();
-        m_pControl->OnLButtonUp(nFlags, point);
-        if (!*alive)
-            return;
-        if (!rcBefore.PtInRect(point))
-            m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
-    if ((m_bDragPending || m_bDragging) && m_pDragControl) {
-        ::SetCursor(m_hDragEndCursor);
+    m_router.ReleaseHover(nFlags, point, &CControlBase::OnLButtonUp, FALSE);
+    if (!*alive)
+        return;
+    if (m_drag.IsUnderway()) {
+        ::SetCursor(m_drag.GetEndCursor());
         EndControlDrag();
         if (!*alive)
             return;
@@ -1917,19 +1274,12 @@ void CDlgBase::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bIsLButtonDblClk = TRUE;
-    if (IsResponsive(m_pControl)) {
-        const CRect rcBefore = m_pControl->GetRect();
-        m_pControl->OnLButtonDblClk(nFlags, point);
-        if (!*alive)
-            return;
-        if (!rcBefore.PtInRect(point))
-            m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
+    m_router.ReleaseHover(nFlags, point, &CControlBase::OnLButtonDblClk, TRUE);
+    if (!*alive)
+        return;
     CControlBase* pCaption = GetBaseControl(L"win.caption");
     if (!pCaption)
-        pCaption = GetBaseControl(kCaptionID);
+        pCaption = GetBaseControl(DuiKit::kIdCaption);
     if (pCaption && pCaption->PtInRect(point)) {
         CPoint ptScreen = point;
         ClientToScreen(&ptScreen);
@@ -1942,18 +1292,12 @@ void CDlgBase::OnRButtonDown(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bIsRButtonDblClk = FALSE;
-    CancelFocusIfNotHover();
-    if (!*alive)
-        return;
-    if (TakesPoint(m_pControl, nFlags, point)) {
+    const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
+    if (bHoverTakes)
         m_bIsRButtonDown = TRUE;
-        SetFocusControl(m_pControl);
-        if (!*alive || !m_pControl)
-            return;
-        m_pControl->OnRButtonDown(nFlags, point);
-        if (!*alive)
-            return;
-    }
+    const BOOL bPressed = m_router.PressHover(nFlags, point, &CControlBase::OnRButtonDown);
+    if (!*alive || (bHoverTakes && !bPressed))
+        return;
     Default();
 }
 
@@ -1961,16 +1305,9 @@ void CDlgBase::OnRButtonUp(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bIsRButtonDown = FALSE;
-    if (IsResponsive(m_pControl)) {
-        const CRect rcBefore = m_pControl->GetRect();
-        m_pControl->OnRButtonUp(nFlags, point);
-        if (!*alive)
-            return;
-        if (!rcBefore.PtInRect(point))
-            m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
+    m_router.ReleaseHover(nFlags, point, &CControlBase::OnRButtonUp, FALSE);
+    if (!*alive)
+        return;
     m_bIsRButtonDblClk = FALSE;
     Default();
 }
@@ -1979,51 +1316,17 @@ void CDlgBase::OnRButtonDblClk(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bIsRButtonDblClk = TRUE;
-    if (IsResponsive(m_pControl)) {
-        const CRect rcBefore = m_pControl->GetRect();
-        m_pControl->OnRButtonDblClk(nFlags, point);
-        if (!*alive)
-            return;
-        if (!rcBefore.PtInRect(point))
-            m_pControl = nullptr;
-    } else {
-        m_pControl = nullptr;
-    }
+    m_router.ReleaseHover(nFlags, point, &CControlBase::OnRButtonDblClk, TRUE);
+    if (!*alive)
+        return;
     Default();
 }
 
 BOOL CDlgBase::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
-    const short nNotches = static_cast<short>(zDelta / WHEEL_DELTA);
-    const UINT nDirection = nNotches <= 0 ? 1 : 0;
-    const UINT nAmount = static_cast<UINT>(nNotches < 0 ? -nNotches : nNotches);
     CPoint point = pt;
     ScreenToClient(&point);
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->OnScroll(TRUE, nDirection, point, nAmount))
-        return TRUE;
-    if (!*alive)
-        return TRUE;
-    BOOL bTaken = FALSE;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecBaseControl)) {
-        if (pControl->OnScroll(TRUE, nDirection, point, nAmount)) {
-            bTaken = TRUE;
-            break;
-        }
-        if (!*alive)
-            return TRUE;
-    }
-    if (!*alive)
-        return TRUE;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        if (pControl->OnScroll(TRUE, nDirection, point, nAmount)) {
-            bTaken = TRUE;
-            break;
-        }
-        if (!*alive)
-            return TRUE;
-    }
-    return bTaken;
+    return m_router.RouteWheel(zDelta, point);
 }
 
 void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -2039,54 +1342,23 @@ UINT CDlgBase::GetKeyModifiers()
         ::GetKeyState(VK_MENU) < 0);
 }
 
-BOOL CDlgBase::RouteKeyDown(UINT nChar, UINT nModifiers)
-{
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->OnKeyDown(nChar, 1, nModifiers))
-        return TRUE;
-    if (!*alive)
-        return TRUE;
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseControl, &m_vecControl }) {
-        for (CControlBase* pControl : std::vector<CControlBase*>(*pList)) {
-            if (pControl->OnKeyDown(nChar, 1, nModifiers) || !*alive)
-                return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL CDlgBase::RouteKeyUp(UINT nChar, UINT nModifiers)
-{
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->OnKeyUp(nChar, 1, nModifiers))
-        return TRUE;
-    if (!*alive)
-        return TRUE;
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseControl, &m_vecControl }) {
-        for (CControlBase* pControl : std::vector<CControlBase*>(*pList)) {
-            if (pControl->OnKeyUp(nChar, 1, nModifiers) || !*alive)
-                return TRUE;
-        }
-    }
-    return FALSE;
-}
-
 CControlBase* CDlgBase::FindTabControl(BOOL bForward)
 {
     auto qualifies = [](CControlBase* pControl) {
         return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
     };
+    CControlBase* pFocus = m_router.GetFocus();
     std::vector<CControlBase*> order(m_vecControl);
     if (!bForward)
         std::reverse(order.begin(), order.end());
-    auto itFocus = std::find(order.begin(), order.end(), m_pFocusControl);
+    auto itFocus = std::find(order.begin(), order.end(), pFocus);
     if (itFocus != order.end()) {
         for (auto it = itFocus + 1; it != order.end(); ++it) {
             if (qualifies(*it))
                 return *it;
         }
     }
-    if (!m_pFocusControl || itFocus != order.end()) {
+    if (!pFocus || itFocus != order.end()) {
         for (CControlBase* pControl : order) {
             if (qualifies(pControl))
                 return pControl;
@@ -2094,11 +1366,12 @@ CControlBase* CDlgBase::FindTabControl(BOOL bForward)
         return nullptr;
     }
     // The focus lies inside a container: the container under the mouse continues the order.
-    if (!m_pControl && !order.empty())
-        m_pControl = order.front();
-    if (!m_pControl)
+    if (!m_router.GetHover() && !order.empty())
+        m_router.SetHover(order.front());
+    CControlBase* pHover = m_router.GetHover();
+    if (!pHover)
         return nullptr;
-    return bForward ? m_pControl->GetNextTabControl(m_pFocusControl) : m_pControl->GetPrevTabControl(m_pFocusControl);
+    return bForward ? pHover->GetNextTabControl(pFocus) : pHover->GetPrevTabControl(pFocus);
 }
 
 BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)
@@ -2111,27 +1384,24 @@ BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)
         const UINT nChar = static_cast<UINT>(pMsg->wParam);
         if (nChar == VK_TAB && (nModifiers == 0 || nModifiers == VK_SHIFT)) {
             CControlBase* pNext = FindTabControl(nModifiers == 0);
-            if (pNext != m_pFocusControl) {
+            if (pNext != m_router.GetFocus()) {
                 SetFocusControl(pNext);
                 return TRUE;
             }
         }
-        if (RouteKeyDown(nChar, nModifiers))
+        if (m_router.RouteKey(TRUE, nChar, 1, nModifiers))
             return TRUE;
         // Enter and Esc never reach the dialog manager, which would end the dialog.
         if (nChar == VK_ESCAPE || nChar == VK_RETURN)
             return TRUE;
     } else if (nMessage == WM_KEYUP || nMessage == WM_SYSKEYUP) {
-        if (RouteKeyUp(static_cast<UINT>(pMsg->wParam), GetKeyModifiers()))
+        if (m_router.RouteKey(FALSE, static_cast<UINT>(pMsg->wParam), 1, GetKeyModifiers()))
             return TRUE;
     } else if (nMessage == WM_MOUSEMOVE || nMessage == WM_LBUTTONDOWN || nMessage == WM_LBUTTONUP) {
-        if (m_hWndTooltip) {
-            MSG relay = *pMsg;
-            ::SendMessageW(m_hWndTooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
-        }
+        m_tooltip.Relay(*pMsg);
         if (nMessage == WM_LBUTTONDOWN)
             DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerLButtonDown, 0, 0);
-    } else if (nMessage == 0x4CE) {
+    } else if (nMessage == kMsgModuleNotice) {
         DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerMessage4CE, pMsg->wParam, pMsg->lParam);
     } else if (nMessage == WM_RBUTTONUP) {
         DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerRButtonUp, 0, 0);
@@ -2143,37 +1413,13 @@ BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)
 
 void CDlgBase::SetTooltip(CControlBase* pControl, CString strTooltip, CRect rect, BOOL bControlWidth, int nTipWidth)
 {
-    if (!m_hWndTooltip)
-        return;
-    TTTOOLINFOW info {};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = m_hWnd;
-    info.uId = kTooltipToolID;
-    ::SendMessageW(m_hWndTooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    ::SendMessageW(m_hWndTooltip, TTM_ACTIVATE, FALSE, 0);
-    if (strTooltip.IsEmpty())
-        return;
-    if (bControlWidth && pControl)
-        ::SendMessageW(m_hWndTooltip, TTM_SETMAXTIPWIDTH, 0, pControl->GetRect().Width());
-    else if (nTipWidth >= 1)
-        ::SendMessageW(m_hWndTooltip, TTM_SETMAXTIPWIDTH, 0, nTipWidth);
-    info.uFlags = TTF_SUBCLASS;
-    info.rect = rect;
-    info.lpszText = const_cast<LPWSTR>(strTooltip.GetString());
-    ::SendMessageW(m_hWndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    ::SendMessageW(m_hWndTooltip, TTM_ACTIVATE, TRUE, 0);
-    m_uTooltipCtrlID = pControl ? pControl->GetID() : 0;
+    const int nMaxWidth = (bControlWidth && pControl) ? pControl->GetRect().Width() : nTipWidth;
+    m_tooltip.Set(pControl ? pControl->GetID() : 0, strTooltip, rect, nMaxWidth);
 }
 
 void CDlgBase::ClearTooltip()
 {
-    if (!m_hWndTooltip)
-        return;
-    TTTOOLINFOW info {};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = m_hWnd;
-    info.uId = kTooltipToolID;
-    ::SendMessageW(m_hWndTooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    m_tooltip.Clear();
 }
 
 // popups
@@ -2195,7 +1441,7 @@ void CDlgBase::CloseDlgPopup()
     if (!m_popup.IsRecorded())
         return;
     const std::shared_ptr<bool> alive = m_spAlive;
-    CancelFocusIfNotHover();
+    m_router.DropFocusIfNotHover();
     if (!*alive)
         return;
     m_popup.Close();
@@ -2206,11 +1452,7 @@ void CDlgBase::CloseDlgPopup()
 void CDlgBase::BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1,
     CString strSplitValue2)
 {
-    m_pDragControl = pControl;
-    m_strDragXmlTemplate = strXmlTemplate;
-    m_strDragSplitValue1 = strSplitValue1;
-    m_strDragSplitValue2 = strSplitValue2;
-    m_bDragPending = TRUE;
+    m_drag.Begin(pControl, strXmlTemplate, strSplitValue1, strSplitValue2);
 }
 
 BOOL CDlgBase::DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2)
@@ -2228,20 +1470,18 @@ BOOL CDlgBase::DropControlAt(CPoint point, CString strSplitValue1, CString strSp
 void CDlgBase::EndControlDrag()
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    if (!DropControlAt(m_ptDragCurrent, m_strDragSplitValue1, m_strDragSplitValue2)) {
+    if (!DropControlAt(m_drag.GetCurrentPoint(), m_drag.GetSplitValue1(), m_drag.GetSplitValue2())) {
         if (!*alive)
             return;
-        if (!m_strDragXmlTemplate.IsEmpty())
-            DuiSystem::ShowDuiDialog(m_strDragXmlTemplate, this, CString(), FALSE);
+        const CString strXmlTemplate = m_drag.GetXmlTemplate();
+        if (!strXmlTemplate.IsEmpty())
+            DuiSystem::ShowDuiDialog(strXmlTemplate, this, CString(), FALSE);
     }
     if (!*alive)
         return;
-    if (m_pDragControl)
-        m_pDragControl->SetRect(m_pDragControl->GetRect());
-    m_bDragPending = m_bDragging = m_bDragStarted = FALSE;
-    m_pDragControl = nullptr;
-    m_strDragSplitValue1.Empty();
-    m_strDragSplitValue2.Empty();
+    if (CControlBase* pDragged = m_drag.GetControl())
+        pDragged->SetRect(pDragged->GetRect());
+    m_drag.Reset();
     for (CControlBase* pControl : m_vecControl) {
         pControl->ShowControlWnd();
         pControl->UpdateControl(TRUE, FALSE);

@@ -4,11 +4,20 @@
 #include "framework/windows/CDlgPopupRef.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CWndShadow.h"
+#include "framework/windows/CComposedPicture.h"
+#include "framework/windows/CDlgBackground.h"
+#include "framework/windows/CDlgControlDrag.h"
+#include "framework/windows/CDlgFrame.h"
+#include "framework/windows/CDlgShadowStyle.h"
+#include "framework/windows/CDlgSkinChoice.h"
+#include "framework/windows/CDlgTooltip.h"
+#include "framework/windows/CDlgTrayIcon.h"
+#include "framework/windows/CInputRouter.h"
+#include "framework/windows/CWindowIcon.h"
 #include "platform/CDialog.h"
 #include "platform/CDC.h"
 #include "platform/CBitmap.h"
 #include "platform/CFont.h"
-#include "platform/CRgn.h"
 #include <gdiplus.h>
 #include <memory>
 #include <vector>
@@ -22,7 +31,10 @@ class CDuiHandler;
 // ("base" for the chrome, "body" for the content), paints the background and the controls
 // double-buffered into its frameless window, and turns the window's mouse and keyboard
 // input into calls on the controls (hover, capture, focus, Tab order, wheel, dragging).
-class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject
+// It is the facade of its parts: the background, the kept picture, the frame, the input
+// router, the tooltip, the control drag, the tray icon, the skin choice and the icon are
+// objects of their own that it owns.
+class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject, private IInputRouterHost
 {
     DECLARE_DYNAMIC(CDlgBase)
 
@@ -37,25 +49,28 @@ public:
     CString GetXmlFile() const { return m_strXmlFile; }
     void SetXmlContent(CString strXmlContent) { m_strXmlContent = strXmlContent; }
     CString GetXmlContent() const { return m_strXmlContent; }
-    CControlBase* GetFocusControl() const { return m_pFocusControl; }
-    CControlBase* GetHoverControl() const { return m_pControl; }
+    CControlBase* GetFocusControl() const { return m_router.GetFocus(); }
+    CControlBase* GetHoverControl() const { return m_router.GetHover(); }
     CString GetTitle() const { return m_strTitle; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     BOOL IsInit() const { return m_bInit; }
     BOOL IsResizable() const { return m_bResize != 0; }
-    COLORREF GetBkColor() const { return m_clrBK; }
-    BOOL IsBackgroundImage() const { return m_bDrawImage; }
-    CSize GetBackgroundImageSize() const { return m_sizeBKImage; }
+    COLORREF GetBkColor() const { return m_background.GetColour(); }
+    BOOL IsBackgroundImage() const { return m_background.HasImage(); }
+    CSize GetBackgroundImageSize() const { return m_background.GetImageSize(); }
     // The widths of the faded right and bottom edges of the background image.
-    CSize GetBackgroundFade() const { return CSize(m_nOverRegioX, m_nOverRegioY); }
+    CSize GetBackgroundFade() const { return m_background.GetFade(); }
     UINT GetAnimationTimerID() const { return m_uTimerAnimation; }
-    HWND GetTooltipWnd() const { return m_hWndTooltip; }
-    BOOL IsDragPending() const { return m_bDragPending; }
-    BOOL IsDragging() const { return m_bDragging; }
-    void SetDragStartPoint(CPoint point) { m_ptDragStart = point; }
-    void SetDragEndCursor(HCURSOR hCursor) { m_hDragEndCursor = hCursor; }
-    void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_pTrayHandler = pHandler; m_strTrayMenuXml = strMenuXml; }
+    HWND GetTooltipWnd() const { return m_tooltip.GetSafeHwnd(); }
+    BOOL IsDragPending() const { return m_drag.IsPending(); }
+    BOOL IsDragging() const { return m_drag.IsActive(); }
+    void SetDragStartPoint(CPoint point) { m_drag.SetStartPoint(point); }
+    void SetDragEndCursor(HCURSOR hCursor) { m_drag.SetEndCursor(hCursor); }
+    void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_trayIcon.SetMenu(pHandler, strMenuXml); }
+    // False once the dialog is deleted: whoever calls out of the dialog's code keeps a copy,
+    // so that a control or handler that deletes the dialog is noticed.
+    std::shared_ptr<bool> GetAliveToken() const { return m_spAlive; }
     void SetAutoDelete(BOOL bAutoDelete) { m_bAutoDelete = bAutoDelete; }
     BOOL IsAutoDelete() const { return m_bAutoDelete; }
 
@@ -82,6 +97,8 @@ public:
     void OnAttributeImageBk();
     void SetBackgroundImage(UINT nResourceID, CString strType);
     void SetBackgroundImage(CString strFile);
+    // The colour becomes the background (no image), and every control is drawn on it anew.
+    void SetBackgroundColour(COLORREF clr);
     void DrawBackground(CBitmap& bitmap);
     void PaintUpdateRect(CDC& dc, CRect rcUpdate);
     // The window keeps its composed picture between paints. An invalidation through the
@@ -98,8 +115,8 @@ public:
     void SetFocusControl(CControlBase* pControl);
     void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rect, BOOL bControlWidth, int nTipWidth);
     void ClearTooltip();
-    void SetTooltipCtrlID(UINT uID) { m_uTooltipCtrlID = uID; }
-    UINT GetTooltipCtrlID() const { return m_uTooltipCtrlID; }
+    void SetTooltipCtrlID(UINT uID) { m_tooltip.SetCtrlID(uID); }
+    UINT GetTooltipCtrlID() const { return m_tooltip.GetCtrlID(); }
     void BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1, CString strSplitValue2);
     BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
@@ -214,36 +231,27 @@ protected:
     void SetDialogSize();
     void CreateTitleFont();
     void PlaceByGravity();
-    void CreateTooltip();
     HRESULT OnAttributeResize(const CString& strValue, BOOL bLoading);
     HRESULT OnAttributeImageShadow(const CString& strValue, BOOL bLoading);
     void ApplyResizeStyle();
-    void ReleaseBackground();
-    BOOL PrepareBackBuffer(CDC& dc, CSize size);
-    void ReleaseBackBuffer();
-    void ComposeDirtyPart(CRect rcUpdate);
+    void PlaceControls();
     // input
     void RecheckHover();
-    void LeaveHover();
-    void CancelFocusIfNotHover();
-    BOOL TakesPoint(CControlBase* pControl, UINT nFlags, CPoint point);
     static BOOL IsResponsive(CControlBase* pControl);
-    BOOL HoverCandidate(CControlBase* pControl, CPoint point);
-    BOOL RouteKeyDown(UINT nChar, UINT nModifiers);
-    BOOL RouteKeyUp(UINT nChar, UINT nModifiers);
     CControlBase* FindTabControl(BOOL bForward);
-    void TrackDrag(UINT nFlags, CPoint point);
     void NotifyOutsideOnDeactivate();
-    CRect WorkAreaOf(CRect* pMonitor = nullptr) const;
     // messages and ending
     CControlBase* GetReservedBaseControl(UINT uID, LPCTSTR lpszName);
     void ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin);
-    void ApplySkinColour(COLORREF clrSkin);
-    void ApplySkinFile(const CString& strFile);
-    void ChooseSkinFile();
-    static BOOL IsSkinPictureFile(const CString& strPath);
-    void BringToFront();
-    BOOL ShowTrayMenu();
+
+    // IInputRouterHost: base controls before body controls; the body follows the mouse even
+    // untracked; a press needs a responsive control that takes the point.
+    Layers GetInputLayers() override;
+    BOOL MovesUntracked(size_t nLayer) override;
+    BOOL IsHoverCandidate(CControlBase* pControl, CPoint point) override;
+    BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
+    BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
+    void FocusPressed(CControlBase* pControl) override;
 
     // state: template
     CString m_strXmlFile;
@@ -269,39 +277,19 @@ protected:
     COLORREF m_clrTransparent { 0xFFFFFF };
     int m_nImageEcm { 0 };
     int m_nTranslucent { 255 };
-    Gdiplus::Image* m_pImageShadow { nullptr };
-    int m_nShadowImageWidth { 0 };
-    int m_nShadowImageHeight { 0 };
-    int m_nShadowWLT { 0 };
-    int m_nShadowHLT { 0 };
-    int m_nShadowWRB { 0 };
-    int m_nShadowHRB { 0 };
-    int m_nShadowSize { 0 };
+    CDlgShadowStyle m_shadowStyle;
     int m_bTopMost { 0 };
     int m_bWndDrag { 1 };
     int m_nGravity { 0 };
     int m_bAutoClose { 0 };
 
     // state: drawing
-    COLORREF m_clrBK { 0x202020 };
-    BOOL m_bDrawImage { FALSE };
-    CSize m_sizeBKImage { 100, 100 };
-    int m_nOverRegioX { 0 };
-    int m_nOverRegioY { 0 };
-    CDC m_MemBKDC;
-    CBitmap m_MemBK;
-    HGDIOBJ m_hOldMemBK { nullptr };
-    CDC m_BackBufferDC;
-    CBitmap m_BackBuffer;
-    HGDIOBJ m_hOldBackBuffer { nullptr };
-    CSize m_sizeBackBuffer { 0, 0 };
-    CRgn m_rgnDirty;                               // the part of the back buffer not yet composed
-    CRgn m_Rgn;
+    CDlgBackground m_background;
+    CComposedPicture m_picture;                    // the client area as last composed
+    CDC& m_BackBufferDC { m_picture.GetDC() };     // the kept picture's DC, for derived dialogs
+    CDlgFrame m_frame;
     CFont m_TitleFont;
-    HICON m_hIcon { nullptr };
-    int m_nFrameLeftRightSpace { 3 };
-    int m_nFrameTopBottomSpace { 3 };
-    int m_nFirstNcPaint { 0 };
+    CWindowIcon m_icon;
     CWndShadow m_WndShadow;                        // the drop shadow, a window of its own
 
     // state: controls (all owned)
@@ -312,32 +300,20 @@ protected:
     std::vector<ControlValue> m_vecControlValue;
 
     // state: input
-    CControlBase* m_pControl { nullptr };          // the hover control
-    CControlBase* m_pFocusControl { nullptr };
-    BOOL m_bTracking { FALSE };
+    CInputRouter m_router { *this };
     BOOL m_bIsLButtonDown { FALSE };
     BOOL m_bIsLButtonDblClk { FALSE };
     BOOL m_bIsRButtonDown { FALSE };
     BOOL m_bIsRButtonDblClk { FALSE };
     BOOL m_bIsSetCapture { FALSE };
     BOOL m_bNCActivate { FALSE };
-    HWND m_hWndTooltip { nullptr };                // owned by the window: destroyed with it
-    UINT m_uTooltipCtrlID { 0 };
-    BOOL m_bDragPending { FALSE };
-    BOOL m_bDragging { FALSE };
-    BOOL m_bDragStarted { FALSE };
-    CPoint m_ptDragStart { 0, 0 };
-    CPoint m_ptDragCurrent { -1, -1 };
-    CControlBase* m_pDragControl { nullptr };
-    CString m_strDragXmlTemplate;
-    CString m_strDragSplitValue1;
-    CString m_strDragSplitValue2;
-    HCURSOR m_hDragEndCursor { nullptr };
+    CDlgTooltip m_tooltip;
+    CDlgControlDrag m_drag;
     CDlgPopupRef m_popup;
 
-    // state: tray and life
-    CDuiHandler* m_pTrayHandler { nullptr };
-    CString m_strTrayMenuXml;
+    // state: tray, skin and life
+    CDlgTrayIcon m_trayIcon;
+    CDlgSkinChoice m_skinChoice { *this };
     BOOL m_bInit { FALSE };
     BOOL m_bAutoDelete { FALSE };                  // opened modeless by DuiSystem::ShowDuiDialog
     // An ended self-deleting dialog goes once its outermost message has been handled: the

@@ -1,4 +1,6 @@
 #include "framework/windows/CDlgPopup.h"
+#include "framework/DuiDefines.h"
+#include "framework/objects/CControlList.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -42,7 +44,6 @@ END_MESSAGE_MAP()
 namespace {
 
 const UINT kAnimationPeriod = 30;
-const UINT kCloseButtonID = 902;
 const WCHAR kCloseButtonName[] = L"button.close";
 const WCHAR kSkinPrefix[] = L"skin:";
 const COLORREF kBorderColour = RGB(0, 147, 209);
@@ -50,41 +51,6 @@ const COLORREF kFillColour = RGB(255, 255, 255);
 const int kModeImage = 0;
 const int kModeFrame = 1;
 const int kModeMid = 2;
-
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? S_FALSE : S_OK;
-}
-
-void DeleteAll(std::vector<CControlBase*>& controls)
-{
-    std::vector<CControlBase*> owned;
-    owned.swap(controls);
-    for (CControlBase* pControl : owned)
-        delete pControl;
-}
-
-CControlBase* FindIn(const std::vector<CControlBase*>& controls, UINT uID)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetID() == uID)
-            return pControl;
-        if (CControlBase* pFound = pControl->GetControl(uID))
-            return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* FindIn(const std::vector<CControlBase*>& controls, const CString& strName)
-{
-    for (CControlBase* pControl : controls) {
-        if (pControl->GetName() == strName)
-            return pControl;
-        if (CControlBase* pFound = pControl->GetControl(strName))
-            return pFound;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -101,10 +67,10 @@ CDlgPopup::~CDlgPopup()
     // first, and PostNcDestroy then knows not to delete the object a second time.
     if (m_hWnd && CWnd::FromHandlePermanent(m_hWnd) == this)
         DestroyWindow();
-    m_pControl = nullptr;
-    m_pFocusControl = nullptr;
-    DeleteAll(m_vecControl);
-    DeleteAll(m_vecArea);
+    m_router.SetHover(nullptr);
+    m_router.SetFocusQuietly(nullptr);
+    CControlList::DeleteAll(m_vecControl);
+    CControlList::DeleteAll(m_vecArea);
     delete m_pImage;
 }
 
@@ -170,16 +136,16 @@ void CDlgPopup::CloseWindow()
 
 CControlBase* CDlgPopup::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = FindIn(m_vecControl, uID))
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
         return pControl;
-    return FindIn(m_vecArea, uID);
+    return CControlList::Find(m_vecArea, uID);
 }
 
 CControlBase* CDlgPopup::GetControlByName(CString strName)
 {
-    if (CControlBase* pControl = FindIn(m_vecControl, strName))
+    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
         return pControl;
-    return FindIn(m_vecArea, strName);
+    return CControlList::Find(m_vecArea, strName);
 }
 
 BOOL CDlgPopup::SendParentMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -254,7 +220,7 @@ LRESULT CDlgPopup::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
     CControlBase* pControl = GetControl(uID);
     if (!pControl)
         return 0;
-    if (pControl->IsThisObject(kCloseButtonID, kCloseButtonName)) {
+    if (pControl->IsThisObject(DuiKit::kIdButtonClose, kCloseButtonName)) {
         CloseWindow();
         return 0;
     }
@@ -498,13 +464,8 @@ BOOL CDlgPopup::OnPopupKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/)
 LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     // The list is taken first: a control's action may change the popup or close it.
-    std::vector<CControlBase*> targets;
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->GetID() == uID)
-            targets.push_back(pControl);
-    }
     const std::shared_ptr<bool> alive = m_spAlive;
-    for (CControlBase* pControl : targets) {
+    for (CControlBase* pControl : CControlList::WithID(m_vecControl, uID)) {
         pControl->OnControlMessage(uID, uMsg, wParam, lParam);
         if (!*alive)
             break;
@@ -578,30 +539,40 @@ void CDlgPopup::DrawWindow(CDC* pDC)
         return;
     CRect rcClient;
     GetClientRect(&rcClient);
-    if (rcClient.IsRectEmpty())
+    if (rcClient.IsRectEmpty() || !m_picture.Prepare(*pDC, rcClient.Size(), TRUE))
         return;
-    CBitmap bitmap;
-    if (!bitmap.Attach(CreateDibSection32(rcClient)))
-        return;
-    CDC memDC;
-    if (!memDC.CreateCompatibleDC(pDC))
-        return;
-    HGDIOBJ hOldBitmap = ::SelectObject(memDC.GetSafeHdc(), bitmap.GetSafeHandle());
-    ::SetBkMode(memDC.GetSafeHdc(), TRANSPARENT);
+    const CRect rcComposed
+        = m_picture.ComposeDirtyPart(rcClient, [this](CDC& dc, CRect rcBox) { ComposePart(dc, rcBox); });
+    Present(rcComposed.IsRectEmpty() ? rcClient : rcComposed);
+}
 
-    DrawBackground(memDC, rcClient);
-    DrawWindowContent(memDC, rcClient);
-    DrawWindowEx(memDC, rcClient);
+// The part is cleared first: a picture with per-pixel alpha must not be drawn over what lay
+// there before. The background and the window's own drawing see the whole client area; the
+// clipping keeps them to the part.
+void CDlgPopup::ComposePart(CDC& dc, CRect rcBox)
+{
+    CRect rcClient(CPoint(0, 0), m_picture.GetSize());
+    ::SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+    ::PatBlt(dc.GetSafeHdc(), rcBox.left, rcBox.top, rcBox.Width(), rcBox.Height(), BLACKNESS);
+    DrawBackground(dc, rcClient);
+    DrawWindowContent(dc, rcClient);
+    DrawWindowEx(dc, rcClient);
     for (CControlBase* pArea : m_vecArea)
-        pArea->Draw(memDC, rcClient);
+        pArea->Draw(dc, rcBox);
     for (CControlBase* pControl : m_vecControl)
-        pControl->Draw(memDC, rcClient);
+        pControl->Draw(dc, rcBox);
+}
 
-    CRect rcScreen = rcClient;
+// A layered window shows its picture as a whole; only the part that changed is handed over
+// again when the system takes a dirty rectangle, else the whole picture is.
+void CDlgPopup::Present(CRect rcDirty)
+{
+    const CSize size = m_picture.GetSize();
+    CRect rcScreen(CPoint(0, 0), size);
     ClientToScreen(&rcScreen);
     ModifyStyleEx(0, WS_EX_LAYERED);
     POINT ptDest = { rcScreen.left, rcScreen.top };
-    SIZE size = { rcClient.Width(), rcClient.Height() };
+    SIZE sizeWindow = { size.cx, size.cy };
     POINT ptSource = { 0, 0 };
     BLENDFUNCTION blend = { AC_SRC_OVER, 0, m_nTranslucent, AC_SRC_ALPHA };
     // Per-pixel alpha needs a picture; without one black is the see-through colour.
@@ -609,9 +580,25 @@ void CDlgPopup::DrawWindow(CDC* pDC)
     if (m_nBackAlpha != 0)
         dwFlags = m_pImage ? ULW_ALPHA : ULW_COLORKEY;
     CClientDC dcScreen(nullptr);
-    ::UpdateLayeredWindow(m_hWnd, dcScreen.GetSafeHdc(), &ptDest, &size, memDC.GetSafeHdc(), &ptSource, RGB(0, 0, 0),
+    HDC hPictureDC = m_picture.GetDC().GetSafeHdc();
+    const RECT rcPart = rcDirty;
+    UPDATELAYEREDWINDOWINFO info { sizeof(UPDATELAYEREDWINDOWINFO), dcScreen.GetSafeHdc(), &ptDest, &sizeWindow,
+        hPictureDC, &ptSource, RGB(0, 0, 0), &blend, dwFlags, &rcPart };
+    if (::UpdateLayeredWindowIndirect(m_hWnd, &info))
+        return;
+    ::UpdateLayeredWindow(m_hWnd, dcScreen.GetSafeHdc(), &ptDest, &sizeWindow, hPictureDC, &ptSource, RGB(0, 0, 0),
         &blend, dwFlags);
-    ::SelectObject(memDC.GetSafeHdc(), hOldBitmap);
+}
+
+void CDlgPopup::InvalidateRect(LPCRECT lpRect, BOOL bErase)
+{
+    m_picture.MarkDirty(lpRect);
+    CWnd::InvalidateRect(lpRect, bErase);
+}
+
+void CDlgPopup::Invalidate(BOOL bErase)
+{
+    InvalidateRect(nullptr, bErase);
 }
 
 void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)
@@ -635,10 +622,12 @@ void CDlgPopup::DrawBackground(CDC& dc, const CRect& rcClient)
     }
 }
 
+// A hook that asks for a repaint may have changed anything it draws: all is composed again.
 void CDlgPopup::RepaintNow()
 {
     if (!m_bWindowReady || !m_hWnd)
         return;
+    m_picture.MarkDirty(nullptr);
     CClientDC dc(this);
     DrawWindow(&dc);
 }
@@ -684,8 +673,8 @@ BOOL CDlgPopup::OnNcActivate(BOOL bActive)
     }
     if (!bActive) {
         const std::shared_ptr<bool> alive = m_spAlive;
-        m_bTracking = FALSE;
-        LeaveHover();
+        m_router.SetTracking(FALSE);
+        m_router.LeaveHover();
         if (!*alive)
             return TRUE;
     }
@@ -717,6 +706,40 @@ void CDlgPopup::OnDestroy()
     KillAllTimers();
 }
 
+// input: the router's rules for a popup
+
+IInputRouterHost::Layers CDlgPopup::GetInputLayers()
+{
+    return Layers { &m_vecControl };
+}
+
+BOOL CDlgPopup::MovesUntracked(size_t /*nLayer*/)
+{
+    return FALSE;
+}
+
+BOOL CDlgPopup::IsHoverCandidate(CControlBase* pControl, CPoint point)
+{
+    return pControl->PtInRect(point) && pControl->IsResponse();
+}
+
+BOOL CDlgPopup::TakesPress(CControlBase* pControl, UINT nFlags, CPoint point)
+{
+    return pControl->IsControlVisible() && pControl->PtInRect(point) && pControl->OnCheckMouseResponse(nFlags, point);
+}
+
+BOOL CDlgPopup::TakesRelease(CControlBase* pControl, BOOL bDoubleClick)
+{
+    if (!pControl->IsControlVisible())
+        return FALSE;
+    return bDoubleClick ? pControl->IsResponse() : TRUE;
+}
+
+void CDlgPopup::FocusPressed(CControlBase* pControl)
+{
+    m_router.SetFocusQuietly(pControl);
+}
+
 // message handlers: input
 
 void CDlgPopup::RecheckHover()
@@ -730,64 +753,25 @@ void CDlgPopup::RecheckHover()
     OnMouseMove(0, point);
 }
 
-void CDlgPopup::LeaveHover()
-{
-    CControlBase* pHover = m_pControl;
-    m_pControl = nullptr;
-    if (pHover)
-        pHover->OnMouseMove(0, CPoint(-1, -1));
-}
-
-void CDlgPopup::MoveFocusFromHover()
-{
-    if (m_pFocusControl && m_pFocusControl != m_pControl) {
-        CControlBase* pOld = m_pFocusControl;
-        m_pFocusControl = nullptr;
-        pOld->SetControlFocus(FALSE);
-    }
-}
-
+// A move repaints what changed: a control whose look follows the mouse asks for its own
+// rectangle (OnControlUpdate), and nothing else is composed again.
 void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    if (!m_bTracking) {
-        TRACKMOUSEEVENT tme { sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 1 };
-        m_bTracking = ::TrackMouseEvent(&tme);
-    }
-    if (m_pControl && m_bTracking && m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(nFlags, point)) {
-        m_pControl->OnMouseMove(nFlags, point);
-        if (!*alive)
-            return;
-        ResetControlState();
+    m_router.TrackMouse(m_hWnd);
+    if (m_router.MoveHover(nFlags, point, FALSE))
         return;
-    }
-    CControlBase* pHover = nullptr;
-    if (m_bTracking) {
-        for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-            pControl->OnMouseMove(nFlags, point);
-            if (!*alive)
-                return;
-            if (pControl->PtInRect(point) && pControl->IsResponse())
-                pHover = pControl;
-        }
-    }
-    m_pControl = pHover;
-    if (OnPopupMouseMove(point)) {
-        if (!*alive)
-            return;
+    m_router.MoveLayers(nFlags, point);
+    if (!*alive)
+        return;
+    if (OnPopupMouseMove(point) && *alive)
         RepaintNow();
-    }
-    if (*alive)
-        ResetControlState();
 }
 
 void CDlgPopup::OnMouseLeave()
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bTracking = FALSE;
-    LeaveHover();
-    if (*alive)
-        ResetControlState();
+    m_router.SetTracking(FALSE);
+    m_router.LeaveHover();
 }
 
 void CDlgPopup::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
@@ -796,22 +780,18 @@ void CDlgPopup::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
 
 // The left and right buttons follow one pattern each for press, release and double click;
 // only the control's handler and the popup's hook differ.
-void CDlgPopup::RouteButtonDown(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
+void CDlgPopup::RouteButtonDown(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl,
+    PopupButtonHook pfnHook)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    MoveFocusFromHover();
+    m_router.DropFocusIfNotHover();
     if (!*alive)
         return;
-    if (m_pControl) {
-        if (!m_pControl->IsControlVisible()) {
-            m_pControl = nullptr;
-        } else if (m_pControl->PtInRect(point) && m_pControl->OnCheckMouseResponse(nFlags, point)) {
-            m_pFocusControl = m_pControl;
-            (m_pControl->*pfnControl)(nFlags, point);
-            if (!*alive)
-                return;
-        }
-    }
+    if (m_router.GetHover() && !m_router.GetHover()->IsControlVisible())
+        m_router.SetHover(nullptr);
+    m_router.PressHover(nFlags, point, pfnControl);
+    if (!*alive)
+        return;
     if ((this->*pfnHook)(point)) {
         if (*alive)
             RepaintNow();
@@ -823,40 +803,13 @@ void CDlgPopup::RouteButtonDown(UINT nFlags, CPoint point, ControlButtonHandler 
     Default();
 }
 
-void CDlgPopup::RouteButtonUp(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
+void CDlgPopup::RouteButtonRelease(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl,
+    PopupButtonHook pfnHook, BOOL bDoubleClick)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl) {
-        if (m_pControl->IsControlVisible()) {
-            CControlBase* pHover = m_pControl;
-            (pHover->*pfnControl)(nFlags, point);
-            if (!*alive)
-                return;
-            if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-                m_pControl = nullptr;
-        } else {
-            m_pControl = nullptr;
-        }
-    }
-    FinishButtonRoute(point, pfnHook, alive);
-}
-
-void CDlgPopup::RouteButtonDblClk(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook)
-{
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->IsControlVisible() && m_pControl->IsResponse()) {
-        CControlBase* pHover = m_pControl;
-        (pHover->*pfnControl)(nFlags, point);
-        if (!*alive)
-            return;
-        if (m_pControl == pHover && !pHover->GetRect().PtInRect(point))
-            m_pControl = nullptr;
-    }
-    FinishButtonRoute(point, pfnHook, alive);
-}
-
-void CDlgPopup::FinishButtonRoute(CPoint point, PopupButtonHook pfnHook, const std::shared_ptr<bool>& alive)
-{
+    m_router.ReleaseHover(nFlags, point, pfnControl, bDoubleClick);
+    if (!*alive)
+        return;
     if ((this->*pfnHook)(point) && *alive)
         RepaintNow();
     if (!*alive)
@@ -872,12 +825,12 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    RouteButtonUp(nFlags, point, &CControlBase::OnLButtonUp, &CDlgPopup::OnPopupLButtonUp);
+    RouteButtonRelease(nFlags, point, &CControlBase::OnLButtonUp, &CDlgPopup::OnPopupLButtonUp, FALSE);
 }
 
 void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    RouteButtonDblClk(nFlags, point, &CControlBase::OnLButtonDblClk, &CDlgPopup::OnPopupLButtonDblClk);
+    RouteButtonRelease(nFlags, point, &CControlBase::OnLButtonDblClk, &CDlgPopup::OnPopupLButtonDblClk, TRUE);
 }
 
 void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
@@ -887,31 +840,19 @@ void CDlgPopup::OnRButtonDown(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    RouteButtonUp(nFlags, point, &CControlBase::OnRButtonUp, &CDlgPopup::OnPopupRButtonUp);
+    RouteButtonRelease(nFlags, point, &CControlBase::OnRButtonUp, &CDlgPopup::OnPopupRButtonUp, FALSE);
 }
 
 void CDlgPopup::OnRButtonDblClk(UINT nFlags, CPoint point)
 {
-    RouteButtonDblClk(nFlags, point, &CControlBase::OnRButtonDblClk, &CDlgPopup::OnPopupRButtonDblClk);
+    RouteButtonRelease(nFlags, point, &CControlBase::OnRButtonDblClk, &CDlgPopup::OnPopupRButtonDblClk, TRUE);
 }
 
 BOOL CDlgPopup::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
-    const int nNotches = zDelta / WHEEL_DELTA;
-    const UINT nDirection = nNotches <= 0 ? 1 : 0;
-    const UINT nCount = static_cast<UINT>(std::abs(nNotches));
     CPoint point = pt;
     ScreenToClient(&point);
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_pControl && m_pControl->OnScroll(TRUE, nDirection, point, nCount))
-        return TRUE;
-    if (!*alive)
-        return TRUE;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        if (pControl->OnScroll(TRUE, nDirection, point, nCount) || !*alive)
-            return TRUE;
-    }
-    return FALSE;
+    return m_router.RouteWheel(zDelta, point);
 }
 
 // Controls read the third argument of their key routers as the modifier state of the keys
@@ -920,18 +861,8 @@ BOOL CDlgPopup::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 BOOL CDlgPopup::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    const UINT nModifiers = CDlgBase::GetKeyModifiers();
-    auto route = [bDown, nChar, nRepCnt, nModifiers](CControlBase* pControl) {
-        return bDown ? pControl->OnKeyDown(nChar, nRepCnt, nModifiers) : pControl->OnKeyUp(nChar, nRepCnt, nModifiers);
-    };
-    if (m_pControl && route(m_pControl))
+    if (m_router.RouteKey(bDown, nChar, nRepCnt, CDlgBase::GetKeyModifiers()))
         return TRUE;
-    if (!*alive)
-        return TRUE;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        if (route(pControl) || !*alive)
-            return TRUE;
-    }
     const BOOL bTaken = bDown ? OnPopupKeyDown(nChar, nRepCnt, nFlags) : OnPopupKeyUp(nChar, nRepCnt, nFlags);
     return (bTaken || !*alive) ? TRUE : FALSE;
 }

@@ -2,6 +2,8 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
 #include "framework/runtime/CTimer.h"
+#include "framework/windows/CComposedPicture.h"
+#include "framework/windows/CInputRouter.h"
 #include "platform/CWnd.h"
 #include "platform/CDC.h"
 #include <gdiplus.h>
@@ -17,7 +19,7 @@ class CControlBase;
 // owner window that it closed, and deletes its own object when its window is destroyed.
 // Whoever keeps a pointer to an open popup therefore keeps its window handle too and asks
 // IsLivePopup before using the pointer.
-class DUIKIT_API CDlgPopup : public CWnd, public CTimer, public CDuiObject
+class DUIKIT_API CDlgPopup : public CWnd, public CTimer, public CDuiObject, private IInputRouterHost
 {
     DECLARE_DYNAMIC(CDlgPopup)
 
@@ -46,8 +48,8 @@ public:
     BOOL HasBkImage() const { return m_pImage != nullptr; }
     UINT GetMessageID() const { return m_uMessageID; }
     UINT GetAnimationTimerID() const { return m_uTimerAnimation; }
-    CControlBase* GetHoverControl() const { return m_pControl; }
-    CControlBase* GetFocusControl() const { return m_pFocusControl; }
+    CControlBase* GetHoverControl() const { return m_router.GetHover(); }
+    CControlBase* GetFocusControl() const { return m_router.GetFocus(); }
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
 
@@ -68,7 +70,12 @@ public:
     // Reports to the owner object with the popup's id: a dialog through its control
     // dispatch, a popup or a control through its OnControlMessage; 0 without an owner.
     LRESULT SendMessageToParent(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Composes what changed since the last paint onto the kept picture and shows the picture.
     void DrawWindow(CDC* pDC);
+    // The window keeps its composed picture between paints: an invalidation through the popup
+    // records new content, which the next paint composes again.
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void Invalidate(BOOL bErase = TRUE);
     // Whether pPopup, remembered together with its window handle hWnd, is still the live
     // object of that window. Nothing is read through pPopup, which may have been deleted.
     static BOOL IsLivePopup(const CDlgPopup* pPopup, HWND hWnd);
@@ -145,22 +152,28 @@ protected:
     void ApplyBkMode(int nMode);
     // painting
     void DrawBackground(CDC& dc, const CRect& rcClient);
+    void ComposePart(CDC& dc, CRect rcBox);
+    void Present(CRect rcDirty);
     void RepaintNow();
     // input
     void RecheckHover();
-    void LeaveHover();
-    void MoveFocusFromHover();
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
-    using ControlButtonHandler = BOOL (CControlBase::*)(UINT, CPoint);
     using PopupButtonHook = BOOL (CDlgPopup::*)(CPoint);
-    void RouteButtonDown(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
-    void RouteButtonUp(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
-    void RouteButtonDblClk(UINT nFlags, CPoint point, ControlButtonHandler pfnControl, PopupButtonHook pfnHook);
-    void FinishButtonRoute(CPoint point, PopupButtonHook pfnHook, const std::shared_ptr<bool>& alive);
+    void RouteButtonDown(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl, PopupButtonHook pfnHook);
+    void RouteButtonRelease(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl, PopupButtonHook pfnHook,
+        BOOL bDoubleClick);
+
+    // IInputRouterHost: one vector of controls; a hover needs its "response" flag; the
+    // pressed control becomes the focus control without being told.
+    Layers GetInputLayers() override;
+    BOOL MovesUntracked(size_t nLayer) override;
+    BOOL IsHoverCandidate(CControlBase* pControl, CPoint point) override;
+    BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
+    BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
+    void FocusPressed(CControlBase* pControl) override;
 
     // state: the window and its owner
     BOOL m_bInit { FALSE };                        // the open flag
-    BOOL m_bTracking { FALSE };
     CDuiObject* m_pParentObject { nullptr };       // not owned
     int m_nLeft { 0 };
     int m_nTop { 0 };
@@ -190,8 +203,8 @@ protected:
     // state: controls (all owned) and input
     std::vector<CControlBase*> m_vecControl;
     std::vector<CControlBase*> m_vecArea;
-    CControlBase* m_pControl { nullptr };          // the hover control
-    CControlBase* m_pFocusControl { nullptr };
+    CInputRouter m_router { *this };
+    CComposedPicture m_picture;                    // the window as last composed
 
     // state: life
     BOOL m_bDeleting { FALSE };                    // the destructor runs: the window must not delete again

@@ -1,0 +1,100 @@
+// Resizing a dialog of 1,000 and of 10,000 controls: every control places itself anew from
+// its position string and the control under the mouse is looked for again. The time of one
+// resize divided by the number of controls must stay flat from the small dialog to the large
+// one (linear), as the layout bench shows for placement alone.
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/DuiSystem.h"
+#include "platform/CDialogTemplate.h"
+#include "BenchClock.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const int kRounds = 40;
+
+bool WriteText(const std::wstring& strPath, const std::string& strText)
+{
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD dwWritten = 0;
+    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
+    ::CloseHandle(hFile);
+    return bOk && dwWritten == strText.size();
+}
+
+// Areas of pictures, each placed against the right and bottom edges, so that every resize
+// moves all of them.
+CString DialogXml(int nControls)
+{
+    std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"800\" height=\"600\" resize=\"1\""
+                          L" crbk=\"303840\" wnd-drag=\"0\"><body>";
+    for (int i = 0; i < nControls; ++i) {
+        const int x = 10 + (i % 100) * 7, y = 10 + (i / 100) % 80 * 7;
+        strXml += L"<img name=\"c" + std::to_wstring(i) + L"\" pos=\"-" + std::to_wstring(x + 6) + L",-"
+            + std::to_wstring(y + 6) + L",-" + std::to_wstring(x) + L",-" + std::to_wstring(y) + L"\"/>";
+    }
+    strXml += L"</body></dlg>";
+    return CString(strXml.c_str());
+}
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// The fastest resize of the dialog, alternating between two sizes; the pointer rests over
+// the dialog, so that the hover is looked for as when a user drags the frame.
+double FastestResize(int nControls)
+{
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(DialogXml(nControls), nullptr, L"resize", FALSE, 102, TRUE);
+    if (!pDialog || !pDialog->GetSafeHwnd())
+        return -1;
+    HWND hWnd = pDialog->GetSafeHwnd();
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetCursorPos(400, 300);
+    ::UpdateWindow(hWnd);
+    Pump();
+    double dBest = 1e9;
+    for (int i = 0; i < kRounds; ++i) {
+        const int nGrow = (i % 2) ? 0 : 60;
+        const double dStart = BenchSeconds();
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 800 + nGrow, 600 + nGrow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        dBest = std::min(dBest, BenchSeconds() - dStart);
+        ::ValidateRect(hWnd, nullptr);   // the paint is not what is measured here
+    }
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    Pump();
+    return dBest;
+}
+
+} // namespace
+
+int main()
+{
+    const std::wstring strFolder = BenchScratchFolder(L"bench_resize_pkg");
+    if (!WriteText(strFolder + L"xml\\resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n</root>\n"))
+        return 1;
+    CDialogTemplate::Register(102, CDialogTemplate());
+    new DuiSystem(nullptr, nullptr, 1028, L"bench_resize_pkg\\xml\\resource.xml", 1, 102, CString());
+
+    const double dSmall = FastestResize(1000);
+    const double dLarge = FastestResize(10000);
+    if (dSmall <= 0 || dLarge <= 0)
+        return 1;
+    std::printf("one resize, fastest of %d rounds\n", kRounds);
+    std::printf("  1,000 controls: %8.3f ms, %6.3f us per control\n", dSmall * 1000, dSmall * 1e6 / 1000);
+    std::printf(" 10,000 controls: %8.3f ms, %6.3f us per control\n", dLarge * 1000, dLarge * 1e6 / 10000);
+    std::printf("per-control time, 10,000 against 1,000: ratio %.2f (flat: about 1)\n",
+        (dLarge / 10000) / (dSmall / 1000));
+
+    DuiSystem::Release();
+    BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
+    return 0;
+}

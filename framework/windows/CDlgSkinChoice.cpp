@@ -1,0 +1,77 @@
+#include "framework/windows/CDlgSkinChoice.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/runtime/DuiSystem.h"
+#include <commdlg.h>
+
+namespace {
+
+const UINT kSkinPictureChosen = 1001;
+const UINT kSkinFileWanted = 1002;
+const INT32 kKindPicture = 0;
+const INT32 kKindColour = 1;
+const int kStoredColour = 1;
+const int kStoredFile = 2;
+
+} // namespace
+
+void CDlgSkinChoice::OnSkinPicture(UINT uCode, LPARAM lParam)
+{
+    if (uCode == kSkinPictureChosen) {
+        const INT32* pRecord = reinterpret_cast<const INT32*>(lParam);
+        if (!pRecord)
+            return;
+        if (pRecord[0] == kKindColour) {
+            const DWORD dwColour = static_cast<DWORD>(pRecord[1]);
+            ApplyColour(RGB((dwColour >> 16) & 0xFF, (dwColour >> 8) & 0xFF, dwColour & 0xFF));
+        } else if (pRecord[0] == kKindPicture) {
+            CString strName;
+            strName.Format(L"SKIN_PIC_%d", pRecord[2]);
+            ApplyFile(DuiSystem::Instance()->GetSkin(strName));
+        }
+    } else if (uCode == kSkinFileWanted) {
+        ChooseFile();
+    }
+}
+
+void CDlgSkinChoice::ApplyColour(COLORREF clrSkin)
+{
+    m_dialog.SetBackgroundColour(clrSkin);
+    DuiSystem::Instance()->SetSkinWindow(kStoredColour, 0, clrSkin, CString());
+    DuiSystem::Instance()->BroadcastToDialogs();
+}
+
+void CDlgSkinChoice::ApplyFile(const CString& strFile)
+{
+    m_dialog.SetBackgroundImage(strFile);
+    DuiSystem::Instance()->SetSkinWindow(kStoredFile, 0, 0, strFile);
+    DuiSystem::Instance()->BroadcastToDialogs();
+}
+
+BOOL CDlgSkinChoice::IsPictureFile(const CString& strPath)
+{
+    const CString strType = strPath.Right(3);
+    return strType.CompareNoCase(L"bmp") == 0 || strType.CompareNoCase(L"jpg") == 0
+        || strType.CompareNoCase(L"png") == 0;
+}
+
+void CDlgSkinChoice::ChooseFile()
+{
+    WCHAR szFile[MAX_PATH] = {};
+    OPENFILENAMEW ofn {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = m_dialog.GetSafeHwnd();
+    ofn.lpstrFilter = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = L"Open";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    // The file dialog runs its own loop, in which anything may happen to the dialog.
+    const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
+    const BOOL bChosen = ::GetOpenFileNameW(&ofn);
+    if (!*alive || !bChosen)
+        return;
+    const CString strFile(szFile);
+    if (IsPictureFile(strFile))
+        ApplyFile(strFile);
+}

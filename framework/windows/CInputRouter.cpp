@@ -1,0 +1,161 @@
+#include "framework/windows/CInputRouter.h"
+#include "framework/objects/CControlBase.h"
+#include <cstdlib>
+
+CInputRouter::CInputRouter(IInputRouterHost& host) : m_host(host)
+{
+}
+
+CInputRouter::~CInputRouter()
+{
+    *m_spAlive = false;
+}
+
+// operations: mouse
+
+BOOL CInputRouter::TrackMouse(HWND hWnd)
+{
+    if (!m_bTracking && hWnd) {
+        TRACKMOUSEEVENT tme { sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, hWnd, 1 };
+        m_bTracking = ::TrackMouseEvent(&tme);
+    }
+    return m_bTracking;
+}
+
+BOOL CInputRouter::MoveHover(UINT nFlags, CPoint point, BOOL bHeld)
+{
+    if (!m_pHover || !m_bTracking)
+        return FALSE;
+    if (!bHeld && !(m_pHover->PtInRect(point) && m_pHover->OnCheckMouseResponse(nFlags, point)))
+        return FALSE;
+    m_pHover->OnMouseMove(nFlags, point);
+    return TRUE;
+}
+
+void CInputRouter::MoveLayers(UINT nFlags, CPoint point)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    CControlBase* pFound = nullptr;
+    const IInputRouterHost::Layers layers = m_host.GetInputLayers();
+    for (size_t nLayer = 0; nLayer < layers.size(); ++nLayer) {
+        if (!m_bTracking && !m_host.MovesUntracked(nLayer))
+            continue;
+        // Taken as a copy: a control's answer may change the window's controls.
+        const bool bEarlierFound = pFound != nullptr;
+        for (CControlBase* pControl : std::vector<CControlBase*>(*layers[nLayer])) {
+            pControl->OnMouseMove(nFlags, point);
+            if (!*alive)
+                return;
+            if (m_bTracking && !bEarlierFound && m_host.IsHoverCandidate(pControl, point))
+                pFound = pControl;
+        }
+    }
+    m_pHover = m_bTracking ? pFound : nullptr;
+}
+
+void CInputRouter::LeaveHover()
+{
+    CControlBase* pHover = m_pHover;
+    m_pHover = nullptr;
+    if (pHover)
+        pHover->OnMouseMove(0, CPoint(-1, -1));
+}
+
+BOOL CInputRouter::PressHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL* pbTaken)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    DropFocusIfNotHover();
+    if (!*alive || !m_pHover || !m_host.TakesPress(m_pHover, nFlags, point))
+        return FALSE;
+    m_host.FocusPressed(m_pHover);
+    if (!*alive || !m_pHover)
+        return FALSE;
+    const BOOL bTaken = (m_pHover->*pfnHandler)(nFlags, point);
+    if (pbTaken && *alive)
+        *pbTaken = bTaken;
+    return TRUE;
+}
+
+void CInputRouter::ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL bDoubleClick)
+{
+    CControlBase* pHover = m_pHover;
+    if (!pHover)
+        return;
+    if (!m_host.TakesRelease(pHover, bDoubleClick)) {
+        m_pHover = nullptr;
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_spAlive;
+    const CRect rcBefore = pHover->GetRect();
+    (pHover->*pfnHandler)(nFlags, point);
+    if (*alive && m_pHover == pHover && !rcBefore.PtInRect(point))
+        m_pHover = nullptr;
+}
+
+BOOL CInputRouter::RouteWheel(short zDelta, CPoint ptClient)
+{
+    const short nNotches = static_cast<short>(zDelta / WHEEL_DELTA);
+    const UINT nDirection = nNotches <= 0 ? 1 : 0;
+    const UINT nAmount = static_cast<UINT>(std::abs(static_cast<int>(nNotches)));
+    const std::shared_ptr<bool> alive = m_spAlive;
+    if (m_pHover && m_pHover->OnScroll(TRUE, nDirection, ptClient, nAmount))
+        return TRUE;
+    BOOL bTaken = FALSE;
+    for (std::vector<CControlBase*>* pLayer : m_host.GetInputLayers()) {
+        if (!*alive)
+            return TRUE;
+        for (CControlBase* pControl : std::vector<CControlBase*>(*pLayer)) {
+            const BOOL bThisTook = pControl->OnScroll(TRUE, nDirection, ptClient, nAmount);
+            if (!*alive)
+                return TRUE;
+            if (bThisTook) {
+                bTaken = TRUE;
+                break;
+            }
+        }
+    }
+    return bTaken;
+}
+
+BOOL CInputRouter::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    auto offer = [bDown, nChar, nRepCnt, nModifiers](CControlBase* pControl) {
+        return bDown ? pControl->OnKeyDown(nChar, nRepCnt, nModifiers) : pControl->OnKeyUp(nChar, nRepCnt, nModifiers);
+    };
+    if (m_pHover && offer(m_pHover))
+        return TRUE;
+    for (std::vector<CControlBase*>* pLayer : m_host.GetInputLayers()) {
+        if (!*alive)
+            return TRUE;
+        for (CControlBase* pControl : std::vector<CControlBase*>(*pLayer)) {
+            if (offer(pControl) || !*alive)
+                return TRUE;
+        }
+    }
+    return *alive ? FALSE : TRUE;
+}
+
+// operations: focus
+
+void CInputRouter::SetFocusControl(CControlBase* pControl)
+{
+    if (pControl == m_pFocus)
+        return;
+    const std::shared_ptr<bool> alive = m_spAlive;
+    CControlBase* pOld = m_pFocus;
+    m_pFocus = pControl;
+    if (pOld)
+        pOld->SetControlFocus(FALSE);
+    if (pControl && *alive)
+        pControl->SetControlFocus(TRUE);
+}
+
+void CInputRouter::DropFocusIfNotHover()
+{
+    if (m_pFocus && m_pFocus != m_pHover) {
+        CControlBase* pOld = m_pFocus;
+        m_pFocus = nullptr;
+        pOld->SetControlFocus(FALSE);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/windows/IInputRouterHost.h"
+#include "platform/Win32.h"
+#include "platform/CPoint.h"
+#include <memory>
+
+class CControlBase;
+
+// Turns a window's mouse, wheel and key input into calls on its windowless controls: the
+// hover control under the mouse, the focus control, mouse tracking, and the order in which
+// controls are offered an event. Dialogs and popups each own one and add what only they do
+// (capture, window drag, repaint hooks) around it.
+//
+// A control may destroy the window, and with it the router, during any call: every routine
+// stops as soon as that happens, and the window asks IsAlive with the token it took before.
+class DUIKIT_API CInputRouter
+{
+public:
+    typedef BOOL (CControlBase::*ButtonHandler)(UINT, CPoint);
+
+    // construction
+    explicit CInputRouter(IInputRouterHost& host);
+    ~CInputRouter();
+    CInputRouter(const CInputRouter&) = delete;
+    CInputRouter& operator=(const CInputRouter&) = delete;
+
+    // attributes
+    CControlBase* GetHover() const { return m_pHover; }
+    void SetHover(CControlBase* pControl) { m_pHover = pControl; }
+    CControlBase* GetFocus() const { return m_pFocus; }
+    BOOL IsTracking() const { return m_bTracking; }
+    void SetTracking(BOOL bTracking) { m_bTracking = bTracking; }
+    std::shared_ptr<bool> GetAliveToken() const { return m_spAlive; }
+    static BOOL IsAlive(const std::shared_ptr<bool>& token) { return token && *token; }
+
+    // operations: mouse
+    // Asks Windows for the leave and hover messages once; the result is the tracking state.
+    BOOL TrackMouse(HWND hWnd);
+    // Gives the move to the hover control alone when it takes the point (or while bHeld, a
+    // button held on it). TRUE when the hover control got it.
+    BOOL MoveHover(UINT nFlags, CPoint point, BOOL bHeld);
+    // Gives the move to the controls of every layer and finds the new hover control.
+    void MoveLayers(UINT nFlags, CPoint point);
+    // The hover control is told the mouse has gone (a move to (-1, -1)) and is forgotten.
+    void LeaveHover();
+    // A press: the focus leaves a control that is not the hover control; a hover control that
+    // takes the press becomes the focus control and gets it. TRUE when the hover control got
+    // it; pbTaken (optional) receives the control's answer.
+    BOOL PressHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL* pbTaken = nullptr);
+    // A release or double click: a hover control that takes it gets it and stays the hover
+    // control only while the point lies in the rectangle it had before the call.
+    void ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL bDoubleClick);
+    // The wheel: the hover control first, then the controls of each layer until one of that
+    // layer takes it. TRUE when any control took it.
+    BOOL RouteWheel(short zDelta, CPoint ptClient);
+    // A key: the hover control first, then every control in layer order until one takes it.
+    BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers);
+
+    // operations: focus
+    // The focus control changes, each side told (SetControlFocus).
+    void SetFocusControl(CControlBase* pControl);
+    // The focus control is forgotten without telling it.
+    void SetFocusQuietly(CControlBase* pControl) { m_pFocus = pControl; }
+    // A focus control that is not the hover control loses the focus.
+    void DropFocusIfNotHover();
+
+private:
+    IInputRouterHost& m_host;
+    CControlBase* m_pHover { nullptr };
+    CControlBase* m_pFocus { nullptr };
+    BOOL m_bTracking { FALSE };
+    // False once the router is destroyed with its window.
+    std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
+};
