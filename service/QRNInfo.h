@@ -1,6 +1,11 @@
 #pragma once
 // The service-information request "%s/v3/getInfo" with its base choice and failover, the
 // backup base list "VURUZ.ini" and the overrides of "QRN.ini".
+//
+// Thread rule. QRNGetInfo runs on one thread at a time (the update dialog's timer thread);
+// its failover index is that thread's alone. It and the parse, load and save functions
+// change the service information block only under QRN::CInfoLock (see QRN.h);
+// GetCurrentBase takes the lock too, so any thread may ask for the base.
 #include <rapidjson/document.h>
 
 #include "platform/CStringT.h"
