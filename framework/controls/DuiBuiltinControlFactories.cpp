@@ -7,6 +7,7 @@
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/CImageButton.h"
 #include "framework/controls/CTextButton.h"
+#include "framework/objects/CDuiPanel.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include <iterator>
@@ -90,7 +91,7 @@ DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
 void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
 {
     DuiControlFactory* const records[] = {
-        NewRecord<1>(&CreateNothing), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
+        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
         NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
         NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),

@@ -1,6 +1,7 @@
 #include "PanelTestKit.h"
 #include "TestFiles.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 
 namespace PanelTestKit
@@ -16,7 +17,34 @@ void SendButton(DWORD dwFlags)
     DialogTestKit::Pump(60);
 }
 
+class PanelDialogBuilder : public IDuiDialogBuilder
+{
+public:
+    CDlgBase* CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog) override
+    {
+        return new PanelDialog(nIDTemplate, pParentDialog);
+    }
+};
+
+PanelDialogBuilder g_builder;
+
+LPCTSTR ProbeName()
+{
+    return L"probe";
+}
+
+CControlBase* CreateProbe(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return wcscmp(lpszTag, L"probe") == 0 ? new PaintProbe(hWnd, pParent) : nullptr;
+}
+
 } // namespace
+
+void PanelDialog::CreatePanelHandler(CControlBase* pPanel, CString strName)
+{
+    m_handlerNames.push_back(strName);
+    DuiSystem::RegisterDuiHandler(pPanel, new RecordingHandler, CString(), FALSE);
+}
 
 LONG RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -34,6 +62,19 @@ std::vector<Record> RecordingHandler::Of(UINT uMsg) const
     return found;
 }
 
+void PaintProbe::DrawControl(CDC& dc, CRect /*rcUpdate*/)
+{
+    ++m_nDraws;
+    dc.FillSolidRect(&m_rc, (m_uID % 2) == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+}
+
+BOOL PaintProbe::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
+{
+    if (m_rc.PtInRect(point))
+        SendMessage(2, 0, 0);
+    return TRUE;
+}
+
 LRESULT RecordingParent::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     m_records.push_back(Record { uID, CString(), uMsg, wParam, lParam });
@@ -43,6 +84,11 @@ LRESULT RecordingParent::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lP
 void StartFramework()
 {
     DialogTestKit::StartFramework();
+    DuiSystem::SetDialogBuilder(&g_builder);
+    DuiControlFactory* pFactory = new DuiControlFactory;
+    pFactory->pfnGetClassName = &ProbeName;
+    pFactory->pfnCreateControl = &CreateProbe;
+    DuiSystem::Instance()->AddControlFactory(pFactory);
     // Thumb cells: track grey, thumb blue, hover green, dragging red; caps a shade darker.
     const Gdiplus::ARGB cells[] = { 0xFFC0C0C0, 0xFF2040E0, 0xFF20C040, 0xFFE02020 };
     DialogTestKit::WritePng(L"scrollv.png", 32, 24, [&cells](int x, int) { return cells[x / 8]; });
@@ -53,6 +99,7 @@ void StartFramework()
 
 void StopFramework()
 {
+    DuiSystem::SetDialogBuilder(nullptr);
     DialogTestKit::StopFramework();
 }
 

@@ -29,6 +29,17 @@ public:
     std::vector<Record> m_records;
 };
 
+// Element "probe": fills its rectangle with red (even id) or blue (odd id), counts its
+// paints, and reports a click (code 2) on a release inside.
+class PaintProbe : public CControlBase
+{
+public:
+    PaintProbe(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    int m_nDraws { 0 };
+};
+
 // A plain control parent that records what its children report.
 class RecordingParent : public CControlBase
 {
@@ -38,9 +49,19 @@ public:
     std::vector<Record> m_records;
 };
 
-// Starts the framework on the dialog test package and adds "scrollv.png" (thumb image of a
+// The application's dialog class here: it gives every panel that names a handler a
+// recording handler, and remembers the names asked for.
+class PanelDialog : public CDlgBase
+{
+public:
+    PanelDialog(UINT nIDTemplate, CWnd* pParent) : CDlgBase(nIDTemplate, pParent) {}
+    void CreatePanelHandler(CControlBase* pPanel, CString strName) override;
+    std::vector<CString> m_handlerNames;
+};
+
+// Starts the framework on the dialog test package (with the "probe" factory) and adds "scrollv.png" (thumb image of a
 // vertical bar: 4 x 3 cells of 8 pixels), "scrollh.png" (3 x 4 cells) and the arrow strips
-// "arrow_up.png" / "arrow_down.png" (4 frames of 8 x 20).
+// "arrow_up.png" / "arrow_down.png" (4 frames of 8 x 20); dialogs are PanelDialogs.
 void StartFramework();
 void StopFramework();
 // A modeless dialog from XML text, shown and in front; its handler records.
