@@ -1,6 +1,8 @@
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
+#include "framework/controls/CDuiMenu.h"
+#include "framework/DuiDefines.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/drawing/DuiDpi.h"
 #include "framework/runtime/DuiSystem.h"
@@ -1276,8 +1278,13 @@ BOOL CControlBase::RunAction(UINT uMsg)
             DuiSystem::ShowDuiDialog(strArg, pDialog, CString(), m_strAction.Left(4) == L"dlg:");
         return TRUE;
     }
-    if (StartsWith(m_strAction, L"popup:", strArg) || StartsWith(m_strAction, L"menu:", strArg))
-        return TRUE;   // a menu opens here once the framework has menus
+    if (StartsWith(m_strAction, L"menu:", strArg)) {
+        if (uMsg == DuiKit::kNotifyClick)
+            CDuiMenu::OpenForControl(this, strArg, m_posMenu);
+        return TRUE;
+    }
+    if (StartsWith(m_strAction, L"popup:", strArg))
+        return TRUE;
     if (StartsWith(m_strAction, L"link:", strArg)) {
         if (uMsg == 2 && !strArg.IsEmpty())
             DuiSystem::OpenLink(strArg);

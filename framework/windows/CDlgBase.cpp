@@ -10,6 +10,7 @@
 #include "framework/runtime/CTaskRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
+#include "framework/controls/CDuiMenu.h"
 #include "framework/controls/CDuiPicture.h"
 #include "platform/CClientDC.h"
 #include "platform/CWinApp.h"
@@ -1310,13 +1311,11 @@ void CDlgBase::BringToFront()
     BringWindowToTop();
 }
 
-// The tray menu ("menu_tray" unless the dialog was given its own) is a popup menu of the
-// framework; until the framework has one, nothing is shown and FALSE tells so.
+// The tray menu: "menu_tray" unless the dialog was given its own; FALSE when it cannot be loaded.
 BOOL CDlgBase::ShowTrayMenu()
 {
     const CString strMenu = m_strTrayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_strTrayMenuXml;
-    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Tray menu %s not available", strMenu.GetString());
-    return FALSE;
+    return CDuiMenu::OpenTrayMenu(this, m_pTrayHandler, strMenu) != nullptr;
 }
 
 // A second copy of the program hands its command line over (wParam its application id).
