@@ -6,7 +6,11 @@
 #include "framework/controls/CDuiEdit.h"
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/CImageButton.h"
+#include "framework/controls/CMenuItem.h"
 #include "framework/controls/CTextButton.h"
+#include "framework/objects/CDuiPanel.h"
+#include "framework/objects/CDuiScrollHorizontal.h"
+#include "framework/objects/CDuiScrollVertical.h"
 #include <iterator>
 
 namespace {
@@ -88,16 +92,16 @@ DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
 void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
 {
     DuiControlFactory* const records[] = {
-        NewRecord<1>(&CreateNothing), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
+        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
         NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
         NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
         NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
-        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateNothing),
-        NewRecord<19>(&CreateNothing), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
+        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
+        NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
-        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateNothing), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
+        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
         NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };

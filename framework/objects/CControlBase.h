@@ -96,6 +96,8 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     CString GetAction() const { return m_strAction; }
+    // The "menupos" items that place a menu opened by this control's "menu:" action.
+    const DuiPosition& GetMenuPosition() const { return m_posMenu; }
     CString GetTooltip() const { return m_strTooltip; }
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }

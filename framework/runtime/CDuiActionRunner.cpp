@@ -2,6 +2,8 @@
 #include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/controls/CDuiMenu.h"
+#include "framework/objects/CControlBase.h"
 #include "platform/CHandle.h"
 #include <vector>
 
@@ -187,7 +189,7 @@ const struct ActionWord
     { L"dlg:", true, ShowModal },
     { L"win:", true, ShowModeless },
     { L"popup:", false, Swallow },
-    { L"menu:", false, OpenMenuOfSender },
+    { L"menu:", true, OpenMenuOfSender },
     { L"link:", true, OpenLinkAction },
     { L"run:", true, RunCommandAction },
     { L"close-window:", true, CloseWindow },
@@ -290,7 +292,7 @@ void CDuiActionRunner::SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHE
     g_pfnShellExecuteEx = pfnShellExecuteEx;
 }
 
-void CDuiActionRunner::OpenMenu(CControlBase* /*pSender*/, const CString& /*strMenu*/)
+void CDuiActionRunner::OpenMenu(CControlBase* pSender, const CString& strMenu)
 {
-    // The popup menu plugs in here: one call that opens the menu strMenu under pSender.
+    CDuiMenu::OpenForControl(pSender, strMenu, pSender->GetMenuPosition());
 }

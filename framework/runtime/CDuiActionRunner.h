@@ -23,8 +23,8 @@ public:
     // Runs the action of an event with the notification code uMsg. A dialog it opens gets
     // pParentObject (the sender's dialog, or null) as its parent; a menu opens under
     // pSender (null when the sender is gone). FALSE when the text is no action (empty, or
-    // an unknown prefix): the event is then the caller's to route. Every word but "menu:"
-    // and "popup:" acts on a click only; the others are swallowed.
+    // an unknown prefix): the event is then the caller's to route. Every word acts on a click
+    // only (a press before the click would open a second menu); other codes are swallowed.
     static BOOL Run(const CString& strAction, UINT uMsg, CDuiObject* pParentObject, CControlBase* pSender);
     // The text of a "run:" action after its prefix; FALSE when nothing was started.
     static BOOL RunCommand(CString strCommand);
@@ -38,7 +38,6 @@ public:
     static void SetShellExecute(PFN_SHELLEXECUTE pfnShellExecute, PFN_SHELLEXECUTEEX pfnShellExecuteEx);
 
     // The one place where a "menu:" action opens its menu (strMenu names it) under the
-    // control that sent it, for every event of that control. Menus live outside this
-    // class; until one is plugged in here the action is only swallowed.
+    // control that sent it.
     static void OpenMenu(CControlBase* pSender, const CString& strMenu);
 };

@@ -46,6 +46,8 @@ public:
     virtual void Reserved8(CString /*strValue1*/, CString /*strValue2*/) {}
     virtual void OnCloseCheckWindow() {}
     virtual void Reserved9(LPARAM /*lParam*/) {}
+    // The handler's class name, for code that must tell handler classes apart.
+    virtual LPCTSTR GetClassName() { return L"class CDuiHandler"; }
 
     // operations
     CControlBase* GetControl(CString strControlName);

@@ -88,12 +88,10 @@ BOOL CDlgPopup::LoadXmlFile(CString strFileName)
 {
     DuiXmlDoc xmlDoc;
     if (!DuiSystem::Instance()->LoadXmlFile(xmlDoc, strFileName))
-        return TRUE;
+        return FALSE;
     m_strXmlFile = strFileName;
     DuiXmlRef root = xmlDoc.child(L"popup");
-    if (root)
-        Load(root, TRUE);
-    return TRUE;
+    return root ? Load(root, TRUE) : FALSE;
 }
 
 CControlBase* CDlgPopup::CreateControlByName(LPCTSTR lpszName)

@@ -55,7 +55,7 @@ public:
 
     // operations
     // Loads the "popup" element of a skin XML file; a missing file or root leaves the popup
-    // empty. TRUE in every case.
+    // empty and is a failure.
     BOOL LoadXmlFile(CString strFileName);
     CControlBase* CreateControlByName(LPCTSTR lpszName);
     // Creates the window at rc's top-left corner, owned by pParent; uMessageID is sent to

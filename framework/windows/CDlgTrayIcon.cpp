@@ -2,6 +2,7 @@
 #include "framework/DuiDefines.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/controls/CDuiMenu.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void CDlgTrayIcon::OnNotify(CDlgBase& dialog, UINT uMouseMessage)
             BringToFront(dialog);
         break;
     case WM_RBUTTONUP:
-        ShowMenu();
+        ShowMenu(dialog);
         break;
     default:
         break;
@@ -55,10 +56,8 @@ void CDlgTrayIcon::BringToFront(CDlgBase& dialog)
     dialog.BringWindowToTop();
 }
 
-// The tray menu is a popup menu of the framework; until the framework has one, nothing is
-// shown and FALSE tells so.
-BOOL CDlgTrayIcon::ShowMenu()
+// FALSE when the menu cannot be loaded.
+BOOL CDlgTrayIcon::ShowMenu(CDlgBase& dialog)
 {
-    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Tray menu %s not available", GetMenuName().GetString());
-    return FALSE;
+    return CDuiMenu::OpenTrayMenu(&dialog, m_pHandler, GetMenuName()) != nullptr;
 }

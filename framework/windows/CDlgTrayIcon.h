@@ -26,7 +26,7 @@ public:
 
 private:
     static void BringToFront(CDlgBase& dialog);
-    BOOL ShowMenu();
+    BOOL ShowMenu(CDlgBase& dialog);
 
     CDuiHandler* m_pHandler { nullptr };   // not owned
     CString m_strMenuXml;

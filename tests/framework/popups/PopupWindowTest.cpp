@@ -86,7 +86,7 @@ TEST_F(PopupWindowTest, MissingFileOrOtherRootLeavesThePopupEmpty)
     for (const auto& c : cases) {
         TestPopup* pPopup = Keep(new TestPopup);
         const CString strName = c.pszName ? WritePopupXml(c.pszName, c.pszXml) : CString(L"dlgtest_pkg\\none.xml");
-        EXPECT_TRUE(pPopup->LoadXmlFile(strName)) << "always TRUE";
+        EXPECT_FALSE(pPopup->LoadXmlFile(strName)) << "a missing file or root is a failure";
         EXPECT_TRUE(pPopup->GetControls().empty());
         EXPECT_FALSE(pPopup->IsOpen());
         EXPECT_EQ(pPopup->GetWidth(), 0);

@@ -1,0 +1,95 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/objects/CControlBaseFont.h"
+
+class CDuiScrollVertical;
+class CDuiScrollHorizontal;
+class DuiXmlBuilder;
+
+// The framework's container ("div"): holds child controls, loads them from its element or
+// from an XML file of its own, shows a virtual area larger than itself through its own
+// vertical and horizontal scroll bars (its first two children), may carry a handler of its
+// own, and can rebuild itself as a tab view. It draws nothing but its children; a scrolled
+// panel draws only the children its visible part shows.
+class DUIKIT_API CDuiPanel : public CControlBaseFont
+{
+public:
+    // The class name a split-tab page handler reports (its first 25 characters count).
+    static const wchar_t kSplitTabHandlerClass[];
+
+    // construction
+    CDuiPanel(HWND hWnd, CDuiObject* pParent);
+    ~CDuiPanel() override;
+
+    // CDuiObject overrides
+    BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
+    BOOL Load(DuiXmlRef pXmlElem) override;
+
+    // attributes
+    CDuiScrollVertical* GetScrollVertical() const { return m_pScrollV; }
+    CDuiScrollHorizontal* GetScrollHorizontal() const { return m_pScrollH; }
+    int GetScrollWidth() const { return m_nScrollWidth; }
+    BOOL IsScrollEnabled() const { return m_bEnableScroll; }
+    int GetVirtualHeight() const { return m_nVirtualHeight; }
+    int GetVirtualWidth() const { return m_nVirtualWidth; }
+    CString GetXmlFile() const { return m_strXmlFile; }
+    BOOL IsChildrenLoaded() const { return m_bInit; }
+    BOOL IsMouseInside() const { return m_bMouseInside; }
+
+    // operations
+    BOOL LoadXmlFile(CString strFileName);
+    CControlBase* CreateControlByName(LPCTSTR lpszName);
+    // The offsets of the virtual area that the scroll bars show now.
+    int GetVirtualTop();
+    int GetVirtualLeft();
+    // The document that a split into tabs loads: a tab view with one page ("tab") or a view
+    // panel (any other mode) loading strXmlName, under the title.
+    static void BuildSplitXml(DuiXmlBuilder& builder, const CString& strMode, const CString& strTitle,
+        const CString& strXmlName);
+
+    // overridables, after those of CControlBaseFont
+    virtual void LoadChildren(CRect rc, DuiXmlRef pNode);
+
+    // CControlBase overrides
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
+    void SetControlRect(CRect rc) override;
+    void SetControlVisible(BOOL bIsVisible) override;
+    void SetControlWndVisible(BOOL bIsVisible) override;
+    void SetControlDisable(BOOL bIsDisable) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    void AdjustPointForScroll(CPoint* pPoint) override;
+    BOOL OnCheckMouseResponse(UINT nFlags, CPoint point) override;
+    BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines) override;
+    BOOL OnCheckMouseLeave(UINT nFlags, CPoint point) override;
+    BOOL IsSplitToTabs() override;
+    BOOL SplitToTabs(CString strXmlName, CString strMode) override;
+    LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    BOOL IsScrolling() const;
+    BOOL LoadRoot(DuiXmlRef root, const CString& strFileName, BOOL bLog);
+    void ApplyScrollRanges();
+    HRESULT OnAttributeScrollImage(CControlBaseFont* pBar, const CString& strValue, BOOL bLoading);
+    void RemoveContent();
+    void DrawScrolled(CDC& dc, CRect rcUpdate);
+    CControlBase* PressedChild(CPoint point, CPoint ptShifted);
+
+    // state
+    CDuiScrollVertical* m_pScrollV { nullptr };     // owned through the children
+    CDuiScrollHorizontal* m_pScrollH { nullptr };
+    int m_nScrollWidth { 8 };
+    BOOL m_bEnableScroll { FALSE };
+    int m_nVirtualHeight { 0 };
+    int m_nVirtualWidth { 0 };
+    int m_nVirtualTop { 0 };                         // the offsets the last paint used
+    int m_nVirtualLeft { 0 };
+    CString m_strXmlFile;
+    BOOL m_bSplitToTabs { FALSE };
+    BOOL m_bMouseInside { FALSE };
+    BOOL m_bInit { FALSE };                          // the children are loaded
+};
