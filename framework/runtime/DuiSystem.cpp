@@ -1,4 +1,5 @@
 #include "framework/runtime/DuiSystem.h"
+#include "framework/DuiDefines.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/CDuiActionTask.h"
 #include "framework/runtime/CDuiActionRunner.h"
@@ -669,7 +670,7 @@ BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
     if (!pTask || !::IsWindow(hWnd))
         return FALSE;
     pTask->AddRef();
-    ::SendMessageW(hWnd, WM_USER + 3, reinterpret_cast<WPARAM>(pTask), reinterpret_cast<LPARAM>(pTaskRunner));
+    ::SendMessageW(hWnd, DuiKit::kMsgUITask, reinterpret_cast<WPARAM>(pTask), reinterpret_cast<LPARAM>(pTaskRunner));
     return TRUE;
 }
 

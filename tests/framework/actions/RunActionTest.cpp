@@ -81,9 +81,11 @@ protected:
     std::vector<CString> WaitForEcho()
     {
         std::vector<CString> lines;
-        if (!PumpUntil([this] { return TestFiles::Exists(m_strEcho); }, 10000))
+        // Read until the read succeeds: the file may still be held by its rename a moment
+        // after its name appears.
+        std::string data;
+        if (!PumpUntil([this, &data] { data = TestFiles::ReadFile(m_strEcho); return !data.empty(); }, 10000))
             return lines;
-        const std::string data = TestFiles::ReadFile(m_strEcho);
         const std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
         size_t nStart = 0;
         for (size_t nEnd = text.find(L'\n'); nEnd != std::wstring::npos; nEnd = text.find(L'\n', nStart)) {
