@@ -1,7 +1,7 @@
 // A popup of 200 image buttons (10 x 20). Once every face is cached, a mouse move that
 // changes one button's hover (the move, the popup's paint, the presentation of its layered
-// window) is timed against that button's face drawn anew plus one copy of its rectangle to a
-// window (target: at most 1.5x). Like for like, the base also presents its rectangle the way
+// window) is timed against that button's face (drawn from its kept faces, as the move draws
+// it) plus one copy of its rectangle to a window (target: at most 1.5x). Like for like, the base also presents its rectangle the way
 // a layered window must: UpdateLayeredWindowIndirect of a plain layered window of the
 // popup's size with the button's rectangle as the dirty part. The cost of composing and
 // presenting the whole picture, what every move paid while each move marked every control
@@ -28,6 +28,7 @@ const int kCellHeight = 20;
 const int kPitchX = 32;
 const int kPitchY = 22;
 const int kRounds = 400;
+const int kWholeRounds = 20;
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -112,10 +113,10 @@ void Pump()
 }
 
 template <class F>
-double Fastest(F fn)
+double Fastest(int nRounds, F fn)
 {
     double dBest = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < nRounds; ++i) {
         const double dStart = BenchSeconds();
         fn();
         dBest = std::min(dBest, BenchSeconds() - dStart);
@@ -202,21 +203,29 @@ int main()
     HBITMAP hBitmap = CreateDibSection32(rcClient);
     HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
     CDC* pMemDC = CDC::FromHandle(hMemDC);
-    const auto drawFace = [&] {
-        pButton->SetUpdate(FALSE, 0);
-        pButton->Draw(*pMemDC, rcButton);
-    };
+    // The face as the move draws it: from the faces the button keeps, in its current state.
+    const auto drawFace = [&] { pButton->Draw(*pMemDC, rcButton); };
+    drawFace();
 
     // (1) The face plus one BitBlt of its rectangle to a plain window.
     HWND hPlain = CreatePlainWindow(CRect(CPoint(rcPopup.right + 20, rcPopup.top), rcClient.Size()));
     HDC hPlainDC = ::GetDC(hPlain);
     Pump();
+    // Under Wine a drawing on a window reaches the X server when the window's surface is
+    // flushed; a one-pixel invalidation, validated at once, delivers what waits, as a paint's
+    // end would.
+    const RECT rcCorner = { 0, 0, 1, 1 };
+    const auto deliver = [&] {
+        ::InvalidateRect(hPlain, &rcCorner, FALSE);
+        ::ValidateRect(hPlain, &rcCorner);
+    };
     const FastestPair blit = FastestAlternating(
         [&] {
             drawFace();
             ::BitBlt(hPlainDC, rcButton.left, rcButton.top, rcButton.Width(), rcButton.Height(), hMemDC, rcButton.left,
                 rcButton.top, SRCCOPY);
             ::GdiFlush();
+            deliver();
         },
         moveOnce);
 
@@ -240,7 +249,8 @@ int main()
         moveOnce);
 
     // What a move cost while it marked every control stale: everything composed and shown.
-    const double dWhole = Fastest([&] {
+    // Every face is drawn anew here, so fewer rounds are enough.
+    const double dWhole = Fastest(kWholeRounds, [&] {
         pPopup->ResetControlState();
         ::UpdateWindow(hWnd);
         ::GdiFlush();
@@ -254,8 +264,9 @@ int main()
     std::printf("like for like, the base presenting its rectangle through a plain layered window (%.3f ms):"
                 " move %.3f ms, ratio %.2f\n",
         layered.dBase * 1000, layered.dSubject * 1000, layered.dSubject / layered.dBase);
-    std::printf("whole picture composed and shown (every control stale): %7.3f ms  ratio %.2f to the move\n",
-        dWhole * 1000, dWhole / blit.dSubject);
+    std::printf("whole picture composed and shown (every control stale, fastest of %d): %7.3f ms  ratio %.2f to"
+                " the move\n",
+        kWholeRounds, dWhole * 1000, dWhole / blit.dSubject);
 
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);
