@@ -1,11 +1,11 @@
 // A popup of 200 image buttons (10 x 20). Once every face is cached, a mouse move that
 // changes one button's hover (the move, the popup's paint, the presentation of its layered
 // window) is timed against that button's face (drawn from its kept faces, as the move draws
-// it) plus one copy of its rectangle to a window (target: at most 1.5x). Like for like, the base also presents its rectangle the way
-// a layered window must: UpdateLayeredWindowIndirect of a plain layered window of the
-// popup's size with the button's rectangle as the dirty part. The cost of composing and
-// presenting the whole picture, what every move paid while each move marked every control
-// stale, is shown too.
+// it) plus one copy of its rectangle to a window (target: at most 1.5x). Like for like, the
+// base also presents its rectangle the way a layered window must: UpdateLayeredWindowIndirect
+// of a plain layered window of the popup's size with the button's rectangle as the dirty
+// part. The cost of composing and presenting the whole picture, what every move paid while
+// each move marked every control stale, is shown too.
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/DuiSystem.h"
@@ -52,7 +52,8 @@ bool WriteButtonPng(const std::wstring& strPath)
     Gdiplus::Bitmap bitmap(4 * kCellWidth, kCellHeight, PixelFormat32bppARGB);
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < 4 * kCellWidth; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(255, static_cast<BYTE>(60 * (x / kCellWidth)), 120, static_cast<BYTE>(4 * y)));
+            bitmap.SetPixel(x, y,
+                Gdiplus::Color(255, static_cast<BYTE>(60 * (x / kCellWidth)), 120, static_cast<BYTE>(4 * y)));
     }
     UINT nCount = 0, nSize = 0;
     Gdiplus::GetImageEncodersSize(&nCount, &nSize);

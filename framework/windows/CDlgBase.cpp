@@ -506,7 +506,7 @@ HRESULT CDlgBase::OnAttributeResize(const CString& strValue, BOOL bLoading)
         return E_FAIL;
     m_bResize = ::StrToIntW(strValue);
     ApplyResizeStyle();
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 void CDlgBase::ApplyResizeStyle()
@@ -524,7 +524,7 @@ HRESULT CDlgBase::OnAttributeImageShadow(const CString& strValue, BOOL bLoading)
 {
     if (!m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_WndShadow))
         return E_FAIL;
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 // overridables
