@@ -81,11 +81,36 @@ std::wstring PopupXml()
     return strXml;
 }
 
-// A plain layered window of a size, shown from a 32-bit picture by UpdateLayeredWindow(Indirect).
+// A plain layered window of a size, shown from a 32-bit picture by UpdateLayeredWindow(Indirect);
+// its WM_PAINT hands over the part that was invalidated, as the popup's paint does.
+HDC g_hReferenceDC = nullptr;
+POINT g_ptReferenceDest = { 0, 0 };
+
+LRESULT CALLBACK LayeredReferenceProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_ERASEBKGND)
+        return TRUE;
+    if (uMsg != WM_PAINT)
+        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    PAINTSTRUCT ps;
+    ::BeginPaint(hWnd, &ps);
+    RECT rcClient;
+    ::GetClientRect(hWnd, &rcClient);
+    SIZE size = { rcClient.right, rcClient.bottom };
+    POINT ptSource = { 0, 0 };
+    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    const RECT rcDirty = ps.rcPaint;
+    UPDATELAYEREDWINDOWINFO info { sizeof(info), nullptr, &g_ptReferenceDest, &size, g_hReferenceDC, &ptSource, 0,
+        &blend, ULW_ALPHA, &rcDirty };
+    ::UpdateLayeredWindowIndirect(hWnd, &info);
+    ::EndPaint(hWnd, &ps);
+    return 0;
+}
+
 HWND CreateLayeredReference(const CRect& rc)
 {
     WNDCLASSW wc {};
-    wc.lpfnWndProc = &::DefWindowProcW;
+    wc.lpfnWndProc = &LayeredReferenceProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"bench_reference_layered";
     ::RegisterClassW(&wc);
@@ -249,6 +274,19 @@ int main()
         },
         moveOnce);
 
+    // (3) The same road on the base's side: the rectangle invalidated, the plain layered
+    // window's WM_PAINT presents it.
+    g_hReferenceDC = hMemDC;
+    g_ptReferenceDest = ptDest;
+    const FastestPair road = FastestAlternating(
+        [&] {
+            drawFace();
+            ::InvalidateRect(hLayered, &rcDirty, FALSE);
+            ::UpdateWindow(hLayered);
+            ::GdiFlush();
+        },
+        moveOnce);
+
     // What a move cost while it marked every control stale: everything composed and shown.
     // Every face is drawn anew here, so fewer rounds are enough.
     const double dWhole = Fastest(kWholeRounds, [&] {
@@ -265,6 +303,8 @@ int main()
     std::printf("like for like, the base presenting its rectangle through a plain layered window (%.3f ms):"
                 " move %.3f ms, ratio %.2f\n",
         layered.dBase * 1000, layered.dSubject * 1000, layered.dSubject / layered.dBase);
+    std::printf("  and through the plain layered window's WM_PAINT (%.3f ms): move %.3f ms, ratio %.2f\n",
+        road.dBase * 1000, road.dSubject * 1000, road.dSubject / road.dBase);
     std::printf("whole picture composed and shown (every control stale, fastest of %d): %7.3f ms  ratio %.2f to"
                 " the move\n",
         kWholeRounds, dWhole * 1000, dWhole / blit.dSubject);
