@@ -84,15 +84,19 @@ int main()
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_resize_pkg\\xml\\resource.xml", 1, 102, CString());
 
+    // The window's own part of a resize (frame, region, layered attributes) does not grow
+    // with the controls: an empty dialog's resize is taken off before dividing.
+    const double dEmpty = FastestResize(0);
     const double dSmall = FastestResize(1000);
     const double dLarge = FastestResize(10000);
-    if (dSmall <= 0 || dLarge <= 0)
+    if (dEmpty <= 0 || dSmall <= 0 || dLarge <= 0)
         return 1;
+    const double dPerSmall = (dSmall - dEmpty) / 1000, dPerLarge = (dLarge - dEmpty) / 10000;
     std::printf("one resize, fastest of %d rounds\n", kRounds);
-    std::printf("  1,000 controls: %8.3f ms, %6.3f us per control\n", dSmall * 1000, dSmall * 1e6 / 1000);
-    std::printf(" 10,000 controls: %8.3f ms, %6.3f us per control\n", dLarge * 1000, dLarge * 1e6 / 10000);
-    std::printf("per-control time, 10,000 against 1,000: ratio %.2f (flat: about 1)\n",
-        (dLarge / 10000) / (dSmall / 1000));
+    std::printf("      no controls: %8.3f ms\n", dEmpty * 1000);
+    std::printf("  1,000 controls: %8.3f ms, %6.3f us per control\n", dSmall * 1000, dPerSmall * 1e6);
+    std::printf(" 10,000 controls: %8.3f ms, %6.3f us per control\n", dLarge * 1000, dPerLarge * 1e6);
+    std::printf("per-control time, 10,000 against 1,000: ratio %.2f (flat: about 1)\n", dPerLarge / dPerSmall);
 
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));

@@ -1,11 +1,11 @@
 // A popup of 200 image buttons (10 x 20). Once every face is cached, a mouse move that
 // changes one button's hover (the move, the popup's paint, the presentation of its layered
-// window) is timed against that button's face drawn anew plus one copy of its rectangle to a
-// window (target: at most 1.5x). Like for like, the base also presents its rectangle the way
-// a layered window must: UpdateLayeredWindowIndirect of a plain layered window of the
-// popup's size with the button's rectangle as the dirty part. The cost of composing and
-// presenting the whole picture, what every move paid while each move marked every control
-// stale, is shown too.
+// window) is timed against that button's face (drawn from its kept faces, as the move draws
+// it) plus one copy of its rectangle to a window (target: at most 1.5x). Like for like, the
+// base also presents its rectangle the way a layered window must: UpdateLayeredWindowIndirect
+// of a plain layered window of the popup's size with the button's rectangle as the dirty
+// part. The cost of composing and presenting the whole picture, what every move paid while
+// each move marked every control stale, is shown too.
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/DuiSystem.h"
@@ -28,6 +28,7 @@ const int kCellHeight = 20;
 const int kPitchX = 32;
 const int kPitchY = 22;
 const int kRounds = 400;
+const int kWholeRounds = 20;
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -51,7 +52,8 @@ bool WriteButtonPng(const std::wstring& strPath)
     Gdiplus::Bitmap bitmap(4 * kCellWidth, kCellHeight, PixelFormat32bppARGB);
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < 4 * kCellWidth; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(255, static_cast<BYTE>(60 * (x / kCellWidth)), 120, static_cast<BYTE>(4 * y)));
+            bitmap.SetPixel(x, y,
+                Gdiplus::Color(255, static_cast<BYTE>(60 * (x / kCellWidth)), 120, static_cast<BYTE>(4 * y)));
     }
     UINT nCount = 0, nSize = 0;
     Gdiplus::GetImageEncodersSize(&nCount, &nSize);
@@ -79,11 +81,36 @@ std::wstring PopupXml()
     return strXml;
 }
 
-// A plain layered window of a size, shown from a 32-bit picture by UpdateLayeredWindow(Indirect).
+// A plain layered window of a size, shown from a 32-bit picture by UpdateLayeredWindow(Indirect);
+// its WM_PAINT hands over the part that was invalidated, as the popup's paint does.
+HDC g_hReferenceDC = nullptr;
+POINT g_ptReferenceDest = { 0, 0 };
+
+LRESULT CALLBACK LayeredReferenceProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_ERASEBKGND)
+        return TRUE;
+    if (uMsg != WM_PAINT)
+        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    PAINTSTRUCT ps;
+    ::BeginPaint(hWnd, &ps);
+    RECT rcClient;
+    ::GetClientRect(hWnd, &rcClient);
+    SIZE size = { rcClient.right, rcClient.bottom };
+    POINT ptSource = { 0, 0 };
+    BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    const RECT rcDirty = ps.rcPaint;
+    UPDATELAYEREDWINDOWINFO info { sizeof(info), nullptr, &g_ptReferenceDest, &size, g_hReferenceDC, &ptSource, 0,
+        &blend, ULW_ALPHA, &rcDirty };
+    ::UpdateLayeredWindowIndirect(hWnd, &info);
+    ::EndPaint(hWnd, &ps);
+    return 0;
+}
+
 HWND CreateLayeredReference(const CRect& rc)
 {
     WNDCLASSW wc {};
-    wc.lpfnWndProc = &::DefWindowProcW;
+    wc.lpfnWndProc = &LayeredReferenceProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"bench_reference_layered";
     ::RegisterClassW(&wc);
@@ -112,10 +139,10 @@ void Pump()
 }
 
 template <class F>
-double Fastest(F fn)
+double Fastest(int nRounds, F fn)
 {
     double dBest = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < nRounds; ++i) {
         const double dStart = BenchSeconds();
         fn();
         dBest = std::min(dBest, BenchSeconds() - dStart);
@@ -202,21 +229,29 @@ int main()
     HBITMAP hBitmap = CreateDibSection32(rcClient);
     HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
     CDC* pMemDC = CDC::FromHandle(hMemDC);
-    const auto drawFace = [&] {
-        pButton->SetUpdate(FALSE, 0);
-        pButton->Draw(*pMemDC, rcButton);
-    };
+    // The face as the move draws it: from the faces the button keeps, in its current state.
+    const auto drawFace = [&] { pButton->Draw(*pMemDC, rcButton); };
+    drawFace();
 
     // (1) The face plus one BitBlt of its rectangle to a plain window.
     HWND hPlain = CreatePlainWindow(CRect(CPoint(rcPopup.right + 20, rcPopup.top), rcClient.Size()));
     HDC hPlainDC = ::GetDC(hPlain);
     Pump();
+    // Under Wine a drawing on a window reaches the X server when the window's surface is
+    // flushed; a one-pixel invalidation, validated at once, delivers what waits, as a paint's
+    // end would.
+    const RECT rcCorner = { 0, 0, 1, 1 };
+    const auto deliver = [&] {
+        ::InvalidateRect(hPlain, &rcCorner, FALSE);
+        ::ValidateRect(hPlain, &rcCorner);
+    };
     const FastestPair blit = FastestAlternating(
         [&] {
             drawFace();
             ::BitBlt(hPlainDC, rcButton.left, rcButton.top, rcButton.Width(), rcButton.Height(), hMemDC, rcButton.left,
                 rcButton.top, SRCCOPY);
             ::GdiFlush();
+            deliver();
         },
         moveOnce);
 
@@ -239,8 +274,22 @@ int main()
         },
         moveOnce);
 
+    // (3) The same road on the base's side: the rectangle invalidated, the plain layered
+    // window's WM_PAINT presents it.
+    g_hReferenceDC = hMemDC;
+    g_ptReferenceDest = ptDest;
+    const FastestPair road = FastestAlternating(
+        [&] {
+            drawFace();
+            ::InvalidateRect(hLayered, &rcDirty, FALSE);
+            ::UpdateWindow(hLayered);
+            ::GdiFlush();
+        },
+        moveOnce);
+
     // What a move cost while it marked every control stale: everything composed and shown.
-    const double dWhole = Fastest([&] {
+    // Every face is drawn anew here, so fewer rounds are enough.
+    const double dWhole = Fastest(kWholeRounds, [&] {
         pPopup->ResetControlState();
         ::UpdateWindow(hWnd);
         ::GdiFlush();
@@ -254,8 +303,11 @@ int main()
     std::printf("like for like, the base presenting its rectangle through a plain layered window (%.3f ms):"
                 " move %.3f ms, ratio %.2f\n",
         layered.dBase * 1000, layered.dSubject * 1000, layered.dSubject / layered.dBase);
-    std::printf("whole picture composed and shown (every control stale): %7.3f ms  ratio %.2f to the move\n",
-        dWhole * 1000, dWhole / blit.dSubject);
+    std::printf("  and through the plain layered window's WM_PAINT (%.3f ms): move %.3f ms, ratio %.2f\n",
+        road.dBase * 1000, road.dSubject * 1000, road.dSubject / road.dBase);
+    std::printf("whole picture composed and shown (every control stale, fastest of %d): %7.3f ms  ratio %.2f to"
+                " the move\n",
+        kWholeRounds, dWhole * 1000, dWhole / blit.dSubject);
 
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);

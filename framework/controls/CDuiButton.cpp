@@ -124,7 +124,7 @@ HRESULT CDuiButton::SetBitmap(CString strValue, BOOL bLoading)
     if (!LoadControlImage(strValue, m_nImageEcm, m_pImageBtn))
         return E_FAIL;
     m_sizeBtn = CSize(static_cast<int>(m_pImageBtn->GetWidth()), static_cast<int>(m_pImageBtn->GetHeight()));
-    return bLoading ? S_FALSE : S_OK;
+    return LoadingResult(bLoading);
 }
 
 void CDuiButton::DeleteIcon()

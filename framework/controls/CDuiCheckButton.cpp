@@ -30,7 +30,7 @@ HRESULT CDuiCheckButton::SetAttribute(CString strName, CString strValue, BOOL bL
         if (strValue.IsEmpty())
             return E_FAIL;
         SetCheck(strValue == L"true");
-        return bLoading ? S_FALSE : S_OK;
+        return LoadingResult(bLoading);
     }
     return E_FAIL;
 }

@@ -125,7 +125,7 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
             return E_FAIL;
         ParseColor(m_clrBack, strValue, m_clrBack);
         m_bBack = TRUE;
-        return bLoading ? S_FALSE : S_OK;
+        return LoadingResult(bLoading);
     }
     if (strName == L"editalign" || strName == L"editauction") {
         ParseDuiString(strValue);
@@ -153,7 +153,7 @@ HRESULT CDuiEdit::OnAttributeSideImage(SideImage& image, const CString& strValue
         image.sizeFrame = CSize(nHeight, nHeight);
         image.nFrames = nWidth / nHeight;
     }
-    return bLoading ? S_FALSE : S_OK;
+    return LoadingResult(bLoading);
 }
 
 void CDuiEdit::DeleteSideImage(SideImage& image)

@@ -62,7 +62,7 @@ HRESULT CDuiRadioButton::OnAttributeCheck(const CString& strValue, BOOL bLoading
             UpdateControl();
         }
     }
-    return bLoading ? S_FALSE : S_OK;
+    return LoadingResult(bLoading);
 }
 
 // operations

@@ -1210,7 +1210,8 @@ BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
         return m_pControl->OnDropFile(point, strFile);
     if (!m_rc.PtInRect(point) || !m_bDropFileEnable)
         return FALSE;
-    SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(strFile.GetString()));
+    SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point),
+        reinterpret_cast<LPARAM>(strFile.GetString()));
     return TRUE;
 }
 

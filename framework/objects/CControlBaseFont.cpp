@@ -116,7 +116,7 @@ HRESULT CControlBaseFont::OnAttributeFont(const CString& strValue, BOOL bLoading
     m_strFont = pInfo->strFont;
     m_nFontWidth = pInfo->nFontWidth;
     m_fontStyle = pInfo->nFontStyle;
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoading)
@@ -131,7 +131,7 @@ HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoadin
     }
     if (!SetImageByText(strImage))
         return E_FAIL;
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 HRESULT CControlBaseFont::OnAttributeSkin(const CString& strValue, BOOL bLoading)
@@ -144,7 +144,7 @@ HRESULT CControlBaseFont::OnAttributeSkin(const CString& strValue, BOOL bLoading
         return E_FAIL;
     if (!SetImageByText(strImage))
         return E_FAIL;
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 // overridables

@@ -412,6 +412,10 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
     const COLORREF clrBK = m_background.GetColour();
     if (bUpdate)
         pControl->SetUpdate(FALSE, clrBK);
+    // While every control is placed anew, each marks itself and the whole window is
+    // invalidated once they all stand.
+    if (m_bPlacingControls)
+        return 0;
     CRect rcInvalid = rcUpdate;
     if (m_bInit) {
         bool bAfter = false;
@@ -502,7 +506,7 @@ HRESULT CDlgBase::OnAttributeResize(const CString& strValue, BOOL bLoading)
         return E_FAIL;
     m_bResize = ::StrToIntW(strValue);
     ApplyResizeStyle();
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 void CDlgBase::ApplyResizeStyle()
@@ -520,7 +524,7 @@ HRESULT CDlgBase::OnAttributeImageShadow(const CString& strValue, BOOL bLoading)
 {
     if (!m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_WndShadow))
         return E_FAIL;
-    return bLoading ? TRUE : FALSE;
+    return LoadingResult(bLoading);
 }
 
 // overridables
@@ -1108,10 +1112,12 @@ void CDlgBase::OnSize(UINT nType, int cx, int cy)
 }
 
 // Every control places itself anew; the control under the mouse is looked for once all
-// stand in their new places, so a resize costs one pass over the controls, not one per control.
+// stand in their new places, and the window is invalidated whole by the caller, so a resize
+// costs one pass over the controls, not one per control.
 void CDlgBase::PlaceControls()
 {
     const std::shared_ptr<bool> alive = m_spAlive;
+    m_bPlacingControls = TRUE;
     for (const std::vector<CControlBase*>* pList : { &m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl }) {
         for (size_t i = 0; i < pList->size(); ++i) {
             (*pList)[i]->OnPositionChange();
@@ -1119,6 +1125,7 @@ void CDlgBase::PlaceControls()
                 return;
         }
     }
+    m_bPlacingControls = FALSE;
     RecheckHover();
 }
 

@@ -315,6 +315,7 @@ protected:
     CDlgTrayIcon m_trayIcon;
     CDlgSkinChoice m_skinChoice { *this };
     BOOL m_bInit { FALSE };
+    BOOL m_bPlacingControls { FALSE };             // a resize places every control anew
     BOOL m_bAutoDelete { FALSE };                  // opened modeless by DuiSystem::ShowDuiDialog
     // An ended self-deleting dialog goes once its outermost message has been handled: the
     // number of its messages being handled now, and whether it has ended.

@@ -9,7 +9,8 @@ void CDlgTooltip::Create(HWND hWndOwner)
     ::InitCommonControlsEx(&init);
     m_hWndOwner = hWndOwner;
     m_hWnd = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWndOwner, nullptr, AfxGetInstanceHandle(), nullptr);
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWndOwner, nullptr, AfxGetInstanceHandle(),
+        nullptr);
 }
 
 void CDlgTooltip::Set(UINT uCtrlID, const CString& strText, const RECT& rc, int nMaxWidth)
