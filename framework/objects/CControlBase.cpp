@@ -885,8 +885,6 @@ void CControlBase::SetControlFocus(BOOL bFocus)
 
 namespace {
 
-const UINT kMsgEndDialog = WM_USER + 5;
-
 // A windowless tree without a host window still routes; a host window that is gone does not.
 bool WindowAlive(CControlBase* pControl)
 {
