@@ -1,10 +1,11 @@
 // A text control 600 x 400 holding 1 MB (524,288 UTF-16 characters) of wrapped Traditional
 // Chinese in paragraphs. Timed: laying the text out once (against measuring every
-// character's extent with one GDI call per paragraph, the least any wrapping must do), the
-// repaint after scrolling by one wheel notch against the repaint of the same control
-// without a change (one copy of its face), and, like for like, that scroll repaint against
-// drawing the same lines in view straight with GDI+ (what any text view must do to show
-// them). Everything is drawn into a memory picture, so no window system cost enters.
+// character's extent with one GDI call per paragraph, the least any wrapping must do), and
+// the repaint after scrolling by one wheel notch against the repaint of the same control
+// without a change (one copy of its face). Like for like, the scroll repaint is set against
+// the least any GDI+ text view that keeps its picture pays for the same scroll (move the
+// rows, draw the uncovered lines), and all lines in view drawn straight are shown too.
+// Everything is drawn into a memory picture, so no window system cost enters.
 #include "framework/controls/CDuiText.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/runtime/DuiSystem.h"
@@ -175,12 +176,16 @@ int main()
         },
         [&] { text.Draw(*pDC, rcAll); });
 
-    // Like for like: the same lines in view drawn straight with GDI+ over a white picture,
-    // one call per line as the layout broke them: what any GDI+ text view pays to show them.
+    // Like for like: the least a scroll by one notch costs any GDI+ text view that keeps its
+    // picture: the rows still in view moved by one copy, the uncovered band cleared and the
+    // lines reaching into it drawn, one GDI+ call each.
     const CDuiTextLayout& layout = text.GetLayout();
     const float fSpacing = layout.GetLineSpacing();
+    const int nNotch = text.GetScrollBar()->GetScrollRowRange() * (text.GetTextHeight() - kHeight)
+        / text.GetScrollBar()->GetScrollMaxRange();
     const int nFirst = layout.LineAt(text.GetScrollOffset());
     const int nInView = static_cast<int>(kHeight / std::max(fSpacing, 1.0f)) + 2;
+    const int nInBand = static_cast<int>(nNotch / std::max(fSpacing, 1.0f)) + 2;
     Gdiplus::FontFamily family(kFace);
     Gdiplus::Font font(&family, 14.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
@@ -193,16 +198,30 @@ int main()
             text.Draw(*pDC, rcAll);
         },
         [&] {
-            ::PatBlt(hMemDC, 0, 0, kWidth, kHeight, WHITENESS);
+            ::BitBlt(hMemDC, 0, 0, kWidth, kHeight - nNotch, hMemDC, 0, nNotch, SRCCOPY);
+            ::PatBlt(hMemDC, 0, kHeight - nNotch, kWidth, nNotch, WHITENESS);
             Gdiplus::Graphics graphics(hMemDC);
             graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            graphics.SetClip(Gdiplus::Rect(0, kHeight - nNotch, kWidth, nNotch));
             LPCWSTR lpsz = strText.GetString();
-            for (int i = nFirst; i < std::min(nFirst + nInView, layout.GetLineCount()); ++i) {
+            for (int i = nFirst; i < std::min(nFirst + nInBand, layout.GetLineCount()); ++i) {
                 const CDuiTextLayout::Line& line = layout.GetLine(i);
                 graphics.DrawString(lpsz + line.nStart, line.nLength, &font,
-                    Gdiplus::RectF(0.0f, (i - nFirst) * fSpacing, 592.0f, fSpacing), &format, &brush);
+                    Gdiplus::RectF(0.0f, kHeight - nNotch + (i - nFirst) * fSpacing, 592.0f, fSpacing), &format, &brush);
             }
         });
+    // All the lines in view drawn straight: what the repaint would cost if it drew them all.
+    const double dAllLines = Fastest(20, [&] {
+        ::PatBlt(hMemDC, 0, 0, kWidth, kHeight, WHITENESS);
+        Gdiplus::Graphics graphics(hMemDC);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        LPCWSTR lpsz = strText.GetString();
+        for (int i = nFirst; i < std::min(nFirst + nInView, layout.GetLineCount()); ++i) {
+            const CDuiTextLayout::Line& line = layout.GetLine(i);
+            graphics.DrawString(lpsz + line.nStart, line.nLength, &font,
+                Gdiplus::RectF(0.0f, (i - nFirst) * fSpacing, 592.0f, fSpacing), &format, &brush);
+        }
+    });
     // Where Wine's GDI+ spends: a call of one character, as many times as there are lines.
     const double dCalls = Fastest(20, [&] {
         Gdiplus::Graphics graphics(hMemDC);
@@ -216,10 +235,13 @@ int main()
         dExtents * 1e3, dLayout / dExtents);
     std::printf("repaint after one wheel notch: %.3f ms; repaint without change: %.3f ms; ratio %.1f\n",
         scroll.dFirst * 1e3, scroll.dSecond * 1e3, scroll.dFirst / scroll.dSecond);
-    std::printf("like for like: scroll repaint %.3f ms against the lines in view drawn straight %.3f ms; ratio %.2f\n",
-        plain.dFirst * 1e3, plain.dSecond * 1e3, plain.dFirst / plain.dSecond);
+    std::printf("like for like: scroll repaint %.3f ms against moving the rows and drawing the %d uncovered lines"
+                " straight %.3f ms; ratio %.2f\n",
+        plain.dFirst * 1e3, nInBand, plain.dSecond * 1e3, plain.dFirst / plain.dSecond);
+    std::printf("all %d lines in view drawn straight (a repaint that draws everything): %.3f ms\n", nInView,
+        dAllLines * 1e3);
     std::printf("scroll repaint against one layout: %.5f\n", scroll.dFirst / dLayout);
-    std::printf("%d GDI+ calls of one character each: %.3f ms\n", nInView, dCalls * 1e3);
+    std::printf("Wine's GDI+: %d calls of one character each: %.3f ms\n", nInView, dCalls * 1e3);
 
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);

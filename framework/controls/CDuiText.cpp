@@ -169,6 +169,11 @@ int CDuiText::GetScrollOffset() const
     return static_cast<int>(static_cast<long long>(m_nTextHeight - nHeight) * std::min<long long>(nPos, nRange) / nRange);
 }
 
+BOOL CDuiText::IsHoverShown() const
+{
+    return (m_enButtonState == kStateHover && m_bHover) ? TRUE : FALSE;
+}
+
 // operations
 
 BOOL CDuiText::IsLayoutCurrent() const
@@ -260,36 +265,95 @@ void CDuiText::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         return;
     MeasureText();
     const int nOffset = GetScrollOffset();
-    if (!m_bUpdate || m_sizeMemDC != CSize(nWidth, nHeight) || nOffset != m_nDrawnOffset)
-        DrawFace(dc, nWidth, nHeight, nOffset);
+    if (!m_bUpdate || m_sizeMemDC != CSize(nWidth, nHeight) || nOffset != m_nDrawnOffset) {
+        if (CanScrollFace(nWidth, nHeight, nOffset))
+            ScrollFace(nWidth, nHeight, nOffset);
+        else
+            DrawFace(dc, nWidth, nHeight, nOffset);
+    }
+    m_bScrolled = FALSE;
     dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
 }
 
-// The face is the part of the text in view: the background, the image, then only the
-// lines that reach into the control at the scroll offset.
+// Only a move of the scroll position since the last face, by less than the control's
+// height, with everything else as it was drawn, lets the face move instead of being drawn.
+BOOL CDuiText::CanScrollFace(int nWidth, int nHeight, int nOffset) const
+{
+    const int nDelta = nOffset - m_nDrawnOffset;
+    return m_bScrolled && m_nDrawnOffset >= 0 && nDelta != 0 && nDelta > -nHeight && nDelta < nHeight
+        && m_sizeMemDC == CSize(nWidth, nHeight) && m_sizeMemDC2 == CSize(nWidth, nHeight)
+        && m_bDrawnHover == IsHoverShown();
+}
+
+// The face is the part of the text in view: the background (kept apart for scrolling),
+// the image, then only the lines that reach into the control at the scroll offset.
 void CDuiText::DrawFace(CDC& dc, int nWidth, int nHeight, int nOffset)
 {
     PrepareMemDC(dc, nWidth, nHeight);
+    PrepareBackground(dc, nWidth, nHeight);
     m_nDrawnOffset = nOffset;
-    DrawBackground(dc, nWidth, nHeight);
+    m_bDrawnHover = IsHoverShown();
+    m_memDC.BitBlt(0, 0, nWidth, nHeight, &m_memDC2, 0, 0, SRCCOPY);
+    DrawContent(nOffset, 0, nHeight);
+}
 
+// The rows still in view move by the scrolled distance; only the band that comes into
+// view gets its background and the lines that reach into it.
+void CDuiText::ScrollFace(int nWidth, int nHeight, int nOffset)
+{
+    const int nDelta = nOffset - m_nDrawnOffset;
+    int nBandTop = 0;
+    int nBandBottom = 0;
+    // A copy within one picture may overlap itself; GDI copies such rows in a safe order.
+    if (nDelta > 0) {
+        m_memDC.BitBlt(0, 0, nWidth, nHeight - nDelta, &m_memDC, 0, nDelta, SRCCOPY);
+        nBandTop = nHeight - nDelta;
+        nBandBottom = nHeight;
+    } else {
+        m_memDC.BitBlt(0, -nDelta, nWidth, nHeight + nDelta, &m_memDC, 0, 0, SRCCOPY);
+        nBandBottom = -nDelta;
+    }
+    m_memDC.BitBlt(0, nBandTop, nWidth, nBandBottom - nBandTop, &m_memDC2, 0, nBandTop, SRCCOPY);
+    // The image stays where it is: its column is laid anew.
+    const int nImageSpace = ImageSpace();
+    if (nImageSpace > 0)
+        m_memDC.BitBlt(0, 0, nImageSpace, nHeight, &m_memDC2, 0, 0, SRCCOPY);
+    m_nDrawnOffset = nOffset;
+    m_bUpdate = TRUE;
+    DrawContent(nOffset, nBandTop, nBandBottom);
+}
+
+// The image, and the text (marked or in lines) between the two rows.
+void CDuiText::DrawContent(int nOffset, int nBandTop, int nBandBottom)
+{
+    const int nHeight = m_rc.Height();
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     if (m_pImage && m_sizeImage.cx > 0 && m_sizeImage.cy > 0) {
         graphics.DrawImage(m_pImage, Gdiplus::Rect(0, (nHeight - m_sizeImage.cy) / 2, m_sizeImage.cx, m_sizeImage.cy),
             0, 0, m_sizeImage.cx, m_sizeImage.cy, Gdiplus::UnitPixel);
     }
+    graphics.SetClip(Gdiplus::Rect(ImageSpace(), nBandTop, m_rc.Width(), nBandBottom - nBandTop));
     std::unique_ptr<Gdiplus::Font> pFont = CreateControlFont(m_strFont, m_nFontWidth, m_fontStyle);
     if (!DrawMarked(graphics, *pFont, nOffset))
-        DrawLines(graphics, *pFont, nOffset, nHeight);
+        DrawLines(graphics, *pFont, nOffset, nBandTop, nBandBottom);
 }
 
-// A solid back colour, or the parent's background whitened by "bk-transparent" percent.
-void CDuiText::DrawBackground(CDC& dc, int nWidth, int nHeight)
+// A solid back colour, or the parent's background whitened by "bk-transparent" percent;
+// kept in the second picture, from which scrolling takes the rows it uncovers.
+void CDuiText::PrepareBackground(CDC& dc, int nWidth, int nHeight)
 {
-    m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    if (!m_memDC2.GetSafeHdc() || m_sizeMemDC2 != CSize(nWidth, nHeight)) {
+        ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
+        m_sizeMemDC2 = CSize(0, 0);
+        if (!m_memDC2.CreateCompatibleDC(&dc) || !m_memBitmap2.CreateCompatibleBitmap(&dc, nWidth, nHeight))
+            return;
+        m_hOldMemBitmap2 = ::SelectObject(m_memDC2.GetSafeHdc(), m_memBitmap2.GetSafeHandle());
+        m_sizeMemDC2 = CSize(nWidth, nHeight);
+    }
+    m_memDC2.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     if (m_bBack) {
-        Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+        Gdiplus::Graphics graphics(m_memDC2.GetSafeHdc());
         Gdiplus::SolidBrush brush(m_clrBack);
         graphics.FillRectangle(&brush, 0, 0, nWidth, nHeight);
         return;
@@ -298,16 +362,18 @@ void CDuiText::DrawBackground(CDC& dc, int nWidth, int nHeight)
         return;
     // One constant alpha for the whole face: the parent's pixels over white.
     const int nAlpha = 255 - std::min(m_nBkTransparent, 100) * 255 / 100;
-    m_memDC.FillSolidRect(0, 0, nWidth, nHeight, RGB(255, 255, 255));
+    m_memDC2.FillSolidRect(0, 0, nWidth, nHeight, RGB(255, 255, 255));
     if (nAlpha > 0) {
         BLENDFUNCTION blend { AC_SRC_OVER, 0, static_cast<BYTE>(nAlpha), 0 };
-        m_memDC.AlphaBlend(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, nWidth, nHeight, blend);
+        m_memDC2.AlphaBlend(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, nWidth, nHeight, blend);
     }
 }
 
 // Only the lines in view are drawn, each on its own as the layout broke it.
-void CDuiText::DrawLines(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nOffset, int nHeight)
+void CDuiText::DrawLines(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nOffset, int nBandTop,
+    int nBandBottom)
 {
+    const int nHeight = m_rc.Height();
     const int nLines = m_layout.GetLineCount();
     const int nTextWidth = GetTextWidth();
     const float fSpacing = m_layout.GetLineSpacing();
@@ -325,16 +391,15 @@ void CDuiText::DrawLines(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
     }
     Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
     PrepareLineFormat(format, m_uAlignment);
-    const BOOL bHover = (m_enButtonState == kStateHover && m_bHover);
-    Gdiplus::SolidBrush brush(bHover ? m_clrTextHover : m_clrText);
+    Gdiplus::SolidBrush brush(IsHoverShown() ? m_clrTextHover : m_clrText);
     Gdiplus::SolidBrush brushShadow(m_clrTextShadow);
     LPCWSTR lpszTitle = m_strTitle.GetString();
     const int nTitleLength = m_strTitle.GetLength();
     const Gdiplus::REAL fTop = static_cast<Gdiplus::REAL>(yBlock - nOffset);
     const Gdiplus::REAL fWidth = static_cast<Gdiplus::REAL>(nTextWidth);
-    for (int i = m_layout.LineAt(nOffset - yBlock); i < nLines; ++i) {
+    for (int i = m_layout.LineAt(nOffset - yBlock + nBandTop); i < nLines; ++i) {
         const Gdiplus::REAL y = fTop + m_layout.LineTop(i);
-        if (y >= static_cast<Gdiplus::REAL>(nHeight))
+        if (y >= static_cast<Gdiplus::REAL>(nBandBottom))
             break;
         const CDuiTextLayout::Line& line = m_layout.GetLine(i);
         if (line.nLength <= 0 || line.nStart + line.nLength > nTitleLength)
@@ -423,14 +488,18 @@ BOOL CDuiText::OnControlScroll(BOOL /*bVertical*/, UINT nFlags, CPoint /*point*/
     if (!m_pScroll->GetVisible())
         return FALSE;
     const int nRows = static_cast<int>(std::max(1u, std::min(nLines, 100u)));
-    if (m_pScroll->ScrollRow(nFlags == 1 ? nRows : -nRows))
+    if (m_pScroll->ScrollRow(nFlags == 1 ? nRows : -nRows)) {
+        m_bScrolled = TRUE;
         UpdateControl(TRUE);
+    }
     return TRUE;
 }
 
 LRESULT CDuiText::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uID == DuiKit::kIdScrollVertical && uMsg == DuiKit::kNotifyPosition)
+    if (uID == DuiKit::kIdScrollVertical && uMsg == DuiKit::kNotifyPosition) {
+        m_bScrolled = TRUE;
         UpdateControl(TRUE);
+    }
     return CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
 }

@@ -73,11 +73,15 @@ public:
 protected:
     int ImageSpace() const;
     BOOL IsLayoutCurrent() const;
+    BOOL IsHoverShown() const;
     void LayOut(HDC hDC);
     void ShowScrollBar(BOOL bShow);
+    BOOL CanScrollFace(int nWidth, int nHeight, int nOffset) const;
     void DrawFace(CDC& dc, int nWidth, int nHeight, int nOffset);
-    void DrawBackground(CDC& dc, int nWidth, int nHeight);
-    void DrawLines(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nOffset, int nHeight);
+    void ScrollFace(int nWidth, int nHeight, int nOffset);
+    void DrawContent(int nOffset, int nBandTop, int nBandBottom);
+    void PrepareBackground(CDC& dc, int nWidth, int nHeight);
+    void DrawLines(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nOffset, int nBandTop, int nBandBottom);
     BOOL DrawMarked(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nOffset);
     BOOL ChangeMouseState(int nState);
 
@@ -105,5 +109,7 @@ protected:
     BOOL m_bLayoutStale { TRUE };
     CSize m_sizeLayout { -1, -1 };                  // text width and control height
     int m_nLayoutTitleLength { -1 };
-    int m_nDrawnOffset { -1 };
+    int m_nDrawnOffset { -1 };                      // the scroll offset of the face
+    BOOL m_bDrawnHover { FALSE };                   // the face shows the hover colour
+    BOOL m_bScrolled { FALSE };                     // the position moved since the last face
 };

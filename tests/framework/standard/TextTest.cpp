@@ -2,6 +2,7 @@
 #include "framework/controls/CDuiText.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/DuiDefines.h"
+#include "platform/CW2A.h"
 
 using namespace StandardTestKit;
 using DialogTestKit::Canvas;
@@ -102,6 +103,50 @@ TEST_F(Text, WheelMovesOneRowPerNotchUpToTheMaximum)
     TextOnParent fits(kSentence);
     DrawOn(fits.text, canvas);
     EXPECT_FALSE(fits.text.OnScroll(TRUE, 1, CPoint(50, 50), 1)) << "a text that fits does not take the wheel";
+}
+
+// Scrolling moves the face and draws only the rows it uncovers; what it shows is the face
+// drawn anew at that place, over a solid colour and over the parent's striped picture, with
+// an image and a shadow.
+TEST_F(Text, ScrolledFaceEqualsTheFaceDrawnAnew)
+{
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> looks[] = {
+        { { L"crback", L"F0F4F8" } },
+        { { L"bk-transparent", L"30" }, { L"crshadow", L"C0C0C0" }, { L"image", L"dlgtest_pkg\\scrollv.png" } },
+    };
+    for (const auto& attributes : looks) {
+        TextOnParent fixture(Repeated(20));
+        FaceText& text = fixture.text;
+        for (const auto& attribute : attributes)
+            text.SetAttribute(attribute.first, attribute.second, TRUE);
+        text.SetRect(CRect(0, 0, 200, 100));
+        Canvas canvas(220, 120, kPaper);
+        // As the dialog does, the parent's picture is laid down before each paint.
+        const auto paint = [&] {
+            CDC* pDC = CDC::FromHandle(canvas.GetDC());
+            pDC->FillSolidRect(0, 0, 220, 120, kPaper);
+            for (int y = 0; y < 120; y += 6)
+                pDC->FillSolidRect(0, y, 220, 3, RGB(40 + y, 90, 160));
+            DrawOn(text, canvas);
+        };
+        paint();
+        const int nMoves[] = { 1, 1, 3, 0, 1 };
+        for (int nMove : nMoves) {
+            text.OnScroll(TRUE, nMove ? 1 : 0, CPoint(50, 50), nMove ? nMove : 1);
+            paint();
+        }
+        std::vector<COLORREF> scrolled;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                scrolled.push_back(text.FacePixel(x, y));
+        text.SetUpdate(FALSE);
+        paint();
+        int nDifferent = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                nDifferent += (text.FacePixel(x, y) != scrolled[static_cast<size_t>(y * 200 + x)]) ? 1 : 0;
+        EXPECT_EQ(nDifferent, 0) << "with " << CW2A(attributes.front().first);
+    }
 }
 
 // The text wraps where it was measured: nothing is drawn into the scroll bar's column,
