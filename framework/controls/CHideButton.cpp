@@ -6,7 +6,11 @@
 
 namespace {
 
-const int kFrames = 4;
+// Frame 0 holds the text alone; frames 1 to 4 add the title in its normal, hover, pressed
+// and disabled colour.
+const int kFrames = 5;
+const int kTitleColors = 4;
+const int kFrameDisabled = 4;
 const int kTitleGap = 10;
 const int kStateNormal = 0;
 const int kStateHover = 1;
@@ -41,7 +45,7 @@ HRESULT CHideButton::SetAttribute(CString strName, CString strValue, BOOL bLoadi
         return hr;
 
     static const LPCTSTR titleColors[] = { L"crtext", L"crhover", L"crpush", L"crdisable" };
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kTitleColors; ++i) {
         if (strName == titleColors[i]) {
             ParseColor(m_clrTitle[i], strValue, m_clrTitle[i]);
             return PlainValueResult(*this, bLoading);
@@ -63,7 +67,9 @@ HRESULT CHideButton::SetAttribute(CString strName, CString strValue, BOOL bLoadi
 
 int CHideButton::GetShownFrame() const
 {
-    return m_bOver ? m_enButtonState + 1 : 0;
+    if (!m_bOver)
+        return 0;
+    return m_bIsDisable ? kFrameDisabled : m_enButtonState + 1;
 }
 
 // drawing
@@ -79,8 +85,8 @@ void CHideButton::DrawControl(CDC& dc, CRect /*rcUpdate*/)
     dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, GetShownFrame() * nWidth, 0, SRCCOPY);
 }
 
-// Frame 0 holds the text alone; frames 1 to 3 add the title in its normal, hover and
-// pressed colour, the frame shown being the state + 1 while the mouse is over the control.
+// Every frame at once; the frame shown is the state + 1 while the mouse is over the
+// control (the disabled one for a disabled control), else the text alone.
 void CHideButton::DrawFrames(CDC& dc, int nWidth, int nHeight)
 {
     PrepareMemDC(dc, kFrames * nWidth, nHeight);

@@ -22,7 +22,8 @@ public:
     CRect GetTitleRect() const { return m_rcText; }
     Gdiplus::Color GetTitleColor(int nIndex) const { return m_clrTitle[nIndex & 3]; }
     Gdiplus::Color GetTextColor() const { return m_clrTip; }
-    // The frame the window shows: 0 (text only) unless the mouse is over the control.
+    // The frame the window shows: 0 (text only) unless the mouse is over the control; then
+    // the state + 1, or 4 (the disabled colour) while the control is disabled.
     int GetShownFrame() const;
 
     // CControlBase overrides

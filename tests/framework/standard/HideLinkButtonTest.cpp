@@ -132,6 +132,40 @@ TEST_F(HideButton, DisabledButtonIgnoresTheMouse)
     EXPECT_TRUE(fixture.parent.m_messages.empty());
 }
 
+// Each look has its own colour: normal over the control, hover over the title, pressed, and
+// disabled for a button disabled while the mouse was over it.
+TEST_F(HideButton, EachStateShowsTheTitleInItsOwnColour)
+{
+    HideOnParent fixture;
+    CHideButton& button = fixture.button;
+    const wchar_t* colours[][2] = { { L"crtext", L"FF0000" }, { L"crhover", L"00C000" }, { L"crpush", L"0000FF" },
+        { L"crdisable", L"808080" } };
+    for (const auto& colour : colours)
+        button.SetAttribute(colour[0], colour[1], TRUE);
+    const COLORREF expected[] = { RGB(255, 0, 0), RGB(0, 192, 0), RGB(0, 0, 255), RGB(128, 128, 128) };
+    Canvas canvas(300, 60, kPaper);
+    fixture.Draw(canvas);
+    const CRect rcTitle = button.GetTitleRect();
+    const auto titleHas = [&](COLORREF cr) {
+        fixture.Draw(canvas);
+        for (int y = rcTitle.top; y < rcTitle.bottom; ++y)
+            for (int x = rcTitle.left; x < rcTitle.right; ++x)
+                if (DialogTestKit::Near(canvas.Pixel(x, y), cr, 30))
+                    return true;
+        return false;
+    };
+    button.OnMouseMove(0, CPoint(15, 20));
+    EXPECT_TRUE(titleHas(expected[0])) << "over the control";
+    button.OnMouseMove(0, rcTitle.CenterPoint());
+    EXPECT_TRUE(titleHas(expected[1])) << "over the title";
+    button.OnLButtonDown(0, rcTitle.CenterPoint());
+    EXPECT_TRUE(titleHas(expected[2])) << "pressed";
+    button.OnLButtonUp(0, rcTitle.CenterPoint());
+    button.SetDisable(TRUE);
+    EXPECT_EQ(button.GetShownFrame(), 4);
+    EXPECT_TRUE(titleHas(expected[3])) << "disabled";
+}
+
 TEST_F(HideButton, AttributesTakeColoursAndTheText)
 {
     RoutingParent parent;
