@@ -8,6 +8,14 @@
 #include "framework/controls/CImageButton.h"
 #include "framework/controls/CMenuItem.h"
 #include "framework/controls/CTextButton.h"
+#include "framework/controls/CArea.h"
+#include "framework/controls/CDuiImageString.h"
+#include "framework/controls/CDuiProgress.h"
+#include "framework/controls/CDuiSlider.h"
+#include "framework/controls/CDuiText.h"
+#include "framework/controls/CHideButton.h"
+#include "framework/controls/CLinkButton.h"
+#include "framework/controls/CRectangle.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
@@ -95,13 +103,14 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
         NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
         NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
-        NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
+        NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateBuiltin<8, CHideButton>),
+        NewRecord<9>(&CreateBuiltin<9, CLinkButton>),
         NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
-        NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
-        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
+        NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateBuiltin<14, CArea>), NewRecord<15>(&CreateBuiltin<15, CDuiImageString>),
+        NewRecord<16>(&CreateBuiltin<16, CRectangle>), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
-        NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
-        NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
+        NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateNothing),
+        NewRecord<25>(&CreateBuiltin<25, CDuiText>), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
         NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };
