@@ -3,6 +3,7 @@
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiDraw.h"
 #include "framework/drawing/DuiTextMeasure.h"
+#include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/DuiDefines.h"
 #include <shellapi.h>
@@ -13,12 +14,6 @@ const int kFrames = 4;
 const int kStateNormal = 0;
 const int kStateHover = 1;
 const int kStateDown = 2;
-
-BOOL HasPrefixNoCase(const CString& strText, LPCTSTR lpszPrefix)
-{
-    const int nLength = static_cast<int>(wcslen(lpszPrefix));
-    return strText.GetLength() > nLength && strText.Left(nLength).CompareNoCase(lpszPrefix) == 0;
-}
 
 } // namespace
 
@@ -67,15 +62,7 @@ HRESULT CLinkButton::SetAttribute(CString strName, CString strValue, BOOL bLoadi
 
 BOOL CLinkButton::IsOpenableAddress(const CString& strHref)
 {
-    if (!HasPrefixNoCase(strHref, L"http://") && !HasPrefixNoCase(strHref, L"https://")
-        && !HasPrefixNoCase(strHref, L"mailto:"))
-        return FALSE;
-    for (int i = 0; i < strHref.GetLength(); ++i) {
-        const WCHAR ch = strHref[i];
-        if (ch <= L' ' || ch == L'"' || ch == 0x7F)
-            return FALSE;
-    }
-    return TRUE;
+    return CDuiActionRunner::IsAddressOf(strHref, { L"http://", L"https://", L"mailto:" });
 }
 
 BOOL CLinkButton::ShellOpen(const CString& strHref)

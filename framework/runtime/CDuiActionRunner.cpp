@@ -34,25 +34,6 @@ bool ContainsNoCase(CString strText, CString strPart)
     return strText.MakeLower().Find(strPart.MakeLower()) >= 0;
 }
 
-// A web address for a browser: the scheme http or https, and nothing that could end the
-// address inside a command line (blanks, control characters, quotes).
-bool IsWebAddress(const CString& strUrl)
-{
-    int nScheme = 0;
-    if (HasPrefixNoCase(strUrl, L"http://"))
-        nScheme = 7;
-    else if (HasPrefixNoCase(strUrl, L"https://"))
-        nScheme = 8;
-    if (nScheme == 0 || strUrl.GetLength() == nScheme)
-        return false;
-    for (int i = 0; i < strUrl.GetLength(); ++i) {
-        const WCHAR ch = strUrl[i];
-        if (ch <= L' ' || ch == L'"' || ch == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 BOOL StartProcess(const CString& strProgram, const CString& strParameters, CHandle& process)
 {
     // The program's own name comes first, as every program reads its command line.
@@ -251,9 +232,28 @@ BOOL CDuiActionRunner::RunCommand(CString strCommand)
     return RunProcess(strProgram, strParameters, bAdmin, bWait);
 }
 
+BOOL CDuiActionRunner::IsAddressOf(const CString& strUrl, std::initializer_list<LPCWSTR> schemes)
+{
+    int nScheme = 0;
+    for (LPCWSTR lpszScheme : schemes) {
+        if (HasPrefixNoCase(strUrl, lpszScheme)) {
+            nScheme = static_cast<int>(wcslen(lpszScheme));
+            break;
+        }
+    }
+    if (nScheme == 0 || strUrl.GetLength() == nScheme)
+        return FALSE;
+    for (int i = 0; i < strUrl.GetLength(); ++i) {
+        const WCHAR ch = strUrl[i];
+        if (ch <= L' ' || ch == L'"' || ch == 0x7F)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CDuiActionRunner::OpenLink(CString strUrl)
 {
-    if (!IsWebAddress(strUrl)) {
+    if (!IsAddressOf(strUrl, { L"http://", L"https://" })) {
         if (!strUrl.IsEmpty())
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"Link refused, not a web address: %s", strUrl.GetString());
         return FALSE;

@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
+#include <initializer_list>
 
 class CControlBase;
 class CDuiObject;
@@ -31,6 +32,10 @@ public:
     // The text of a "link:" action after its prefix. Only web addresses (http, https) are
     // handed to the shell; anything else could start a program or open a file, and is refused.
     static BOOL OpenLink(CString strUrl);
+    // An address that a shell "open" can only take as a link: one of the schemes (matched
+    // in any case) with something after it, and nothing that could end the address inside
+    // a command line (blanks, control characters, quotes).
+    static BOOL IsAddressOf(const CString& strUrl, std::initializer_list<LPCWSTR> schemes);
     // Starts the program with the parameter text; the program receives its own name as the
     // first item of its command line. A wait keeps the messages of this thread flowing.
     static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
