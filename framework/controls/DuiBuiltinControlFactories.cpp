@@ -1,11 +1,14 @@
 #include "framework/controls/DuiBuiltinControlFactories.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/controls/CDuiPicture.h"
+#include "framework/controls/CDuiAnimateImage.h"
 #include "framework/controls/CDuiButton.h"
+#include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/CImageButton.h"
+#include "framework/controls/CSelectBox.h"
 #include "framework/controls/CTextButton.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
@@ -96,11 +99,11 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
         NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
-        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
-        NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
+        NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateBuiltin<17, CDuiAnimateImage>), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
+        NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
         NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateNothing), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
-        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
+        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };
     factories.insert(factories.end(), std::begin(records), std::end(records));
