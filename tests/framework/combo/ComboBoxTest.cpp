@@ -1,5 +1,6 @@
 #include "ComboTestKit.h"
 #include "DialogTestKit.h"
+#include "framework/controls/CDuiAnimateImage.h"
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CPopupList.h"
 #include "framework/controls/CSelectBox.h"
@@ -35,6 +36,7 @@ const wchar_t kDialogXml[] =
     L"   <item name=\"一\" value=\"1\"/><item name=\"二\" value=\"2\"/><item name=\"三\" value=\"3\"/>"
     L"   <item name=\"四\" value=\"4\"/><item name=\"五\" value=\"5\"/>"
     L"  </combobox>"
+    L"  <animateimg name=\"spinner\" pos=\"300,20,308,26\" img-gif=\"dlgtest_pkg\\spinner.gif\" run=\"1\"/>"
     L"  <selectbox name=\"swatch\" pos=\"20,20,140,80\" col=\"4\" row=\"2\" crframe=\"D9DEE4\" crselect=\"0C8BCF\">"
     L"   <item color=\"E53935\"/><item color=\"2E9E4F\"/><item color=\"F2C94C\"/>"
     L"   <item color=\"0C8BCF\"/><item color=\"15191E\"/><item color=\"A3AEB2\"/>"
@@ -149,6 +151,18 @@ TEST_F(ComboBoxTest, KeysMoveTheCurrentItemReturnChoosesAndUpOnTheFirstCloses)
     EXPECT_EQ(m_pCombo->GetComboValue(), CString(L"2454"));
     EXPECT_EQ(m_pCombo->GetTitle(), CString(L"聯發科"));
 
+    // The focused combo box opens its list on the down arrow.
+    ::SetForegroundWindow(Dialog());
+    Pump(60);
+    m_pDialog->SetFocusControl(nullptr);
+    m_pDialog->SetFocusControl(m_pCombo);
+    DialogTestKit::PressKeys({ VK_DOWN });
+    PumpUntil([this] { return m_pCombo->GetPopupList() != nullptr; }, 1000);
+    ASSERT_NE(m_pCombo->GetPopupList(), nullptr) << "the down arrow on the focused combo box opens the list";
+    EXPECT_EQ(m_pCombo->GetPopupList()->GetCurrentItem(), 2);
+    m_pDialog->CloseDlgPopup();
+    Pump(100);
+
     m_pCombo->SetComboValue(L"2330");
     pList = OpenList(m_pCombo);
     ASSERT_NE(pList, nullptr);
@@ -235,6 +249,23 @@ TEST_F(ComboBoxTest, ListOfAComboThatWentNeverReportsToIt)
     EXPECT_EQ(pList->GetParentObject(), nullptr);
     PumpUntil([hList] { return !::IsWindow(hList); }, 1000);
     EXPECT_FALSE(::IsWindow(hList)) << "the list closes with its combo box";
+}
+
+TEST_F(ComboBoxTest, AnimatedGifPlaysOnTheDialogsAnimationTick)
+{
+    CDuiAnimateImage* pSpinner = dynamic_cast<CDuiAnimateImage*>(m_pDialog->GetControl(CString(L"spinner")));
+    ASSERT_NE(pSpinner, nullptr);
+    ASSERT_TRUE(pSpinner->IsGifMode());
+    EXPECT_EQ(pSpinner->GetTimerCount(), 1);   // 30 ms frames: one tick each
+    std::vector<int> seen;
+    PumpUntil([&] {
+        if (seen.empty() || seen.back() != pSpinner->GetIndex())
+            seen.push_back(pSpinner->GetIndex());
+        return seen.size() >= 4;
+    }, 2000);
+    ASSERT_GE(seen.size(), 4u) << "the animation did not advance on the tick";
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 3);
 }
 
 TEST_F(ComboBoxTest, SelectBoxTintsTheCellUnderTheMouseAndReportsTheChosenColour)

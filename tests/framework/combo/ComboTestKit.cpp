@@ -262,6 +262,8 @@ void StartFramework()
     WriteIcon(L"up.png", 0xFFE53935);
     WriteIcon(L"down.png", 0xFF2E9E4F);
     WriteIcon(L"flat.png", 0xFFF2C94C);
+    WritePackageFile(L"spinner.gif", MakeGif(8, 6, { { 0, 0, 8, 6, 0, 3, false }, { 0, 0, 8, 6, 1, 3, false },
+        { 0, 0, 8, 6, 2, 3, false } }));
     new DuiSystem(nullptr, nullptr, 1028, L"dlgtest_pkg\\xml\\resource.xml", 1116, 102, CString());
     DuiSystem::SetDialogBuilder(&g_builder);
 }
