@@ -108,6 +108,18 @@ TEST_F(ComboBoxTest, ValueFromXmlShowsItsItemAndSetComboValueFollows)
     EXPECT_EQ(m_pCombo->GetComboValue(), CString(L"9999"));
     m_pCombo->SetComboValue(L"2454");
     EXPECT_EQ(m_pCombo->GetTitle(), CString(L"聯發科"));
+
+    // A value the dialog holds for the combo box goes through its value setter.
+    m_pDialog->SetControlValue(L"combo", L"value", L"2412");
+    m_pDialog->ApplyControlValues();
+    EXPECT_EQ(m_pCombo->GetComboValue(), CString(L"2412"));
+    EXPECT_EQ(m_pCombo->GetTitle(), CString(L"中華電"));
+
+    // Reversed, the list opens above: its top is the bottom less the object and list heights.
+    m_pCombo->SetAttribute(L"isReverse", L"1", TRUE);
+    m_pCombo->SetAttribute(L"object-height", L"32", TRUE);
+    const CRect rc = m_pCombo->GetRect();
+    EXPECT_EQ(m_pCombo->GetListRect(), CRect(rc.left, rc.bottom - 32, rc.right, rc.bottom));
 }
 
 TEST_F(ComboBoxTest, ListOpensUnderTheComboSizedToItsItemsAndTakesAChoiceByMouse)
