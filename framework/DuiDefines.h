@@ -10,6 +10,7 @@ const UINT kMsgSkinPicture = WM_USER + 1;   // the skin chooser's answer
 const UINT kMsgUITask = WM_USER + 3;        // a task to run on the user-interface thread
 const UINT kMsgTrayIcon = WM_USER + 4;      // the tray icon's callback
 const UINT kMsgEndDialog = WM_USER + 5;     // ends a dialog; wParam is the end code
+const UINT kMsgComboList = WM_USER + 6;     // a combo box's drop-down list: its message id
 
 // End codes carried by kMsgEndDialog.
 const WPARAM kEndOK = 1;
@@ -50,6 +51,8 @@ const UINT kNotifyRButtonUp = 12;
 const UINT kNotifyKeyDown = 13;
 const UINT kNotifyWebView = 14;
 const UINT kNotifyRDblClick = 15;
+const UINT kNotifyListChoose = 16;   // drop-down list to its owner: item chosen (lParam)
+const UINT kNotifyListDelete = 17;   // drop-down list to its owner: item deleted (lParam)
 const UINT kNotifyDropFile = 18;
 const UINT kNotifyFocus = 19;
 const UINT kNotifyKeyUp = 20;

@@ -1,12 +1,15 @@
 #include "framework/controls/DuiBuiltinControlFactories.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/controls/CDuiPicture.h"
+#include "framework/controls/CDuiAnimateImage.h"
 #include "framework/controls/CDuiButton.h"
+#include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/CImageButton.h"
 #include "framework/controls/CMenuItem.h"
+#include "framework/controls/CSelectBox.h"
 #include "framework/controls/CTextButton.h"
 #include "framework/controls/CArea.h"
 #include "framework/controls/CDuiImageString.h"
@@ -107,11 +110,11 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<9>(&CreateBuiltin<9, CLinkButton>),
         NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateNothing), NewRecord<12>(&CreateNothing),
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateBuiltin<14, CArea>), NewRecord<15>(&CreateBuiltin<15, CDuiImageString>),
-        NewRecord<16>(&CreateBuiltin<16, CRectangle>), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
-        NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
+        NewRecord<16>(&CreateBuiltin<16, CRectangle>), NewRecord<17>(&CreateBuiltin<17, CDuiAnimateImage>), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
+        NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateNothing),
         NewRecord<25>(&CreateBuiltin<25, CDuiText>), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
-        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
+        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };
     factories.insert(factories.end(), std::begin(records), std::end(records));

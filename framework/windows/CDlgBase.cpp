@@ -15,7 +15,9 @@
 #include "framework/runtime/CTaskRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
+#include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiPicture.h"
+#include "framework/controls/CDlgSkin.h"
 #include "platform/CClientDC.h"
 #include "platform/CWinApp.h"
 #include "platform/CPaintDC.h"
@@ -224,9 +226,9 @@ void CDlgBase::ApplyControlValues()
         } else if (value.strAttribute == L"title") {
             if (pControl->IsClass(L"controlfont"))
                 static_cast<CControlBaseFont*>(pControl)->SetControlTitle(value.strValue);
+        } else if (value.strAttribute == L"value" && pControl->IsClass(L"combobox")) {
+            static_cast<CDuiComboBox*>(pControl)->SetComboValue(value.strValue);
         } else {
-            // A combo box takes its "value" like any other attribute until it has a
-            // value setter of its own.
             pControl->SetAttribute(value.strAttribute, value.strValue, TRUE);
         }
     }
@@ -633,9 +635,7 @@ BOOL CDlgBase::OnMaximize()
 
 void CDlgBase::OnSkin()
 {
-    // The skin chooser popup (it answers with WM_USER+1) opens here once the framework
-    // has one; until then the skin button does nothing.
-    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Skin chooser not available");
+    CDlgSkin::Open(this);
 }
 
 // The maximize button shows what a click would do: restore while the window is maximized,

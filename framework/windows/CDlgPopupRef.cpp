@@ -22,6 +22,15 @@ BOOL CDlgPopupRef::Open(CDlgPopup* pPopup, CWnd* pParent, CRect rc, UINT uMessag
     return Get() != nullptr;
 }
 
+void CDlgPopupRef::Keep(CDlgPopup* pPopup)
+{
+    Forget();
+    if (!pPopup || !pPopup->GetSafeHwnd())
+        return;
+    m_pPopup = pPopup;
+    m_hWnd = pPopup->GetSafeHwnd();
+}
+
 void CDlgPopupRef::Close()
 {
     if (CDlgPopup* pPopup = Get())

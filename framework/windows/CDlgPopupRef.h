@@ -23,6 +23,9 @@ public:
     // shows it when bShow. A popup whose window could not be made is not touched again:
     // it may have gone with it.
     BOOL Open(CDlgPopup* pPopup, CWnd* pParent, CRect rc, UINT uMessageID, BOOL bShow);
+    // Records a popup whose window another opener made (a dialog opens the drop-down list
+    // of its combo box), so that this holder too forgets it once its window has gone.
+    void Keep(CDlgPopup* pPopup);
     // Closes the open popup, if it still lives, and forgets it.
     void Close();
     // The opener goes: a live popup no longer reports to it, and closes.

@@ -1,0 +1,71 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "framework/objects/CControlBaseFont.h"
+#include <memory>
+#include <vector>
+
+// An animation ("animateimg"): the frames of its image read as a horizontal strip of equal
+// cells, or the frames of an animated GIF split into single-frame images, each frame
+// drawn once into its own band of the memory picture and shown in turn on the owner's
+// animation tick. GIF frames stay as long as their own delays say.
+class DUIKIT_API CDuiAnimateImage : public CControlBaseFont
+{
+public:
+    // One frame of a GIF: a complete image of the logical screen's size, the place of the
+    // frame's own rectangle in it, and its delay (hundredths of a second, -1 for none).
+    struct GifFrame
+    {
+        std::unique_ptr<Gdiplus::Image> pImage;
+        int nWidth { 0 };
+        int nHeight { 0 };
+        int nLeft { 0 };
+        int nTop { 0 };
+        int nDelay { -1 };
+    };
+
+    // construction
+    CDuiAnimateImage(HWND hWnd, CDuiObject* pParent);
+    ~CDuiAnimateImage() override;
+
+    // CDuiObject overrides
+    BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
+    LPCTSTR GetBaseClassName() override;
+    HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
+
+    // attributes
+    int GetIndex() const { return m_nIndex; }
+    int GetMaxIndex() const { return m_nMaxIndex; }
+    int GetTimerCount() const { return m_nTimerCount; }
+    BOOL IsGifMode() const { return m_bGifMode; }
+    BOOL IsRunning() const { return m_bRunTime; }
+    const std::vector<GifFrame>& GetGifFrames() const { return m_vecFrames; }
+
+    // operations
+    // A name without "." is accepted and ignored; otherwise the GIF (or still image) is
+    // loaded.
+    BOOL SetGifFile(CString strFile);
+    BOOL LoadGifFrames(CString strFile);
+    // Ticks of the owner's 30 ms timer that a delay of nDelay hundredths of a second lasts.
+    static int TicksOfDelay(int nDelay);
+
+    // CControlBase overrides
+    void DrawControl(CDC& dc, CRect rcUpdate) override;
+    BOOL OnControlTimer() override;
+
+protected:
+    HRESULT OnAttributeGif(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeMaxIndex(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeRun(const CString& strValue, BOOL bLoading);
+    void ClearFrames();
+    void DrawBands(CDC& dc, int nWidth, int nHeight);
+    int ShownIndex() const;
+
+    // state
+    int m_nIndex { 0 };
+    int m_nMaxIndex { 10 };
+    int m_nCount { 0 };                     // ticks since the frame was shown
+    int m_nTimerCount { 5 };                // ticks per frame
+    BOOL m_bGifMode { FALSE };
+    std::vector<GifFrame> m_vecFrames;
+};
