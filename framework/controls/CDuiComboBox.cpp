@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiComboBox.h"
+#include "framework/objects/CDuiPanel.h"
 #include "framework/controls/CPopupList.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/runtime/DuiSystem.h"
@@ -182,11 +183,19 @@ void CDuiComboBox::DeleteItem(int nItem)
         SetControlTitle(CString());
 }
 
-CRect CDuiComboBox::GetListRect() const
+CRect CDuiComboBox::GetListRect()
 {
-    CRect rc(m_rc.left, m_rc.bottom, m_rc.right, m_rc.bottom);
+    // Inside a scrolled panel the control shows where its scrolled place is.
+    CRect rcControl = m_rc;
+    CDuiObject* pParent = GetParent();
+    if (pParent && pParent->IsClass(L"div")) {
+        CDuiPanel* pPanel = static_cast<CDuiPanel*>(pParent);
+        if (pPanel->GetVirtualWidth() >= 1 || pPanel->GetVirtualHeight() >= 1)
+            rcControl.OffsetRect(-pPanel->GetVirtualLeft(), -pPanel->GetVirtualTop());
+    }
+    CRect rc(rcControl.left, rcControl.bottom, rcControl.right, rcControl.bottom);
     if (m_bReverse)
-        rc.top = m_rc.bottom - m_nObjectHeight - m_nListHeight;
+        rc.top = rcControl.bottom - m_nObjectHeight - m_nListHeight;
     return rc;
 }
 

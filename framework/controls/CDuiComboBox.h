@@ -48,7 +48,7 @@ public:
     void SetComboValue(CString strValue);
     void DeleteItem(int nItem);
     // Where the drop-down list opens, in the window's client coordinates.
-    CRect GetListRect() const;
+    CRect GetListRect();
 
     // CControlBase overrides
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
