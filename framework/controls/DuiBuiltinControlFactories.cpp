@@ -5,6 +5,7 @@
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/controls/CDuiRadioButton.h"
+#include "framework/controls/CDuiTabCtrl.h"
 #include "framework/controls/CImageButton.h"
 #include "framework/controls/CMenuItem.h"
 #include "framework/controls/CTextButton.h"
@@ -100,7 +101,7 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateNothing), NewRecord<15>(&CreateNothing),
         NewRecord<16>(&CreateNothing), NewRecord<17>(&CreateNothing), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateNothing), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
-        NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateNothing),
+        NewRecord<22>(&CreateNothing), NewRecord<23>(&CreateNothing), NewRecord<24>(&CreateBuiltin<24, CDuiTabCtrl>),
         NewRecord<25>(&CreateNothing), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
         NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateNothing), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
