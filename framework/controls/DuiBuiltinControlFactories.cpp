@@ -5,6 +5,7 @@
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/controls/CDuiLayout.h"
+#include "framework/controls/CDuiNativeWnd.h"
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/controls/CDuiTabCtrl.h"
 #include "framework/controls/CImageButton.h"
@@ -94,7 +95,7 @@ DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
 void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
 {
     DuiControlFactory* const records[] = {
-        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateBuiltin<2, CDuiLayout>), NewRecord<3>(&CreateNothing),
+        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateBuiltin<2, CDuiLayout>), NewRecord<3>(&CreateBuiltin<3, CDuiNativeWnd>),
         NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
         NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateNothing), NewRecord<9>(&CreateNothing),
