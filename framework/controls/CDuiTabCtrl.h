@@ -111,15 +111,9 @@ protected:
     void CorrectSelection();
     // input
     void RefreshTooltip(int nItem);
-    // painting
     CRect StripRect() const;
-    int BandExtent() const;
-    void DrawBands(CDC& dc);
-    void DrawItemInBand(Gdiplus::Graphics& graphics, Gdiplus::Font& font, Gdiplus::StringFormat& format, int i,
-        int nBand, int& x, int& y);
-    void DrawCloseButtons(CDC& dc);
-    void ComposeStrip(CDC& dc);
-    void DrawSlide(CDC& dc, CRect rcUpdate);
+
+    friend class CDuiTabPainter;
 
     // state
     int m_nTabType { TAB_TYPE_HORIZONTAL };
