@@ -552,7 +552,7 @@ CRect CDuiTabCtrl::CloseButtonRect(int /*i*/, const CRect& rcItem) const
     int x, y;
     if (m_posButton.nCount < 2) {
         x = nLeft + rcItem.Width() - m_sizeTabBtn.cx - 3;
-        y = nTop + (m_nTabType == TAB_TYPE_HORIZONTAL ? 6 : 3);
+        y = nTop + 6;
     } else {
         x = nLeft + EvaluatePositionItem(m_posButton.items[0], 0, rcItem.Width());
         y = nTop + 3 + EvaluatePositionItem(m_posButton.items[1], 0, rcItem.Height());

@@ -37,16 +37,19 @@ void CDuiTabPainter::DrawBands(CDC& dc)
     m_tab.PrepareMemDC(dc, nWidth, nHeight);
     for (int s = 0; s < 3; ++s) {
         if (bVertical)
-            m_tab.m_memDC.BitBlt(s * nBand, 0, nBand, m_tab.m_rc.Height(), &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
+            m_tab.m_memDC.BitBlt(
+                s * nBand, 0, nBand, m_tab.m_rc.Height(), &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
         else
-            m_tab.m_memDC.BitBlt(0, s * nBand, m_tab.m_rc.Width(), nBand, &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
+            m_tab.m_memDC.BitBlt(
+                0, s * nBand, m_tab.m_rc.Width(), nBand, &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
     }
     {
         Gdiplus::Graphics graphics(m_tab.m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
         graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        std::unique_ptr<Gdiplus::Font> pFont = CreateControlFont(m_tab.m_strFont, m_tab.m_nFontWidth, m_tab.m_fontStyle);
+        std::unique_ptr<Gdiplus::Font> pFont
+            = CreateControlFont(m_tab.m_strFont, m_tab.m_nFontWidth, m_tab.m_fontStyle);
         Gdiplus::StringFormat format;
         format.SetAlignment(StringAlignmentOfHAlign(m_tab.m_uAlignment));
         format.SetLineAlignment(StringAlignmentOfVAlign(m_tab.m_uVAlignment));
@@ -84,14 +87,18 @@ void CDuiTabPainter::DrawItemInBand(Gdiplus::Graphics& graphics, Gdiplus::Font& 
             nFrame * item.nImageWidth, 0, item.nImageWidth, item.nImageHeight, Gdiplus::UnitPixel);
     } else if (item.nImageIndex != -1 && m_tab.m_pImage) {
         if (m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_NORMAL)
-            graphics.DrawImage(m_tab.m_pImage, Gdiplus::Rect(x + ptOffset.x, y + ptOffset.y, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy),
-                item.nImageIndex * m_tab.m_sizeImage.cx, 0, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy, Gdiplus::UnitPixel);
+            graphics.DrawImage(m_tab.m_pImage,
+                Gdiplus::Rect(x + ptOffset.x, y + ptOffset.y, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy),
+                item.nImageIndex * m_tab.m_sizeImage.cx, 0, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy,
+                Gdiplus::UnitPixel);
         else if (m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_MID)
-            DrawImageFrameEx(graphics, m_tab.m_pImage, CRect(x, y, x + nBoxWidth, y + nBoxHeight), s * m_tab.m_sizeImage.cx, 0,
-                m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy, m_tab.m_nWLT, m_tab.m_nHLT, m_tab.m_nWRB, m_tab.m_nHRB);
+            DrawImageFrameEx(graphics, m_tab.m_pImage, CRect(x, y, x + nBoxWidth, y + nBoxHeight),
+                s * m_tab.m_sizeImage.cx, 0, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy, m_tab.m_nWLT, m_tab.m_nHLT,
+                m_tab.m_nWRB, m_tab.m_nHRB);
     }
     if (s > 0 && m_tab.m_pImageHover) {
-        const int nHoverX = bVertical ? x : x + std::max(static_cast<int>(item.rc.Width() - m_tab.m_sizeHover.cx) / 2, 0);
+        const int nHoverX
+            = bVertical ? x : x + std::max(static_cast<int>(item.rc.Width() - m_tab.m_sizeHover.cx) / 2, 0);
         graphics.DrawImage(m_tab.m_pImageHover, Gdiplus::Rect(nHoverX, y, m_tab.m_sizeHover.cx, m_tab.m_sizeHover.cy),
             (s - 1) * m_tab.m_sizeHover.cx, 0, m_tab.m_sizeHover.cx, m_tab.m_sizeHover.cy, Gdiplus::UnitPixel);
     }
@@ -117,15 +124,15 @@ void CDuiTabPainter::DrawItemInBand(Gdiplus::Graphics& graphics, Gdiplus::Font& 
     if (bVertical) {
         y += item.rc.Height();
         if (!bLast && m_tab.m_pImageSeperator) {
-            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, item.rc.Width(), m_tab.m_sizeSeperator.cy), 0, 0,
-                m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
+            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, item.rc.Width(), m_tab.m_sizeSeperator.cy),
+                0, 0, m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
             y += m_tab.m_sizeSeperator.cy;
         }
     } else {
         x += item.rc.Width();
         if (!bLast && m_tab.m_pImageSeperator) {
-            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, m_tab.m_sizeSeperator.cx, item.rc.Height()), 0, 0,
-                m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
+            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, m_tab.m_sizeSeperator.cx, item.rc.Height()),
+                0, 0, m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
             x += m_tab.m_sizeSeperator.cx;
         }
     }
@@ -149,9 +156,11 @@ void CDuiTabPainter::DrawCloseButtons(CDC& /*dc*/)
         for (const TabItemInfo& item : m_tab.m_vecItemInfo) {
             if (!item.bVisible || item.rcButton.IsRectEmpty())
                 continue;
-            graphics.DrawImage(m_tab.m_pImageTabBtn, Gdiplus::Rect(item.rcButton.left + dx, item.rcButton.top + dy,
-                m_tab.m_sizeTabBtn.cx, m_tab.m_sizeTabBtn.cy), item.nButtonState * m_tab.m_sizeTabBtn.cx, 0, m_tab.m_sizeTabBtn.cx,
-                m_tab.m_sizeTabBtn.cy, Gdiplus::UnitPixel);
+            graphics.DrawImage(m_tab.m_pImageTabBtn,
+                Gdiplus::Rect(
+                    item.rcButton.left + dx, item.rcButton.top + dy, m_tab.m_sizeTabBtn.cx, m_tab.m_sizeTabBtn.cy),
+                item.nButtonState * m_tab.m_sizeTabBtn.cx, 0, m_tab.m_sizeTabBtn.cx, m_tab.m_sizeTabBtn.cy,
+                Gdiplus::UnitPixel);
         }
     }
 }
@@ -170,7 +179,8 @@ void CDuiTabPainter::ComposeStrip(CDC& dc)
             continue;
         const int sx = pItem->rc.left - m_tab.m_rc.left + (bVertical ? s * nBand : 0);
         const int sy = pItem->rc.top - m_tab.m_rc.top + (bVertical ? 0 : s * nBand);
-        dc.BitBlt(pItem->rc.left, pItem->rc.top, pItem->rc.Width(), pItem->rc.Height(), &m_tab.m_memDC, sx, sy, SRCCOPY);
+        dc.BitBlt(
+            pItem->rc.left, pItem->rc.top, pItem->rc.Width(), pItem->rc.Height(), &m_tab.m_memDC, sx, sy, SRCCOPY);
     }
 }
 
@@ -186,8 +196,10 @@ void CDuiTabPainter::DrawSlide(CDC& dc, CRect rcUpdate)
         return;
     const HGDIOBJ hOldA = ::SelectObject(dcOld.GetSafeHdc(), bmpOld.GetSafeHandle());
     const HGDIOBJ hOldB = ::SelectObject(dcNew.GetSafeHdc(), bmpNew.GetSafeHandle());
-    dcOld.BitBlt(m_tab.m_rc.left, m_tab.m_rc.top, m_tab.m_rc.Width(), m_tab.m_rc.Height(), &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
-    dcNew.BitBlt(m_tab.m_rc.left, m_tab.m_rc.top, m_tab.m_rc.Width(), m_tab.m_rc.Height(), &dc, m_tab.m_rc.left, m_tab.m_rc.top, SRCCOPY);
+    dcOld.BitBlt(m_tab.m_rc.left, m_tab.m_rc.top, m_tab.m_rc.Width(), m_tab.m_rc.Height(), &dc, m_tab.m_rc.left,
+        m_tab.m_rc.top, SRCCOPY);
+    dcNew.BitBlt(m_tab.m_rc.left, m_tab.m_rc.top, m_tab.m_rc.Width(), m_tab.m_rc.Height(), &dc, m_tab.m_rc.left,
+        m_tab.m_rc.top, SRCCOPY);
     pOld->SetControlVisible(TRUE);
     pNew->SetControlVisible(FALSE);
     pOld->Draw(dcOld, rcUpdate);
