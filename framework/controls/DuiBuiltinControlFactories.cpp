@@ -6,7 +6,10 @@
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
+#include "framework/controls/CDuiLayout.h"
+#include "framework/controls/CDuiNativeWnd.h"
 #include "framework/controls/CDuiRadioButton.h"
+#include "framework/controls/CDuiTabCtrl.h"
 #include "framework/controls/CImageButton.h"
 #include "framework/controls/CMenuItem.h"
 #include "framework/controls/CSelectBox.h"
@@ -103,7 +106,7 @@ DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
 void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
 {
     DuiControlFactory* const records[] = {
-        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateNothing), NewRecord<3>(&CreateNothing),
+        NewRecord<1>(&CreateBuiltin<1, CDuiPanel>), NewRecord<2>(&CreateBuiltin<2, CDuiLayout>), NewRecord<3>(&CreateBuiltin<3, CDuiNativeWnd>),
         NewRecord<4>(&CreateBuiltin<4, CDuiButton>), NewRecord<5>(&CreateBuiltin<5, CImageButton>),
         NewRecord<6>(&CreateBuiltin<6, CDuiCheckButton>),
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateBuiltin<8, CHideButton>),
@@ -112,7 +115,7 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateBuiltin<14, CArea>), NewRecord<15>(&CreateBuiltin<15, CDuiImageString>),
         NewRecord<16>(&CreateBuiltin<16, CRectangle>), NewRecord<17>(&CreateBuiltin<17, CDuiAnimateImage>), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
-        NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateNothing),
+        NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateBuiltin<24, CDuiTabCtrl>),
         NewRecord<25>(&CreateBuiltin<25, CDuiText>), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
         NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),

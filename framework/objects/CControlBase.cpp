@@ -1,4 +1,6 @@
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CDuiPanel.h"
+#include "framework/objects/IDuiHostWnd.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgBase.h"
@@ -632,21 +634,45 @@ CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
 
 IDuiHostWnd* CControlBase::GetParentPanelHost()
 {
-    // Only a panel that hosts a plug-in object holds a host interface.
+    CDuiObject* pObject = m_pParentDuiObject;
+    while (pObject) {
+        if (IsDialogObject(pObject)) {
+            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
+            continue;
+        }
+        if (IsPopupObject(pObject)) {
+            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
+            continue;
+        }
+        if (!IsControlObject(pObject))
+            return nullptr;
+        if (CDuiPanel* pPanel = dynamic_cast<CDuiPanel*>(pObject)) {
+            if (pPanel->GetPanelHost())
+                return pPanel->GetPanelHost();
+        }
+        pObject = static_cast<CControlBase*>(pObject)->GetParent();
+    }
     return nullptr;
 }
 
 HWND CControlBase::GetParentHWND()
 {
-    CDlgBase* pDialog = GetParentDialog(TRUE);
-    return pDialog ? pDialog->GetSafeHwnd() : nullptr;
+    if (CDlgBase* pDialog = GetParentDialog(TRUE))
+        return pDialog->GetSafeHwnd();
+    IDuiHostWnd* pHost = GetParentPanelHost();
+    return pHost ? pHost->GetParentHWND() : nullptr;
 }
 
 void CControlBase::ClientToScreen(CPoint* pPoint)
 {
-    HWND hWnd = GetParentHWND();
-    if (pPoint && hWnd)
-        ::ClientToScreen(hWnd, pPoint);
+    if (!pPoint)
+        return;
+    if (CDlgBase* pDialog = GetParentDialog(TRUE)) {
+        ::ClientToScreen(pDialog->GetSafeHwnd(), pPoint);
+        return;
+    }
+    if (IDuiHostWnd* pHost = GetParentPanelHost())
+        pHost->ClientToScreen(pPoint);
 }
 
 BOOL CControlBase::IsFocusControl()
@@ -1253,6 +1279,8 @@ void CControlBase::SetTooltip(CControlBase* pControl, CString strTooltip, CRect 
 {
     if (CDlgBase* pDialog = GetParentDialog(TRUE))
         pDialog->SetTooltip(pControl, strTooltip, rc, bControlWidth, nTipWidth);
+    else if (IDuiHostWnd* pHost = GetParentPanelHost())
+        pHost->SetTooltip(pControl, strTooltip, rc, bControlWidth ? m_rc.Width() : nTipWidth);
 }
 
 void CControlBase::SetTooltipCtrlID(UINT uID)
@@ -1271,6 +1299,8 @@ void CControlBase::ClearTooltip()
 {
     if (CDlgBase* pDialog = GetParentDialog(TRUE))
         pDialog->ClearTooltip();
+    else if (IDuiHostWnd* pHost = GetParentPanelHost())
+        pHost->ClearTooltip();
 }
 
 void CControlBase::SetTipText(CString strTooltip)

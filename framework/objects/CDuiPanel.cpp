@@ -1,4 +1,5 @@
 #include "framework/objects/CDuiPanel.h"
+#include "framework/objects/IDuiPanelPlugin.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -45,6 +46,10 @@ CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pP
 
 CDuiPanel::~CDuiPanel()
 {
+    if (m_pPlugin)
+        m_pPlugin->Release();
+    if (m_hPluginModule)
+        ::FreeLibrary(m_hPluginModule);
     // The panel owns its handler; DuiSystem deletes it on removal.
     if (m_pDuiHandler) {
         CDuiHandler* pHandler = m_pDuiHandler;
@@ -185,6 +190,20 @@ BOOL CDuiPanel::Load(DuiXmlRef pXmlElem)
     return TRUE;
 }
 
+// plug-in objects
+
+void CDuiPanel::SetPlugin(IDuiPanelPlugin* pPlugin, HMODULE hModule)
+{
+    if (m_pPlugin)
+        m_pPlugin->Release();
+    if (m_hPluginModule && m_hPluginModule != hModule)
+        ::FreeLibrary(m_hPluginModule);
+    m_pPlugin = pPlugin;
+    m_hPluginModule = hModule;
+    if (m_pPlugin)
+        m_pPlugin->SetRect(m_rc);
+}
+
 // operations
 
 BOOL CDuiPanel::LoadXmlFile(CString strFileName)
@@ -287,8 +306,10 @@ void CDuiPanel::ApplyScrollRanges()
 
 // CControlBase overrides
 
-void CDuiPanel::DrawControl(CDC& /*dc*/, CRect /*rcUpdate*/)
+void CDuiPanel::DrawControl(CDC& dc, CRect rcUpdate)
 {
+    if (m_pPlugin)
+        m_pPlugin->DrawControl(&dc, rcUpdate);
 }
 
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate)
@@ -362,6 +383,8 @@ void CDuiPanel::SetControlRect(CRect rc)
             m_rc2.right = std::max(m_rc2.right, static_cast<LONG>(rc.left + m_nVirtualWidth));
         }
     }
+    if (m_pPlugin)
+        m_pPlugin->SetRect(rc);
     m_pScrollV->SetControlRect(CRect(rc.right - m_nScrollWidth, rc.top, rc.right, rc.bottom));
     m_pScrollH->SetControlRect(CRect(rc.left, rc.bottom - m_nScrollWidth, rc.right, rc.bottom));
     ApplyScrollRanges();
@@ -371,6 +394,8 @@ void CDuiPanel::SetControlVisible(BOOL bIsVisible)
 {
     m_bIsVisible = bIsVisible;
     SetControlWndVisible(bIsVisible);
+    if (m_pPlugin)
+        m_pPlugin->SetVisible(bIsVisible);
 }
 
 // Native windows of the children follow their own visibility; an edit's stays hidden until
@@ -386,6 +411,8 @@ void CDuiPanel::SetControlDisable(BOOL bIsDisable)
     m_bIsDisable = bIsDisable;
     for (CControlBase* pChild : m_vecControl)
         pChild->SetControlDisable(bIsDisable);
+    if (m_pPlugin)
+        m_pPlugin->SetDisable(bIsDisable);
 }
 
 CControlBase* CDuiPanel::PressedChild(CPoint point, CPoint ptShifted)
@@ -434,19 +461,25 @@ BOOL CDuiPanel::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CDuiPanel::AdjustPointForScroll(CPoint* pPoint)
 {
+    if (m_pPlugin) {
+        m_pPlugin->AdjustPointForScroll(pPoint);
+        return;
+    }
     if (!pPoint || !IsScrolling())
         return;
     pPoint->Offset(GetVirtualLeft(), GetVirtualTop());
 }
 
-BOOL CDuiPanel::OnCheckMouseResponse(UINT /*nFlags*/, CPoint /*point*/)
+BOOL CDuiPanel::OnCheckMouseResponse(UINT nFlags, CPoint point)
 {
-    return TRUE;
+    return m_pPlugin ? m_pPlugin->OnCheckMouseResponse(nFlags, point) : TRUE;
 }
 
 // One row per wheel event, whatever the turn.
-BOOL CDuiPanel::OnControlScroll(BOOL /*bVertical*/, UINT nFlags, CPoint /*point*/, UINT /*nLines*/)
+BOOL CDuiPanel::OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
 {
+    if (m_pPlugin)
+        m_pPlugin->OnScroll(bVertical, nFlags, point, nLines);
     if (!m_bEnableScroll || m_nVirtualHeight < m_rc.Height())
         return FALSE;
     if (!m_pScrollV->ScrollRow(nFlags == 1 ? 1 : -1))
@@ -569,5 +602,69 @@ LRESULT CDuiPanel::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM l
         if (pChild->GetID() == uID)
             return pChild->OnControlMessage(uID, uMsg, wParam, lParam);
     }
+    if (m_pPlugin)
+        return m_pPlugin->OnControlMessage(uID, uMsg, wParam, lParam);
     return CControlBaseFont::OnControlMessage(uID, uMsg, wParam, lParam);
+}
+
+// The input and state calls a plug-in object takes; without one they do what the base does.
+
+void CDuiPanel::SetUpdate(BOOL bUpdate, COLORREF clr)
+{
+    CControlBaseFont::SetUpdate(bUpdate, clr);
+    if (m_pPlugin)
+        m_pPlugin->SetUpdate(bUpdate, clr);
+}
+
+BOOL CDuiPanel::OnFocus(BOOL bFocus)
+{
+    return m_pPlugin ? m_pPlugin->OnFocus(bFocus) : CControlBaseFont::OnFocus(bFocus);
+}
+
+BOOL CDuiPanel::OnControlMouseMove(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnMouseMove(nFlags, point) : CControlBaseFont::OnControlMouseMove(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlLButtonDown(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnLButtonDown(nFlags, point) : CControlBaseFont::OnControlLButtonDown(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlLButtonUp(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnLButtonUp(nFlags, point) : CControlBaseFont::OnControlLButtonUp(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlLButtonDblClk(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnLButtonDblClk(nFlags, point)
+                     : CControlBaseFont::OnControlLButtonDblClk(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    return m_pPlugin ? m_pPlugin->OnKeyDown(nChar, nRepCnt, nModifiers)
+                     : CControlBaseFont::OnControlKeyDown(nChar, nRepCnt, nModifiers);
+}
+
+BOOL CDuiPanel::OnControlRButtonDown(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnRButtonDown(nFlags, point) : CControlBaseFont::OnControlRButtonDown(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlRButtonUp(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnRButtonUp(nFlags, point) : CControlBaseFont::OnControlRButtonUp(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlRButtonDblClk(UINT nFlags, CPoint point)
+{
+    return m_pPlugin ? m_pPlugin->OnRButtonDblClk(nFlags, point)
+                     : CControlBaseFont::OnControlRButtonDblClk(nFlags, point);
+}
+
+BOOL CDuiPanel::OnControlTimer()
+{
+    return m_pPlugin ? m_pPlugin->OnTimer(0, L"") : CControlBaseFont::OnControlTimer();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/objects/CDuiPanelHost.h"
+
+struct IDuiPanelPlugin;
 
 class CDuiScrollVertical;
 class CDuiScrollHorizontal;
@@ -40,6 +43,14 @@ public:
     BOOL IsChildrenLoaded() const { return m_bInit; }
     BOOL IsMouseInside() const { return m_bMouseInside; }
 
+    // plug-in objects: the module that receives the panel attaches them; the panel
+    // releases the object and frees its module when it goes.
+    IDuiHostWnd* GetHostInterface() { return &m_host; }
+    void SetPlugin(IDuiPanelPlugin* pPlugin, HMODULE hModule);
+    IDuiPanelPlugin* GetPlugin() const { return m_pPlugin; }
+    IDuiHostWnd* GetPanelHost() const { return m_pPanelHost; }
+    void SetPanelHost(IDuiHostWnd* pHost) { m_pPanelHost = pHost; }
+
     // operations
     BOOL LoadXmlFile(CString strFileName);
     CControlBase* CreateControlByName(LPCTSTR lpszName);
@@ -69,6 +80,17 @@ public:
     BOOL IsSplitToTabs() override;
     BOOL SplitToTabs(CString strXmlName, CString strMode) override;
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void SetUpdate(BOOL bUpdate, COLORREF clr = 0) override;
+    BOOL OnFocus(BOOL bFocus) override;
+    BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers) override;
+    BOOL OnControlRButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnControlRButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnControlRButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnControlTimer() override;
 
 protected:
     BOOL IsScrolling() const;
@@ -92,4 +114,8 @@ protected:
     BOOL m_bSplitToTabs { FALSE };
     BOOL m_bMouseInside { FALSE };
     BOOL m_bInit { FALSE };                          // the children are loaded
+    CDuiPanelHost m_host { this };
+    IDuiPanelPlugin* m_pPlugin { nullptr };          // owned: released with the panel
+    HMODULE m_hPluginModule { nullptr };             // owned: freed after the object
+    IDuiHostWnd* m_pPanelHost { nullptr };           // what the panel's children use
 };

@@ -1,5 +1,6 @@
 #include "framework/runtime/DuiSystem.h"
 #include "framework/DuiDefines.h"
+#include "framework/windows/CHandOverRecord.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/CDuiActionTask.h"
 #include "framework/runtime/CDuiActionRunner.h"
@@ -228,6 +229,13 @@ CString DuiSystem::GetApiFile(CString strName)
 UINT DuiSystem::GetApplicationMessage()
 {
     return g_uApplicationMessage;
+}
+
+BOOL DuiSystem::SendToRunningInstance(UINT uMsg, UINT uAppID, LPARAM lParam, CString strKey, CString strCommand)
+{
+    CHandOverRecord record;
+    record.Build(strKey, uMsg, uAppID, static_cast<INT32>(lParam), strCommand);
+    return record.Publish(uAppID, g_uApplicationMessage);
 }
 
 // attributes: the tables

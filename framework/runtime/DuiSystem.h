@@ -86,6 +86,9 @@ public:
     static IDuiLoadCallback* GetCallback();
     static CString GetApiFile(CString strName);
     static UINT GetApplicationMessage();
+    // A second copy hands its command line to the running copy of the application uAppID
+    // and its key; FALSE when the shared block could not be made (nothing is sent).
+    static BOOL SendToRunningInstance(UINT uMsg, UINT uAppID, LPARAM lParam, CString strKey, CString strCommand);
 
     // operations: the skin package
     BOOL LoadResource();

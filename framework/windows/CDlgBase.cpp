@@ -919,7 +919,7 @@ LRESULT CDlgBase::OnInterProcessMessage(WPARAM wParam, LPARAM /*lParam*/)
     if (pSystem->GetDuiDialog(0) != this || wParam != pSystem->GetAppID())
         return 0;
     CHandOverRecord record;
-    if (!record.Read())
+    if (!record.Read(pSystem->GetAppID()))
         return 0;
     const CString strKey = pSystem->GetConfig(L"appMutex");
     if (strKey.IsEmpty() || strKey != record.GetKey())

@@ -1,11 +1,12 @@
 #include "framework/windows/CHandOverRecord.h"
 #include "platform/CHandle.h"
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-const WCHAR kMappingName[] = L"DF034858-1608-4147-0604-4A0CD86F6C9F";
+const WCHAR kMappingName[] = L"Local\\DF034858-1608-4147-0604-4A0CD86F6C9F";
 const DWORD kMappingSize = 41768;
 const size_t kRecordSize = 20884;
 const size_t kKeyChars = 128;
@@ -14,6 +15,8 @@ const size_t kNameOffset = 260;
 const size_t kNameChars = 64;
 const size_t kCodeOffset = 388;
 const size_t kWParamOffset = 392;
+const size_t kLParamOffset = 396;
+const INT32 kControlID = 100;
 const size_t kCommandOffset = 400;
 const size_t kCommandChars = 10240;
 
@@ -28,22 +31,75 @@ void TerminateField(std::vector<BYTE>& record, size_t nOffset, size_t nChars)
     reinterpret_cast<WCHAR*>(record.data() + nOffset)[nChars - 1] = L'\0';
 }
 
+// Copies at most nChars - 1 characters, so the field always ends with a zero.
+void WriteText(std::vector<BYTE>& record, size_t nOffset, size_t nChars, const CString& strText)
+{
+    const size_t nCopy = std::min(static_cast<size_t>(strText.GetLength()), nChars - 1);
+    std::memcpy(record.data() + nOffset, strText.GetString(), nCopy * sizeof(WCHAR));
+}
+
+void WriteInt(std::vector<BYTE>& record, size_t nOffset, INT32 nValue)
+{
+    std::memcpy(record.data() + nOffset, &nValue, sizeof(nValue));
+}
+
+// A block of that name made by someone else may be smaller than a record.
+bool HoldsRecord(const void* pView)
+{
+    MEMORY_BASIC_INFORMATION info {};
+    return ::VirtualQuery(pView, &info, sizeof(info)) == sizeof(info) && info.RegionSize >= kRecordSize;
+}
+
 } // namespace
 
-BOOL CHandOverRecord::Read()
+CString CHandOverRecord::MappingName(UINT uAppID)
+{
+    CString strName;
+    strName.Format(L"%s-%u", kMappingName, uAppID);
+    return strName;
+}
+
+BOOL CHandOverRecord::Read(UINT uAppID)
 {
     m_record.assign(kRecordSize, 0);
-    const CHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMappingSize,
-        kMappingName));
+    const CHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, MappingName(uAppID).GetString()));
     if (!mapping.IsValid())
         return FALSE;
-    const ScopedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    if (!view)
+    const ScopedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view || !HoldsRecord(view.get()))
         return FALSE;
     std::memcpy(m_record.data(), view.get(), kRecordSize);
     TerminateField(m_record, 0, kKeyChars);
     TerminateField(m_record, kNameOffset, kNameChars);
     TerminateField(m_record, kCommandOffset, kCommandChars);
+    return TRUE;
+}
+
+void CHandOverRecord::Build(const CString& strKey, UINT uCode, UINT uAppID, INT32 nLParam, const CString& strCommand)
+{
+    m_record.assign(kRecordSize, 0);
+    WriteText(m_record, 0, kKeyChars, strKey);
+    WriteInt(m_record, kIdOffset, kControlID);
+    WriteInt(m_record, kCodeOffset, static_cast<INT32>(uCode));
+    WriteInt(m_record, kWParamOffset, static_cast<INT32>(uAppID));
+    WriteInt(m_record, kLParamOffset, nLParam);
+    WriteText(m_record, kCommandOffset, kCommandChars, strCommand);
+}
+
+BOOL CHandOverRecord::Publish(UINT uAppID, UINT uMessage) const
+{
+    if (m_record.size() != kRecordSize)
+        return FALSE;
+    const CHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMappingSize,
+        MappingName(uAppID).GetString()));
+    if (!mapping.IsValid())
+        return FALSE;
+    const ScopedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!view || !HoldsRecord(view.get()))
+        return FALSE;
+    std::memcpy(view.get(), m_record.data(), kRecordSize);
+    // The block lives until this returns: each running copy reads it during its own call.
+    ::SendMessageTimeoutW(HWND_BROADCAST, uMessage, uAppID, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, nullptr);
     return TRUE;
 }
 

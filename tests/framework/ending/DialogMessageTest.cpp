@@ -1,6 +1,7 @@
 #include "EndingTestKit.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CHandOverRecord.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ public:
     HandOverBlock()
     {
         m_hMapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 41768,
-            L"DF034858-1608-4147-0604-4A0CD86F6C9F");
+            CHandOverRecord::MappingName(1116).GetString());
         m_pView = m_hMapping ? static_cast<BYTE*>(::MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
     }
     ~HandOverBlock()
@@ -342,6 +343,64 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 1);
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
+}
+
+// Starts the second copy with the arguments and serves this thread's windows until it
+// ends; its exit code, or -1 when it could not start or did not end.
+int RunSecondCopy(const std::wstring& strArguments)
+{
+    std::wstring strCommand = L"\"" + TestFiles::ProgramFolder() + L"HandOverSender.exe\" " + strArguments;
+    STARTUPINFOW si { sizeof(si) };
+    PROCESS_INFORMATION pi {};
+    if (!::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    ::CloseHandle(pi.hThread);
+    const DWORD dwStart = ::GetTickCount();
+    while (::MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0
+        && ::GetTickCount() - dwStart < 20000) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    DWORD dwCode = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &dwCode);
+    ::CloseHandle(pi.hProcess);
+    return static_cast<int>(dwCode);
+}
+
+TEST_F(DialogMessageTest, ASecondCopyHandsItsCommandLineOverAndEnds)
+{
+    const struct
+    {
+        std::wstring strArguments;
+        bool bArrives;
+        std::wstring strText;
+        const char* pszWhat;
+    } cases[] = {
+        { L"JXQ 1116 C:\\quotes\\list.txt", true, L"C:\\quotes\\list.txt", "a plain command line" },
+        { L"JXQ 1116", true, L"", "no argument: an empty text" },
+        { L"ABC 1116 x", false, L"", "another key" },
+        { L"JXQ 1117 x", false, L"", "another application id" },
+        { L"JXQ 1116 " + std::wstring(10239, L'a'), true, std::wstring(10239, L'a'), "the longest that fits" },
+        { L"JXQ 1116 " + std::wstring(12000, L'b'), true, std::wstring(10239, L'b'), "a longer one is cut" },
+        { std::wstring(300, L'K') + L" 1116 x", false, L"", "a key that does not fit is cut, never matched" },
+    };
+    for (const auto& c : cases) {
+        s_pHandler->m_calls.clear();
+        EXPECT_EQ(RunSecondCopy(c.strArguments), 0) << c.pszWhat;
+        if (!c.bArrives) {
+            EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat;
+            continue;
+        }
+        ASSERT_EQ(s_pHandler->m_calls.size(), 1u) << c.pszWhat;
+        EXPECT_EQ(s_pHandler->m_calls[0].uID, 100u);
+        EXPECT_EQ(s_pHandler->m_calls[0].wParam, 1116u);
+        EXPECT_TRUE(std::wstring(s_pHandler->m_calls[0].strText.GetString()) == c.strText)
+            << c.pszWhat << ": " << s_pHandler->m_calls[0].strText.GetLength() << " characters arrived";
+    }
 }
 
 // Declared last: it ends the second dialog, which the cases above still use.
