@@ -9,7 +9,7 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
-#include "BenchClock.h"
+#include "BenchHarness.h"
 #include <gdiplus.h>
 #include <algorithm>
 #include <cstdio>
@@ -30,36 +30,6 @@ const char kResourceXml[] =
     "  <res type=\"img\" name=\"IDB_CELL\" file=\"bench_dialog_pkg\\cell.png\"/>\n"
     "</root>\n";
 
-bool WriteText(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
-    ::CloseHandle(hFile);
-    return bOk && dwWritten == strText.size();
-}
-
-bool WriteCellPng(const std::wstring& strPath)
-{
-    Gdiplus::Bitmap bitmap(40, 20, PixelFormat32bppARGB);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(128 + x), 200, static_cast<BYTE>(6 * y), 40));
-    }
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
-}
-
 CString DialogXml()
 {
     std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"1920\" height=\"1080\""
@@ -75,92 +45,16 @@ CString DialogXml()
     return CString(strXml.c_str());
 }
 
-// A plain window whose paint is one copy from a bitmap: the least that any repaint of its
-// area through WM_PAINT can cost. Its client point (0, 0) shows the bitmap's point
-// g_ptReferenceSource.
-HDC g_hReferenceDC = nullptr;
-POINT g_ptReferenceSource = { 0, 0 };
-
-LRESULT CALLBACK ReferenceWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (uMsg == WM_ERASEBKGND)
-        return TRUE;
-    if (uMsg != WM_PAINT)
-        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC hDC = ::BeginPaint(hWnd, &ps);
-    const RECT& rc = ps.rcPaint;
-    ::BitBlt(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hReferenceDC,
-        g_ptReferenceSource.x + rc.left, g_ptReferenceSource.y + rc.top, SRCCOPY);
-    ::EndPaint(hWnd, &ps);
-    return 0;
-}
-
-HWND CreateReferenceWindow(const CRect& rc)
-{
-    WNDCLASSW wc {};
-    wc.lpfnWndProc = &ReferenceWndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"bench_reference_paint";
-    ::RegisterClassW(&wc);
-    return ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, rc.left, rc.top, rc.Width(),
-        rc.Height(), nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-// The fastest of several rounds: the run's noise only ever adds time.
-template <class F>
-double Fastest(F fn)
-{
-    double dBest = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
-        const double dStart = BenchSeconds();
-        fn();
-        dBest = std::min(dBest, BenchSeconds() - dStart);
-    }
-    return dBest;
-}
-
-// A ratio is measured by alternating its two sides round by round, so that a noisy stretch
-// of the run (another program, the X server) weighs on both alike.
-struct FastestPair {
-    double dBase = 1e9;
-    double dSubject = 1e9;
-};
-
-template <class B, class S>
-FastestPair FastestAlternating(B fnBase, S fnSubject)
-{
-    FastestPair best;
-    for (int i = 0; i < kRounds; ++i) {
-        double dStart = BenchSeconds();
-        fnBase();
-        best.dBase = std::min(best.dBase, BenchSeconds() - dStart);
-        dStart = BenchSeconds();
-        fnSubject();
-        best.dSubject = std::min(best.dSubject, BenchSeconds() - dStart);
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_dialog_pkg");
-    if (!WriteText(strFolder + L"xml\\resource.xml", kResourceXml))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_dialog_pkg\\xml\\resource.xml", 1, 102, CString());
-    if (!WriteCellPng(strFolder + L"cell.png"))
+    if (!BenchWriteCellPng(strFolder + L"cell.png", 40, 20))
         return 1;
 
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(DialogXml(), nullptr, L"bench", FALSE, 102, TRUE);
@@ -169,7 +63,7 @@ int main()
     HWND hWnd = pDialog->GetSafeHwnd();
     ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);   // every face drawn once
-    Pump();
+    BenchPump();
 
     CRect rcClient;
     ::GetClientRect(hWnd, &rcClient);
@@ -197,7 +91,7 @@ int main()
     const CRect rcCell = pCell->GetRect();
 
     // The window's full repaint: the kept picture is up to date, so this is one copy.
-    const FastestPair full = FastestAlternating(
+    const BenchPair full = BenchFastestAlternating(kRounds,
         [&] {
             blitToWindow(rcClient);
             deliver();
@@ -207,7 +101,7 @@ int main()
             deliver();
         });
     // Everything composed again: background and every face drawn, then one copy.
-    const double dCompose = Fastest([&] {
+    const double dCompose = BenchFastest(kRounds, [&] {
         pDialog->PaintUpdateRect(*pMemDC, rcClient);
         blitToWindow(rcClient);
         deliver();
@@ -215,7 +109,7 @@ int main()
     // One change, the whole road: the control asks its dialog for a repaint, the window's
     // WM_PAINT composes the changed part and copies it; against the control's face made
     // anew and one blit of its rectangle.
-    const FastestPair one = FastestAlternating(
+    const BenchPair one = BenchFastestAlternating(kRounds,
         [&] {
             pCell->SetUpdate(FALSE, 0);
             pCell->Draw(*pMemDC, rcCell);
@@ -230,11 +124,12 @@ int main()
 
     // The plain side along the same road: a plain window of the picture's size, lying away
     // from it, whose WM_PAINT is one blit of the picture's rectangle.
-    g_hReferenceDC = hMemDC;
-    g_ptReferenceSource = rcCell.TopLeft();
-    HWND hCellReference = CreateReferenceWindow(CRect(CPoint(0, 0), rcCell.Size()));
-    Pump();
-    const FastestPair road = FastestAlternating(
+    BenchBlitSource cellSource;
+    cellSource.hDC = hMemDC;
+    cellSource.ptSource = rcCell.TopLeft();
+    HWND hCellReference = BenchCreateBlitWindow(CRect(CPoint(0, 0), rcCell.Size()), &cellSource);
+    BenchPump();
+    const BenchPair road = BenchFastestAlternating(kRounds,
         [&] {
             pCell->SetUpdate(FALSE, 0);
             pCell->Draw(*pMemDC, rcCell);
@@ -249,10 +144,11 @@ int main()
     ::DestroyWindow(hCellReference);
 
     // The plain window over the whole client area, measured last.
-    g_ptReferenceSource = POINT { 0, 0 };
-    HWND hReference = CreateReferenceWindow(rcClient);
-    Pump();
-    const double dReference = Fastest([&] {
+    BenchBlitSource clientSource;
+    clientSource.hDC = hMemDC;
+    HWND hReference = BenchCreateBlitWindow(rcClient, &clientSource);
+    BenchPump();
+    const double dReference = BenchFastest(kRounds, [&] {
         ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         deliver();
     });

@@ -5,7 +5,7 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
-#include "BenchClock.h"
+#include "BenchHarness.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,17 +13,6 @@
 namespace {
 
 const int kRounds = 40;
-
-bool WriteText(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
-    ::CloseHandle(hFile);
-    return bOk && dwWritten == strText.size();
-}
 
 // Areas of pictures, each placed against the right and bottom edges, so that every resize
 // moves all of them.
@@ -40,15 +29,6 @@ CString DialogXml(int nControls)
     return CString(strXml.c_str());
 }
 
-void Pump()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 // The fastest resize of the dialog, alternating between two sizes; the pointer rests over
 // the dialog, so that the hover is looked for as when a user drags the frame.
 double FastestResize(int nControls)
@@ -60,7 +40,7 @@ double FastestResize(int nControls)
     ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ::SetCursorPos(400, 300);
     ::UpdateWindow(hWnd);
-    Pump();
+    BenchPump();
     double dBest = 1e9;
     for (int i = 0; i < kRounds; ++i) {
         const int nGrow = (i % 2) ? 0 : 60;
@@ -70,7 +50,7 @@ double FastestResize(int nControls)
         ::ValidateRect(hWnd, nullptr);   // the paint is not what is measured here
     }
     DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    Pump();
+    BenchPump();
     return dBest;
 }
 
@@ -79,7 +59,7 @@ double FastestResize(int nControls)
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_resize_pkg");
-    if (!WriteText(strFolder + L"xml\\resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n</root>\n"))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n</root>\n"))
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_resize_pkg\\xml\\resource.xml", 1, 102, CString());

@@ -9,7 +9,7 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
-#include "BenchClock.h"
+#include "BenchHarness.h"
 #include <gdiplus.h>
 #include <algorithm>
 #include <cstdio>
@@ -30,36 +30,6 @@ const char kResourceXml[] =
     "  <res type=\"img\" name=\"IDB_CELL\" file=\"bench_panel_pkg\\cell.png\"/>\n"
     "</root>\n";
 
-bool WriteText(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
-    ::CloseHandle(hFile);
-    return bOk && dwWritten == strText.size();
-}
-
-bool WriteCellPng(const std::wstring& strPath)
-{
-    Gdiplus::Bitmap bitmap(40, 30, PixelFormat32bppARGB);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(128 + x), 200, static_cast<BYTE>(6 * y), 40));
-    }
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
-}
-
 // A dialog whose panel "list" holds nRows rows of pictures in a virtual area nVirtual high.
 CString DialogXml(int nRows, int nVirtual)
 {
@@ -78,52 +48,6 @@ CString DialogXml(int nRows, int nVirtual)
     return CString(strXml.c_str());
 }
 
-HDC g_hReferenceDC = nullptr;
-
-LRESULT CALLBACK ReferenceWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (uMsg == WM_ERASEBKGND)
-        return TRUE;
-    if (uMsg != WM_PAINT)
-        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC hDC = ::BeginPaint(hWnd, &ps);
-    const RECT& rc = ps.rcPaint;
-    ::BitBlt(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, g_hReferenceDC, rc.left, rc.top, SRCCOPY);
-    ::EndPaint(hWnd, &ps);
-    return 0;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-struct FastestPair {
-    double dBase = 1e9;
-    double dSubject = 1e9;
-};
-
-// The two sides alternate round by round, so that a noisy stretch weighs on both alike.
-template <class B, class S>
-FastestPair FastestAlternating(B fnBase, S fnSubject)
-{
-    FastestPair best;
-    for (int i = 0; i < kRounds; ++i) {
-        double dStart = BenchSeconds();
-        fnBase();
-        best.dBase = std::min(best.dBase, BenchSeconds() - dStart);
-        dStart = BenchSeconds();
-        fnSubject();
-        best.dSubject = std::min(best.dSubject, BenchSeconds() - dStart);
-    }
-    return best;
-}
-
 struct Scrolled {
     CDlgBase* pDialog = nullptr;
     CDuiPanel* pPanel = nullptr;
@@ -137,7 +61,7 @@ struct Scrolled {
         ::SetWindowPos(pDialog->GetSafeHwnd(), nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         pPanel = dynamic_cast<CDuiPanel*>(pDialog->GetControl(CString(L"list")));
         ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump();
+        BenchPump();
         return pPanel != nullptr;
     }
 
@@ -157,11 +81,11 @@ struct Scrolled {
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_panel_pkg");
-    if (!WriteText(strFolder + L"xml\\resource.xml", kResourceXml))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_panel_pkg\\xml\\resource.xml", 1, 102, CString());
-    if (!WriteCellPng(strFolder + L"cell.png"))
+    if (!BenchWriteCellPng(strFolder + L"cell.png", 40, 30))
         return 1;
 
     const double dLoadStart = BenchSeconds();
@@ -177,7 +101,7 @@ int main()
     if (!visible.Open(nVisibleRows, kPanelHeight + 40, 600))
         return 1;
 
-    const FastestPair pair = FastestAlternating([&] { visible.ScrollOneLineAndRepaint(); },
+    const BenchPair pair = BenchFastestAlternating(kRounds, [&] { visible.ScrollOneLineAndRepaint(); },
         [&] { full.ScrollOneLineAndRepaint(); });
 
     // A plain window of the panel's size whose paint is one blit: Wine's own cost of a paint.
@@ -185,22 +109,14 @@ int main()
     HDC hMemDC = ::CreateCompatibleDC(hScreen);
     HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, kPanelWidth, kPanelHeight);
     HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
-    g_hReferenceDC = hMemDC;
-    WNDCLASSW wc {};
-    wc.lpfnWndProc = &ReferenceWndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"bench_panel_reference";
-    ::RegisterClassW(&wc);
-    HWND hReference = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 400, kPanelWidth,
-        kPanelHeight, nullptr, nullptr, wc.hInstance, nullptr);
-    Pump();
-    double dPlain = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
-        const double dStart = BenchSeconds();
+    BenchBlitSource source;
+    source.hDC = hMemDC;
+    HWND hReference = BenchCreateBlitWindow(CRect(0, 400, kPanelWidth, 400 + kPanelHeight), &source);
+    BenchPump();
+    const double dPlain = BenchFastest(kRounds, [&] {
         ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ::GdiFlush();
-        dPlain = std::min(dPlain, BenchSeconds() - dStart);
-    }
+    });
     ::DestroyWindow(hReference);
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);

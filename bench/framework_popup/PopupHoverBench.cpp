@@ -12,7 +12,7 @@
 #include "framework/skin/DuiXmlDoc.h"
 #include "framework/drawing/DuiDraw.h"
 #include "platform/CDialogTemplate.h"
-#include "BenchClock.h"
+#include "BenchHarness.h"
 #include <gdiplus.h>
 #include <algorithm>
 #include <cstdio>
@@ -35,17 +35,6 @@ const char kResourceXml[] =
     "<root>\n"
     "</root>\n";
 
-bool WriteText(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
-    ::CloseHandle(hFile);
-    return bOk && dwWritten == strText.size();
-}
-
 // Four states side by side, each its own colour, opaque.
 bool WriteButtonPng(const std::wstring& strPath)
 {
@@ -55,16 +44,7 @@ bool WriteButtonPng(const std::wstring& strPath)
             bitmap.SetPixel(x, y,
                 Gdiplus::Color(255, static_cast<BYTE>(60 * (x / kCellWidth)), 120, static_cast<BYTE>(4 * y)));
     }
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(strPath.c_str(), &pCodecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    return false;
+    return BenchSavePng(bitmap, strPath);
 }
 
 std::wstring PopupXml()
@@ -129,55 +109,12 @@ HWND CreatePlainWindow(const CRect& rc)
         rc.Width(), rc.Height(), nullptr, nullptr, wc.hInstance, nullptr);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-template <class F>
-double Fastest(int nRounds, F fn)
-{
-    double dBest = 1e9;
-    for (int i = 0; i < nRounds; ++i) {
-        const double dStart = BenchSeconds();
-        fn();
-        dBest = std::min(dBest, BenchSeconds() - dStart);
-    }
-    return dBest;
-}
-
-// A ratio is measured by alternating its two sides round by round, so that a noisy stretch
-// of the run weighs on both alike.
-struct FastestPair {
-    double dBase = 1e9;
-    double dSubject = 1e9;
-};
-
-template <class B, class S>
-FastestPair FastestAlternating(B fnBase, S fnSubject)
-{
-    FastestPair best;
-    for (int i = 0; i < kRounds; ++i) {
-        double dStart = BenchSeconds();
-        fnBase();
-        best.dBase = std::min(best.dBase, BenchSeconds() - dStart);
-        dStart = BenchSeconds();
-        fnSubject();
-        best.dSubject = std::min(best.dSubject, BenchSeconds() - dStart);
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_popup_pkg");
-    if (!WriteText(strFolder + L"xml\\resource.xml", kResourceXml))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_popup_pkg\\xml\\resource.xml", 1, 102, CString());
@@ -196,7 +133,7 @@ int main()
     HWND hWnd = pPopup->GetSafeHwnd();
     ::ShowWindow(hWnd, SW_SHOWNA);
     ::UpdateWindow(hWnd);
-    Pump();
+    BenchPump();
 
     // The pointer rests over the popup, so that its mouse tracking stays on; the moves
     // themselves are sent, each to a client point.
@@ -207,7 +144,7 @@ int main()
     const CPoint ptOn = rcButton.CenterPoint();
     const CPoint ptOff(rcButton.right + 1, ptOn.y);   // the gap between two buttons
     ::SetCursorPos(rcPopup.left + ptOff.x, rcPopup.top + ptOff.y);
-    Pump();
+    BenchPump();
     bool bOn = false;
     const auto moveOnce = [&] {
         bOn = !bOn;
@@ -236,7 +173,7 @@ int main()
     // (1) The face plus one BitBlt of its rectangle to a plain window.
     HWND hPlain = CreatePlainWindow(CRect(CPoint(rcPopup.right + 20, rcPopup.top), rcClient.Size()));
     HDC hPlainDC = ::GetDC(hPlain);
-    Pump();
+    BenchPump();
     // Under Wine a drawing on a window reaches the X server when the window's surface is
     // flushed; a one-pixel invalidation, validated at once, delivers what waits, as a paint's
     // end would.
@@ -245,7 +182,7 @@ int main()
         ::InvalidateRect(hPlain, &rcCorner, FALSE);
         ::ValidateRect(hPlain, &rcCorner);
     };
-    const FastestPair blit = FastestAlternating(
+    const BenchPair blit = BenchFastestAlternating(kRounds,
         [&] {
             drawFace();
             ::BitBlt(hPlainDC, rcButton.left, rcButton.top, rcButton.Width(), rcButton.Height(), hMemDC, rcButton.left,
@@ -262,11 +199,11 @@ int main()
     POINT ptSource = { 0, 0 };
     BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
     ::UpdateLayeredWindow(hLayered, hScreenDC, &ptDest, &size, hMemDC, &ptSource, 0, &blend, ULW_ALPHA);
-    Pump();
+    BenchPump();
     const RECT rcDirty = rcButton;
     UPDATELAYEREDWINDOWINFO info { sizeof(info), hScreenDC, &ptDest, &size, hMemDC, &ptSource, 0, &blend, ULW_ALPHA,
         &rcDirty };
-    const FastestPair layered = FastestAlternating(
+    const BenchPair layered = BenchFastestAlternating(kRounds,
         [&] {
             drawFace();
             ::UpdateLayeredWindowIndirect(hLayered, &info);
@@ -278,7 +215,7 @@ int main()
     // window's WM_PAINT presents it.
     g_hReferenceDC = hMemDC;
     g_ptReferenceDest = ptDest;
-    const FastestPair road = FastestAlternating(
+    const BenchPair road = BenchFastestAlternating(kRounds,
         [&] {
             drawFace();
             ::InvalidateRect(hLayered, &rcDirty, FALSE);
@@ -289,7 +226,7 @@ int main()
 
     // What a move cost while it marked every control stale: everything composed and shown.
     // Every face is drawn anew here, so fewer rounds are enough.
-    const double dWhole = Fastest(kWholeRounds, [&] {
+    const double dWhole = BenchFastest(kWholeRounds, [&] {
         pPopup->ResetControlState();
         ::UpdateWindow(hWnd);
         ::GdiFlush();

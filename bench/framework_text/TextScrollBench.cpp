@@ -9,11 +9,10 @@
 #include "framework/controls/CDuiText.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/runtime/DuiSystem.h"
-#include "BenchClock.h"
+#include "BenchHarness.h"
 #include <gdiplus.h>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace {
@@ -26,17 +25,6 @@ const wchar_t kFace[] = L"WenQuanYi Micro Hei";
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n</root>\n";
-
-bool WriteText(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    const BOOL bOk = ::WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &dwWritten, nullptr);
-    ::CloseHandle(hFile);
-    return bOk && dwWritten == strText.size();
-}
 
 // Paragraphs of the risk note's sentences, each a line feed apart.
 CString MegabyteOfText()
@@ -70,44 +58,12 @@ public:
     }
 };
 
-double Fastest(int nRounds, const std::function<void()>& fn)
-{
-    double dBest = 1e9;
-    for (int i = 0; i < nRounds; ++i) {
-        const double dStart = BenchSeconds();
-        fn();
-        dBest = std::min(dBest, BenchSeconds() - dStart);
-    }
-    return dBest;
-}
-
-struct Pair
-{
-    double dFirst { 1e9 };
-    double dSecond { 1e9 };
-};
-
-// The two sides of a ratio alternate round by round, so that both meet the same machine.
-Pair FastestAlternating(const std::function<void()>& fnFirst, const std::function<void()>& fnSecond)
-{
-    Pair best;
-    for (int i = 0; i < kRounds; ++i) {
-        double dStart = BenchSeconds();
-        fnFirst();
-        best.dFirst = std::min(best.dFirst, BenchSeconds() - dStart);
-        dStart = BenchSeconds();
-        fnSecond();
-        best.dSecond = std::min(best.dSecond, BenchSeconds() - dStart);
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_text_pkg");
-    if (!WriteText(strFolder + L"xml\\resource.xml", kResourceXml))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;
     new DuiSystem(nullptr, nullptr, 1028, L"bench_text_pkg\\xml\\resource.xml", 1, 102, CString());
 
@@ -128,12 +84,12 @@ int main()
     text.SetRect(CRect(0, 0, kWidth, kHeight));
 
     // Laying out: the title set again makes the layout stale.
-    const double dLayout = Fastest(5, [&] {
+    const double dLayout = BenchFastest(5, [&] {
         text.SetTitle(strText);
         text.MeasureText();
     });
     // The least a wrapping layout measures: every character's extent, one call per paragraph.
-    const double dExtents = Fastest(5, [&] {
+    const double dExtents = BenchFastest(5, [&] {
         HDC hDC = ::CreateCompatibleDC(nullptr);
         LOGFONTW logFont {};
         logFont.lfHeight = -14;
@@ -168,7 +124,7 @@ int main()
 
     bool bForward = true;
     const CPoint ptInside(100, 100);
-    const Pair scroll = FastestAlternating(
+    const BenchPair scroll = BenchFastestAlternating(kRounds,
         [&] {
             text.OnScroll(TRUE, bForward ? 1 : 0, ptInside, 1);
             bForward = !bForward;
@@ -191,7 +147,7 @@ int main()
     Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
     Gdiplus::SolidBrush brush(Gdiplus::Color(0xFE000000));
-    const Pair plain = FastestAlternating(
+    const BenchPair plain = BenchFastestAlternating(kRounds,
         [&] {
             text.OnScroll(TRUE, bForward ? 1 : 0, ptInside, 1);
             bForward = !bForward;
@@ -211,7 +167,7 @@ int main()
             }
         });
     // All the lines in view drawn straight: what the repaint would cost if it drew them all.
-    const double dAllLines = Fastest(20, [&] {
+    const double dAllLines = BenchFastest(20, [&] {
         ::PatBlt(hMemDC, 0, 0, kWidth, kHeight, WHITENESS);
         Gdiplus::Graphics graphics(hMemDC);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -223,7 +179,7 @@ int main()
         }
     });
     // Where Wine's GDI+ spends: a call of one character, as many times as there are lines.
-    const double dCalls = Fastest(20, [&] {
+    const double dCalls = BenchFastest(20, [&] {
         Gdiplus::Graphics graphics(hMemDC);
         for (int i = 0; i < nInView; ++i)
             graphics.DrawString(L"\x570b", 1, &font, Gdiplus::PointF(0.0f, 0.0f), &format, &brush);
@@ -234,13 +190,13 @@ int main()
     std::printf("layout once: %.1f ms (every character's extent alone: %.1f ms, ratio %.2f)\n", dLayout * 1e3,
         dExtents * 1e3, dLayout / dExtents);
     std::printf("repaint after one wheel notch: %.3f ms; repaint without change: %.3f ms; ratio %.1f\n",
-        scroll.dFirst * 1e3, scroll.dSecond * 1e3, scroll.dFirst / scroll.dSecond);
+        scroll.dBase * 1e3, scroll.dSubject * 1e3, scroll.dBase / scroll.dSubject);
     std::printf("like for like: scroll repaint %.3f ms against moving the rows and drawing the %d uncovered lines"
                 " straight %.3f ms; ratio %.2f\n",
-        plain.dFirst * 1e3, nInBand, plain.dSecond * 1e3, plain.dFirst / plain.dSecond);
+        plain.dBase * 1e3, nInBand, plain.dSubject * 1e3, plain.dBase / plain.dSubject);
     std::printf("all %d lines in view drawn straight (a repaint that draws everything): %.3f ms\n", nInView,
         dAllLines * 1e3);
-    std::printf("scroll repaint against one layout: %.5f\n", scroll.dFirst / dLayout);
+    std::printf("scroll repaint against one layout: %.5f\n", scroll.dBase / dLayout);
     std::printf("Wine's GDI+: %d calls of one character each: %.3f ms\n", nInView, dCalls * 1e3);
 
     ::SelectObject(hMemDC, hOld);

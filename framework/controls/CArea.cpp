@@ -68,9 +68,7 @@ void CArea::DrawFace(CDC& dc, int nWidth, int nHeight)
     const HGDIOBJ hOld = ::SelectObject(dcColor.GetSafeHdc(), bitmap.GetSafeHandle());
     dcColor.FillSolidRect(0, 0, nWidth, nHeight, m_clr);
     const CRect rcFace(0, 0, nWidth, nHeight);
-    if (m_nTransparentType == kTransparentHorizontal)
-        DrawHorizontalAlphaTransition(m_memDC, dcColor, rcFace, CPoint(0, 0), m_nBeginTransparent, m_nEndTransparent);
-    else if (m_nTransparentType == kTransparentVertical)
-        DrawVerticalAlphaTransition(m_memDC, dcColor, rcFace, CPoint(0, 0), m_nBeginTransparent, m_nEndTransparent);
+    DrawTransparentRamp(m_nTransparentType, m_memDC, dcColor, rcFace, CPoint(0, 0), m_nBeginTransparent,
+        m_nEndTransparent);
     ::SelectObject(dcColor.GetSafeHdc(), hOld);
 }

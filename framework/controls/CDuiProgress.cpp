@@ -2,15 +2,6 @@
 #include "framework/controls/DuiAttributeResult.h"
 #include "framework/controls/DuiBarDraw.h"
 
-namespace {
-
-BOOL ParseShowText(const CString& strValue)
-{
-    return (strValue == L"true" || _wtoi(strValue) >= 1) ? TRUE : FALSE;
-}
-
-} // namespace
-
 // construction
 
 CDuiProgress::CDuiProgress(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
@@ -64,7 +55,7 @@ HRESULT CDuiProgress::SetAttribute(CString strName, CString strValue, BOOL bLoad
     else if (strName == L"crtext")
         ParseColor(m_clrText, strValue, m_clrText);
     else if (strName == L"show-text") {
-        m_bShowText = ParseShowText(strValue);
+        m_bShowText = BarParseShowText(strValue);
         return S_OK;
     } else
         return E_FAIL;

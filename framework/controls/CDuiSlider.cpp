@@ -12,11 +12,6 @@ const int kStateNormal = 0;
 const int kStateHover = 1;
 const int kStateDragging = 2;
 
-BOOL ParseShowText(const CString& strValue)
-{
-    return (strValue == L"true" || _wtoi(strValue) >= 1) ? TRUE : FALSE;
-}
-
 } // namespace
 
 // construction
@@ -78,7 +73,7 @@ HRESULT CDuiSlider::SetAttribute(CString strName, CString strValue, BOOL bLoadin
     else if (strName == L"crtext")
         ParseColor(m_clrText, strValue, m_clrText);
     else if (strName == L"show-text") {
-        m_bShowText = ParseShowText(strValue);
+        m_bShowText = BarParseShowText(strValue);
         return S_OK;
     } else
         return E_FAIL;

@@ -92,8 +92,5 @@ void CRectangle::DrawFace(CDC& dc, int nWidth, int nHeight)
     }
     const CRect rcDest(fw, fw, nWidth, nHeight);
     const CPoint ptSrc(m_rc.left, m_rc.top);
-    if (m_nTransparentType == kTransparentVertical)
-        DrawVerticalAlphaTransition(m_memDC, dc, rcDest, ptSrc, m_nBeginTransparent, m_nEndTransparent);
-    else if (m_nTransparentType == kTransparentHorizontal)
-        DrawHorizontalAlphaTransition(m_memDC, dc, rcDest, ptSrc, m_nBeginTransparent, m_nEndTransparent);
+    DrawTransparentRamp(m_nTransparentType, m_memDC, dc, rcDest, ptSrc, m_nBeginTransparent, m_nEndTransparent);
 }

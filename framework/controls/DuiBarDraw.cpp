@@ -71,3 +71,8 @@ void DrawBarText(Gdiplus::Graphics& graphics, CControlBaseFont& control, const C
         static_cast<Gdiplus::REAL>(rcLayout.Width()), static_cast<Gdiplus::REAL>(rcLayout.Height()));
     graphics.DrawString(strText.GetString(), strText.GetLength(), pFont.get(), rc, &format, &brush);
 }
+
+BOOL BarParseShowText(const CString& strValue)
+{
+    return (strValue == L"true" || _wtoi(strValue) >= 1) ? TRUE : FALSE;
+}

@@ -11,6 +11,9 @@ class CDuiBarImage;
 
 // Drawing shared by the slider and the progress bar.
 
+// Their "show-text" attribute: "true" or a number of 1 or more shows the value text.
+BOOL BarParseShowText(const CString& strValue);
+
 // The value a bar shows: the value itself, or 0 while the maximum or the width is 0 or
 // below (nothing to divide by).
 DUIKIT_API int BarShownValue(int nValue, int nMax, int nWidth);
