@@ -67,13 +67,7 @@ HRESULT CDuiImageString::OnAttributeMask(const CString& strValue, BOOL bLoading)
 
 void CDuiImageString::DrawControl(CDC& dc, CRect /*rcUpdate*/)
 {
-    const int nWidth = m_rc.Width();
-    const int nHeight = m_rc.Height();
-    if (nWidth <= 0 || nHeight <= 0)
-        return;
-    if (!m_bUpdate || m_sizeMemDC != CSize(nWidth, nHeight))
-        DrawFace(dc, nWidth, nHeight);
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    DrawCachedFace(dc, [&](int nWidth, int nHeight) { DrawFace(dc, nWidth, nHeight); });
 }
 
 // Each title character takes one cell's width; a character the mask lacks, or a cell

@@ -119,13 +119,7 @@ HRESULT CDuiProgress::OnAttributeRun(const CString& strValue, BOOL bLoading)
 
 void CDuiProgress::DrawControl(CDC& dc, CRect /*rcUpdate*/)
 {
-    const int nWidth = m_rc.Width();
-    const int nHeight = m_rc.Height();
-    if (nWidth <= 0 || nHeight <= 0)
-        return;
-    if (!m_bUpdate || m_sizeMemDC != CSize(nWidth, nHeight))
-        DrawFace(dc, nWidth, nHeight);
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    DrawCachedFace(dc, [&](int nWidth, int nHeight) { DrawFace(dc, nWidth, nHeight); });
 }
 
 void CDuiProgress::DrawFace(CDC& dc, int nWidth, int nHeight)

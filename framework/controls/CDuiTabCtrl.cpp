@@ -14,6 +14,16 @@
 
 namespace {
 
+// An item's extent along the strip: the requested maximum, or the strip's share per item
+// (never below the minimum) when a minimum is set and the share is smaller.
+int SharedItemExtent(int nAvailable, int nCount, int nMax, int nMin)
+{
+    if (nCount <= 0 || nMin <= 0)
+        return nMax;
+    const int nShare = nAvailable / nCount;
+    return nShare < nMax ? std::max(nShare, nMin) : nMax;
+}
+
 const UINT kNotifySelect = DuiKit::kNotifyDown;     // an item selected, or an outlink clicked
 const UINT kNotifyCloseButton = DuiKit::kNotifyPart;
 const UINT kActionMessage = DuiKit::kNotifyClick;
@@ -353,13 +363,8 @@ void CDuiTabCtrl::SetItemWidth(int nTabItemMaxWidth, int nTabItemMinWidth, BOOL 
     m_nTabItemMaxWidth = nTabItemMaxWidth;
     m_nTabItemMinWidth = nTabItemMinWidth;
     const int nOld = m_nTabItemWidth;
-    m_nTabItemWidth = nTabItemMaxWidth;
-    const int nCount = GetItemCount();
-    if (nCount > 0 && nTabItemMinWidth > 0) {
-        const int nShare = (m_rc.Width() - m_nTabRightPading - m_nTabLeftPading) / nCount;
-        if (nShare < nTabItemMaxWidth)
-            m_nTabItemWidth = std::max(nShare, nTabItemMinWidth);
-    }
+    m_nTabItemWidth = SharedItemExtent(m_rc.Width() - m_nTabRightPading - m_nTabLeftPading, GetItemCount(),
+        nTabItemMaxWidth, nTabItemMinWidth);
     if (m_nTabItemWidth != nOld && bRefresh)
         LayoutTabs();
 }
@@ -369,13 +374,8 @@ void CDuiTabCtrl::SetItemHeight(int nTabItemMaxHeight, int nTabItemMinHeight, BO
     m_nTabItemMaxHeight = nTabItemMaxHeight;
     m_nTabItemMinHeight = nTabItemMinHeight;
     const int nOld = m_nTabItemHeight;
-    m_nTabItemHeight = nTabItemMaxHeight;
-    const int nCount = GetItemCount();
-    if (nCount > 0 && nTabItemMinHeight > 0) {
-        const int nShare = (m_rc.Height() - m_nTabBottomPading - m_nTabTopPading) / nCount;
-        if (nShare < nTabItemMaxHeight)
-            m_nTabItemHeight = std::max(nShare, nTabItemMinHeight);
-    }
+    m_nTabItemHeight = SharedItemExtent(m_rc.Height() - m_nTabBottomPading - m_nTabTopPading, GetItemCount(),
+        nTabItemMaxHeight, nTabItemMinHeight);
     if (m_nTabItemHeight != nOld && bRefresh)
         LayoutTabs();
 }

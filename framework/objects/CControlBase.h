@@ -129,6 +129,19 @@ public:
     void UpdateControl(BOOL bUpdate = FALSE, BOOL bForce = FALSE);
     void Draw(CDC& dc, CRect rcUpdate);
     void PrepareMemDC(CDC& dc, int nWidth, int nHeight);
+    // The cached-face paint: drawFace(nWidth, nHeight) makes the face in the memory image only
+    // when it is stale or the size changed; the face is then copied to the control's place.
+    template <class DrawFaceFn>
+    void DrawCachedFace(CDC& dc, DrawFaceFn drawFace)
+    {
+        const int nWidth = m_rc.Width();
+        const int nHeight = m_rc.Height();
+        if (nWidth <= 0 || nHeight <= 0)
+            return;
+        if (!m_bUpdate || m_sizeMemDC != CSize(nWidth, nHeight))
+            drawFace(nWidth, nHeight);
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    }
     CControlBase* GetNextTabControl(CControlBase* pCurrent);
     CControlBase* GetPrevTabControl(CControlBase* pCurrent);
 
