@@ -1,0 +1,5 @@
+#include "app/handlers/CDuiHandlerLicense.h"
+
+void CDuiHandlerLicense::OnInit()
+{
+}

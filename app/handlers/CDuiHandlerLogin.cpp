@@ -1,0 +1,5 @@
+#include "app/handlers/CDuiHandlerLogin.h"
+
+void CDuiHandlerLogin::OnInit()
+{
+}
