@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The README's run command: installs what is missing, builds the 64-bit program and starts
-# it under Wine from its staged folder (on a private Xvfb when no display is set).
+# it under Wine from its staged folder against the stand-in service on loopback.
+# Without a display it starts its own Xvfb and keeps a picture of that virtual screen in
+# a PNG file (named when it starts, refreshed every 1.5 s); Ctrl+C ends the program, the
+# stand-in and the display.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
@@ -10,16 +13,47 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 stage="$ZELO_BUILD/x86_64/stage"
 export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix"
 "$here/wine-prefix.sh" "$WINEPREFIX"
+own_display=
+[ -z "${DISPLAY:-}" ] && own_display=1
 zelo_ensure_display
 
-# The stand-in service on loopback, trusted through the set-up's test CA; the program
-# finds it through SYS\SET\QRN.ini, so nothing in the program itself points at it.
 standin_state="$ZELO_BUILD/x86_64/standin-run"
+program_pid=
+shooter_pid=
+cleanup() {
+  trap - EXIT INT TERM
+  [ -n "$shooter_pid" ] && kill "$shooter_pid" 2>/dev/null || true
+  if [ -n "$program_pid" ]; then
+    # The program, then whatever Wine still runs in this prefix.
+    kill "$program_pid" 2>/dev/null || true
+  fi
+  WINEPREFIX="$WINEPREFIX" "$ZELO_WINESERVER" -k 2>/dev/null || true
+  "$ZELO_ROOT/tools/standin/stop.sh" "$standin_state" >/dev/null 2>&1 || true
+  [ -n "${ZELO_XVFB_PID:-}" ] && kill "$ZELO_XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The stand-in service, trusted through the set-up's test CA; the program finds it
+# through SYS\SET\QRN.ini, so nothing in the program itself points at it.
 ZELO_STANDIN_CA="$ZELO_CACHE/testca" "$ZELO_ROOT/tools/standin/start.sh" "$standin_state" >/dev/null
-trap '"$ZELO_ROOT/tools/standin/stop.sh" "$standin_state" >/dev/null 2>&1 || true; kill "${ZELO_XVFB_PID:-}" 2>/dev/null || true' EXIT
 port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https"])' "$standin_state/ports.json")
 printf '[SYS]\r\nQRN=https://127.0.0.1:%s\r\n' "$port" > "$stage/SYS/SET/QRN.ini"
 
-echo "Kestrava runs on display $DISPLAY (stand-in service on https://127.0.0.1:$port); close its window to end." >&2
+if [ -n "$own_display" ]; then
+  shot="$ZELO_BUILD/x86_64/screen.png"
+  (
+    while sleep 1.5; do
+      xwd -root -silent -out "$shot.xwd" 2>/dev/null && python3 "$here/xwd2png.py" "$shot.xwd" "$shot" 2>/dev/null || true
+    done
+  ) &
+  shooter_pid=$!
+  echo "Kestrava runs on the virtual display $DISPLAY; its picture is kept in $shot. Ctrl+C ends it." >&2
+else
+  echo "Kestrava runs on display $DISPLAY (stand-in service on https://127.0.0.1:$port); close its window to end." >&2
+fi
 cd "$stage"
-ZELO_STAGE="$stage" "$here/wine-run.sh" "$stage/Kestrava.exe" "$@"
+ZELO_STAGE="$stage" "$here/wine-run.sh" "$stage/Kestrava.exe" "$@" &
+program_pid=$!
+wait "$program_pid" || true
+program_pid=

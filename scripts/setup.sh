@@ -13,7 +13,7 @@ log() { printf '[setup] %s\n' "$*" >&2; }
 apt_packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix mingw-w64-tools
-  wine64 xvfb xauth x11-utils fonts-wqy-microhei fonts-wine
+  wine64 xvfb xauth x11-utils x11-apps fonts-wqy-microhei fonts-wine
   libz-mingw-w64-dev rapidjson-dev libboost-dev googletest
   openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux
 )

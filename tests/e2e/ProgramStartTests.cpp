@@ -1,79 +1,41 @@
-// Starts the staged program, waits for its main window and asks it to close.
+// The staged program, as a user starts it: its real skins and modules, the stand-in
+// service on loopback, up to the login dialog and out again.
+#include "StartupDriver.h"
+#include "ProgramTestKit.h"
+#include "TestFiles.h"
 #include "platform/Win32.h"
-
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
-std::wstring StageFolder()
+// The stand-in's HTTPS port from its ports file, 0 when it is not running.
+int StandInPort()
 {
-    wchar_t value[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", value, MAX_PATH) == 0)
-        return L"";
-    // The test harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring path = L"Z:";
-    path += value;
-    for (auto& ch : path)
-        if (ch == L'/')
-            ch = L'\\';
-    return path;
-}
-
-struct FoundWindow { DWORD pid; HWND hwnd; };
-
-BOOL CALLBACK FindVisibleTopLevel(HWND hwnd, LPARAM lParam)
-{
-    auto* found = reinterpret_cast<FoundWindow*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->pid && ::IsWindowVisible(hwnd)) {
-        found->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < timeoutMs) {
-        FoundWindow found { pid, nullptr };
-        ::EnumWindows(FindVisibleTopLevel, reinterpret_cast<LPARAM>(&found));
-        if (found.hwnd)
-            return found.hwnd;
-        ::Sleep(100);
-    }
-    return nullptr;
+    std::string strPath = "Z:" ZELO_STANDIN_PORTS;
+    for (auto& ch : strPath)
+        if (ch == '/')
+            ch = '\\';
+    const std::string strPorts = TestFiles::ReadFile(std::wstring(strPath.begin(), strPath.end()));
+    const size_t nKey = strPorts.find("\"https\"");
+    if (nKey == std::string::npos)
+        return 0;
+    const size_t nColon = strPorts.find(':', nKey);
+    return nColon == std::string::npos ? 0 : std::atoi(strPorts.c_str() + nColon + 1);
 }
 
 } // namespace
 
-TEST(ProgramStart, ShowsMainWindowAndEndsWhenClosed)
+TEST(ProgramStart, StagedProgramReachesItsLoginDialogAndEndsLeavingNoProcess)
 {
-    const std::wstring stage = StageFolder();
-    ASSERT_FALSE(stage.empty()) << "ZELO_STAGE is not set";
-    std::wstring command = L"\"" + stage + L"\\Kestrava.exe\"";
-
-    STARTUPINFOW si { sizeof(si) };
-    PROCESS_INFORMATION pi {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-        stage.c_str(), &si, &pi)) << "cannot start " << ::GetLastError();
-
-    HWND main = WaitForMainWindow(pi.dwProcessId, 30000);
-    EXPECT_NE(nullptr, main) << "no window within 30 seconds";
-    if (main)
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-
-    const DWORD wait = ::WaitForSingleObject(pi.hProcess, 30000);
-    if (wait != WAIT_OBJECT_0)
-        ::TerminateProcess(pi.hProcess, 99);
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(pi.hProcess, &exitCode);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-
-    EXPECT_EQ(WAIT_OBJECT_0, wait) << "the program did not end after WM_CLOSE";
-    EXPECT_EQ(0u, exitCode);
+    const std::wstring strStage = ProgramTestKit::StageFolder();
+    ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
+    if (!TestFiles::Exists(strStage + L"\\SYS\\SET\\Zelo.ui") || !TestFiles::Exists(strStage + L"\\SYS\\DLL\\ZeloQuote.dll"))
+        GTEST_SKIP() << "the stage has no SYS\\SET\\Zelo.ui or SYS\\DLL\\ZeloQuote.dll yet (the skin packages and "
+                        "modules are built elsewhere); the fixture start-up in app_program_processes runs instead";
+    const int nPort = StandInPort();
+    ASSERT_NE(0, nPort) << "the stand-in service is not running";
+    const std::wstring strQrn = L"[SYS]\r\nQRN=https://127.0.0.1:" + std::to_wstring(nPort) + L"\r\n";
+    TestFiles::WriteFile(strStage + L"\\SYS\\SET\\QRN.ini", std::string(strQrn.begin(), strQrn.end()));
+    StartupDriver::RunToLoginAndCancel(strStage, L"e2e_login.png");
 }

@@ -1,0 +1,345 @@
+#include "app/CZeloApp.h"
+#include "app/CViewModeFile.h"
+#include "app/CZeloDlg.h"
+#include "app/CZeloMainDlg.h"
+#include "app/PlatformDescription.h"
+#include "app/controls/AppControlFactories.h"
+#include "app/handlers/CDuiHandlerLicense.h"
+#include "app/handlers/CDuiHandlerLogin.h"
+#include "app/handlers/CDuiHandlerPatch.h"
+#include "app/res/resource.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
+#include "platform/CCommandLineInfo.h"
+#include "platform/CW2A.h"
+#include "service/CheckConnect.h"
+#include "service/ClientGlobals.h"
+#include "service/ConnectionProbe.h"
+#include "service/CrashHandler.h"
+#include "service/DumpSender.h"
+#include "service/QRN.h"
+#include "service/UpdateNote.h"
+#include <commctrl.h>
+#include <new>
+
+namespace {
+
+const wchar_t kPatchSkin[] = L".\\SYS\\SET\\Patch.ui";
+const wchar_t kMainSkin[] = L".\\SYS\\SET\\Zelo.ui";
+const wchar_t kProductCode[] = L"JXQ";
+// Bench only: the run ends right after the framework is up on the main skin package.
+const wchar_t kBenchExitSwitch[] = L"ZELO_BENCH_EXIT_AFTER_FRAMEWORK";
+const DWORD kProbeWait = 5000;
+// How long the end waits for the dump sender once it was asked to stop.
+const DWORD kDumpSenderWait = 2000;
+
+} // namespace
+
+CZeloApp::CZeloApp() = default;
+
+CZeloApp::~CZeloApp() = default;
+
+CZeloApp* CZeloApp::GetApp()
+{
+    return dynamic_cast<CZeloApp*>(AfxGetApp());
+}
+
+CString CZeloApp::GetProgramFolder()
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD nLength = ::GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    CString strPath(buffer.c_str(), nLength < buffer.size() ? static_cast<int>(nLength) : 0);
+    const int nSlash = strPath.ReverseFind(L'\\');
+    return nSlash >= 0 ? strPath.Left(nSlash) : CString();
+}
+
+void CZeloApp::SetThreadStopRequests(CWorkerThread::PFN_REQUEST_STOP pfnDumpSender,
+    CWorkerThread::PFN_REQUEST_STOP pfnProbe)
+{
+    m_dumpThread.SetStopRequest(pfnDumpSender);
+    m_probeThread.SetStopRequest(pfnProbe);
+}
+
+// start-up
+
+BOOL CZeloApp::InitInstance()
+{
+    PrepareProcess();
+    if (HandleRegistrationSwitches())
+        return FALSE;
+    if (!CheckSingleInstance() || !ShowPatchDialog() || !InitDuiSystem()) {
+        EndRun();
+        return FALSE;
+    }
+    wchar_t szSwitch[8] {};
+    if (::GetEnvironmentVariableW(kBenchExitSwitch, szSwitch, 8) > 0 || !LoadQuoteModule()) {
+        EndRun();
+        return FALSE;
+    }
+    if (QRN::g_qrnInfo.pid != kProductCode && !LoadTradeModule()) {
+        EndRun();
+        return FALSE;
+    }
+    if (!UpdateNote::IsLicenseChecked() && !ShowLicenseDialog()) {
+        EndRun();
+        return FALSE;
+    }
+    FillPlatformDescription();
+    if (!ShowLoginDialog()) {
+        StopDumpThread();
+        EndRun();
+        return FALSE;
+    }
+    StartUseTime();
+    m_bUseTimeStarted = TRUE;
+    RunMainDialog();
+    EndRun();
+    return FALSE;
+}
+
+int CZeloApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}
+
+void CZeloApp::PrepareProcess()
+{
+    // Modules, skins and settings are found from the program file, whatever folder the
+    // program was started in.
+    CString strDllFolder;
+    strDllFolder.Format(L"%s\\SYS\\DLL\\", GetProgramFolder().GetString());
+    if (strDllFolder.GetLength() < MAX_PATH)
+        ::SetDllDirectoryW(strDllFolder);
+    ::SetUnhandledExceptionFilter(OnCrash);
+    INITCOMMONCONTROLSEX icc { sizeof(icc), 0xFF };
+    ::InitCommonControlsEx(&icc);
+    CWinApp::InitInstance();
+    InitClientGlobals();
+}
+
+BOOL CZeloApp::HandleRegistrationSwitches()
+{
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    m_strCommandArgument = cmdInfo.m_strFileName;
+    // The program registers no class factories: the registration switches only end the run.
+    return cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister
+        || cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
+}
+
+BOOL CZeloApp::CheckSingleInstance()
+{
+    new DuiSystem(AfxGetInstanceHandle(), this, 0, kPatchSkin, AppId, DialogTemplateId, CString());
+    CString strMutex = L"Global\\";
+    strMutex += kProductCode;
+    m_hSingleInstance.Attach(::CreateMutexW(nullptr, TRUE, strMutex));
+    const DWORD dwError = ::GetLastError();
+    if (m_hSingleInstance.IsValid() && dwError != ERROR_ALREADY_EXISTS && dwError != ERROR_ACCESS_DENIED)
+        return TRUE;
+    m_hSingleInstance.Attach(nullptr);
+    if (!m_strCommandArgument.IsEmpty())
+        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Command line:%s", m_strCommandArgument.GetString());
+    DuiSystem::SendToRunningInstance(0, AppId, 1, kProductCode, m_strCommandArgument);
+    DuiSystem::Release();
+    return FALSE;
+}
+
+void CZeloApp::ReleaseSingleInstance()
+{
+    if (!m_hSingleInstance.IsValid())
+        return;
+    ::ReleaseMutex(m_hSingleInstance);
+    m_hSingleInstance.Attach(nullptr);
+}
+
+BOOL CZeloApp::InitDuiSystem()
+{
+    DuiSystem::Release();
+    DuiSystem* pSystem = new DuiSystem(CString(QRN::g_qrnInfo.pid), AfxGetInstanceHandle(), this, 0, kMainSkin,
+        AppId, DialogTemplateId, CString());
+    DuiSystem::SetDialogBuilder(this);
+    RegisterAppControlFactories(pSystem);
+    return TRUE;
+}
+
+BOOL CZeloApp::LoadQuoteModule()
+{
+    if (!m_modules.LoadQuoteModule())
+        return FALSE;
+    const CZeloModuleHost::QuoteEntries& quote = m_modules.Quote();
+    quote.SetDuiSystem(DuiSystem::Instance(), DuiSystem::GetDialogTemplateId());
+    quote.SetDlgBuilder(this);
+    return TRUE;
+}
+
+BOOL CZeloApp::LoadTradeModule()
+{
+    if (!m_modules.LoadTradeModule())
+        return FALSE;
+    const CZeloModuleHost::TradeEntries& trade = m_modules.Trade();
+    trade.SetDuiSystem(DuiSystem::Instance(), DuiSystem::GetDialogTemplateId());
+    trade.SetDlgBuilder(this);
+    return TRUE;
+}
+
+// the start-up dialogs
+
+template <class THandler>
+BOOL CZeloApp::ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBeforeModal)())
+{
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(lpszTemplate, nullptr, CString(), TRUE, 0, TRUE);
+    if (!pDialog)
+        return FALSE;
+    THandler* pHandler = new THandler;
+    DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
+    if (pfnBeforeModal)
+        (this->*pfnBeforeModal)();
+    const INT_PTR nResult = pDialog->DoModal();
+    DuiSystem* pSystem = DuiSystem::Instance();
+    pSystem->RemoveDuiDialog(pDialog);
+    pSystem->RemoveDuiHandler(pHandler);
+    return nResult == IDOK;
+}
+
+BOOL CZeloApp::ShowPatchDialog()
+{
+    return ShowStartupDialog<CDuiHandlerPatch>(L"dlg_patch");
+}
+
+BOOL CZeloApp::ShowLicenseDialog()
+{
+    return ShowStartupDialog<CDuiHandlerLicense>(L"dlg_license");
+}
+
+BOOL CZeloApp::ShowLoginDialog()
+{
+    return ShowStartupDialog<CDuiHandlerLogin>(L"dlg_login", &CZeloApp::StartProbe);
+}
+
+void CZeloApp::StartProbe()
+{
+    // The login dialog shows at the latest kProbeWait after the probe started.
+    if (!m_probeThread.IsStarted() && m_probeThread.Start(RunConnectionProbe, nullptr))
+        m_probeThread.WaitEnd(kProbeWait);
+    if (m_modules.Quote().SetQRNInfo)
+        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, g_checkConnect);
+}
+
+// the platform description
+
+void CZeloApp::SendSystemInfo(CStringW (&arrVersions)[3])
+{
+    arrVersions[0] = GetProductVersion(nullptr);
+    arrVersions[1] = m_modules.IsQuoteLoaded() ? GetProductVersion(m_modules.GetQuoteModule()) : CStringW();
+    arrVersions[2] = m_modules.IsTradeLoaded() ? GetProductVersion(m_modules.GetTradeModule()) : CStringW();
+    if (m_modules.Quote().SetSystemInfo) {
+        zelosystem::_systemInfo info;
+        info.strAppVersion = arrVersions[0];
+        info.strQuoteVersion = arrVersions[1];
+        info.strTradeVersion = arrVersions[2];
+        m_modules.Quote().SetSystemInfo(info);
+    }
+}
+
+void CZeloApp::FillPlatformDescription()
+{
+    CStringW arrVersions[3];
+    SendSystemInfo(arrVersions);
+
+    CString strOsName, strServicePack;
+    GetOSDisplayName(strOsName, strServicePack);
+    // A 64-bit build is an x64 process without WOW64.
+    const bool bX64 = IsWow64() || sizeof(void*) == 8;
+    CString strOs;
+    strOs.Format(L"%s %s %s", strOsName.GetString(), bX64 ? L"x64" : L"x86", strServicePack.GetString());
+    CString strCpu, strCpuType;
+    DWORD dwCpuCount = 0, dwMHz = 0;
+    GetCPUName(strCpu, strCpuType, dwCpuCount, dwMHz);
+    MEMORYSTATUSEX memory { sizeof(memory) };
+    ::GlobalMemoryStatusEx(&memory);
+    CString strMemory, strScreen;
+    strMemory.Format(L"%d MB", static_cast<int>(memory.ullTotalPhys >> 20));
+    strScreen.Format(L"%d * %d", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+
+    m_crashInfo.strOs = CStringA(CW2A(strOs, CP_UTF8));
+    m_crashInfo.strCpu = CStringA(CW2A(strCpu, CP_UTF8));
+    m_crashInfo.strMemory = CStringA(CW2A(strMemory, CP_UTF8));
+    m_crashInfo.strScreen = CStringA(CW2A(strScreen, CP_UTF8));
+    m_crashInfo.strAppVersion = CStringA(CW2A(arrVersions[0]));
+    m_crashInfo.strQuoteVersion = CStringA(CW2A(arrVersions[1]));
+    m_crashInfo.strTradeVersion = CStringA(CW2A(arrVersions[2]));
+    SetCrashInfo(m_crashInfo);
+    SetPlatformTexts(strOsName, arrVersions[0]);
+    if (!m_dumpThread.IsStarted())
+        m_dumpThread.Start(SendPendingDumps, &m_crashInfo);
+}
+
+// the main window
+
+void CZeloApp::RunMainDialog()
+{
+    if (m_modules.Quote().SetQRNInfo)
+        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, g_checkConnect);
+    const CViewModeFile modeFile(GetProgramFolder(), QRN::g_qrnInfo.uid);
+    int nMode = modeFile.ReadMode();
+    DuiSystem* pSystem = DuiSystem::Instance();
+    for (bool bFirst = true;; bFirst = false) {
+        auto* pMain = new CZeloMainDlg;
+        pMain->SetTemplateName(CViewModeFile::TemplateForMode(nMode));
+        pMain->SetRebuilt(!bFirst);
+        m_pMainWnd = pMain;
+        if (!pMain->CreateMainWindow())
+            break;
+        if (nMode != CViewModeFile::ModeLite)
+            pMain->OnMaximize();
+        // TODO: the billboard dialog shows over the main window on the first pass once its
+        // handler exists.
+        if (nMode != CViewModeFile::ModeLite) {
+            pSystem->SetMainTimer(1000, L"WM_TIMER_SEC", 1);
+            pSystem->SetMainTimer(30000, L"WM_TIMER_GET_LAST_NEWS", 1);
+        }
+        pSystem->SetMainTimer(60000, L"WM_TIMER_CHECK_TIME", 1);
+        pSystem->SetMainTimer(10000, L"WM_TIMER_RESEND_USE_TIME", 1);
+        pMain->RunModalLoop(0);
+        const int nExitCode = pMain->GetExitCode();
+        if (nExitCode == CZeloMainDlg::ExitProgram)
+            break;
+        m_pMainWnd = nullptr;
+        pSystem->RemoveDuiDialog(pMain);
+        pSystem->DeleteAllDialogsAndHandlers();
+        modeFile.WriteMode(nExitCode);
+        nMode = nExitCode;
+    }
+}
+
+// the end
+
+void CZeloApp::StopDumpThread()
+{
+    m_dumpThread.StopAndWait(kDumpSenderWait);
+}
+
+void CZeloApp::EndRun()
+{
+    StopDumpThread();
+    m_probeThread.StopAndWait(0);
+    // Only a run that recorded a login posts usage time: a second copy that handed over,
+    // or a run that never reached the login, must not post (and clear) the running copy's.
+    if (m_bUseTimeStarted)
+        EndUseTime();
+    DuiSystem::Release();
+    m_pMainWnd = nullptr;
+    m_modules.UnloadModules();
+}
+
+// framework call-backs
+
+CDlgBase* CZeloApp::CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog)
+{
+    return new (std::nothrow) CZeloDlg(nIDTemplate, pParentDialog);
+}
+
+void CZeloApp::OnLoadValue(CString strName, CString strFile)
+{
+    m_modules.OnLoadValue(strName, strFile);
+}

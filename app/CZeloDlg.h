@@ -1,0 +1,50 @@
+#pragma once
+// The class of every dialog of the program once the main skin package is loaded (the
+// application's dialog builder makes them). Beside the framework's dialog it offers each
+// window message to the modules first, asks the modules for the handlers of panels, shows
+// a large picture of the function being dragged as the cursor, and opens a function that
+// was clicked rather than dragged as an outside window, within the quote module's limit.
+#include "framework/windows/CDlgBase.h"
+
+class CZeloModuleHost;
+
+class CZeloDlg : public CDlgBase
+{
+public:
+    enum { DragCursorCount = 19 };
+
+    // construction
+    CZeloDlg(UINT nIDTemplate, CWnd* pParent = nullptr);
+    ~CZeloDlg() override;
+
+    // attributes
+    // The drag cursor of a function title (compared whole, case-sensitively), or null.
+    HCURSOR GetDragCursor(const CString& strTitle) const;
+    // The cursor resource of a function title, 0 when the title has none.
+    static UINT DragCursorResource(const CString& strTitle);
+    HICON GetDialogIcon() const { return m_hIcon; }
+
+    // MFC overrides
+    BOOL OnInitDialog() override;
+    LRESULT DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    // CDlgBase overrides
+    void EndControlDrag() override;
+    void CreatePanelHandler(CControlBase* pPanel, CString strName) override;
+
+protected:
+    // The modules of the running program; null when there is no application object.
+    static CZeloModuleHost* Modules();
+    void SetDialogIcon();
+    // A click on a function (no drop, no movement): its dialog opens outside the main window.
+    void OpenOutsideWindow(const CString& strXmlTemplate, const CString& strPanel);
+
+    // message handlers
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+
+    DECLARE_MESSAGE_MAP()
+
+    // state
+    HCURSOR m_hDragCursors[DragCursorCount] {};   // owned; index = resource id - 142
+    HICON m_hIcon { nullptr };                     // shared resource icon
+};

@@ -1,0 +1,80 @@
+#include "app/controls/AppControlFactories.h"
+#include "app/controls/CDuiDateTimeCtrl.h"
+#include "app/controls/CMyView.h"
+#include "framework/objects/DuiControlFactory.h"
+#include "framework/runtime/DuiSystem.h"
+#include <new>
+
+namespace {
+
+bool IsTag(LPCTSTR lpszTag, LPCTSTR lpszName)
+{
+    return lpszTag && lstrcmpW(lpszTag, lpszName) == 0;
+}
+
+LPCTSTR MFCDateTimeName() { return L"mfcdatetime"; }
+LPCTSTR MyViewName() { return L"myview"; }
+LPCTSTR FunctionButtonName() { return L"funcbtn"; }
+LPCTSTR FunctionTabName() { return L"functabctrl"; }
+LPCTSTR DateTimeName() { return L"datetimectrl"; }
+LPCTSTR WkeViewName() { return L"wkeview"; }
+
+} // namespace
+
+CControlBase* CreateMFCDateTimeControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+{
+    if (!IsTag(lpszTag, MFCDateTimeName()))
+        return nullptr;
+    return nullptr;  // TODO: the date field control joins here.
+}
+
+CControlBase* CreateMyViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    if (!IsTag(lpszTag, MyViewName()))
+        return nullptr;
+    return new (std::nothrow) CMyView(hWnd, pParent);
+}
+
+CControlBase* CreateFunctionButtonControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+{
+    if (!IsTag(lpszTag, FunctionButtonName()))
+        return nullptr;
+    return nullptr;  // TODO: the function button joins here.
+}
+
+CControlBase* CreateFunctionTabControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+{
+    if (!IsTag(lpszTag, FunctionTabName()))
+        return nullptr;
+    return nullptr;  // TODO: the function tabs join here.
+}
+
+CControlBase* CreateDateTimeControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    if (!IsTag(lpszTag, DateTimeName()))
+        return nullptr;
+    return new (std::nothrow) CDuiDateTimeCtrl(hWnd, pParent);
+}
+
+CControlBase* CreateWkeViewControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+{
+    if (!IsTag(lpszTag, WkeViewName()))
+        return nullptr;
+    return nullptr;  // the web view is not part of this build yet; it has nothing to clean up
+}
+
+void RegisterAppControlFactories(DuiSystem* pSystem)
+{
+    if (!pSystem)
+        return;
+    const DuiControlFactory factories[] = {
+        { MFCDateTimeName, CreateMFCDateTimeControl, nullptr },
+        { MyViewName, CreateMyViewControl, nullptr },
+        { FunctionButtonName, CreateFunctionButtonControl, nullptr },
+        { FunctionTabName, CreateFunctionTabControl, nullptr },
+        { DateTimeName, CreateDateTimeControl, nullptr },
+        { WkeViewName, CreateWkeViewControl, nullptr },
+    };
+    for (const DuiControlFactory& factory : factories)
+        pSystem->AddControlFactory(new DuiControlFactory(factory));
+}

@@ -1,0 +1,122 @@
+// The application's controls in a dialog made by the application's dialog builder:
+// "myview" shows the module's window and keeps the view list in step, "datetimectrl"
+// hosts a native picker, and the factories answer only their own element names.
+#include "app/CZeloApp.h"
+#include "app/CZeloDlg.h"
+#include "app/controls/AppControlFactories.h"
+#include "app/controls/CMyView.h"
+#include "framework/runtime/CLogWriter.h"
+#include "framework/runtime/DuiSystem.h"
+#include "ProgramTestKit.h"
+#include "TestFiles.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const char kResource[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
+    "<res type=\"str\" name=\"VIEW_TYPE\" value=\"plain\"/>\r\n"
+    "</root>\r\n";
+
+const wchar_t kDialogXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg width=\"400\" height=\"300\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
+    L"<myview name=\"view.plain\" type=\"[VIEW_TYPE]\" param=\"2330\" pos=\"10,10,200,100\"/>"
+    L"<myview name=\"view.none\" type=\"unknown\" pos=\"10,110,200,150\"/>"
+    L"<datetimectrl name=\"date\" pos=\"10,200,200,230\"/>"
+    L"</body></dlg>";
+
+class AppControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DuiSystem::Release();
+        m_strFolder = TestFiles::MakeScratchFolder(L"app_controls");
+        TestFiles::WriteFile(m_strFolder + L"xml\\resource.xml", kResource);
+        m_pApp.reset(new CZeloApp);
+        DuiSystem* pSystem = new DuiSystem(nullptr, m_pApp.get(), 0, L"app_controls\\xml\\resource.xml",
+            CZeloApp::AppId, CZeloApp::DialogTemplateId, CString());
+        DuiSystem::SetDialogBuilder(m_pApp.get());
+        RegisterAppControlFactories(pSystem);
+        m_pApp->GetModuleHost().SetQuoteFile(ProgramTestKit::FixtureModule(L"FixtureQuote.dll").c_str());
+        ASSERT_TRUE(m_pApp->GetModuleHost().LoadQuoteModule());
+    }
+    void TearDown() override
+    {
+        DuiSystem::Release();
+        DuiSystem::SetDialogBuilder(nullptr);
+        m_pApp.reset();
+        CLogWriter::Release();
+        TestFiles::RemoveTree(m_strFolder.substr(0, m_strFolder.size() - 1));
+    }
+
+    std::wstring m_strFolder;
+    std::unique_ptr<CZeloApp> m_pApp;
+};
+
+} // namespace
+
+TEST_F(AppControlsTest, FactoriesMakeOnlyTheirOwnElementNames)
+{
+    struct Case
+    {
+        CControlBase* (*pfnCreate)(LPCTSTR, HWND, CDuiObject*);
+        const wchar_t* pszTag;
+        bool bMade;
+    };
+    const Case cases[] = {
+        { CreateMyViewControl, L"myview", true },
+        { CreateMyViewControl, L"MyView", false },
+        { CreateMyViewControl, L"datetimectrl", false },
+        { CreateDateTimeControl, L"datetimectrl", true },
+        { CreateDateTimeControl, L"DateTimeCtrl", false },
+        { CreateWkeViewControl, L"wkeview", false },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CControlBase> pControl(c.pfnCreate(c.pszTag, nullptr, nullptr));
+        EXPECT_EQ(c.bMade, pControl != nullptr) << std::wstring(c.pszTag).size();
+        if (pControl)
+            EXPECT_TRUE(pControl->IsClass(c.pszTag));
+    }
+}
+
+TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
+{
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kDialogXml, nullptr, L"views", FALSE);
+    ASSERT_NE(nullptr, pDialog);
+    EXPECT_NE(nullptr, dynamic_cast<CZeloDlg*>(pDialog)) << "the dialog builder was not asked";
+
+    auto* pView = dynamic_cast<CMyView*>(pDialog->GetControl(L"view.plain"));
+    auto* pEmpty = dynamic_cast<CMyView*>(pDialog->GetControl(L"view.none"));
+    ASSERT_NE(nullptr, pView);
+    ASSERT_NE(nullptr, pEmpty);
+    EXPECT_EQ(CString(L"plain"), pView->GetViewType()) << "the string reference was not resolved";
+    EXPECT_EQ(CString(L"2330"), pView->GetViewParam());
+    CWnd* pWindow = pView->GetNativeWnd();
+    ASSERT_NE(nullptr, pWindow);
+    const HWND hWindow = pWindow->GetSafeHwnd();
+    EXPECT_TRUE(::IsWindowVisible(hWindow));
+    EXPECT_EQ(nullptr, pEmpty->GetNativeWnd());
+
+    // The module's window and the empty answer are both listed.
+    CArray<CWnd*, CWnd*>& views = m_pApp->GetViews();
+    ASSERT_EQ(2, views.GetSize());
+    EXPECT_EQ(pWindow, views[0]);
+    EXPECT_EQ(nullptr, views[1]);
+
+    auto* pDate = pDialog->GetControl(L"date");
+    ASSERT_NE(nullptr, pDate);
+    wchar_t szClass[64] {};
+    ::GetClassNameW(static_cast<CDuiNativeWnd*>(pDate)->GetNativeHWnd(), szClass, 64);
+    EXPECT_STREQ(L"SysDateTimePick32", szClass);
+
+    // A window listed twice loses one entry when its control goes; the window goes with it.
+    views.Add(pWindow);
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    ASSERT_EQ(1, views.GetSize());
+    EXPECT_EQ(pWindow, views[0]);
+    EXPECT_FALSE(::IsWindow(hWindow));
+    views.RemoveAll();
+}

@@ -1,0 +1,187 @@
+#include "ProgramTestKit.h"
+#include "TestFiles.h"
+#include "TestImages.h"
+#include <gdiplus.h>
+#include <tlhelp32.h>
+#include <memory>
+#include <vector>
+
+namespace ProgramTestKit
+{
+
+std::wstring StageFolder()
+{
+    wchar_t szValue[MAX_PATH] {};
+    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
+        return L"";
+    // The harness passes the Unix path; Wine maps the root as drive Z:.
+    std::wstring strPath = L"Z:";
+    strPath += szValue;
+    for (auto& ch : strPath)
+        if (ch == L'/')
+            ch = L'\\';
+    return strPath;
+}
+
+std::wstring FixtureStageFolder()
+{
+    return TestFiles::ProgramFolder() + L"app-stage";
+}
+
+std::wstring FixtureModule(const wchar_t* pszName)
+{
+    return TestFiles::ProgramFolder() + pszName;
+}
+
+ProgramProcess::~ProgramProcess()
+{
+    if (m_pi.hProcess) {
+        if (::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT)
+            ::TerminateProcess(m_pi.hProcess, 99);
+        ::CloseHandle(m_pi.hProcess);
+        ::CloseHandle(m_pi.hThread);
+    }
+}
+
+bool ProgramProcess::Start(const std::wstring& strFolder, const std::wstring& strArguments)
+{
+    std::wstring strCommand = L"\"" + strFolder + L"\\Kestrava.exe\"";
+    if (!strArguments.empty())
+        strCommand += L" " + strArguments;
+    STARTUPINFOW si { sizeof(si) };
+    const std::wstring strCurrent = TestFiles::ProgramFolder();
+    return ::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, strCurrent.c_str(),
+        &si, &m_pi) != FALSE;
+}
+
+bool ProgramProcess::WaitEnd(DWORD dwTimeout, DWORD& dwExitCode)
+{
+    if (::WaitForSingleObject(m_pi.hProcess, dwTimeout) != WAIT_OBJECT_0)
+        return false;
+    ::GetExitCodeProcess(m_pi.hProcess, &dwExitCode);
+    return true;
+}
+
+bool ProgramProcess::HasLoadedModule(const wchar_t* pszModule) const
+{
+    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, m_pi.dwProcessId);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32W entry { sizeof(entry) };
+    bool bFound = false;
+    for (BOOL bMore = ::Module32FirstW(hSnapshot, &entry); bMore && !bFound;
+         bMore = ::Module32NextW(hSnapshot, &entry))
+        bFound = lstrcmpiW(entry.szModule, pszModule) == 0;
+    ::CloseHandle(hSnapshot);
+    return bFound;
+}
+
+namespace {
+
+struct WindowSearch
+{
+    DWORD dwProcessId;
+    bool bMessageBox;
+    HWND hFound;
+};
+
+bool HasButtonChild(HWND hWnd)
+{
+    return ::FindWindowExW(hWnd, nullptr, L"Button", nullptr) != nullptr;
+}
+
+BOOL CALLBACK FindWindowOfProcess(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+    wchar_t szClass[64] {};
+    ::GetClassNameW(hWnd, szClass, 64);
+    // Framework dialogs and message boxes are both dialog windows; only a message box
+    // has buttons of its own.
+    if (dwProcessId != pSearch->dwProcessId || !::IsWindowVisible(hWnd) || lstrcmpW(szClass, L"#32770") != 0
+        || HasButtonChild(hWnd) != pSearch->bMessageBox)
+        return TRUE;
+    pSearch->hFound = hWnd;
+    return FALSE;
+}
+
+} // namespace
+
+HWND FindVisibleWindow(DWORD dwProcessId, bool bMessageBox)
+{
+    WindowSearch search { dwProcessId, bMessageBox, nullptr };
+    ::EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+std::wstring WindowText(HWND hWnd)
+{
+    wchar_t szText[512] {};
+    ::GetWindowTextW(hWnd, szText, 512);
+    std::wstring strText = szText;
+    // A message box's text is its static child's.
+    if (HWND hStatic = ::FindWindowExW(hWnd, nullptr, L"Static", nullptr)) {
+        for (; hStatic; hStatic = ::FindWindowExW(hWnd, hStatic, L"Static", nullptr)) {
+            wchar_t szStatic[512] {};
+            ::GetWindowTextW(hStatic, szStatic, 512);
+            if (szStatic[0])
+                strText += std::wstring(L" | ") + szStatic;
+        }
+    }
+    return strText;
+}
+
+bool IsPainted(HWND hWnd)
+{
+    return ::IsWindowVisible(hWnd) && !::GetUpdateRect(hWnd, nullptr, FALSE);
+}
+
+bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
+{
+    RECT rc {};
+    ::GetWindowRect(hWnd, &rc);
+    const int nWidth = rc.right - rc.left;
+    const int nHeight = rc.bottom - rc.top;
+    if (nWidth <= 0 || nHeight <= 0)
+        return false;
+    HDC hScreen = ::GetDC(nullptr);
+    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(nullptr, hScreen);
+
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    bool bSaved = false;
+    CLSID clsid;
+    if (TestImages::FindPngEncoder(clsid)) {
+        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
+        ::CreateDirectoryW(strFolder.c_str(), nullptr);
+        std::unique_ptr<Gdiplus::Bitmap> pImage(Gdiplus::Bitmap::FromHBITMAP(hBitmap, nullptr));
+        bSaved = pImage && pImage->Save((strFolder + L"\\" + strName).c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::GdiplusShutdown(token);
+    ::DeleteObject(hBitmap);
+    return bSaved;
+}
+
+int CountProcesses(const wchar_t* pszExeName)
+{
+    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    PROCESSENTRY32W entry { sizeof(entry) };
+    int nCount = 0;
+    for (BOOL bMore = ::Process32FirstW(hSnapshot, &entry); bMore; bMore = ::Process32NextW(hSnapshot, &entry))
+        if (lstrcmpiW(entry.szExeFile, pszExeName) == 0)
+            ++nCount;
+    ::CloseHandle(hSnapshot);
+    return nCount;
+}
+
+} // namespace ProgramTestKit

@@ -1,0 +1,13 @@
+#pragma once
+// Drives a whole start-up of the program in a stage folder up to its login dialog,
+// takes a picture of it, and ends the program from there as a user's Cancel would.
+#include <string>
+
+namespace StartupDriver
+{
+// Marks the agreement note as accepted in the stage's UpdateNote.ini, so that the login
+// dialog follows the modules.
+void AcceptAgreement(const std::wstring& strStage);
+// The gtest assertions run inside; the picture is tests-bin\screens\<strScreenshot>.
+void RunToLoginAndCancel(const std::wstring& strStage, const std::wstring& strScreenshot);
+}
