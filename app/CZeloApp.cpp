@@ -188,8 +188,10 @@ template <class THandler>
 BOOL CZeloApp::ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBeforeModal)())
 {
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(lpszTemplate, nullptr, CString(), TRUE, 0, TRUE);
-    if (!pDialog)
+    if (!pDialog) {
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloApp: the dialog %s cannot be created", lpszTemplate);
         return FALSE;
+    }
     THandler* pHandler = new THandler;
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     if (pfnBeforeModal)
@@ -198,6 +200,7 @@ BOOL CZeloApp::ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBefor
     DuiSystem* pSystem = DuiSystem::Instance();
     pSystem->RemoveDuiDialog(pDialog);
     pSystem->RemoveDuiHandler(pHandler);
+    DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"CZeloApp: the dialog %s ended with %d", lpszTemplate, static_cast<int>(nResult));
     return nResult == IDOK;
 }
 

@@ -10,6 +10,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix" ZELO_STAGE="$ZELO_BUILD/x86_64/stage"
 "$here/wine-prefix.sh" "$WINEPREFIX"
 zelo_ensure_display
+# The program's start-up bench talks to the stand-in service on loopback.
+case "bench_app_startup" in *"${1:-}"*)
+  standin_state="$ZELO_BUILD/x86_64/standin-bench"
+  ZELO_STANDIN_CA="$ZELO_CACHE/testca" "$ZELO_ROOT/tools/standin/start.sh" "$standin_state" >/dev/null
+  trap '"$ZELO_ROOT/tools/standin/stop.sh" "$standin_state" >/dev/null 2>&1 || true; kill "${ZELO_XVFB_PID:-}" 2>/dev/null || true' EXIT
+  port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https"])' "$standin_state/ports.json")
+  printf '[SYS]\r\nQRN=https://127.0.0.1:%s\r\n' "$port" > "$ZELO_STAGE/SYS/SET/QRN.ini"
+  ;;
+esac
 for exe in "$ZELO_BUILD/x86_64/bench-bin"/*.exe; do
   [ -e "$exe" ] || continue
   case "$(basename "$exe")" in *"${1:-}"*) ;; *) continue ;; esac

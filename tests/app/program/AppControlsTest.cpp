@@ -7,6 +7,7 @@
 #include "app/controls/CMyView.h"
 #include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
+#include "platform/CDialogTemplate.h"
 #include "ProgramTestKit.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ const wchar_t kDialogXml[] =
 class AppControlsTest : public ::testing::Test
 {
 protected:
+    // The program's one dialog template is a resource of Kestrava.exe; here it is made.
+    static void SetUpTestSuite() { CDialogTemplate::Register(CZeloApp::DialogTemplateId, CDialogTemplate()); }
     void SetUp() override
     {
         DuiSystem::Release();
@@ -87,6 +90,9 @@ TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kDialogXml, nullptr, L"views", FALSE);
     ASSERT_NE(nullptr, pDialog);
     EXPECT_NE(nullptr, dynamic_cast<CZeloDlg*>(pDialog)) << "the dialog builder was not asked";
+    // A message the module serves comes back with the module's own answer.
+    EXPECT_EQ(42, ::SendMessageW(pDialog->GetSafeHwnd(), 0x7A01, 0, 0));
+    EXPECT_EQ(0, ::SendMessageW(pDialog->GetSafeHwnd(), 0x7A02, 0, 0));
 
     auto* pView = dynamic_cast<CMyView*>(pDialog->GetControl(L"view.plain"));
     auto* pEmpty = dynamic_cast<CMyView*>(pDialog->GetControl(L"view.none"));
@@ -119,4 +125,19 @@ TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
     EXPECT_EQ(pWindow, views[0]);
     EXPECT_FALSE(::IsWindow(hWindow));
     views.RemoveAll();
+}
+
+TEST(ZeloDlg, DragCursorBelongsToTheWholeFunctionTitle)
+{
+    struct Case
+    {
+        const wchar_t* pszTitle;
+        UINT nResource;
+    };
+    const Case cases[] = {
+        { L"報價列表", 150 }, { L"分價統計", 142 }, { L"趨勢分析", 160 }, { L"下單", 149 },
+        { L"帳務", 158 }, { L"證券帳務", 158 }, { L"報價", 0 }, { L"報價列表 ", 0 }, { L"", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.nResource, CZeloDlg::DragCursorResource(c.pszTitle)) << std::wstring(c.pszTitle).size();
 }

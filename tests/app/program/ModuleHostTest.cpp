@@ -39,26 +39,26 @@ TEST_F(ModuleHostTest, ResolvesEveryExportOfCompleteModules)
     EXPECT_TRUE(g_messages.empty());
 
     const auto& quote = m_host.Quote();
-    const void* quoteEntries[] = { reinterpret_cast<void*>(quote.SetQRNInfo), reinterpret_cast<void*>(quote.SetDuiSystem),
-        reinterpret_cast<void*>(quote.Init), reinterpret_cast<void*>(quote.Finish), reinterpret_cast<void*>(quote.GetView),
-        reinterpret_cast<void*>(quote.GetPanelHandler), reinterpret_cast<void*>(quote.DefWindowProc),
-        reinterpret_cast<void*>(quote.OnTimer), reinterpret_cast<void*>(quote.SetDlgBuilder),
-        reinterpret_cast<void*>(quote.IsMaxGroupNumber), reinterpret_cast<void*>(quote.SaveLayoutSetting),
-        reinterpret_cast<void*>(quote.LoadLayoutSetting), reinterpret_cast<void*>(quote.ControlFUZZYVIew),
-        reinterpret_cast<void*>(quote.GetAllStockProfile), reinterpret_cast<void*>(quote.GetStockMarketType),
-        reinterpret_cast<void*>(quote.CreateDialog), reinterpret_cast<void*>(quote.SetSystemInfo),
-        reinterpret_cast<void*>(quote.SetAppMainWnd) };
+    const bool quoteEntries[] = { quote.SetQRNInfo != nullptr, quote.SetDuiSystem != nullptr,
+        quote.Init != nullptr, quote.Finish != nullptr, quote.GetView != nullptr,
+        quote.GetPanelHandler != nullptr, quote.DefWindowProc != nullptr,
+        quote.OnTimer != nullptr, quote.SetDlgBuilder != nullptr,
+        quote.IsMaxGroupNumber != nullptr, quote.SaveLayoutSetting != nullptr,
+        quote.LoadLayoutSetting != nullptr, quote.ControlFUZZYVIew != nullptr,
+        quote.GetAllStockProfile != nullptr, quote.GetStockMarketType != nullptr,
+        quote.CreateDialog != nullptr, quote.SetSystemInfo != nullptr,
+        quote.SetAppMainWnd != nullptr };
     for (size_t i = 0; i < sizeof(quoteEntries) / sizeof(quoteEntries[0]); ++i)
-        EXPECT_NE(nullptr, quoteEntries[i]) << "quote entry " << i;
+        EXPECT_TRUE(quoteEntries[i]) << "quote entry " << i;
     const auto& trade = m_host.Trade();
-    const void* tradeEntries[] = { reinterpret_cast<void*>(trade.SetQRNInfo), reinterpret_cast<void*>(trade.SetDuiSystem),
-        reinterpret_cast<void*>(trade.Init), reinterpret_cast<void*>(trade.SetDlgWnd), reinterpret_cast<void*>(trade.Finish),
-        reinterpret_cast<void*>(trade.SetDlgBuilder), reinterpret_cast<void*>(trade.GetView),
-        reinterpret_cast<void*>(trade.GetPanelHandler), reinterpret_cast<void*>(trade.DefWindowProc),
-        reinterpret_cast<void*>(trade.SetAllStockProfile), reinterpret_cast<void*>(trade.GetCAExpired),
-        reinterpret_cast<void*>(trade.GetDecrypt), reinterpret_cast<void*>(trade.GetEncrypt) };
+    const bool tradeEntries[] = { trade.SetQRNInfo != nullptr, trade.SetDuiSystem != nullptr,
+        trade.Init != nullptr, trade.SetDlgWnd != nullptr, trade.Finish != nullptr,
+        trade.SetDlgBuilder != nullptr, trade.GetView != nullptr,
+        trade.GetPanelHandler != nullptr, trade.DefWindowProc != nullptr,
+        trade.SetAllStockProfile != nullptr, trade.GetCAExpired != nullptr,
+        trade.GetDecrypt != nullptr, trade.GetEncrypt != nullptr };
     for (size_t i = 0; i < sizeof(tradeEntries) / sizeof(tradeEntries[0]); ++i)
-        EXPECT_NE(nullptr, tradeEntries[i]) << "trade entry " << i;
+        EXPECT_TRUE(tradeEntries[i]) << "trade entry " << i;
 
     m_host.UnloadModules();
     EXPECT_EQ(nullptr, ::GetModuleHandleW(L"FixtureQuote.dll")) << "the quote module stayed loaded";

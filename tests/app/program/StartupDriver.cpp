@@ -13,6 +13,7 @@ void AcceptAgreement(const std::wstring& strStage)
     const std::wstring strNote = strStage + L"\\USER\\UPDATE\\UpdateNote.ini";
     ::DeleteFileW(strNote.c_str());
     ::WritePrivateProfileStringW(L"VerInfo", L"licenseCheck", L"1", strNote.c_str());
+    ::WritePrivateProfileStringW(L"VerInfo", L"Evidence", L"同意風險預告書的時間 2026-12-01-09點00分00秒", strNote.c_str());
 }
 
 void RunToLoginAndCancel(const std::wstring& strStage, const std::wstring& strScreenshot)
