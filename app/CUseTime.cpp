@@ -8,9 +8,14 @@ const wchar_t kLoginTime[] = L"LoginTime";
 const wchar_t kEndTime[] = L"EndTime";
 const wchar_t kPostJson[] = L"PostJson";
 
+void LocalTimeNow(SYSTEMTIME* pTime)
+{
+    ::GetLocalTime(pTime);
+}
+
 } // namespace
 
-CUseTime::CUseTime() : m_pfnLocalTime(::GetLocalTime), m_pfnPost(PostUseTimeLog)
+CUseTime::CUseTime() : m_pfnLocalTime(LocalTimeNow), m_pfnPost(PostUseTimeLog)
 {
 }
 

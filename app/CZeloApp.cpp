@@ -8,6 +8,8 @@
 #include "app/handlers/CDuiHandlerLogin.h"
 #include "app/handlers/CDuiHandlerPatch.h"
 #include "app/res/resource.h"
+#include "framework/DuiDefines.h"
+#include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CCommandLineInfo.h"
@@ -303,7 +305,9 @@ void CZeloApp::RunMainDialog()
         }
         pSystem->SetMainTimer(60000, L"WM_TIMER_CHECK_TIME", 1);
         pSystem->SetMainTimer(10000, L"WM_TIMER_RESEND_USE_TIME", 1);
+        RestoreSplitLayout(pMain, nMode);
         pMain->RunModalLoop(0);
+        SaveLayout(pMain);
         const int nExitCode = pMain->GetExitCode();
         if (nExitCode == CZeloMainDlg::ExitProgram)
             break;
@@ -313,6 +317,35 @@ void CZeloApp::RunMainDialog()
         modeFile.WriteMode(nExitCode);
         nMode = nExitCode;
     }
+}
+
+void CZeloApp::RestoreSplitLayout(CZeloMainDlg* pMain, int nMode)
+{
+    // TODO: the split name saved for the account comes from the split toolbar's file once
+    // the split toolbar exists; until then the first split is restored.
+    const CString strSplit = L"toolbar.split.01";
+    if (nMode == CViewModeFile::ModeNormal) {
+        if (CControlBase* pButton = pMain->GetControl(strSplit))
+            pButton->SendMessage(DuiKit::kNotifyClick, 0, 0);
+    } else if (nMode == CViewModeFile::ModeSingleLine) {
+        if (CControlBase* pSplitButton = pMain->GetControl(L"dlg.split.btn"))
+            pSplitButton->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + strSplit.Right(2), TRUE);
+        // TODO: the full layout is split through the split toolbar's handler once it exists.
+    } else if (nMode == CViewModeFile::ModeLite) {
+        if (auto* pLite = dynamic_cast<CDuiPanel*>(pMain->GetControl(L"layout_lite")))
+            pLite->SplitToTabs(L"view_stkgroup_vertical_lite_mode", CString());
+    }
+}
+
+void CZeloApp::SaveLayout(CZeloMainDlg* pMain)
+{
+    auto* pFull = dynamic_cast<CDuiPanel*>(pMain->GetControl(L"layout_full"));
+    if (!pFull)
+        return;
+    // TODO: the split toolbar saves "toolbar.split." + the last two characters of the
+    // panel's XML file here once it exists.
+    if (m_modules.Quote().SaveLayoutSetting)
+        m_modules.Quote().SaveLayoutSetting(pFull);
 }
 
 // the end

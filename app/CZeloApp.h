@@ -14,6 +14,8 @@
 #include "platform/CWinApp.h"
 #include "service/CrashInfo.h"
 
+class CZeloMainDlg;
+
 class CZeloApp : public CWinApp, public IDuiDialogBuilder, public IDuiLoadCallback
 {
 public:
@@ -69,7 +71,8 @@ private:
     void EndRun();
     template <class THandler>
     BOOL ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBeforeModal)() = nullptr);
-    void RestoreAndRunMainLoop();
+    void RestoreSplitLayout(CZeloMainDlg* pMain, int nMode);
+    void SaveLayout(CZeloMainDlg* pMain);
 
     // state
     CZeloModuleHost m_modules;

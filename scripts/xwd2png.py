@@ -14,9 +14,9 @@ import zlib
 def read_xwd(data):
     header_size = struct.unpack(">I", data[0:4])[0]
     fields = struct.unpack(">25I", data[0:100])
-    (_, version, pixmap_format, depth, width, height, _, byte_order, _, _, _, _,
-     bits_per_pixel, bytes_per_line, visual_class, red_mask, green_mask, blue_mask,
-     _, _, ncolors, _, _, _, _) = fields
+    (_, version, pixmap_format, _, width, height, _, byte_order, _, _, _,
+     bits_per_pixel, bytes_per_line, _, red_mask, green_mask, blue_mask,
+     _, _, ncolors, _, _, _, _, _) = fields
     if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError("unsupported window dump (format %d, %d bits)" % (pixmap_format, bits_per_pixel))
     offset = header_size + ncolors * 12

@@ -3,6 +3,7 @@
 // hosts a native picker, and the factories answer only their own element names.
 #include "app/CZeloApp.h"
 #include "app/CZeloDlg.h"
+#include "app/CZeloMainDlg.h"
 #include "app/controls/AppControlFactories.h"
 #include "app/controls/CMyView.h"
 #include "framework/runtime/CLogWriter.h"
@@ -18,6 +19,7 @@ namespace {
 const char kResource[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
     "<res type=\"str\" name=\"VIEW_TYPE\" value=\"plain\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_main\" file=\"app_controls\\xml\\dlg_main.xml\"/>\r\n"
     "</root>\r\n";
 
 const wchar_t kDialogXml[] =
@@ -38,6 +40,9 @@ protected:
         DuiSystem::Release();
         m_strFolder = TestFiles::MakeScratchFolder(L"app_controls");
         TestFiles::WriteFile(m_strFolder + L"xml\\resource.xml", kResource);
+        TestFiles::WriteFile(m_strFolder + L"xml\\dlg_main.xml",
+            "<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\"><base>"
+            "<button name=\"button.close\" pos=\"270,0,300,20\"/></base></dlg>");
         m_pApp.reset(new CZeloApp);
         DuiSystem* pSystem = new DuiSystem(nullptr, m_pApp.get(), 0, L"app_controls\\xml\\resource.xml",
             CZeloApp::AppId, CZeloApp::DialogTemplateId, CString());
@@ -140,4 +145,37 @@ TEST(ZeloDlg, DragCursorBelongsToTheWholeFunctionTitle)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nResource, CZeloDlg::DragCursorResource(c.pszTitle)) << std::wstring(c.pszTitle).size();
+}
+
+// The modules are told of the main window once per build: Init the first time, then
+// SetAppMainWnd after each rebuild, and Finish only when the program really ends.
+TEST_F(AppControlsTest, MainWindowHandsItselfToTheQuoteModule)
+{
+    typedef const wchar_t* (*PFN_CALLS)();
+    auto pfnCalls = reinterpret_cast<PFN_CALLS>(
+        ::GetProcAddress(m_pApp->GetModuleHost().GetQuoteModule(), "FixtureCallLog"));
+    ASSERT_NE(nullptr, pfnCalls);
+    const std::wstring strBefore = pfnCalls();
+    struct Case
+    {
+        BOOL bRebuilt;
+        int nExitCode;
+        const wchar_t* pszCalls;
+    };
+    const Case cases[] = {
+        { FALSE, 1, L"Init;" },                        // first build, left for a mode switch
+        { TRUE, CZeloMainDlg::ExitProgram, L"SetAppMainWnd;Finish;" },   // rebuilt, then closed
+    };
+    std::wstring strExpected = strBefore;
+    for (const Case& c : cases) {
+        auto* pMain = new CZeloMainDlg;
+        pMain->SetRebuilt(c.bRebuilt);
+        m_pApp->m_pMainWnd = pMain;
+        ASSERT_TRUE(pMain->CreateMainWindow());
+        pMain->SetExitCode(c.nExitCode);
+        DuiSystem::Instance()->RemoveDuiDialog(pMain);
+        m_pApp->m_pMainWnd = nullptr;
+        strExpected += c.pszCalls;
+        EXPECT_EQ(strExpected, std::wstring(pfnCalls()));
+    }
 }
