@@ -69,34 +69,31 @@ BOOL CZeloApp::InitInstance()
     PrepareProcess();
     if (HandleRegistrationSwitches())
         return FALSE;
-    if (!CheckSingleInstance() || !ShowPatchDialog() || !InitDuiSystem()) {
-        EndRun();
-        return FALSE;
-    }
+    RunProgram();
+    EndRun();
+    return FALSE;
+}
+
+// Each step that fails ends the run; the end itself is EndRun's, after every step alike.
+void CZeloApp::RunProgram()
+{
+    if (!CheckSingleInstance() || !ShowPatchDialog() || !InitDuiSystem())
+        return;
     wchar_t szSwitch[8] {};
-    if (::GetEnvironmentVariableW(kBenchExitSwitch, szSwitch, 8) > 0 || !LoadQuoteModule()) {
-        EndRun();
-        return FALSE;
-    }
-    if (QRN::g_qrnInfo.pid != kProductCode && !LoadTradeModule()) {
-        EndRun();
-        return FALSE;
-    }
-    if (!UpdateNote::IsLicenseChecked() && !ShowLicenseDialog()) {
-        EndRun();
-        return FALSE;
-    }
+    if (::GetEnvironmentVariableW(kBenchExitSwitch, szSwitch, 8) > 0)
+        return;
+    if (!LoadQuoteModule())
+        return;
+    if (QRN::g_qrnInfo.pid != kProductCode && !LoadTradeModule())
+        return;
+    if (!UpdateNote::IsLicenseChecked() && !ShowLicenseDialog())
+        return;
     FillPlatformDescription();
-    if (!ShowLoginDialog()) {
-        StopDumpThread();
-        EndRun();
-        return FALSE;
-    }
+    if (!ShowLoginDialog())
+        return;
     StartUseTime();
     m_bUseTimeStarted = TRUE;
     RunMainDialog();
-    EndRun();
-    return FALSE;
 }
 
 int CZeloApp::ExitInstance()

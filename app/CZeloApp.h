@@ -65,6 +65,7 @@ public:
 
 private:
     void PrepareProcess();
+    void RunProgram();
     BOOL HandleRegistrationSwitches();
     void FillPlatformDescription();
     void StartProbe();
