@@ -39,7 +39,7 @@ public:
     template <typename T>
     T Get(const char* pszName) const
     {
-        return reinterpret_cast<T>(reinterpret_cast<void*>(::GetProcAddress(m_hModule, pszName)));
+        return reinterpret_cast<T>(::GetProcAddress(m_hModule, pszName));
     }
 
 private:
