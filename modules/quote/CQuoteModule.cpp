@@ -147,7 +147,8 @@ bool CQuoteModule::LoadLayoutSetting(CDuiPanel* pPanel)
 
 // the rest of the program's questions
 
-// The periodic work is the program's; the module only notes the tick.
+// The periodic work is the program's; the module only notes the tick. This runs on the
+// multimedia-timer thread, so it touches nothing but the log, which any thread may write.
 void CQuoteModule::OnTimer(UINT nTimerId)
 {
     if (m_pDuiSystem)
