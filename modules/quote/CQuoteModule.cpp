@@ -1,0 +1,173 @@
+#include "modules/quote/CQuoteModule.h"
+#include "modules/quote/CLayoutStore.h"
+#include "modules/common/CModuleView.h"
+#include "modules/common/StockProfile.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/objects/CDuiPanel.h"
+#include "service/QRN.h"
+#include "service/CheckConnect.h"
+#include <algorithm>
+
+namespace {
+
+// A few well-known listings, enough for the trade module and the views to look up.
+const StockProfile kStockProfiles[] = {
+    { L"2330", L"台積電", L"TSE" },
+    { L"2317", L"鴻海", L"TSE" },
+    { L"2454", L"聯發科", L"TSE" },
+    { L"0050", L"元大台灣50", L"TSE" },
+    { L"6488", L"環球晶", L"OTC" },
+    { L"5483", L"中美晶", L"OTC" },
+    { L"", L"", L"" },
+};
+
+HWND RootOf(HWND hWnd)
+{
+    return hWnd ? ::GetAncestor(hWnd, GA_ROOT) : nullptr;
+}
+
+} // namespace
+
+// construction
+
+CQuoteModule::~CQuoteModule()
+{
+    m_report.Stop();
+}
+
+CQuoteModule& CQuoteModule::Instance()
+{
+    static CQuoteModule s_module;
+    return s_module;
+}
+
+// what the program lends: copies only, the block and the probe results stay the program's
+
+int CQuoteModule::SetQRNInfo(const QRN::_QRN& qrn, const checkconnect::_checkConnect& probe)
+{
+    m_strUid = qrn.uid;
+    m_bQuoteServerOk = probe.quoteOk != 0;
+    m_strQuoteServer = probe.quoteText;
+    return 1;
+}
+
+void CQuoteModule::SetDuiSystem(DuiSystem* pDuiSystem, UINT nDialogTemplateId)
+{
+    m_pDuiSystem = pDuiSystem;
+    m_nDialogTemplateId = nDialogTemplateId;
+}
+
+// the main window
+
+void CQuoteModule::Init(CWnd* pMainWnd)
+{
+    m_hWndMain = pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr;
+    if (m_hWndMain)
+        m_report.Start(m_hWndMain, ReportLines(), kReportIntervalMs);
+}
+
+// A rebuilt main window keeps the module's state; the start-up report is not repeated.
+void CQuoteModule::SetAppMainWnd(CWnd* pMainWnd)
+{
+    m_hWndMain = pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr;
+}
+
+void CQuoteModule::Finish(CWnd*)
+{
+    m_report.Stop();
+    m_hWndMain = nullptr;
+}
+
+std::vector<CStringW> CQuoteModule::ReportLines() const
+{
+    std::vector<CStringW> lines;
+    lines.push_back(L"讀取系統設定");
+    lines.push_back(L"載入商品資料");
+    lines.push_back((m_bQuoteServerOk ? CStringW(L"連線報價主機") : CStringW(L"報價主機未回應")) + m_strQuoteServer);
+    lines.push_back(L"載入版面設定");
+    return lines;
+}
+
+// views and windows
+
+CWnd* CQuoteModule::GetView(CWnd* pParent, const wchar_t* pszType, const wchar_t* pszParam)
+{
+    CModuleView* pView = CModuleView::CreateView(pParent, pszType, pszParam);
+    if (!pView)
+        return nullptr;
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(), [](HWND h) { return !::IsWindow(h); }),
+        m_views.end());
+    m_views.push_back(pView->GetSafeHwnd());
+    return pView;
+}
+
+// Windows outside the main one that hold at least one live view of this module.
+int CQuoteModule::CountOutsideWindows()
+{
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(), [](HWND h) { return !::IsWindow(h); }),
+        m_views.end());
+    const HWND hMainRoot = RootOf(m_hWndMain);
+    std::vector<HWND> roots;
+    for (HWND hView : m_views) {
+        const HWND hRoot = RootOf(hView);
+        if (hRoot && hRoot != hMainRoot && std::find(roots.begin(), roots.end(), hRoot) == roots.end())
+            roots.push_back(hRoot);
+    }
+    return static_cast<int>(roots.size());
+}
+
+bool CQuoteModule::IsMaxGroupNumber(int nKind)
+{
+    if (nKind != kOutsideWindowGroup)
+        return false;
+    return CountOutsideWindows() >= kMaxOutsideWindows;
+}
+
+// layouts
+
+bool CQuoteModule::SaveLayoutSetting(CDuiPanel* pPanel)
+{
+    if (!pPanel)
+        return false;
+    CLayoutStore::Layout layout;
+    layout.strPanel = pPanel->GetName();
+    layout.strSplitXml = pPanel->GetXmlFile();
+    return CLayoutStore(DuiSystem::GetExePath()).Save(m_strUid, layout);
+}
+
+// The stand-in has nothing of its own to put into the panel: a readable record of the
+// account is all that loading asks for.
+bool CQuoteModule::LoadLayoutSetting(CDuiPanel* pPanel)
+{
+    if (!pPanel)
+        return false;
+    CLayoutStore::Layout layout;
+    return CLayoutStore(DuiSystem::GetExePath()).Load(m_strUid, layout);
+}
+
+// the rest of the program's questions
+
+// The periodic work is the program's; the module only notes the tick. This runs on the
+// multimedia-timer thread, so it touches nothing but the log, which any thread may write.
+void CQuoteModule::OnTimer(UINT nTimerId)
+{
+    if (m_pDuiSystem)
+        m_pDuiSystem->LogEvent(LOG_LEVEL_DEBUG, L"ZeloQuote::OnTimer:%u", nTimerId);
+}
+
+// Four-digit codes are listed on the stock exchange ("TSE"); every other code is taken as
+// over the counter ("OTC"); no code has no market.
+CStringW CQuoteModule::GetStockMarketType(const CStringW& strCode)
+{
+    if (strCode.IsEmpty())
+        return CStringW();
+    bool bFourDigits = strCode.GetLength() == 4;
+    for (int i = 0; bFourDigits && i < 4; ++i)
+        bFourDigits = strCode[i] >= L'0' && strCode[i] <= L'9';
+    return bFourDigits ? CStringW(L"TSE") : CStringW(L"OTC");
+}
+
+const StockProfile* CQuoteModule::GetAllStockProfile()
+{
+    return kStockProfiles;
+}
