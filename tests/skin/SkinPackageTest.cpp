@@ -4,6 +4,7 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "framework/drawing/DuiDpi.h"
+#include "framework/drawing/DuiDraw.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/runtime/IDuiLoadCallback.h"
@@ -125,7 +126,7 @@ const std::map<std::wstring, std::vector<std::vector<const wchar_t*>>> kSampleVa
         { L"PatchNote.Line2", L"title", L"2026/01/05 08:31:11 下載商品資料" } } },
     { L"dlg_msgbox", {
         { L"msgbox.text", L"title", L"確認是否要離開程式" }, { L"msgbox.type.0", L"show", L"0" },
-        { L"msgbox.type.1", L"show", L"1" }, { L"msgbox.icon", L"image", L"skin:IDB_ICON_QUESTION" } } },
+        { L"msgbox.type.4", L"show", L"1" }, { L"msgbox.icon", L"image", L"skin:IDB_ICON_QUESTION" } } },
     { L"dlg_login", {
         { L"Login.ID.EdiUsername", L"title", L"A123456789" }, { L"Login.ID.EdiPwds", L"title", L"secret" },
         { L"Login.chkRemAcc", L"check", L"true" } } },
@@ -198,9 +199,10 @@ protected:
             for (const NamedControl& named : kLookedUp.at(pszTemplate)) {
                 CControlBase* pControl = FindNamed(pDialog, named.pszName);
                 EXPECT_NE(pControl, nullptr) << CW2A(named.pszName).m_psz << " is missing";
-                if (pControl)
+                if (pControl) {
                     EXPECT_TRUE(pControl->IsClass(named.pszClass))
                         << CW2A(named.pszName).m_psz << " is not a " << CW2A(named.pszClass).m_psz;
+                }
             }
             Screenshot(pDialog, std::wstring(L"skin_") + pszTemplate + strSuffix + L".png");
             DuiSystem::Instance()->RemoveDuiDialog(pDialog);
@@ -256,7 +258,7 @@ TEST_F(SkinPackageTest, EveryPictureFontAndStringATemplateNamesResolves)
             DuiXmlDoc doc;
             ASSERT_TRUE(pSystem->LoadXmlFile(doc, pszTemplate)) << CW2A(pszTemplate).m_psz;
             std::vector<DuiXmlRef> pending { doc.child(L"dlg") };
-            ASSERT_TRUE(pending.front()) << CW2A(pszTemplate).m_psz << " has no dlg root";
+            ASSERT_FALSE(pending.front().empty()) << CW2A(pszTemplate).m_psz << " has no dlg root";
             int nChecked = 0;
             while (!pending.empty()) {
                 const DuiXmlRef element = pending.back();
@@ -337,5 +339,38 @@ TEST_F(SkinPackageTest, TemplatesAreReadableAtOneHundredAndFiftyPercent)
         pSystem->LoadResource();   // fonts are scaled while the index is read
         BuildEveryTemplate(*pPackage, L"_150");
         DuiInitDpi(96, 96);
+    }
+}
+
+// A button face is a nine-grid stretched to the button; at no size may the background
+// show through between its pieces.
+TEST_F(SkinPackageTest, StretchedButtonFacesShowNoSeamAtAnySize)
+{
+    DuiSystem* pSystem = Load(kZelo);
+    Gdiplus::Image* pImage = nullptr;
+    ASSERT_TRUE(pSystem->LoadImageFile(pSystem->GetSkin(L"IDB_BT_PRIMARY"), FALSE, pImage));
+    std::unique_ptr<Gdiplus::Image> image(pImage);
+    const int nFrame = static_cast<int>(image->GetWidth()) / 4;
+    const int nFrameHeight = static_cast<int>(image->GetHeight());
+    const COLORREF crAccent = RGB(0x0C, 0x8B, 0xCF);
+    const SIZE sizes[] = { { 88, 32 }, { 96, 32 }, { 340, 44 }, { 132, 48 }, { 144, 48 }, { 510, 66 }, { 41, 17 } };
+    for (const SIZE& size : sizes) {
+        Canvas canvas(size.cx, size.cy, RGB(255, 255, 255));
+        {
+            Gdiplus::Graphics graphics(canvas.GetDC());
+            DrawImageFrame(graphics, image.get(), CRect(0, 0, size.cx, size.cy), 0, 0, nFrame, nFrameHeight, 4);
+        }
+        int nWrong = 0;
+        std::string strFirst;
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                const bool bCorner = (x < 4 || x >= size.cx - 4) && (y < 4 || y >= size.cy - 4);
+                if (bCorner || Near(canvas.Pixel(x, y), crAccent, 16))
+                    continue;
+                if (nWrong++ == 0)
+                    strFirst = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + Describe(canvas.Pixel(x, y));
+            }
+        }
+        EXPECT_EQ(nWrong, 0) << size.cx << " x " << size.cy << ": first at " << strFirst;
     }
 }

@@ -77,8 +77,8 @@ def minimize(canvas, x, y, size, paint, weight=1.0):
 
 
 def maximize(canvas, x, y, size, paint, weight=1.0):
-    x0, y0 = _p(x, y, size, 0.31, 0.31)
-    x1, y1 = _p(x, y, size, 0.69, 0.69)
+    x0, y0 = _p(x, y, size, 0.28, 0.28)
+    x1, y1 = _p(x, y, size, 0.72, 0.72)
     canvas.paint(lambda px, py: abs(sd_round_rect(x0, y0, x1, y1, 1.0)(px, py)) - weight / 2.0, paint,
                  (x0 - 2, y0 - 2, x1 + 2, y1 + 2))
 

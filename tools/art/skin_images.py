@@ -59,6 +59,9 @@ def system_button(draw_glyph, looks, width=40, height=32):
 def system_buttons(theme):
     if theme == 'light':
         plain = [(None, TEXT_2), (DISABLED_FILL, TEXT), (SEPARATOR, TEXT), (None, colour('C3CAD2'))]
+    elif theme == 'accent':
+        plain = [(None, WHITE), ((1.0, 1.0, 1.0, 0.18), WHITE), ((0.0, 0.0, 0.0, 0.12), WHITE),
+                 (None, (1.0, 1.0, 1.0, 0.5))]
     else:
         plain = [(None, DARK_TEXT), (DARK_GRID, WHITE), (colour('3A444F'), WHITE), (None, colour('5B6164'))]
     closing = [plain[0], (UP_RED, WHITE), (ERROR, WHITE), plain[3]]
@@ -219,4 +222,5 @@ def build():
     }
     images.update(system_buttons('light'))
     images.update(system_buttons('dark'))
+    images.update(system_buttons('accent'))
     return images
