@@ -328,18 +328,28 @@ TEST_F(SkinPackageTest, TemplatesHoldTheirStartingStates)
     DuiSystem::Instance()->RemoveDuiDialog(pBox);
 }
 
-// The framework scales positions, sizes and fonts by the display's DPI; the same
-// templates are built as a 144-DPI (150%) display would show them.
+// The framework scales positions, sizes and fonts by the display's DPI. A variant overlay
+// of the program folder forces 144 DPI (150%) and reads the shared index again, so that
+// the fonts are sized as a 150% display would size them.
 TEST_F(SkinPackageTest, TemplatesAreReadableAtOneHundredAndFiftyPercent)
 {
+    const std::wstring strOverlay = TestFiles::MakeScratchFolder(L"xml_T150");
+    TestFiles::WriteFile(strOverlay + L"resource.xml",
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                    "  <res type=\"cfg\" name=\"dpiAware\" value=\"2\" dpix=\"144\" dpiy=\"144\"/>\n"
+                    "  <res type=\"res\" file=\"xml\\res_common.xml\"/>\n</root>\n"));
     for (const PackageCase* pPackage : { &kPatch, &kZelo }) {
         SCOPED_TRACE(CW2A(pPackage->pszPackage).m_psz);
-        DuiSystem* pSystem = Load(*pPackage);
-        DuiInitDpi(144, 144);
-        pSystem->LoadResource();   // fonts are scaled while the index is read
+        DuiSystem::Release();
+        new DuiSystem(L"T150", nullptr, nullptr, 1028, CString(L"skin_pkg\\SYS\\SET\\") + pPackage->pszPackage,
+            kAppId, kTemplateId, CString());
+        int nDpiX = 0, nDpiY = 0;
+        DuiGetDpi(nDpiX, nDpiY);
+        ASSERT_EQ(nDpiX, 144);
         BuildEveryTemplate(*pPackage, L"_150");
-        DuiInitDpi(96, 96);
     }
+    DuiSystem::Release();
+    DuiInitDpi(96, 96);
 }
 
 // A button face is a nine-grid stretched to the button; at no size may the background
