@@ -50,15 +50,22 @@ void DrawImageFrameEx(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const
     const int L = rcDest.left, T = rcDest.top, R = rcDest.right, B = rcDest.bottom;
     const int x = nSrcX, y = nSrcY, sw = nSrcWidth, sh = nSrcHeight;
     const int l = nLeft, t = nTop, r = nRight, b = nBottom;
+    // The stretched pieces go first, each reaching one pixel into its neighbours, and the
+    // corners last: a stretched piece may leave its first row or column uncovered (Wine's
+    // GDI+ does at some scales), which showed the background as a seam inside the frame.
+    const int w = R - L - l - r, h = B - T - t - b;
+    const int el = (w > 0 && l > 0) ? 1 : 0, er = (w > 0 && r > 0) ? 1 : 0;
+    const int et = (h > 0 && t > 0) ? 1 : 0, eb = (h > 0 && b > 0) ? 1 : 0;
+    const int lx = L + l - el, tx = T + t - et, wx = w + el + er, hx = h + et + eb;
+    DrawPiece(graphics, pImage, lx, tx, wx, hx, x + l, y + t, sw - l - r, sh - t - b);
+    DrawPiece(graphics, pImage, L, tx, l, hx, x, y + t, l, sh - t - b);
+    DrawPiece(graphics, pImage, R - r, tx, r, hx, x + sw - r, y + t, r, sh - t - b);
+    DrawPiece(graphics, pImage, lx, T, wx, t, x + l, y, sw - l - r, t);
+    DrawPiece(graphics, pImage, lx, B - b, wx, b, x + l, y + sh - b, sw - l - r, b);
     DrawPiece(graphics, pImage, L, T, l, t, x, y, l, t);
-    DrawPiece(graphics, pImage, L, T + t, l, B - T - t - b, x, y + t, l, sh - t - b);
-    DrawPiece(graphics, pImage, L, B - b, l, b, x, y + sh - b, l, b);
-    DrawPiece(graphics, pImage, L + l, T, R - L - l - r, t, x + l, y, sw - l - r, t);
     DrawPiece(graphics, pImage, R - r, T, r, t, x + sw - r, y, r, t);
-    DrawPiece(graphics, pImage, R - r, T + t, r, B - T - t - b, x + sw - r, y + t, r, sh - t - b);
+    DrawPiece(graphics, pImage, L, B - b, l, b, x, y + sh - b, l, b);
     DrawPiece(graphics, pImage, R - r, B - b, r, b, x + sw - r, y + sh - b, r, b);
-    DrawPiece(graphics, pImage, L + l, B - b, R - L - l - r, b, x + l, y + sh - b, sw - l - r, b);
-    DrawPiece(graphics, pImage, L + l, T + t, R - L - l - r, B - T - t - b, x + l, y + t, sw - l - r, sh - t - b);
 }
 
 BYTE DrawHorizontalAlphaTransition(CDC& dcDest, CDC& dcSrc, const CRect& rcDest, CPoint ptSrc,
