@@ -2,6 +2,7 @@
 #include "app/handlers/ProgramRelaunch.h"
 #include "app/handlers/StartupExitConfirm.h"
 #include "framework/DuiDefines.h"
+#include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include "service/CUpdateHttp.h"
@@ -11,6 +12,7 @@
 #include "service/QRNInfo.h"
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
+#include <cstdarg>
 
 namespace {
 

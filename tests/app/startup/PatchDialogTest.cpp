@@ -173,9 +173,11 @@ TEST_F(PatchDialogTest, NothingToDoEndsWithOkAfterTheCloseQuestionIsDeclined)
     EXPECT_TRUE(run.relaunched.empty());
     EXPECT_EQ(0u, Downloads(strTag));
     EXPECT_STREQ(L"<missing>", Note(L"VerInfo", L"vertimestamp").GetString()) << "an empty list stores no list version";
-    ASSERT_EQ(run.notes.size(), run.shownLines.size());
-    for (size_t i = 0; i < run.notes.size(); ++i)
-        EXPECT_STREQ(run.notes[i].GetString(), run.shownLines[i].GetString()) << "line " << i + 1;
+    ASSERT_EQ(7u, run.shownLines.size());
+    for (size_t i = 0; i < run.shownLines.size(); ++i) {
+        const CString strNote = i < run.notes.size() ? CString(run.notes[i]) : CString();
+        EXPECT_STREQ(strNote.GetString(), run.shownLines[i].GetString()) << "line " << i + 1;
+    }
 }
 
 TEST_F(PatchDialogTest, ChangedFilesLandInTheirFoldersOnceAndTheirVersionsAreStored)

@@ -9,6 +9,7 @@
 #include "service/QRN.h"
 #include <gdiplus.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace StartupTestKit
 {
