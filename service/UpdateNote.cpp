@@ -41,6 +41,16 @@ void UpdateNote::SaveVersion()
     Write(L"VerInfo", L"ver", QRN::g_qrnInfo.appVer);
 }
 
+CStringW UpdateNote::GetVersion()
+{
+    return Read(L"VerInfo", L"ver");
+}
+
+void UpdateNote::SetLicenseCheck()
+{
+    Write(L"VerInfo", L"licenseCheck", L"1");
+}
+
 void UpdateNote::SetEvidence()
 {
     // Formatted field by field: the C runtime's wcsftime passes the format through the

@@ -9,6 +9,9 @@ class UpdateNote
 public:
     // operations
     static void SaveVersion();
+    // [VerInfo] ver: the service version whose program was last taken (empty when none).
+    static CStringW GetVersion();
+    static void SetLicenseCheck();
     static void SetEvidence();
     static BOOL IsLicenseChecked();
     static void GetVerTimestamp(CStringW& out);

@@ -124,7 +124,7 @@ TEST_F(UpdateTest, FileListRequestCarriesVersionAndParsesTheList)
     ASSERT_EQ(2, QRN::g_patchFileList.list.GetSize());
     EXPECT_STREQ(L"SYS\\SET\\sample.ini", QRN::g_patchFileList.list[1].name.GetString());
     EXPECT_STREQ(L"20261212093000", QRN::g_patchFileList.ver.GetString());
-    EXPECT_STREQ((StandIn::Base(tag) + L"/files").GetString(), QRN::g_patchFileList.path.GetString());
+    EXPECT_STREQ(L"/files/", QRN::g_patchFileList.path.GetString());
 
     UpdateNote::SetVerTimestamp(L"20261212093000");
     ASSERT_TRUE(QRNGetFileList(code));
@@ -246,7 +246,7 @@ TEST_F(UpdateTest, WholeUpdateRoadAgainstTheStandIn)
     for (INT_PTR i = 0; i < QRN::g_patchFileList.list.GetSize(); ++i)
     {
         const QRN::PatchFileList::FileInfo& file = QRN::g_patchFileList.list[i];
-        EXPECT_TRUE(CUpdateHttp::Write2FILE(QRN::g_patchFileList.path + L"/" + file.name, folder.Path(), file.name))
+        EXPECT_TRUE(CUpdateHttp::Write2FILE(QRN::g_qrnInfo.cdn[0] + QRN::g_patchFileList.path + file.name, folder.Path(), file.name))
             << CTextCodec::ToUtf8(file.name);
         UpdateNote::SetFileListInfo(file.name, file.ver);
     }

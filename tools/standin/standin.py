@@ -88,8 +88,15 @@ class StandIn:
                 return {w for w in f.read().split() if w in MODE_WORDS}
         return {self.options.mode} if self.options.mode else set()
 
-    def load_answer(self, name, base):
-        with open(os.path.join(self.data, name), encoding="utf-8") as f:
+    def load_answer(self, name, base, prefix=()):
+        # A prefix segment naming a folder of data/sets/ takes that set's answer first.
+        path = os.path.join(self.data, name)
+        for segment in prefix:
+            candidate = os.path.join(self.data, "sets", segment, name)
+            if segment not in ("", ".", "..") and os.path.isfile(candidate):
+                path = candidate
+                break
+        with open(path, encoding="utf-8") as f:
             text = f.read()
         return text.replace("{base}", base)
 
@@ -206,22 +213,22 @@ def make_handler(standin, secure):
                 return self.send(200, '{"code":"00000","message":"%s"}' % filler)
             if "reject" in modes:
                 return self.send(200, standin.load_answer("reject.json", base))
-            self.answer_api(api, body, base, modes)
+            self.answer_api(api, body, base, modes, prefix)
 
-        def answer_api(self, api, body, base, modes):
+        def answer_api(self, api, body, base, modes, prefix):
             if api == "/v3/getInfo":
-                answer = json.loads(standin.load_answer("getInfo.json", base))
+                answer = json.loads(standin.load_answer("getInfo.json", base, prefix))
                 if "nocdn" in modes:
                     del answer["cdn"]
                 return self.send(200, json.dumps(answer, ensure_ascii=False))
             if api == "/v1/getFileList":
-                return self.send(200, standin.load_answer("getFileList.json", base))
+                return self.send(200, standin.load_answer("getFileList.json", base, prefix))
             if api == "/v2/generalLogin":
                 return self.answer_login(body, base)
             if api == "/v1/useTimeLog":
-                return self.send(200, standin.load_answer("useTimeLog.json", base))
+                return self.send(200, standin.load_answer("useTimeLog.json", base, prefix))
             if api == "/v1/getTree":
-                return self.send(200, standin.load_answer("getTree.json", base))
+                return self.send(200, standin.load_answer("getTree.json", base, prefix))
             return self.send(404, '{"code":"40400","message":"no such request"}')
 
         def answer_login(self, body, base):
