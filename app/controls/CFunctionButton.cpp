@@ -1,7 +1,7 @@
 #include "app/controls/CFunctionButton.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
-#include <algorithm>
+#include "platform/CA2W.h"
 #include <vector>
 
 namespace {
@@ -84,18 +84,13 @@ BOOL CFunctionButton::ReadSkinText(const CString& strFile, CString& strText)
     std::vector<BYTE> buffer;
     if (strFile.IsEmpty() || !DuiSystem::Instance()->LoadFileToBuffer(strFile, buffer))
         return FALSE;
-    const char* pBytes = reinterpret_cast<const char*>(buffer.data());
-    int nBytes = static_cast<int>(buffer.size());
-    if (nBytes >= 3 && static_cast<BYTE>(pBytes[0]) == 0xEF && static_cast<BYTE>(pBytes[1]) == 0xBB
-        && static_cast<BYTE>(pBytes[2]) == 0xBF) {
-        pBytes += 3;
-        nBytes -= 3;
-    }
-    const int nChars = nBytes > 0 ? ::MultiByteToWideChar(CP_UTF8, 0, pBytes, nBytes, nullptr, 0) : 0;
-    std::wstring strWide(static_cast<size_t>(std::max(nChars, 0)), L'\0');
-    if (nChars > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, pBytes, nBytes, &strWide[0], nChars);
-    strText = strWide.c_str();
+    buffer.push_back(0);
+    const char* pszText = reinterpret_cast<const char*>(buffer.data());
+    // A byte-order mark is no part of the text.
+    if (buffer.size() > 3 && static_cast<BYTE>(pszText[0]) == 0xEF && static_cast<BYTE>(pszText[1]) == 0xBB
+        && static_cast<BYTE>(pszText[2]) == 0xBF)
+        pszText += 3;
+    strText = CA2W(pszText, CP_UTF8).m_psz;
     return TRUE;
 }
 

@@ -5,7 +5,10 @@
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
+#include "platform/CA2W.h"
+#include "platform/CW2A.h"
 #include "platform/CWinApp.h"
+#include "platform/CWnd.h"
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <algorithm>
@@ -18,27 +21,6 @@ const wchar_t kTradeQueryPage[] = L"view_stock_trade_query";
 BOOL IsVisibleValue(const CString& strValue)
 {
     return (strValue.IsEmpty() || strValue == L"1" || strValue == L"true") ? TRUE : FALSE;
-}
-
-// Page names travel in the JSON state as text of the thread's ANSI code page.
-std::string ToAnsi(const CString& strText)
-{
-    const int nBytes = ::WideCharToMultiByte(CP_ACP, 0, strText.GetString(), strText.GetLength(), nullptr, 0,
-        nullptr, nullptr);
-    std::string strAnsi(static_cast<size_t>(std::max(nBytes, 0)), '\0');
-    if (nBytes > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, strText.GetString(), strText.GetLength(), &strAnsi[0], nBytes, nullptr,
-            nullptr);
-    return strAnsi;
-}
-
-CString FromAnsi(const char* pszText, size_t nLength)
-{
-    const int nChars = ::MultiByteToWideChar(CP_ACP, 0, pszText, static_cast<int>(nLength), nullptr, 0);
-    std::wstring strWide(static_cast<size_t>(std::max(nChars, 0)), L'\0');
-    if (nChars > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, pszText, static_cast<int>(nLength), &strWide[0], nChars);
-    return CString(strWide.c_str());
 }
 
 std::string PrettyJson(const rapidjson::Value& value)
@@ -523,9 +505,10 @@ void CFunctionTabCtrl::SaveTabState(rapidjson::Value& out, JsonAllocator& alloca
 {
     out.SetArray();
     for (int i = 0; i < static_cast<int>(m_vecRecords.size()); ++i) {
-        const std::string strPage = ToAnsi(m_vecRecords[i].pageXml);
+        // Page names travel in the state as text of the thread's ANSI code page.
+        const CW2A strPage(m_vecRecords[i].pageXml.GetString());
         rapidjson::Value tab(rapidjson::kObjectType);
-        rapidjson::Value page(strPage.c_str(), static_cast<rapidjson::SizeType>(strPage.size()), allocator);
+        rapidjson::Value page(strPage.m_psz, static_cast<rapidjson::SizeType>(strPage.GetLength()), allocator);
         rapidjson::Value handler;
         if (i == m_nDownItem) {
             TabItemInfo* pItem = GetItem(i);
@@ -562,7 +545,7 @@ void CFunctionTabCtrl::LoadTabState(const rapidjson::Value& state)
         auto itXml = element.FindMember("xml");
         if (itXml == element.MemberEnd() || !itXml->value.IsString())
             continue;
-        const CString strPageXml = FromAnsi(itXml->value.GetString(), itXml->value.GetStringLength());
+        const CString strPageXml(CA2W(itXml->value.GetString()).m_psz);
         if (!CFunctionTabXml::IsKnownPage(strPageXml)) {
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CFunctionTabCtrl::LoadTabState unknown page %s",
                 strPageXml.GetString());
