@@ -4,6 +4,7 @@
 #include "framework/windows/CDlgBase.h"
 #include "platform/CEdit.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -209,8 +210,28 @@ BOOL CMFCDateTime::CreateCalendar()
     pCalendar->SetCurSel(m_date);
     pCalendar->SetWindowText(m_strTitle);
     m_pCalendar = std::move(pCalendar);
+    FitCalendarToMonth();
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
+}
+
+// A calendar smaller than one whole month (a larger system font) grows to show it all.
+void CMFCDateTime::FitCalendarToMonth()
+{
+    HWND hCalendar = m_pCalendar->GetSafeHwnd();
+    CRect rcMonth;
+    if (!::SendMessageW(hCalendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&rcMonth)))
+        return;
+    CRect rcWindow, rcClient;
+    ::GetWindowRect(hCalendar, &rcWindow);
+    ::GetClientRect(hCalendar, &rcClient);
+    const int nWidth = std::max(m_rcCalendar.Width(), rcMonth.Width() + rcWindow.Width() - rcClient.Width());
+    const int nHeight = std::max(m_rcCalendar.Height(), rcMonth.Height() + rcWindow.Height() - rcClient.Height());
+    if (nWidth == m_rcCalendar.Width() && nHeight == m_rcCalendar.Height())
+        return;
+    m_rcCalendar.right = m_rcCalendar.left + nWidth;
+    m_rcCalendar.bottom = m_rcCalendar.top + nHeight;
+    ::MoveWindow(hCalendar, m_rcCalendar.left, m_rcCalendar.top, nWidth, nHeight, FALSE);
 }
 
 void CMFCDateTime::BringUpCalendar()

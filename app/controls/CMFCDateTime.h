@@ -43,6 +43,7 @@ private:
     HRESULT OnAttributeDateTime(const CString& strValue, BOOL bLoading);
     void BringUpCalendar();
     BOOL CreateCalendar();
+    void FitCalendarToMonth();
     void OnDatePicked(CPoint point);
     void CloseCalendar();
     void DestroyCalendar();

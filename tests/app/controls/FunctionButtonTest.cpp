@@ -95,8 +95,8 @@ TEST_F(FunctionButtonTest, AttributesTakeTheirValuesAndRefuseOthers)
     button.SetAttribute(L"xml", L"no_such_template", TRUE);
     EXPECT_EQ(button.GetTemplate(), L"<dlg title=\"${TITLE}\"/>") << "a file that cannot be read changes nothing";
     button.SetAttribute(L"xml", L"dlg_function", TRUE);
-    EXPECT_EQ(button.GetTemplate().Find(L"<dlg width=\"200\" height=\"120\" title=\"${TITLE}\">"), 0)
-        << "the template file, read whole";
+    EXPECT_EQ(button.GetTemplate().Find(L"<?xml"), 0) << "the template file, read whole";
+    EXPECT_NE(button.GetTemplate().Find(L"<dlg width=\"200\" height=\"120\" title=\"${TITLE}\">"), -1);
 
     button.SetAttribute(L"crline", L"255,0,0", TRUE);
     const Gdiplus::ARGB decimal = button.GetLineColour().GetValue();
