@@ -7,6 +7,7 @@
 #include "app/handlers/CDuiHandlerLicense.h"
 #include "app/handlers/CDuiHandlerLogin.h"
 #include "app/handlers/CDuiHandlerPatch.h"
+#include "app/handlers/ProgramRelaunch.h"
 #include "app/res/resource.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CDuiPanel.h"
@@ -114,6 +115,9 @@ void CZeloApp::PrepareProcess()
     ::InitCommonControlsEx(&icc);
     CWinApp::InitInstance();
     InitClientGlobals();
+    // A self-update starts the new copy while this one still runs: free the
+    // single-instance name first, or the new copy would hand over and quit.
+    ProgramRelaunch::SetBeforeRelaunchHook([this] { ReleaseSingleInstance(); });
 }
 
 BOOL CZeloApp::HandleRegistrationSwitches()

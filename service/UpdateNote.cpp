@@ -65,7 +65,8 @@ void UpdateNote::SetEvidence()
 
 BOOL UpdateNote::IsLicenseChecked()
 {
-    return !Read(L"VerInfo", L"Evidence").IsEmpty();
+    // Earlier builds recorded the acceptance by its time alone: either key counts.
+    return !Read(L"VerInfo", L"licenseCheck").IsEmpty() || !Read(L"VerInfo", L"Evidence").IsEmpty();
 }
 
 void UpdateNote::GetVerTimestamp(CStringW& out)

@@ -1,5 +1,8 @@
 #include "app/controls/AppControlFactories.h"
 #include "app/controls/CDuiDateTimeCtrl.h"
+#include "app/controls/CFunctionButton.h"
+#include "app/controls/CFunctionTabCtrl.h"
+#include "app/controls/CMFCDateTime.h"
 #include "app/controls/CMyView.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/runtime/DuiSystem.h"
@@ -21,11 +24,11 @@ LPCTSTR WkeViewName() { return L"wkeview"; }
 
 } // namespace
 
-CControlBase* CreateMFCDateTimeControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+CControlBase* CreateMFCDateTimeControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
     if (!IsTag(lpszTag, MFCDateTimeName()))
         return nullptr;
-    return nullptr;  // TODO: the date field control joins here.
+    return new (std::nothrow) CMFCDateTime(hWnd, pParent);
 }
 
 CControlBase* CreateMyViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
@@ -35,18 +38,18 @@ CControlBase* CreateMyViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParen
     return new (std::nothrow) CMyView(hWnd, pParent);
 }
 
-CControlBase* CreateFunctionButtonControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+CControlBase* CreateFunctionButtonControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
     if (!IsTag(lpszTag, FunctionButtonName()))
         return nullptr;
-    return nullptr;  // TODO: the function button joins here.
+    return new (std::nothrow) CFunctionButton(hWnd, pParent);
 }
 
-CControlBase* CreateFunctionTabControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+CControlBase* CreateFunctionTabControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
     if (!IsTag(lpszTag, FunctionTabName()))
         return nullptr;
-    return nullptr;  // TODO: the function tabs join here.
+    return new (std::nothrow) CFunctionTabCtrl(hWnd, pParent);
 }
 
 CControlBase* CreateDateTimeControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
