@@ -8,7 +8,7 @@
 //                              "report.done" (and "feedback.txt" with what the feedback
 //                              dialog would get) into the folder, or nothing when
 //                              ZELO_CRASH_NO_REPORT is set
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <cstdio>
 #include <string>

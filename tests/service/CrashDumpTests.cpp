@@ -1,4 +1,6 @@
 // The crash handler, the dump list and the dump sender against the stand-in feedback server.
+#include "platform/Win32.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

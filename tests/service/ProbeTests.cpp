@@ -1,5 +1,7 @@
 // The connection probe against the stand-in's peers: a quote server that only accepts, an
 // "ai" server that echoes, one that never answers and one that echoes with a line feed.
+#include "platform/Win32.h"
+
 #include <gtest/gtest.h>
 
 #include "service/CTextCodec.h"
@@ -68,7 +70,7 @@ ULONGLONG RunProbe()
 CStringW Bracketed(int nPort)
 {
     CStringW text;
-    text.Format(L"(*********.0.1:%d)", nPort);
+    text.Format(L"(***.*.0.1:%d)", nPort);
     return text;
 }
 

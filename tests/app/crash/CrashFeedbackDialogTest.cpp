@@ -1,4 +1,6 @@
 // The crash feedback dialog, built from its skin template, driven with real window input.
+#include "platform/Win32.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +24,8 @@ const char kResourceXml[] =
     "<root>\n"
     "  <res type=\"cfg\" name=\"logfile\" value=\"crashfb_pkg\\crashfb.log\"/>\n"
     "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+    "  <res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n"
+    "  <res type=\"cfg\" name=\"logFileNumber\" value=\"2\"/>\n"
     "  <res type=\"xml\" name=\"win_crash_feedback\" file=\"crashfb_pkg\\xml\\win_crash_feedback.xml\"/>\n"
     "</root>\n";
 
@@ -31,7 +35,7 @@ const wchar_t kTail[] = L"id=JXQ&pl=PC&pn=19&vc=3.2.1&vn=&pm=0123456789abcdef012
 
 std::wstring SkinTemplatePath()
 {
-    std::wstring path = L"Z:" + CTextCodec::FromUtf8(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml");
+    std::wstring path = L"Z:" + std::wstring(CTextCodec::FromUtf8(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml").GetString());
     for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';
