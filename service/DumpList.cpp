@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "service/CTextCodec.h"
@@ -85,6 +86,18 @@ CStringA StringMember(const rapidjson::Value& value, const char* key, bool& bAll
     return CStringA(it->value.GetString(), static_cast<int>(it->value.GetStringLength()));
 }
 
+// The crash filter is installed before the program folder is known: until then the
+// program file's own folder, so that a dump never lands relative to the current folder.
+CStringW ProgramFolder()
+{
+    if (!g_strProgramFolder.IsEmpty())
+        return g_strProgramFolder;
+    wchar_t szPath[MAX_PATH] = {};
+    const DWORD nLength = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    CStringW path(szPath, nLength < MAX_PATH ? static_cast<int>(nLength) : 0);
+    return path.Left(std::max(path.ReverseFind(L'\\'), 0));
+}
+
 } // namespace
 
 CDumpListLock::CDumpListLock()
@@ -116,15 +129,16 @@ bool IsDumpFileName(const CStringW& name)
 
 CStringW GetDumpFolder()
 {
-    const CStringW folder = g_strProgramFolder + L"\\SYS\\DMP";
-    ::CreateDirectoryW(g_strProgramFolder + L"\\SYS", nullptr);
+    const CStringW program = ProgramFolder();
+    const CStringW folder = program + L"\\SYS\\DMP";
+    ::CreateDirectoryW(program + L"\\SYS", nullptr);
     ::CreateDirectoryW(folder, nullptr);
     return folder;
 }
 
 CStringW GetDumpListPath()
 {
-    return g_strProgramFolder + L"\\SYS\\DMP\\dmp.list";
+    return ProgramFolder() + L"\\SYS\\DMP\\dmp.list";
 }
 
 BOOL LoadDumpList()

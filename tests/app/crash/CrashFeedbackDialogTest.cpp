@@ -6,12 +6,14 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "dialogs/DialogTestKit.h"
 #include "app/handlers/CDuiHandlerCrashFeedback.h"
 #include "framework/DuiDefines.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "platform/CDC.h"
 #include "platform/CDialogTemplate.h"
 #include "platform/CEdit.h"
 #include "service/CTextCodec.h"
@@ -143,6 +145,18 @@ protected:
         Pump();
     }
 
+    // The dialog as it paints itself, for a person to look at.
+    void SaveScreen(const wchar_t* pszName)
+    {
+        CRect rcClient;
+        ::GetClientRect(m_hWnd, &rcClient);
+        DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 255, 255));
+        m_pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
+        ::CreateDirectoryW(strFolder.c_str(), nullptr);
+        EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + pszName));
+    }
+
     // The end code the dialog was asked to end with; 0 when none.
     WPARAM EndCode()
     {
@@ -248,6 +262,7 @@ TEST_F(CrashFeedbackDialog, FailedPostIsToldAndTheDialogStaysOpen)
         ASSERT_NE(pError, nullptr);
         EXPECT_TRUE(pError->IsControlVisible());
         EXPECT_FALSE(TitleOf(pError).IsEmpty());
+        SaveScreen(L"crash_feedback_failed.png");
         Close();
     }
     DuiSystem::Release();
