@@ -1,6 +1,7 @@
 // A program that crashes on purpose, for the crash handler's tests. Its program folder is
 // the one the test names in ZELO_CRASH_FOLDER.
 //   crash_child crash          access violation under the crash filter
+//   crash_child occupied       the same with every dump name of the next seconds taken
 //   crash_child reenter        the filter entered again while it is handling (from a
 //                              vectored handler on the faulting thread); exit code 0 when
 //                              the second entry returned at once and wrote nothing
@@ -116,6 +117,33 @@ int wmain(int argc, wchar_t** argv)
         ::SetUnhandledExceptionFilter(&OnCrash);
         Fault();
         return 5;  // never reached
+    }
+    if (mode == L"occupied")
+    {
+        // Every name the dump can take in the next seconds is taken already.
+        const CStringW folder = g_strProgramFolder + L"\\SYS\\DMP";
+        ::CreateDirectoryW(g_strProgramFolder + L"\\SYS", nullptr);
+        ::CreateDirectoryW(folder, nullptr);
+        FILETIME now {};
+        ::GetSystemTimeAsFileTime(&now);
+        for (int i = 0; i < 5; ++i)
+        {
+            ULARGE_INTEGER t {};
+            t.LowPart = now.dwLowDateTime;
+            t.HighPart = now.dwHighDateTime;
+            t.QuadPart += static_cast<ULONGLONG>(i) * 10000000ULL;
+            FILETIME utc { t.LowPart, t.HighPart }, local {};
+            ::FileTimeToLocalFileTime(&utc, &local);
+            SYSTEMTIME st {};
+            ::FileTimeToSystemTime(&local, &st);
+            CStringW name;
+            name.Format(L"%s\\%04d%02d%02d_%02d%02d%02d.dmp", folder.GetString(), st.wYear, st.wMonth, st.wDay,
+                        st.wHour, st.wMinute, st.wSecond);
+            WriteText(name, "occupied");
+        }
+        ::SetUnhandledExceptionFilter(&OnCrash);
+        Fault();
+        return 5;
     }
     if (mode == L"reenter")
     {

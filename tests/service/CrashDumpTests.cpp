@@ -263,6 +263,19 @@ TEST(CrashHandler, SecondEntryOnTheHandlingThreadReturnsAtOnceAndWritesNothing)
     EXPECT_EQ(1u, ReadList().size()) << "one list entry: the first handling's";
 }
 
+TEST(CrashHandler, DumpNameTakenAlreadyEndsTheHandlingWithNothingFurther)
+{
+    TempProgramFolder folder(L"occupied");
+    const std::string tag = StandIn::UniqueTag("occupied");
+    UseFeedbackStandIn(folder, tag, tag);
+    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunCrashChild(folder, L"occupied", true));
+    EXPECT_EQ(5u, DumpFilesOnDisk().size());
+    for (const std::string& name : DumpFilesOnDisk())
+        EXPECT_EQ("occupied", ReadWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(name))) << "not overwritten";
+    EXPECT_FALSE(FileExists(GetDumpListPath())) << "no list entry";
+    EXPECT_TRUE(StandIn::Records(tag).empty()) << "no report";
+}
+
 TEST(DumpList, AcknowledgementIsTheFourZeroCodeOfAJsonObject)
 {
     const struct
