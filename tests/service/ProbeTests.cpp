@@ -55,12 +55,16 @@ void SetServers(int nQuotePort, int nAiPort)
     }
 }
 
+DWORD WINAPI ProbeThread(LPVOID)
+{
+    return RunConnectionProbe(nullptr);
+}
+
 // Runs the probe on a thread of its own as the application does; its time in ms.
 ULONGLONG RunProbe()
 {
     const ULONGLONG start = ::GetTickCount64();
-    HANDLE hThread = ::CreateThread(
-        nullptr, 0, [](LPVOID) -> DWORD { return RunConnectionProbe(nullptr); }, nullptr, 0, nullptr);
+    HANDLE hThread = ::CreateThread(nullptr, 0, &ProbeThread, nullptr, 0, nullptr);
     EXPECT_NE(hThread, nullptr);
     EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 5000)) << "the probe ends within the application's wait";
     ::CloseHandle(hThread);

@@ -139,7 +139,7 @@ protected:
         for (wchar_t ch : text)
         {
             ::SendMessageW(hEdit, WM_CHAR, ch, 1);
-            MSG keyUp { hEdit, WM_KEYUP, 'A', 0xC0000001, 0, {} };
+            MSG keyUp { hEdit, WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001u), 0, {} };
             m_pDialog->PreTranslateMessage(&keyUp);
         }
         Pump();
@@ -172,6 +172,18 @@ protected:
     CDuiHandlerCrashFeedback* m_pHandler { nullptr };
     HWND m_hWnd { nullptr };
 };
+
+CString g_strApology;
+
+void CALLBACK CancelShownFeedbackDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CDlgBase* pDialog = DuiSystem::Instance()->GetDuiDialogByName(L"win_crash_feedback");
+    if (!pDialog || !::IsWindowVisible(pDialog->GetSafeHwnd()))
+        return;
+    ::KillTimer(nullptr, id);
+    g_strApology = TitleOf(pDialog->GetControl(CString(L"crash.feedback.edit.tex1")));
+    Click(pDialog->GetSafeHwnd(), CentreOf(pDialog->GetControl(CString(L"crash.feedback.button.cancel"))));
+}
 
 } // namespace
 
@@ -275,21 +287,13 @@ TEST_F(CrashFeedbackDialog, FailedPostIsToldAndTheDialogStaysOpen)
 TEST_F(CrashFeedbackDialog, ModalRunEndsWithCancelAndRemovesDialogAndHandler)
 {
     const std::string prefix = UseFeedbackServer();
-    static CString s_strApology;
-    s_strApology.Empty();
+    g_strApology.Empty();
     // Once the modal dialog shows, a timer of the thread reads it and presses cancel.
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        CDlgBase* pDialog = DuiSystem::Instance()->GetDuiDialogByName(L"win_crash_feedback");
-        if (!pDialog || !::IsWindowVisible(pDialog->GetSafeHwnd()))
-            return;
-        ::KillTimer(nullptr, id);
-        s_strApology = TitleOf(pDialog->GetControl(CString(L"crash.feedback.edit.tex1")));
-        Click(pDialog->GetSafeHwnd(), CentreOf(pDialog->GetControl(CString(L"crash.feedback.button.cancel"))));
-    });
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &CancelShownFeedbackDialog);
     ASSERT_NE(timer, 0u);
     CDuiHandlerCrashFeedback::ShowFeedbackDialog(L"JXQ", kMd5, kTail);
     ::KillTimer(nullptr, timer);
-    EXPECT_EQ(0, s_strApology.Find(L"親愛的用戶您好")) << "initialised once its controls existed";
+    EXPECT_EQ(0, g_strApology.Find(L"親愛的用戶您好")) << "initialised once its controls existed";
     EXPECT_EQ(nullptr, DuiSystem::Instance()->GetDuiDialogByName(L"win_crash_feedback"));
     EXPECT_TRUE(StandIn::Records(prefix).empty());
 }
