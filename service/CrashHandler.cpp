@@ -20,9 +20,10 @@ volatile LONG g_nCrashHandled = 0;
 volatile LONG g_nCrashDone = 0;
 volatile DWORD g_nHandlingThread = 0;
 
-std::mutex& CrashInfoMutex()
+// Recursive: a fault inside SetCrashInfo must not hang the crash path on the same thread.
+std::recursive_mutex& CrashInfoMutex()
 {
-    static std::mutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
@@ -82,9 +83,14 @@ void RecordDump(const CStringW& folder, const wchar_t* pszName, const SYSTEMTIME
     SaveDumpList();
 }
 
-// The program itself, started with "/crashreport <name>" from the program folder.
+// The program itself, started with "/crashreport <name>" from the program folder. A
+// crash-report run that faults keeps its dump for the next start instead, so that a report
+// that always fails cannot start reports without end.
 void StartCrashReporter(const wchar_t* pszName)
 {
+    const wchar_t* pszCommandLine = ::GetCommandLineW();
+    if (pszCommandLine && wcsstr(pszCommandLine, kCrashReportSwitch))
+        return;
     wchar_t szProgram[MAX_PATH] = {};
     const DWORD nLength = ::GetModuleFileNameW(nullptr, szProgram, MAX_PATH);
     if (nLength == 0 || nLength >= MAX_PATH)
@@ -137,13 +143,13 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* pExceptionInfo)
 
 void SetCrashInfo(const CrashInfo& info)
 {
-    std::lock_guard<std::mutex> lock(CrashInfoMutex());
+    std::lock_guard<std::recursive_mutex> lock(CrashInfoMutex());
     ProcessCrashInfo() = info;
 }
 
 CrashInfo GetCrashInfo()
 {
-    std::lock_guard<std::mutex> lock(CrashInfoMutex());
+    std::lock_guard<std::recursive_mutex> lock(CrashInfoMutex());
     return ProcessCrashInfo();
 }
 

@@ -180,6 +180,11 @@ std::string FormValue(const std::string& body, const std::string& key)
     return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+DWORD WINAPI SenderThread(LPVOID)
+{
+    return SendPendingDumps(nullptr);
+}
+
 } // namespace
 
 TEST(CrashHandler, AccessViolationLeavesDumpListEntryReportAndUpload)
@@ -415,6 +420,28 @@ TEST(DumpSender, PendingDumpsAreUploadedAndOnlyAnAcknowledgementMarksThemSent)
         MarkDumpSent(name.c_str());
         SaveDumpList();
     }
+}
+
+TEST(DumpSender, DumpRecordedDuringAnUploadIsKeptWhenTheSenderSaves)
+{
+    TempProgramFolder folder(L"concurrent");
+    const std::string tag = StandIn::UniqueTag("concurrent");
+    UseFeedbackStandIn(folder, tag, "slow/" + tag);
+    WriteListedDumps({ { DumpName(301), "pending while a crash comes", false, DateText(0), "" } });
+    HANDLE hSender = ::CreateThread(nullptr, 0, &SenderThread, nullptr, 0, nullptr);
+    ASSERT_NE(hSender, nullptr);
+    // While the stand-in holds the upload, a crash records its dump as the crash path does.
+    for (int i = 0; i < 200 && StandIn::Records("slow/" + tag).empty(); ++i)
+        ::Sleep(25);
+    ASSERT_FALSE(StandIn::Records("slow/" + tag).empty()) << "the sender is uploading";
+    WriteListedDumps({ { DumpName(302), "the crash's dump", false, DateText(0), "" } });
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hSender, 60000));
+    ::CloseHandle(hSender);
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(DumpName(301)));
+    EXPECT_TRUE(entries.at(DumpName(301)).state) << "the upload's acknowledgement is saved";
+    ASSERT_EQ(1u, entries.count(DumpName(302))) << "the crash's entry is not lost to the sender's save";
+    EXPECT_FALSE(entries.at(DumpName(302)).state);
 }
 
 TEST(DumpSender, ForgedAndBrokenEntriesLeaveTheListAndTouchNoFile)

@@ -8,6 +8,7 @@ before the path select a behaviour, as with the service stand-in:
   nak        "/upload" answers {"code":"00000"} (not an acknowledgement)
   fail       the connection is closed without an answer
   status500  an HTML error page with status 500
+  slow       the answer comes after 1.5 seconds
 Any other segment is a tag that only marks the records. Every request is recorded in the
 service stand-in's record (GET /_records on its HTTPS port).
 """
@@ -16,9 +17,10 @@ import json
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import socket
 import threading
+import time
 
 FEEDBACK_PATHS = ("/exception", "/feedback", "/upload")
-WORDS = {"nak", "fail", "status500"}
+WORDS = {"nak", "fail", "status500", "slow"}
 
 
 def make_handler(recorder, verbose):
@@ -57,6 +59,8 @@ def make_handler(recorder, verbose):
             segments = [s for s in path.split("/") if s]
             words = {s for s in segments[:-1] if s in WORDS}
             api = "/" + segments[-1] if segments else ""
+            if "slow" in words:
+                time.sleep(1.5)
             if "fail" in words:
                 self.close_connection = True
                 try:
