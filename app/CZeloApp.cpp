@@ -4,6 +4,7 @@
 #include "app/CZeloMainDlg.h"
 #include "app/PlatformDescription.h"
 #include "app/controls/AppControlFactories.h"
+#include "app/handlers/CDuiHandlerCrashFeedback.h"
 #include "app/handlers/CDuiHandlerLicense.h"
 #include "app/handlers/CDuiHandlerLogin.h"
 #include "app/handlers/CDuiHandlerPatch.h"
@@ -19,6 +20,7 @@
 #include "service/ClientGlobals.h"
 #include "service/ConnectionProbe.h"
 #include "service/CrashHandler.h"
+#include "service/CrashReportMode.h"
 #include "service/DumpSender.h"
 #include "service/QRN.h"
 #include "service/UpdateNote.h"
@@ -68,7 +70,7 @@ void CZeloApp::SetThreadStopRequests(CWorkerThread::PFN_REQUEST_STOP pfnDumpSend
 BOOL CZeloApp::InitInstance()
 {
     PrepareProcess();
-    if (HandleRegistrationSwitches())
+    if (HandleRegistrationSwitches() || RunCrashReport())
         return FALSE;
     RunProgram();
     EndRun();
@@ -118,6 +120,8 @@ void CZeloApp::PrepareProcess()
     // A self-update starts the new copy while this one still runs: free the
     // single-instance name first, or the new copy would hand over and quit.
     ProgramRelaunch::SetBeforeRelaunchHook([this] { ReleaseSingleInstance(); });
+    // The probe ends by itself within its own bounds; the dump sender must be told.
+    SetThreadStopRequests(RequestStopSendPendingDumps, nullptr);
 }
 
 BOOL CZeloApp::HandleRegistrationSwitches()
@@ -128,6 +132,20 @@ BOOL CZeloApp::HandleRegistrationSwitches()
     // The program registers no class factories: the registration switches only end the run.
     return cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister
         || cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister;
+}
+
+// A run started by the crash path as "/crashreport <dump>": it reports that dump and lets
+// the user describe the crash, then ends. It comes before the single-instance test, since
+// the crashed copy may still hold the name.
+BOOL CZeloApp::RunCrashReport()
+{
+    const CStringW strDump = FindCrashReportSwitch(::GetCommandLineW());
+    if (strDump.IsEmpty())
+        return FALSE;
+    new DuiSystem(AfxGetInstanceHandle(), this, 0, kMainSkin, AppId, DialogTemplateId, CString());
+    RunCrashReportMode(strDump, &CDuiHandlerCrashFeedback::ShowFeedbackDialog);
+    DuiSystem::Release();
+    return TRUE;
 }
 
 BOOL CZeloApp::CheckSingleInstance()

@@ -67,6 +67,7 @@ private:
     void PrepareProcess();
     void RunProgram();
     BOOL HandleRegistrationSwitches();
+    BOOL RunCrashReport();
     void FillPlatformDescription();
     void StartProbe();
     void EndRun();

@@ -37,8 +37,9 @@ trap 'exit 130' INT TERM
 # The stand-in service, trusted through the set-up's test CA; the program finds it
 # through SYS\SET\QRN.ini, so nothing in the program itself points at it.
 ZELO_STANDIN_CA="$ZELO_CACHE/testca" "$ZELO_ROOT/tools/standin/start.sh" "$standin_state" >/dev/null
-port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https"])' "$standin_state/ports.json")
-printf '[SYS]\r\nQRN=https://127.0.0.1:%s\r\n' "$port" > "$stage/SYS/SET/QRN.ini"
+read -r port feedback upload < <(python3 -c 'import json,sys; p=json.load(open(sys.argv[1])); print(p["https"], p["feedback"], p["upload"])' "$standin_state/ports.json")
+printf '[SYS]\r\nQRN=https://127.0.0.1:%s\r\n[FEEDBACK]\r\nReport=http://127.0.0.1:%s\r\nUpload=http://127.0.0.1:%s\r\n' \
+  "$port" "$feedback" "$upload" > "$stage/SYS/SET/QRN.ini"
 
 if [ -n "$own_display" ]; then
   shot="$ZELO_BUILD/x86_64/screen.png"

@@ -1,9 +1,222 @@
 #include "service/DumpSender.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "service/CTextCodec.h"
+#include "service/ClientGlobals.h"
 #include "service/CrashHandler.h"
+#include "service/FeedbackClient.h"
+
+namespace {
+
+const int kKeptDumpFiles = 30;
+const int kDumpAgeDays = 3;
+
+std::atomic<bool>& StopRequested()
+{
+    static std::atomic<bool> stop { false };
+    return stop;
+}
+
+int DateOf(const SYSTEMTIME& time)
+{
+    return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+}
+
+// "YYYYMMDD" as a number; 0 when it is not eight digits.
+int ParseListDate(const CStringA& text)
+{
+    if (text.GetLength() != 8)
+        return 0;
+    for (int i = 0; i < 8; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+    return std::atoi(text.GetString());
+}
+
+struct DumpFile
+{
+    CStringW name;
+    ULONGLONG writeTime;
+};
+
+CStringW FromAnsi(const CStringA& text)
+{
+    return CTextCodec::FromAnsi(text.GetString(), text.GetLength());
+}
+
+} // namespace
+
+void RequestStopSendPendingDumps()
+{
+    StopRequested() = true;
+}
+
+int LocalDateDaysAgo(int nDays)
+{
+    FILETIME utcNow {};
+    ::GetSystemTimeAsFileTime(&utcNow);
+    FILETIME localNow {};
+    ::FileTimeToLocalFileTime(&utcNow, &localNow);
+    ULARGE_INTEGER value {};
+    value.LowPart = localNow.dwLowDateTime;
+    value.HighPart = localNow.dwHighDateTime;
+    value.QuadPart -= static_cast<ULONGLONG>(nDays) * 24 * 3600 * 10000000ULL;
+    FILETIME past {};
+    past.dwLowDateTime = value.LowPart;
+    past.dwHighDateTime = value.HighPart;
+    SYSTEMTIME time {};
+    ::FileTimeToSystemTime(&past, &time);
+    return DateOf(time);
+}
+
+BOOL DeleteOldDumps(int nThresholdDate)
+{
+    const CStringW folder = GetDumpFolder();
+    WIN32_FIND_DATAW data {};
+    const HANDLE hFind = ::FindFirstFileW(folder + L"\\*.dmp", &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL bDeleted = FALSE;
+    std::vector<DumpFile> kept;
+    do
+    {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        // The last write time read as UTC gives the file's date.
+        SYSTEMTIME written {};
+        ::FileTimeToSystemTime(&data.ftLastWriteTime, &written);
+        if (DateOf(written) < nThresholdDate)
+        {
+            std::printf("Delete dmp: %ls\n", data.cFileName);
+            DeleteDumpFile(data.cFileName);
+            bDeleted = TRUE;
+        }
+        else
+        {
+            ULARGE_INTEGER time {};
+            time.LowPart = data.ftLastWriteTime.dwLowDateTime;
+            time.HighPart = data.ftLastWriteTime.dwHighDateTime;
+            kept.push_back(DumpFile { data.cFileName, time.QuadPart });
+        }
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+
+    if (static_cast<int>(kept.size()) > kKeptDumpFiles)
+    {
+        std::sort(kept.begin(), kept.end(),
+                  [](const DumpFile& a, const DumpFile& b) { return a.writeTime < b.writeTime; });
+        for (size_t i = 0; i < kept.size() - kKeptDumpFiles; ++i)
+        {
+            std::printf("Delete dmp: %ls\n", kept[i].name.GetString());
+            DeleteDumpFile(kept[i].name);
+            bDeleted = TRUE;
+        }
+    }
+    return bDeleted;
+}
+
+BOOL MakeDumpRecord(const DumpListEntry& entry, DumpRecord& record)
+{
+    if (!IsDumpFileName(entry.name))
+        return FALSE;
+    const CStringW path = GetDumpFolder() + L"\\" + CStringW(entry.name);
+    CStringW md5;
+    if (!Md5OfFile(path, md5) || CStringA(md5) != entry.code)
+        return FALSE;
+    CStringW exceptionText;
+    ReadDumpExceptionText(path, exceptionText);
+    record.md5 = entry.code;
+    record.path = CStringA(CTextCodec::ToUtf8(path).c_str());
+    record.product = CStringA(GetProductCode());
+    record.mac = entry.mac;
+    record.report = CStringA(CTextCodec::ToUtf8(BuildReportText(FromAnsi(entry.loginid), exceptionText)).c_str());
+    record.info = CrashInfo();
+    record.info.strOs = entry.os;
+    record.info.strAppVersion = entry.zelo;
+    record.info.strQuoteVersion = entry.quote;
+    record.info.strTradeVersion = entry.harbex;
+    return TRUE;
+}
 
 UINT __cdecl SendPendingDumps(LPVOID pParam)
 {
+    std::printf("Start Check DmpList...\n");
     if (pParam)
         SetCrashInfo(*static_cast<const CrashInfo*>(pParam));
+    const int nThreshold = LocalDateDaysAgo(kDumpAgeDays);
+
+    // The walk: what to remove and what to send is collected under the lock; the uploads
+    // run without it, so that a crash meanwhile can record its dump at once.
+    std::vector<CStringA> removals;
+    std::vector<CStringA> aged;
+    std::vector<DumpListEntry> pending;
+    BOOL bLoaded = FALSE;
+    {
+        CDumpListLock lock;
+        const CStringW folder = GetDumpFolder();
+        bLoaded = LoadDumpList();
+        for (const DumpListEntry& entry : bLoaded ? GetDumpListEntries() : std::vector<DumpListEntry>())
+        {
+            if (!IsDumpFileName(entry.name) || !entry.hasState || !entry.hasDate)
+            {
+                removals.push_back(entry.name);
+                continue;
+            }
+            if (!entry.state)
+            {
+                const CStringW path = folder + L"\\" + CStringW(entry.name);
+                const HANDLE hFile =
+                    ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                if (!entry.hasAllTexts || hFile == INVALID_HANDLE_VALUE)
+                    removals.push_back(entry.name);
+                else
+                    pending.push_back(entry);
+                if (hFile != INVALID_HANDLE_VALUE)
+                    ::CloseHandle(hFile);
+            }
+            if (ParseListDate(entry.date) < nThreshold)
+                aged.push_back(entry.name);
+        }
+    }
+
+    std::vector<CStringA> acknowledged;
+    for (const DumpListEntry& entry : pending)
+    {
+        if (StopRequested())
+            break;
+        DumpRecord record;
+        if (!MakeDumpRecord(entry, record))
+            continue;  // a dump whose digest differs is left as it is
+        std::printf("Send: %s \n", entry.name.GetString());
+        if (!ParseReportAck(record))
+            acknowledged.push_back(entry.name);
+    }
+
+    {
+        CDumpListLock lock;
+        // Read again: the crash path may have added a dump while the uploads ran.
+        if (bLoaded)
+            LoadDumpList();
+        // Removed entries count as a change too, so that an entry whose dump was deleted by
+        // hand leaves the file and not only this run's copy.
+        bool bChanged = !acknowledged.empty() || !aged.empty() || !removals.empty();
+        for (const CStringA& name : removals)
+            RemoveDumpListEntry(name);
+        for (const CStringA& name : acknowledged)
+            MarkDumpSent(name);
+        for (const CStringA& name : aged)
+            RemoveDumpListEntry(name);
+        if (DeleteOldDumps(nThreshold))
+            bChanged = true;
+        if (bChanged)
+            SaveDumpList();
+    }
+    std::printf("\nEnd Send CrashDump...\n");
+    std::printf("End Check DmpList...\n");
     return 0;
 }

@@ -152,7 +152,7 @@ TEST_F(QrnInfoTest, GoodAnswerSavesBackupBasesAndOverridesApply)
     EXPECT_EQ(6500, info.quoteServers[0].port);
     EXPECT_EQ(2, info.tradeServers.GetSize());
     ASSERT_EQ(1, info.ai.GetSize());
-    EXPECT_EQ(6200, info.ai[0].port);
+    EXPECT_EQ(StandIn::Port("ai"), info.ai[0].port) << "the stand-in's echo peer";
     EXPECT_STREQ(L"JXQ", info.pid.GetString());
     EXPECT_STREQ(L"com.ostrel.zelo", info.app_key.GetString());
 }

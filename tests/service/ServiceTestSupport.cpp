@@ -73,6 +73,11 @@ int StandIn::HttpPort()
     return port;
 }
 
+int StandIn::Port(const char* key)
+{
+    return ReadPort(key);
+}
+
 int StandIn::UntrustedPort()
 {
     static const int port = ReadPort("untrusted");

@@ -42,6 +42,9 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import feedback
+import peers
+
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records"}
 MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
               "huge", "cut", "stall", "redirect-http", "redirect-https"}
@@ -78,6 +81,7 @@ class StandIn:
         self.recorder = Recorder(options.record)
         self.https_port = 0
         self.http_port = 0
+        self.placeholders = {}  # "{quote_peer}" and the like: addresses of the peers
 
     def modes_for(self, prefix_segments):
         words = {s for s in prefix_segments if s in MODE_WORDS}
@@ -98,6 +102,8 @@ class StandIn:
                 break
         with open(path, encoding="utf-8") as f:
             text = f.read()
+        for name, value in self.placeholders.items():
+            text = text.replace(name, value)
         return text.replace("{base}", base)
 
 
@@ -285,6 +291,8 @@ def main():
     parser.add_argument("--slow", type=float, default=12.0, help="delay of the timeout behaviour, seconds")
     parser.add_argument("--stall", type=float, default=60.0,
                         help="longest time the stall behaviour keeps a silent connection, seconds")
+    parser.add_argument("--feedback-port", type=int, default=0, help="feedback server's report port (0: any free)")
+    parser.add_argument("--upload-port", type=int, default=0, help="feedback server's upload port (0: any free)")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
 
@@ -311,6 +319,11 @@ def main():
         servers.append(untrusted)
     for s in servers:
         serve(s)
+    ports.update(feedback.start(standin.recorder, options.feedback_port, options.upload_port, options.verbose))
+    peer_ports = peers.start()
+    ports.update(peer_ports)
+    standin.placeholders = {"{quote_peer}": "127.0.0.1:%d" % peer_ports["quote"],
+                            "{ai_peer}": "127.0.0.1:%d" % peer_ports["ai"]}
     if options.port_file:
         temp = options.port_file + ".tmp"
         with open(temp, "w", encoding="utf-8") as f:

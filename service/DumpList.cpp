@@ -1,0 +1,267 @@
+#include "service/DumpList.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "service/CTextCodec.h"
+#include "service/ClientGlobals.h"
+#include "service/CredentialCipher.h"
+#include "service/QRN.h"
+
+namespace {
+
+// A list is a few hundred bytes per dump and the folder keeps at most a few dozen dumps.
+const DWORD kMaxDumpListBytes = 4u * 1024 * 1024;
+
+std::recursive_mutex& DumpListMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+rapidjson::Document& Document()
+{
+    static rapidjson::Document document(rapidjson::kObjectType);
+    return document;
+}
+
+bool IsDigits(const char* text, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+bool ReadFileBytes(const CStringW& path, std::string& bytes)
+{
+    const HANDLE hFile = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size {};
+    bool bOk = ::GetFileSizeEx(hFile, &size) && size.QuadPart <= kMaxDumpListBytes;
+    if (bOk)
+    {
+        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+        DWORD nRead = 0;
+        bOk = bytes.empty() ||
+              (::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr) && nRead == bytes.size());
+    }
+    ::CloseHandle(hFile);
+    return bOk;
+}
+
+// Writes a temporary file beside the target and moves it over the target, so that a
+// crash or a second process never finds a half-written list.
+bool ReplaceFileBytes(const CStringW& path, const unsigned char* bytes, size_t length)
+{
+    CStringW temp;
+    temp.Format(L"%s.%lu.tmp", path.GetString(), ::GetCurrentProcessId());
+    const HANDLE hFile = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD nWritten = 0;
+    bool bOk = ::WriteFile(hFile, bytes, static_cast<DWORD>(length), &nWritten, nullptr) && nWritten == length;
+    bOk = ::FlushFileBuffers(hFile) && bOk;
+    ::CloseHandle(hFile);
+    if (bOk)
+        bOk = ::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!bOk)
+        ::DeleteFileW(temp);
+    return bOk;
+}
+
+CStringA StringMember(const rapidjson::Value& value, const char* key, bool& bAll)
+{
+    const auto it = value.FindMember(key);
+    if (it == value.MemberEnd() || !it->value.IsString())
+    {
+        bAll = false;
+        return CStringA();
+    }
+    return CStringA(it->value.GetString(), static_cast<int>(it->value.GetStringLength()));
+}
+
+// The crash filter is installed before the program folder is known: until then the
+// program file's own folder, so that a dump never lands relative to the current folder.
+CStringW ProgramFolder()
+{
+    if (!g_strProgramFolder.IsEmpty())
+        return g_strProgramFolder;
+    wchar_t szPath[MAX_PATH] = {};
+    const DWORD nLength = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    CStringW path(szPath, nLength < MAX_PATH ? static_cast<int>(nLength) : 0);
+    return path.Left(std::max(path.ReverseFind(L'\\'), 0));
+}
+
+} // namespace
+
+CDumpListLock::CDumpListLock()
+{
+    DumpListMutex().lock();
+}
+
+CDumpListLock::~CDumpListLock()
+{
+    DumpListMutex().unlock();
+}
+
+bool IsDumpFileName(const CStringA& name)
+{
+    // 8 digits, "_", 6 digits, ".dmp": 19 characters.
+    if (name.GetLength() != 19)
+        return false;
+    const char* p = name.GetString();
+    return IsDigits(p, 8) && p[8] == '_' && IsDigits(p + 9, 6) && strcmp(p + 15, ".dmp") == 0;
+}
+
+bool IsDumpFileName(const CStringW& name)
+{
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] > 0x7F)
+            return false;
+    return IsDumpFileName(CStringA(CTextCodec::ToUtf8(name).c_str()));
+}
+
+CStringW GetDumpFolder()
+{
+    const CStringW program = ProgramFolder();
+    const CStringW folder = program + L"\\SYS\\DMP";
+    ::CreateDirectoryW(program + L"\\SYS", nullptr);
+    ::CreateDirectoryW(folder, nullptr);
+    return folder;
+}
+
+CStringW GetDumpListPath()
+{
+    return ProgramFolder() + L"\\SYS\\DMP\\dmp.list";
+}
+
+BOOL LoadDumpList()
+{
+    rapidjson::Document& document = Document();
+    document.SetObject();
+    std::string cipher;
+    if (!ReadFileBytes(GetDumpListPath(), cipher) || cipher.empty() || cipher.size() % 16 != 0)
+        return FALSE;
+    std::string plain(cipher.size() + 1, '\0');
+    size_t length = cipher.size();
+    if (!DecryptBufferAes(reinterpret_cast<const unsigned char*>(cipher.data()),
+                          reinterpret_cast<unsigned char*>(&plain[0]), &length))
+        return FALSE;
+    rapidjson::Document parsed;
+    parsed.Parse(plain.c_str());  // up to the first NUL
+    if (parsed.HasParseError() || !parsed.IsObject())
+        return FALSE;
+    document.Swap(parsed);
+    return TRUE;
+}
+
+BOOL SaveDumpList()
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    Document().Accept(writer);
+    std::string plain(buffer.GetString(), buffer.GetSize());
+    plain.push_back('\0');
+    unsigned char* cipher = nullptr;
+    size_t length = plain.size();
+    const size_t padded = EncryptBufferAes(reinterpret_cast<const unsigned char*>(plain.data()), &cipher, &length);
+    if (cipher == nullptr)
+        return FALSE;
+    GetDumpFolder();
+    const bool bOk = padded > 0 && ReplaceFileBytes(GetDumpListPath(), cipher, padded);
+    delete[] cipher;
+    return bOk ? TRUE : FALSE;
+}
+
+void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date)
+{
+    CStringW account;
+    {
+        QRN::CInfoLock lock;
+        account = QRN::g_qrnInfo.account;
+    }
+    rapidjson::Document& document = Document();
+    if (!document.IsObject())
+        document.SetObject();
+    auto& allocator = document.GetAllocator();
+    auto text = [&allocator](const CStringA& value) {
+        return rapidjson::Value(value.GetString(), static_cast<rapidjson::SizeType>(value.GetLength()), allocator);
+    };
+    rapidjson::Value entry(rapidjson::kObjectType);
+    entry.AddMember("state", false, allocator);
+    entry.AddMember("date", text(date), allocator);
+    entry.AddMember("code", text(record.md5), allocator);
+    entry.AddMember("loginid", text(CStringA(CTextCodec::ToAnsi(account).c_str())), allocator);
+    entry.AddMember("os", text(record.info.strOs), allocator);
+    entry.AddMember("mac", text(record.mac), allocator);
+    entry.AddMember("zelo", text(record.info.strAppVersion), allocator);
+    entry.AddMember("quote", text(record.info.strQuoteVersion), allocator);
+    entry.AddMember("harbex", text(record.info.strTradeVersion), allocator);
+    RemoveDumpListEntry(fileName);
+    document.AddMember(text(fileName), entry, allocator);
+}
+
+void MarkDumpSent(const CStringA& fileName)
+{
+    rapidjson::Document& document = Document();
+    const auto it = document.FindMember(fileName.GetString());
+    if (it == document.MemberEnd() || !it->value.IsObject())
+        return;
+    const auto state = it->value.FindMember("state");
+    if (state != it->value.MemberEnd())
+        state->value.SetBool(true);
+}
+
+void RemoveDumpListEntry(const CStringA& fileName)
+{
+    rapidjson::Document& document = Document();
+    if (document.IsObject() && document.HasMember(fileName.GetString()))
+        document.EraseMember(fileName.GetString());
+}
+
+void DeleteDumpFile(const CStringW& fileName)
+{
+    RemoveDumpListEntry(CStringA(CTextCodec::ToAnsi(fileName).c_str()));
+    if (IsDumpFileName(fileName))
+        ::DeleteFileW(GetDumpFolder() + L"\\" + fileName);
+}
+
+std::vector<DumpListEntry> GetDumpListEntries()
+{
+    std::vector<DumpListEntry> entries;
+    const rapidjson::Document& document = Document();
+    if (!document.IsObject())
+        return entries;
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
+    {
+        DumpListEntry entry;
+        entry.name = CStringA(it->name.GetString(), static_cast<int>(it->name.GetStringLength()));
+        if (it->value.IsObject())
+        {
+            const rapidjson::Value& value = it->value;
+            const auto state = value.FindMember("state");
+            entry.hasState = state != value.MemberEnd() && state->value.IsBool();
+            entry.state = entry.hasState && state->value.GetBool();
+            bool bDate = true;
+            entry.date = StringMember(value, "date", bDate);
+            entry.hasDate = bDate;
+            bool bAll = true;
+            entry.code = StringMember(value, "code", bAll);
+            entry.loginid = StringMember(value, "loginid", bAll);
+            entry.os = StringMember(value, "os", bAll);
+            entry.mac = StringMember(value, "mac", bAll);
+            entry.zelo = StringMember(value, "zelo", bAll);
+            entry.quote = StringMember(value, "quote", bAll);
+            entry.harbex = StringMember(value, "harbex", bAll);
+            entry.hasAllTexts = bAll;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
