@@ -45,7 +45,7 @@ if [ -n "$own_display" ]; then
   shot="$ZELO_BUILD/x86_64/screen.png"
   (
     while sleep 1.5; do
-      xwd -root -silent -out "$shot.xwd" 2>/dev/null && python3 "$here/xwd2png.py" "$shot.xwd" "$shot" 2>/dev/null || true
+      python3 "$here/screenshot.py" "$shot" 2>/dev/null || true
     done
   ) &
   shooter_pid=$!

@@ -10,4 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$here/wine-prefix.sh" "$ZELO_BUILD/x86_64/wineprefix-tests" unmanaged
 zelo_ensure_display
 cd "$ZELO_ROOT"
+# The tests' stand-in service signs with the set-up's test CA, which the staged program's
+# CA bundle trusts, so the end-to-end test runs the stage as it is.
+export ZELO_STANDIN_CA="$ZELO_CACHE/testca"
 ctest --preset x86_64 -j "$(nproc)" "$@"

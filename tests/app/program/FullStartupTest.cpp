@@ -5,5 +5,7 @@
 
 TEST(FullStartup, FixtureProgramReachesItsLoginDialogAndEndsLeavingNoProcess)
 {
-    StartupDriver::RunToLoginAndCancel(ProgramTestKit::FixtureStageFolder(), L"app_fixture_login.png");
+    const std::wstring strStage = ProgramTestKit::FixtureStageFolder();
+    ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
+    StartupDriver::RunToLoginAndCancel(strStage, L"app_fixture_login.png");
 }

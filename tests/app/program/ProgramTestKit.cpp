@@ -33,6 +33,38 @@ std::wstring FixtureModule(const wchar_t* pszName)
     return TestFiles::ProgramFolder() + pszName;
 }
 
+namespace {
+
+// The stand-in's HTTPS port from its ports file, 0 when it is not running.
+int StandInPort()
+{
+    std::string strPath = "Z:" ZELO_STANDIN_PORTS;
+    for (auto& ch : strPath)
+        if (ch == '/')
+            ch = '\\';
+    const std::string strPorts = TestFiles::ReadFile(std::wstring(strPath.begin(), strPath.end()));
+    const size_t nKey = strPorts.find("\"https\"");
+    if (nKey == std::string::npos)
+        return 0;
+    const size_t nColon = strPorts.find(':', nKey);
+    return nColon == std::string::npos ? 0 : std::atoi(strPorts.c_str() + nColon + 1);
+}
+
+} // namespace
+
+bool PointAtStandIn(const std::wstring& strStage)
+{
+    const int nPort = StandInPort();
+    if (nPort == 0)
+        return false;
+    const std::string strQrn = "[SYS]\r\nQRN=https://127.0.0.1:" + std::to_string(nPort) + "\r\n";
+    TestFiles::WriteFile(strStage + L"\\SYS\\SET\\QRN.ini", strQrn);
+    const std::wstring strBundle = strStage + L"\\curl-ca-bundle.crt";
+    if (!TestFiles::Exists(strBundle))
+        ::CopyFileW((TestFiles::ProgramFolder() + L"curl-ca-bundle.crt").c_str(), strBundle.c_str(), TRUE);
+    return true;
+}
+
 ProgramProcess::~ProgramProcess()
 {
     if (m_pi.hProcess) {

@@ -12,6 +12,10 @@ std::wstring StageFolder();
 std::wstring FixtureStageFolder();
 // The fixture module DLLs beside the test programs.
 std::wstring FixtureModule(const wchar_t* pszName);
+// Points a program folder at the running stand-in service: its SYS\SET\QRN.ini names the
+// stand-in, and a folder without a CA bundle gets the tests' one (the stand-in's CA).
+// False when the stand-in is not running.
+bool PointAtStandIn(const std::wstring& strStage);
 
 // A started copy of the program; the destructor ends it when it still runs.
 class ProgramProcess
