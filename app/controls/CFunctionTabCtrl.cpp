@@ -18,11 +18,6 @@ namespace {
 const wchar_t kOrderPage[] = L"view_main_order";
 const wchar_t kTradeQueryPage[] = L"view_stock_trade_query";
 
-BOOL IsVisibleValue(const CString& strValue)
-{
-    return (strValue.IsEmpty() || strValue == L"1" || strValue == L"true") ? TRUE : FALSE;
-}
-
 std::string PrettyJson(const rapidjson::Value& value)
 {
     rapidjson::StringBuffer buffer;
@@ -147,17 +142,8 @@ void CFunctionTabCtrl::LoadTabElement(DuiXmlRef tab, int& nPosition, BOOL& bAllV
     record.pageXml = tab.child(L"div").attribute(L"xml").value();
     m_vecRecords.push_back(record);
 
-    const int nItem = GetItemCount() - 1;
-    CString strVisible = tab.attribute(L"visible").value();
-    if (strVisible.IsEmpty())
-        strVisible = tab.attribute(L"show").value();
-    m_vecItemInfo[nItem].bVisible = IsVisibleValue(strVisible);
-    if (!m_vecItemInfo[nItem].bVisible)
+    if (!ApplyItemStateFromXml(tab, GetItemCount() - 1))
         bAllVisible = FALSE;
-    if (CString(tab.attribute(L"active").value()) == L"true")
-        m_nDownItem = m_nHoverItem = nItem;
-    if (!m_vecItemInfo[nItem].bVisible && m_nDownItem == nItem)
-        m_nDownItem = m_nHoverItem = nItem + 1;
     nPosition = GetItemCount();
 }
 
@@ -178,29 +164,9 @@ void CFunctionTabCtrl::InsertTabItem(DuiXmlRef tab, CControlBase* pPage)
 {
     const CString strId = tab.attribute(L"id").value();
     const UINT nId = strId.IsEmpty() ? static_cast<UINT>(GetItemCount()) : static_cast<UINT>(_wtoi(strId));
-    const CString strName = tab.attribute(L"name").value();
     CString strTitle = tab.attribute(L"title").value();
     ParseDuiString(strTitle);
-    const CString strAction = tab.attribute(L"action").value();
-    const CString strOutLink = tab.attribute(L"outlink").value();
-    const BOOL bOutLink = (strOutLink == L"1" || strOutLink == L"true") ? TRUE : FALSE;
-    CString strImage = tab.attribute(L"image").value();
-    if (strImage.Find(L"skin:") == 0)
-        strImage = DuiSystem::Instance()->GetSkin(strImage);
-    const CString strIndex = tab.attribute(L"img-index").value();
-    const int nImageIndex = strIndex.IsEmpty() ? -1 : _wtoi(strIndex);
-    const CString strCount = tab.attribute(L"img-count").value();
-    const int nImageCount = strCount.IsEmpty() ? -1 : _wtoi(strCount);
-
-    if (strImage.Find(L'.') >= 0)
-        InsertItem(-1, nId, strName, strTitle, strAction, strImage, pPage, nImageCount, bOutLink);
-    else if (nImageIndex != -1)
-        InsertItem(-1, nId, strName, strTitle, strAction, nImageIndex, pPage, bOutLink);
-    else if (!strImage.IsEmpty())
-        InsertItem(-1, nId, strName, strTitle, strAction, static_cast<UINT>(_wtoi(strImage)), pPage, nImageCount,
-            bOutLink);
-    else
-        InsertItem(-1, nId, strName, strTitle, strAction, CString(), pPage, nImageCount, bOutLink);
+    InsertItemFromXml(tab, nId, tab.attribute(L"name").value(), strTitle, pPage);
 }
 
 void CFunctionTabCtrl::BuildPagesAfterLoad()

@@ -197,20 +197,6 @@ void CDuiTabCtrl::LoadTabElement(DuiXmlRef tab)
         LoadXmlFile(strTabXml);
         return;
     }
-    const CString strAction = tab.attribute(L"action").value();
-    const CString strOutLink = tab.attribute(L"outlink").value();
-    const BOOL bOutLink = (strOutLink == L"1" || strOutLink == L"true") ? TRUE : FALSE;
-    CString strImage = tab.attribute(L"image").value();
-    if (strImage.Find(L"skin:") == 0)
-        strImage = DuiSystem::Instance()->GetSkin(strImage);
-    const CString strIndex = tab.attribute(L"img-index").value();
-    const int nImageIndex = strIndex.IsEmpty() ? -1 : _wtoi(strIndex);
-    const CString strCount = tab.attribute(L"img-count").value();
-    const int nImageCount = strCount.IsEmpty() ? -1 : _wtoi(strCount);
-    CString strVisible = tab.attribute(L"visible").value();
-    if (strVisible.IsEmpty())
-        strVisible = tab.attribute(L"show").value();
-    const BOOL bActive = CString(tab.attribute(L"active").value()) == L"true";
     const CString strDiv = tab.attribute(L"div").value();
     const BOOL bScroll = CString(tab.attribute(L"scroll").value()) == L"1";
 
@@ -224,27 +210,50 @@ void CDuiTabCtrl::LoadTabElement(DuiXmlRef tab)
             pPanel->LoadXmlFile(strDiv);
     }
     const CString strTitle = pPanel ? pPanel->GetTitle() : CString();
+    InsertItemFromXml(tab, nId, strName, strTitle, pPanel);
+    ApplyItemStateFromXml(tab, GetItemCount() - 1);
+}
+
+void CDuiTabCtrl::InsertItemFromXml(DuiXmlRef tab, UINT nId, const CString& strName, const CString& strTitle,
+    CControlBase* pPage)
+{
+    const CString strAction = tab.attribute(L"action").value();
+    const CString strOutLink = tab.attribute(L"outlink").value();
+    const BOOL bOutLink = (strOutLink == L"1" || strOutLink == L"true") ? TRUE : FALSE;
+    CString strImage = tab.attribute(L"image").value();
+    if (strImage.Find(L"skin:") == 0)
+        strImage = DuiSystem::Instance()->GetSkin(strImage);
+    const CString strIndex = tab.attribute(L"img-index").value();
+    const int nImageIndex = strIndex.IsEmpty() ? -1 : _wtoi(strIndex);
+    const CString strCount = tab.attribute(L"img-count").value();
+    const int nImageCount = strCount.IsEmpty() ? -1 : _wtoi(strCount);
 
     if (strImage.Find(L'.') >= 0)
-        InsertItem(-1, nId, strName, strTitle, strAction, strImage, pPanel, nImageCount, bOutLink);
+        InsertItem(-1, nId, strName, strTitle, strAction, strImage, pPage, nImageCount, bOutLink);
     else if (nImageIndex != -1)
-        InsertItem(-1, nId, strName, strTitle, strAction, nImageIndex, pPanel, bOutLink);
+        InsertItem(-1, nId, strName, strTitle, strAction, nImageIndex, pPage, bOutLink);
     else if (!strImage.IsEmpty())
-        InsertItem(-1, nId, strName, strTitle, strAction, static_cast<UINT>(_wtoi(strImage)), pPanel, nImageCount,
+        InsertItem(-1, nId, strName, strTitle, strAction, static_cast<UINT>(_wtoi(strImage)), pPage, nImageCount,
             bOutLink);
     else
-        InsertItem(-1, nId, strName, strTitle, strAction, CString(), pPanel, nImageCount, bOutLink);
+        InsertItem(-1, nId, strName, strTitle, strAction, CString(), pPage, nImageCount, bOutLink);
+}
 
-    const int nNew = GetItemCount() - 1;
-    m_vecItemInfo[nNew].bVisible = IsVisibleValue(strVisible);
-    if (bActive) {
-        m_nDownItem = nNew;
-        m_nHoverItem = nNew;
+BOOL CDuiTabCtrl::ApplyItemStateFromXml(DuiXmlRef tab, int nItem)
+{
+    CString strVisible = tab.attribute(L"visible").value();
+    if (strVisible.IsEmpty())
+        strVisible = tab.attribute(L"show").value();
+    m_vecItemInfo[nItem].bVisible = IsVisibleValue(strVisible);
+    if (CString(tab.attribute(L"active").value()) == L"true") {
+        m_nDownItem = nItem;
+        m_nHoverItem = nItem;
     }
-    if (!m_vecItemInfo[nNew].bVisible && m_nDownItem == nNew) {
-        m_nDownItem = nNew + 1;
-        m_nHoverItem = nNew + 1;
+    if (!m_vecItemInfo[nItem].bVisible && m_nDownItem == nItem) {
+        m_nDownItem = nItem + 1;
+        m_nHoverItem = nItem + 1;
     }
+    return m_vecItemInfo[nItem].bVisible;
 }
 
 // operations

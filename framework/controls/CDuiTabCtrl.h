@@ -100,6 +100,11 @@ public:
 protected:
     // loading
     void LoadTabElement(DuiXmlRef tab);
+    // The item of one "tab" element (its action, link flag and image) showing the page.
+    void InsertItemFromXml(DuiXmlRef tab, UINT nId, const CString& strName, const CString& strTitle,
+        CControlBase* pPage);
+    // The visible and active flags of an item from its "tab" element; FALSE when hidden.
+    BOOL ApplyItemStateFromXml(DuiXmlRef tab, int nItem);
     HRESULT OnAttributeTabImage(const CString& strValue, Gdiplus::Image*& pImage, CSize& sizeFrame, int nFrames);
     // layout
     void PlaceItems(BOOL bResetButtons);

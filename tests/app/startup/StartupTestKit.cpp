@@ -1,5 +1,7 @@
 #include "StartupTestKit.h"
 #include "ServiceTestSupport.h"
+#include "TestFiles.h"
+#include "TestImages.h"
 #include "framework/controls/CDuiEdit.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
@@ -25,44 +27,6 @@ std::wstring SourceFolder()
     return strPath + L"\\";
 }
 
-void RemoveTree(const std::wstring& strFolder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE hFind = ::FindFirstFileW((strFolder + L"\\*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring strName = data.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            const std::wstring strPath = strFolder + L"\\" + strName;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath);
-            else
-                ::DeleteFileW(strPath.c_str());
-        } while (::FindNextFileW(hFind, &data));
-        ::FindClose(hFind);
-    }
-    ::RemoveDirectoryW(strFolder.c_str());
-}
-
-bool FindPngEncoder(CLSID& clsid)
-{
-    UINT nCount = 0, nSize = 0;
-    Gdiplus::GetImageEncodersSize(&nCount, &nSize);
-    if (nSize == 0)
-        return false;
-    std::vector<BYTE> buffer(nSize);
-    auto* pCodecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(nCount, nSize, pCodecs);
-    for (UINT i = 0; i < nCount; ++i) {
-        if (wcscmp(pCodecs[i].MimeType, L"image/png") == 0) {
-            clsid = pCodecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 // A strip of nFrames square frames, each filled with its own shade of the colour.
 void WriteStrip(const std::wstring& strName, int nFrame, int nFrames, Gdiplus::ARGB argb)
 {
@@ -77,7 +41,7 @@ void WriteStrip(const std::wstring& strName, int nFrame, int nFrames, Gdiplus::A
         }
     }
     CLSID clsid {};
-    ASSERT_TRUE(FindPngEncoder(clsid));
+    ASSERT_TRUE(TestImages::FindPngEncoder(clsid));
     ASSERT_EQ(bitmap.Save((ProgramFolder() + L"startup_skin\\" + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
 }
 
@@ -106,17 +70,14 @@ CPoint ScreenPoint(CDlgBase* pDialog, CPoint ptClient)
 
 std::wstring ProgramFolder()
 {
-    wchar_t szPath[MAX_PATH * 4] = {};
-    ::GetModuleFileNameW(nullptr, szPath, MAX_PATH * 4);
-    std::wstring strPath(szPath);
-    return strPath.substr(0, strPath.find_last_of(L'\\') + 1);
+    return TestFiles::ProgramFolder();
 }
 
 void ResetProgramFolder(const std::string& strPrefix)
 {
     const std::wstring strFolder = ProgramFolder();
     for (const wchar_t* pszFolder : { L"USER", L"SYS", L"DAT" })
-        RemoveTree(strFolder + pszFolder);
+        TestFiles::RemoveTree(strFolder + pszFolder);
     for (const wchar_t* pszFile : { L"zelo-notes.txt", L"Kestrava.exe", L"Kestrava.exe.old", L"escaped.txt" })
         ::DeleteFileW((strFolder + pszFile).c_str());
     ::DeleteFileW((strFolder + L"..\\escaped.txt").c_str());
@@ -140,7 +101,7 @@ DuiSystem* StartFramework()
 {
     DuiSystem::Release();
     const std::wstring strSkin = ProgramFolder() + L"startup_skin\\";
-    RemoveTree(ProgramFolder() + L"startup_skin");
+    TestFiles::RemoveTree(ProgramFolder() + L"startup_skin");
     ::CreateDirectoryW(strSkin.c_str(), nullptr);
     ::CreateDirectoryW((strSkin + L"xml").c_str(), nullptr);
     const std::wstring strSource = SourceFolder() + L"skin\\";
@@ -275,7 +236,7 @@ bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName)
         CLSID clsid {};
         const std::wstring strFolder = ProgramFolder() + L"..\\screens";
         ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        bSaved = FindPngEncoder(clsid)
+        bSaved = TestImages::FindPngEncoder(clsid)
             && bitmap.Save((strFolder + L"\\" + strName + L".png").c_str(), &clsid, nullptr) == Gdiplus::Ok;
     }
     ::DeleteObject(hBitmap);
