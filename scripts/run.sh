@@ -11,10 +11,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$here/setup.sh" x86_64-w64-mingw32
 "$here/build.sh" x86_64
 stage="$ZELO_BUILD/x86_64/stage"
-export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix"
-"$here/wine-prefix.sh" "$WINEPREFIX"
 own_display=
 [ -z "${DISPLAY:-}" ] && own_display=1
+# The private Xvfb has no window manager: Wine must place, size and maximise the windows
+# itself there, which its own prefix says.
+if [ -n "$own_display" ]; then
+  export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix-xvfb"
+  "$here/wine-prefix.sh" "$WINEPREFIX" unmanaged
+else
+  export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix"
+  "$here/wine-prefix.sh" "$WINEPREFIX"
+fi
 zelo_ensure_display
 
 standin_state="$ZELO_BUILD/x86_64/standin-run"
