@@ -138,13 +138,7 @@ void CZeloDlg::EndControlDrag()
         if (!*alive)
             return;
     }
-    if (CControlBase* pDragged = m_drag.GetControl())
-        pDragged->SetRect(pDragged->GetRect());
-    m_drag.Reset();
-    for (CControlBase* pControl : m_vecControl) {
-        pControl->ShowControlWnd();
-        pControl->UpdateControl(TRUE, FALSE);
-    }
+    FinishControlDrag();
 }
 
 void CZeloDlg::OpenOutsideWindow(const CString& strXmlTemplate, const CString& strPanel)

@@ -332,15 +332,6 @@ void CFunctionTabCtrl::RemoveAllTabs()
     FitItemSize();
 }
 
-void CFunctionTabCtrl::FitItemSizeAndLayout()
-{
-    if (m_nTabType == TAB_TYPE_HORIZONTAL)
-        SetItemWidth(m_nTabItemMaxWidth, m_nTabItemMinWidth, TRUE);
-    else
-        SetItemHeight(m_nTabItemMaxHeight, m_nTabItemMinHeight, TRUE);
-    LayoutTabs();
-}
-
 BOOL CFunctionTabCtrl::IsKeptPage(const CString& strPageXml)
 {
     return (strPageXml == kOrderPage || strPageXml == kTradeQueryPage) ? TRUE : FALSE;
@@ -436,7 +427,8 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
     } else if (m_nDownItem > nItem) {
         --m_nDownItem;
     }
-    FitItemSizeAndLayout();
+    FitItemSize();
+    LayoutTabs();
     return TRUE;
 }
 

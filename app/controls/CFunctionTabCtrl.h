@@ -64,7 +64,6 @@ private:
     void UnloadPage(int nItem);
     void ReplacePage(int nItem, CControlBase* pNewPage);
     void RemoveAllTabs();
-    void FitItemSizeAndLayout();
     BOOL IsPageBuilt(int nItem);
     static BOOL IsKeptPage(const CString& strPageXml);
     static void PostToMainWindow(UINT uMessage);

@@ -1486,6 +1486,11 @@ void CDlgBase::EndControlDrag()
     }
     if (!*alive)
         return;
+    FinishControlDrag();
+}
+
+void CDlgBase::FinishControlDrag()
+{
     if (CControlBase* pDragged = m_drag.GetControl())
         pDragged->SetRect(pDragged->GetRect());
     m_drag.Reset();

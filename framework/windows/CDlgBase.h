@@ -119,6 +119,9 @@ public:
     UINT GetTooltipCtrlID() const { return m_tooltip.GetCtrlID(); }
     void BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1, CString strSplitValue2);
     BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
+    // The end every drag shares: the dragged control back in its place, the record cleared,
+    // every control shown and redrawn.
+    void FinishControlDrag();
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
     static UINT GetKeyModifiers();
     // The dialog's one open popup (a popup deletes itself with its window); rc is in client
