@@ -7,6 +7,7 @@
 #include "app/handlers/CDuiHandlerCrashFeedback.h"
 #include "app/handlers/CDuiHandlerLicense.h"
 #include "app/handlers/CDuiHandlerLogin.h"
+#include "app/handlers/CDuiHandlerBillborad.h"
 #include "app/handlers/CDuiHandlerPatch.h"
 #include "app/handlers/ProgramRelaunch.h"
 #include "app/res/resource.h"
@@ -235,6 +236,11 @@ BOOL CZeloApp::ShowLicenseDialog()
     return ShowStartupDialog<CDuiHandlerLicense>(L"dlg_license");
 }
 
+BOOL CZeloApp::ShowBillboardDialog()
+{
+    return ShowStartupDialog<CDuiHandlerBillborad>(L"dlg_billborad");
+}
+
 BOOL CZeloApp::ShowLoginDialog()
 {
     return ShowStartupDialog<CDuiHandlerLogin>(L"dlg_login", &CZeloApp::StartProbe);
@@ -316,8 +322,8 @@ void CZeloApp::RunMainDialog()
             break;
         if (nMode != CViewModeFile::ModeLite)
             pMain->OnMaximize();
-        // TODO: the billboard dialog shows over the main window on the first pass once its
-        // handler exists.
+        if (bFirst)
+            ShowBillboardDialog();
         if (nMode != CViewModeFile::ModeLite) {
             pSystem->SetMainTimer(1000, L"WM_TIMER_SEC", 1);
             pSystem->SetMainTimer(30000, L"WM_TIMER_GET_LAST_NEWS", 1);

@@ -48,6 +48,7 @@ public:
     BOOL ShowPatchDialog();
     BOOL ShowLicenseDialog();
     BOOL ShowLoginDialog();
+    BOOL ShowBillboardDialog();
     void RunMainDialog();
     void SendSystemInfo(CStringW (&arrVersions)[3]);
     void StartUseTime() { m_useTime.StartUseTime(); }

@@ -77,7 +77,10 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
             pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam);
         return 1;
     case kMsgAddPatchNode:
+        // The module hands the text over with the message; the handlers only read it, so
+        // it is freed here, once, whether or not any handler wanted it.
         DuiSystem::Instance()->CallDuiHandler(0, L"AddPatchNode", 0, wParam, lParam);
+        delete reinterpret_cast<CStringW*>(wParam);
         return 1;
     case kMsgEndPatchNode:
         DuiSystem::Instance()->CallDuiHandler(0, L"EndPatchNode", 0, wParam, lParam);

@@ -1,0 +1,46 @@
+#include "app/handlers/CDialogPrice.h"
+#include "framework/DuiDefines.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/windows/CDlgBase.h"
+
+// construction
+
+CDialogPrice::CDialogPrice(CDlgBase* pDlg) : m_pDlg(pDlg)
+{
+}
+
+// operations
+
+void CDialogPrice::SetStockID(const CStringW& strStockID)
+{
+    m_strStockID = strStockID;
+    SetName(strStockID);
+    CDlgBase* pDialog = GetDialog();
+    if (auto* pStock = pDialog ? dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"view_adstkref_stkID")) : nullptr)
+        pStock->SetControlTitle(strStockID);
+}
+
+// overridables
+
+void CDialogPrice::OnInit()
+{
+    CDlgBase* pDialog = GetDialog();
+    if (pDialog && !m_rcWindow.IsRectEmpty())
+        pDialog->MoveWindow(m_rcWindow.left, m_rcWindow.top, m_rcWindow.Width(), m_rcWindow.Height(), TRUE);
+}
+
+LONG CDialogPrice::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg != DuiKit::kNotifyMouseMove)
+        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
+            L"CDialogPrice", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    return 0;
+}
+
+// helpers
+
+CDlgBase* CDialogPrice::GetDialog() const
+{
+    return m_pDlg ? m_pDlg : dynamic_cast<CDlgBase*>(m_pDuiObject);
+}
