@@ -374,7 +374,11 @@ CMenuItem* CDuiMenu::GetHoverMenuItem()
 
 CDuiMenu* CDuiMenu::GetParentMenu()
 {
-    CDuiObject* pObject = GetParentObject();
+    return FindMenuFrom(GetParentObject());
+}
+
+CDuiMenu* CDuiMenu::FindMenuFrom(CDuiObject* pObject)
+{
     while (pObject) {
         if (pObject->IsClass(L"menu"))
             return static_cast<CDuiMenu*>(pObject);

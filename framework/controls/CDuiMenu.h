@@ -75,6 +75,8 @@ public:
     CMenuItem* GetItemAtPoint(CPoint point);
     CMenuItem* GetHoverMenuItem();
     CDuiMenu* GetParentMenu();
+    // The first menu met walking up from the object through popups, dialogs and controls.
+    static CDuiMenu* FindMenuFrom(CDuiObject* pObject);
     void LayoutItems();
     // Closes this menu only, and gives the keyboard back to its parent menu.
     void CloseLevel();

@@ -252,20 +252,7 @@ void CMenuItem::UncheckGroup()
 
 CDuiMenu* CMenuItem::GetParentMenu()
 {
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (pObject) {
-        if (pObject->IsClass(L"menu"))
-            return static_cast<CDuiMenu*>(pObject);
-        if (pObject->IsClass(L"popup"))
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"dlg"))
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"control"))
-            pObject = static_cast<CControlBase*>(pObject)->GetParent();
-        else
-            break;
-    }
-    return nullptr;
+    return CDuiMenu::FindMenuFrom(m_pParentDuiObject);
 }
 
 // A sub-menu that is this item's own menu or one of the menus it was opened from would
