@@ -1,6 +1,7 @@
 #include "app/CZeloMainDlg.h"
 #include "app/CZeloModuleHost.h"
 #include "app/res/resource.h"
+#include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CWinApp.h"
 
@@ -16,6 +17,7 @@ const UINT kMsgEndPatchNode = 0x4AA;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CZeloMainDlg, CZeloDlg)
+    ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayNotify)
     ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
@@ -98,4 +100,36 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
             return nAnswer;
     }
     return CZeloDlg::DefWindowProc(nMessage, wParam, lParam);
+}
+
+// TODO: the rest of the main window's work follows.
+bool CZeloMainDlg::IsOrderBarRequested()
+{
+    return false;
+}
+
+void CZeloMainDlg::SetOrderBarRequested(bool)
+{
+}
+
+void CZeloMainDlg::OpenOrderBar(BOOL, ZeloOrderRecord*)
+{
+}
+
+void CZeloMainDlg::ShowQuotesDetail(const CString&, const CString&)
+{
+}
+
+CString CZeloMainDlg::GetProductClass(const CString&)
+{
+    return CString();
+}
+
+void CZeloMainDlg::StepPrice(const CString&, CControlBase*, bool)
+{
+}
+
+LRESULT CZeloMainDlg::OnTrayNotify(WPARAM, LPARAM)
+{
+    return 0;
 }
