@@ -1,18 +1,88 @@
 #include "app/CZeloMainDlg.h"
+#include "app/CPriceStepTables.h"
+#include "app/CZeloApp.h"
 #include "app/CZeloModuleHost.h"
+#include "app/handlers/CDialogPrice.h"
+#include "app/handlers/CZeloMainHandler.h"
 #include "app/res/resource.h"
 #include "framework/DuiDefines.h"
+#include "framework/controls/CDuiNativeWnd.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/DuiSystem.h"
+#include "modules/common/ZeloOrderRecord.h"
 #include "platform/CWinApp.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 namespace {
 
-// Module values the modules exchange through the main window, whatever they answer.
-const UINT kMsgModuleValueA = 0x489;
-const UINT kMsgModuleValueB = 0x4E0;
-// The update progress lines and their end, for the handlers (the billboard).
-const UINT kMsgAddPatchNode = 0x4A3;
-const UINT kMsgEndPatchNode = 0x4AA;
+// Process-wide state of the main window (one each, whichever window is the main one).
+bool g_bOrderBarRequested = false;
+CControlBaseFont* g_pTitleTargetA = nullptr;
+CControlBaseFont* g_pTitleTargetB = nullptr;
+
+const wchar_t kNoticeTitle[] = L"訊息通知";
+const int kQuotesDetailWidth = 800;
+const int kFOQuotesDetailWidth = 404;
+const int kQuotesDetailHeight = 420;
+// Prices are stepped in ten-thousandths of a unit in 64 bits; beyond this the product with
+// 100000 would not fit.
+const double kMaxSteppedPrice = 1e13;
+
+// A text a module hands over by pointer; none is an empty text.
+CString TextOf(UINT_PTR nText)
+{
+    const wchar_t* pszText = reinterpret_cast<const wchar_t*>(nText);
+    return pszText ? CString(pszText) : CString();
+}
+
+CControlBaseFont* AsTitleControl(WPARAM wParam)
+{
+    return dynamic_cast<CControlBaseFont*>(reinterpret_cast<CControlBase*>(wParam));
+}
+
+void SetTargetTitle(CControlBaseFont* pTarget, WPARAM wParam)
+{
+    if (pTarget)
+        pTarget->SetControlTitle(TextOf(wParam));
+}
+
+bool IsOneOf(const CString& strValue, std::initializer_list<const wchar_t*> values)
+{
+    return std::any_of(values.begin(), values.end(), [&strValue](const wchar_t* pszValue) {
+        return strValue == pszValue;
+    });
+}
+
+CString FuturesClass(const CString& strPlainCode)
+{
+    const CString strClass = strPlainCode.Find(L"MTX") == 0 ? strPlainCode.Left(3) : strPlainCode.Left(2);
+    const bool bKnown = IsOneOf(strClass, { L"TX", L"TE", L"TF", L"MTX", L"T5", L"GT", L"XI", L"TJ", L"GB", L"RT",
+        L"RH", L"GD", L"TG", L"SP", L"UD", L"XE", L"XJ", L"XB", L"XA", L"I5" });
+    return bKnown ? strClass : CString(L"Default");
+}
+
+CString OptionsClass(const CString& strPlainCode)
+{
+    const CString strClass = strPlainCode.Left(3);
+    const bool bKnown = IsOneOf(strClass, { L"TXO", L"TEO", L"TFO", L"XIO", L"GTO", L"TGO", L"RTO", L"RHO" });
+    return bKnown ? strClass : CString(L"Default");
+}
+
+LPCTSTR PriceFormat(int nTick)
+{
+    if (nTick >= 1000)
+        return nTick % 1000 == 0 ? L"%.1f" : L"%.2f";
+    if (nTick >= 100)
+        return nTick % 100 == 0 ? L"%.2f" : L"%.3f";
+    if (nTick >= 10)
+        return nTick % 10 == 0 ? L"%.3f" : L"%.4f";
+    return L"%.4f";
+}
 
 } // namespace
 
@@ -21,12 +91,20 @@ BEGIN_MESSAGE_MAP(CZeloMainDlg, CZeloDlg)
     ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
+// construction
+
 CZeloMainDlg::CZeloMainDlg() : CZeloDlg(IDD_KESTRAVA_DIALOG, nullptr)
 {
 }
 
 CZeloMainDlg::~CZeloMainDlg()
 {
+    for (ZeloOrderRecord* pRecord : m_vecPendingRecords)
+        delete pRecord;
+    m_vecPendingRecords.clear();
+    // The title targets are controls of the dialogs that go with the main window.
+    g_pTitleTargetA = nullptr;
+    g_pTitleTargetB = nullptr;
     if (m_nExitCode != ExitProgram)
         return;
     CZeloModuleHost* pModules = Modules();
@@ -44,10 +122,36 @@ BOOL CZeloMainDlg::CreateMainWindow()
     DuiSystem* pSystem = DuiSystem::Instance();
     SetXmlFile(pSystem->GetXmlFile(m_strTemplate));
     pSystem->AddDuiDialog(this);
-    // TODO: the main handler is created and registered here once it exists.
+    m_pHandler = new CZeloMainHandler;
+    m_pHandler->SetMainWindow(this);
+    DuiSystem::RegisterDuiHandler(this, m_pHandler, CString(), FALSE);
     pSystem->CreateNotifyMsgBox(L"dlg_notifymsg", CString());
     return Create(IDD_KESTRAVA_DIALOG, nullptr);
 }
+
+// attributes
+
+bool CZeloMainDlg::IsOrderBarRequested()
+{
+    return g_bOrderBarRequested;
+}
+
+void CZeloMainDlg::SetOrderBarRequested(bool bRequested)
+{
+    g_bOrderBarRequested = bRequested;
+}
+
+CControlBaseFont* CZeloMainDlg::GetTitleTargetA()
+{
+    return g_pTitleTargetA;
+}
+
+CControlBaseFont* CZeloMainDlg::GetTitleTargetB()
+{
+    return g_pTitleTargetB;
+}
+
+// MFC overrides
 
 BOOL CZeloMainDlg::OnInitDialog()
 {
@@ -71,65 +175,400 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     const unsigned int uWParam = static_cast<unsigned int>(wParam);
     const long nLParam = static_cast<long>(lParam);
     switch (nMessage) {
-    case kMsgModuleValueA:
-    case kMsgModuleValueB:
+    case MsgModuleValueA:
+    case MsgModuleValueB:
         if (pModules && pModules->Quote().DefWindowProc)
             pModules->Quote().DefWindowProc(nMessage, uWParam, nLParam);
         if (pModules && pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc)
             pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam);
         return 1;
-    case kMsgAddPatchNode:
+    case MsgAddPatchNode:
         // The module hands the text over with the message; the handlers only read it, so
         // it is freed here, once, whether or not any handler wanted it.
         DuiSystem::Instance()->CallDuiHandler(0, L"AddPatchNode", 0, wParam, lParam);
         delete reinterpret_cast<CStringW*>(wParam);
         return 1;
-    case kMsgEndPatchNode:
+    case MsgAddPatchNodeEnd:
         DuiSystem::Instance()->CallDuiHandler(0, L"EndPatchNode", 0, wParam, lParam);
+        return 1;
+    case MsgTitleA:
+        SetTargetTitle(g_pTitleTargetA, wParam);
+        PostMessage(MsgModuleTitle, wParam, lParam);
+        CloseQuotesDetail();
+        return 1;
+    case MsgErrorBox:
+        ShowErrorBox(lParam);
         return 1;
     default:
         break;
     }
-    // A module that serves the message answers for it.
-    if (pModules && pModules->Quote().DefWindowProc) {
-        if (const int nAnswer = pModules->Quote().DefWindowProc(nMessage, uWParam, nLParam))
-            return nAnswer;
+
+    // The modules serve the order record while it is offered to them; it is freed after.
+    const std::shared_ptr<bool> alive = GetAliveToken();
+    LRESULT lResult = 0;
+    int nAnswer = 0;
+    if (pModules && pModules->Quote().DefWindowProc)
+        nAnswer = pModules->Quote().DefWindowProc(nMessage, uWParam, nLParam);
+    if (nAnswer == 0 && pModules && pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc)
+        nAnswer = pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam);
+    if (nAnswer != 0)
+        lResult = nAnswer;   // a module that serves the message answers for it
+    else if (HandleModuleMessage(nMessage, wParam, lParam))
+        lResult = 1;
+    else if (*alive)
+        lResult = CZeloDlg::DefWindowProc(nMessage, wParam, lParam);
+    if (nMessage == MsgOrderRecord && *alive)
+        ReleaseOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
+    return lResult;
+}
+
+// the module-message table
+
+BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    CZeloModuleHost* pModules = Modules();
+    switch (nMessage) {
+    case MsgBroadcastA:
+    case MsgBroadcastB:
+    case MsgBroadcastC:
+    case MsgBroadcastD:
+    case MsgBroadcastE:
+    case MsgBroadcastF:
+    case MsgBroadcastG:
+        PostToViews(nMessage, wParam, lParam);
+        return TRUE;
+    case MsgViewsRefresh:
+        PostToViews(MsgViewRefresh, wParam, 1);
+        return TRUE;
+    case MsgViewsNoticeA:
+    case MsgViewsNoticeB:
+        PostToViews(MsgViewNotice, wParam, lParam);
+        return TRUE;
+    case MsgNews:
+        ShowNews(wParam, lParam);
+        return TRUE;
+    case MsgNothing:
+    case MsgModuleRecord:
+        return TRUE;
+    case MsgOpenOrderBar:
+        OnOpenOrderBarRequest(reinterpret_cast<ZeloOrderRecord*>(wParam), lParam);
+        return TRUE;
+    case MsgCloseOrderBar:
+        SetOrderBarRequested(false);
+        OpenOrderBar(FALSE, nullptr);
+        return TRUE;
+    case MsgOrderBusy:
+        ++m_nOrderBusyCount;
+        m_bOrderBusy = true;
+        return TRUE;
+    case MsgOrderIdle:
+        if (m_nOrderBusyCount > 0)
+            --m_nOrderBusyCount;
+        if (m_nOrderBusyCount >= 1)
+            return FALSE;
+        m_bOrderBusy = false;
+        return TRUE;
+    case MsgShowOrderLayout:
+        ShowOrderLayout();
+        return TRUE;
+    case MsgRestoreFullLayout:
+        return SetFullLayoutPosition(L"3,75,-3,-33");
+    case MsgChangeFullLayout:
+        return SetFullLayoutPosition(L"3,75,-3,-176");
+    case MsgMessageBox:
+        CDlgBase::DuiMessageBox(reinterpret_cast<CDlgBase*>(wParam), TextOf(lParam), kNoticeTitle, 0);
+        return TRUE;
+    case MsgTitleB:
+        SetTargetTitle(g_pTitleTargetB, wParam);
+        PostMessage(MsgModuleTitle, wParam, lParam);
+        return TRUE;
+    case MsgSetTitleTargetA:
+        g_pTitleTargetA = AsTitleControl(wParam);
+        return TRUE;
+    case MsgSetTitleTargetB:
+        g_pTitleTargetB = AsTitleControl(wParam);
+        return TRUE;
+    case MsgStockDetail:
+    case MsgFODetail:
+        m_pAnchor = reinterpret_cast<CControlBase*>(wParam);
+        ShowQuotesDetail(TextOf(lParam), nMessage == MsgFODetail ? L"F" : L"S");
+        return TRUE;
+    case MsgFuzzyView:
+    case MsgFuzzyViewFO:
+        if (pModules && pModules->Quote().ControlFUZZYVIew)
+            pModules->Quote().ControlFUZZYVIew(reinterpret_cast<CDuiEdit*>(wParam), static_cast<int>(lParam),
+                nMessage == MsgFuzzyView ? 1 : 3);
+        return TRUE;
+    case MsgStockProfile:
+        if (pModules && pModules->IsTradeLoaded() && pModules->Trade().SetAllStockProfile
+            && pModules->Quote().GetAllStockProfile)
+            pModules->Trade().SetAllStockProfile(pModules->Quote().GetAllStockProfile());
+        return TRUE;
+    case MsgPriceUp:
+    case MsgPriceDown:
+        StepPrice(TextOf(lParam), reinterpret_cast<CControlBase*>(wParam), nMessage == MsgPriceUp);
+        return TRUE;
+    default:
+        return FALSE;
     }
-    if (pModules && pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc) {
-        if (const int nAnswer = pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam))
-            return nAnswer;
+}
+
+void CZeloMainDlg::PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    CZeloApp* pApp = CZeloApp::GetApp();
+    if (!pApp)
+        return;
+    const CArray<CWnd*, CWnd*>& views = pApp->GetViews();
+    for (INT_PTR i = 0; i < views.GetSize(); ++i) {
+        // A "myview" whose module gave no window is listed as none.
+        if (CWnd* pView = views[i])
+            ::PostMessageW(pView->GetSafeHwnd(), nMessage, wParam, lParam);
     }
-    return CZeloDlg::DefWindowProc(nMessage, wParam, lParam);
 }
 
-// TODO: the rest of the main window's work follows.
-bool CZeloMainDlg::IsOrderBarRequested()
+void CZeloMainDlg::ShowNews(WPARAM wParam, LPARAM lParam)
 {
-    return false;
+    DuiSystem* pSystem = DuiSystem::Instance();
+    CDlgBase* pNews = pSystem->GetDuiDialogByName(L"dlg_news");
+    if (!pNews) {
+        DuiSystem::ShowDuiDialog(L"dlg_news", this, CString(), FALSE);
+        pNews = pSystem->GetDuiDialogByName(L"dlg_news");
+    }
+    if (!pNews)
+        return;
+    if (auto* pBody = dynamic_cast<CDuiNativeWnd*>(pNews->GetControl(L"view_newsbody")))
+        ::PostMessageW(pBody->GetNativeHWnd(), MsgAddPatchNode, wParam, lParam);
 }
 
-void CZeloMainDlg::SetOrderBarRequested(bool)
+// the order bar
+
+void CZeloMainDlg::OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam)
 {
+    if (!m_bOrderBusy || lParam == 1) {
+        SetOrderBarRequested(true);
+        OpenOrderBar(TRUE, pRecord);
+        return;
+    }
+    // Busy with an order: the modules get the request instead.
+    PostOrderRecord(pRecord);
 }
 
-void CZeloMainDlg::OpenOrderBar(BOOL, ZeloOrderRecord*)
+void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 {
+    CControlBase* pPanel = GetControl(L"order_bar");
+    if (!bOpen) {
+        if (auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(L"statusbar_btn_order"))) {
+            pButton->SetControlTitle(L"開啟下單");
+            pButton->SetAttribute(L"skin", L"IDB_BT_OPENORDER", FALSE);
+        }
+        if (pPanel)
+            pPanel->SetVisible(FALSE);
+        delete pRecord;
+        return;
+    }
+    DuiSystem* pSystem = DuiSystem::Instance();
+    if (pRecord && !pRecord->texts[ZeloOrderRecord::LayoutTextIndex].empty())
+        pSystem->SetMainTimer(5, L"CHANGE_FULL_LAYOUT", 1);
+    if (!pPanel) {
+        delete pRecord;   // no MsgOrderRecord carries it
+        return;
+    }
+    pSystem->SetMainTimer(5, L"SHOW_ORDER_LAYOUT", 1);
+    PostOrderRecord(pRecord);
 }
 
-void CZeloMainDlg::ShowQuotesDetail(const CString&, const CString&)
+void CZeloMainDlg::PostOrderRecord(ZeloOrderRecord* pRecord)
 {
+    if (pRecord)
+        m_vecPendingRecords.push_back(pRecord);
+    if (!PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
+        ReleaseOrderRecord(pRecord);
 }
 
-CString CZeloMainDlg::GetProductClass(const CString&)
+void CZeloMainDlg::ReleaseOrderRecord(ZeloOrderRecord* pRecord)
 {
+    const auto it = std::find(m_vecPendingRecords.begin(), m_vecPendingRecords.end(), pRecord);
+    if (!pRecord || it == m_vecPendingRecords.end())
+        return;
+    m_vecPendingRecords.erase(it);
+    delete pRecord;
+}
+
+void CZeloMainDlg::ShowOrderLayout()
+{
+    CControlBase* pPanel = GetControl(L"order_bar");
+    if (pPanel && !pPanel->IsControlVisible())
+        pPanel->SetVisible(TRUE);
+    if (auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(L"statusbar_btn_order"))) {
+        pButton->SetControlTitle(L"關閉下單");
+        pButton->SetAttribute(L"skin", L"IDB_BT_CLOSEORDER", FALSE);
+    }
+}
+
+BOOL CZeloMainDlg::SetFullLayoutPosition(LPCTSTR lpszPosition)
+{
+    CControlBase* pFull = GetControl(L"layout_full");
+    if (!pFull)
+        return FALSE;
+    pFull->SetPosStr(lpszPosition);
+    pFull->OnPositionChange();
+    return TRUE;
+}
+
+// message boxes
+
+void CZeloMainDlg::ShowErrorBox(LPARAM lParam)
+{
+    // The sender gave the text away: it is freed once here, box or no box.
+    const std::unique_ptr<CStringW> pText(reinterpret_cast<CStringW*>(lParam));
+    if (pText)
+        CDlgBase::DuiMessageBox(nullptr, *pText, kNoticeTitle, MB_ICONERROR);
+}
+
+// quote detail
+
+void CZeloMainDlg::CloseQuotesDetail()
+{
+    if (CDlgBase* pDetail = DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_quotesdetail"))
+        ::PostMessageW(pDetail->GetSafeHwnd(), DuiKit::kMsgEndDialog, DuiKit::kEndCancel, 0);
+}
+
+void CZeloMainDlg::ShowQuotesDetail(const CString& strStockId, const CString& strKind)
+{
+    if (!m_pAnchor)
+        return;
+    const bool bFuturesOptions = strKind == L"F";
+    const int nWidth = bFuturesOptions ? kFOQuotesDetailWidth : kQuotesDetailWidth;
+    DuiSystem* pSystem = DuiSystem::Instance();
+    const CString strXml = pSystem->GetXmlFile(bFuturesOptions ? L"dlg_fo_quotesdetail" : L"dlg_quotesdetail");
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml, m_pAnchor, CString(), TRUE, 0, TRUE);
+    if (!pDialog)
+        return;
+    auto* pHandler = new CDialogPrice(pDialog);
+    pHandler->SetWindowRect(GetQuotesDetailRect(nWidth, kQuotesDetailHeight));
+    DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
+    pHandler->SetStockID(strStockId);
+    pDialog->DoModal();
+    // Removing a dialog leaves its handler registered; it goes with its dialog here.
+    pSystem->RemoveDuiDialog(pDialog);
+    pSystem->RemoveDuiHandler(pHandler);
+}
+
+CRect CZeloMainDlg::GetQuotesDetailRect(int nWidth, int nHeight) const
+{
+    CRect rcAnchor = m_pAnchor->GetRect();
+    if (auto* pPanel = dynamic_cast<CDuiPanel*>(m_pAnchor->GetParent())) {
+        const int nVirtualTop = pPanel->GetVirtualTop();
+        const int nVirtualLeft = pPanel->GetVirtualLeft();
+        rcAnchor.OffsetRect(nVirtualLeft > 0 ? -nVirtualLeft : 0, nVirtualTop > 0 ? -nVirtualTop : 0);
+    }
+    CPoint ptTopLeft(rcAnchor.left, rcAnchor.top);
+    CPoint ptBottomRight(rcAnchor.right, rcAnchor.bottom);
+    m_pAnchor->ClientToScreen(&ptTopLeft);
+    m_pAnchor->ClientToScreen(&ptBottomRight);
+    // Below the anchor, or above it in the lower half; from its left edge, or ending at
+    // its right edge in the right half.
+    const int nLeft = ptTopLeft.x >= ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? ptBottomRight.x - nWidth : ptTopLeft.x;
+    const int nTop = ptTopLeft.y >= ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 ? ptBottomRight.y - nHeight
+                                                                          : ptBottomRight.y;
+    return CRect(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+}
+
+// product classes and price steps
+
+CString CZeloMainDlg::GetMarketType(const CString& strCode)
+{
+    CZeloModuleHost* pModules = Modules();
+    if (!pModules || !pModules->Quote().GetStockMarketType)
+        return CString();
+    return pModules->Quote().GetStockMarketType(strCode);
+}
+
+CString CZeloMainDlg::GetProductClass(const CString& strCode)
+{
+    const CString strMarket = GetMarketType(strCode);
+    const CString strLeft = strMarket.Left(2);
+    const CString strRight = strMarket.Right(2);
+    CString strPlainCode = strCode;
+    strPlainCode.Remove(L'*');
+    if (strLeft == L"06")
+        return strCode.Find(L"AU") == 0 ? CString(L"06GD") : strMarket;
+    if (strLeft == L"01")
+        return IsOneOf(strRight, { L"0H", L"0B", L"0C", L"0I", L"0J", L"0K", L"0L", L"0F", L"0G", L"0P" }) ? strMarket
+                                                                                                         : strLeft;
+    if (strLeft == L"02")
+        return IsOneOf(strRight, { L"0H", L"0B", L"0C", L"0I", L"0J", L"0K", L"0L", L"0F", L"0P" }) ? strMarket
+                                                                                                  : strLeft;
+    if (strLeft == L"07")
+        return IsOneOf(strRight, { L"02", L"03", L"04", L"06", L"07" }) ? strMarket : strLeft;
+    if (strLeft == L"08")
+        return IsOneOf(strRight, { L"02", L"03" }) ? strMarket : strLeft;
+    if (strLeft == L"09")
+        return strLeft;
+    if (strLeft == L"03")
+        return strRight == L"07" ? CString(L"ETF") : FuturesClass(strPlainCode);
+    if (strLeft == L"04")
+        return OptionsClass(strPlainCode);
     return CString();
 }
 
-void CZeloMainDlg::StepPrice(const CString&, CControlBase*, bool)
+void CZeloMainDlg::StepPrice(const CString& strCode, CControlBase* pPriceControl, bool bUp)
 {
+    auto* pPrice = dynamic_cast<CControlBaseFont*>(pPriceControl);
+    if (!pPrice)
+        return;
+    const CString strClass = GetProductClass(strCode);
+    const CString strLeft = GetMarketType(strCode).Left(2);
+    const CPriceStepTables::Table eTable = strLeft == L"03" ? CPriceStepTables::Futures
+        : strLeft == L"04"                                  ? CPriceStepTables::Options
+                                                            : CPriceStepTables::Stocks;
+    const double dPrice = _wtof(pPrice->GetTitle());
+    const int nTick = CPriceStepTables::Instance().FindTick(eTable, strClass, dPrice, bUp);
+    CString strText;
+    if (StepPriceText(dPrice, nTick, bUp, strText))
+        pPrice->SetControlTitle(strText);
 }
 
-LRESULT CZeloMainDlg::OnTrayNotify(WPARAM, LPARAM)
+bool CZeloMainDlg::StepPriceText(double dPrice, int nTick, bool bUp, CString& strText)
 {
+    if (nTick <= 0 || !(std::fabs(dPrice) < kMaxSteppedPrice))
+        return false;
+    // Ten-thousandths, rounded through the fifth decimal so that 10.05 is not 10.0499...;
+    // 64 bits, since an index price of 30000 is already 3e9 hundred-thousandths.
+    const int64_t nScaled = static_cast<int64_t>(dPrice * -100000.0);
+    const int64_t nPrice = (dPrice >= 0 ? 1 - nScaled : -1 - nScaled) / 10;
+    const int64_t nTick64 = nTick;
+    int64_t nValue = (nPrice / nTick64) * nTick64;
+    if (bUp)
+        nValue += nTick64;
+    else if (nValue == nPrice)
+        nValue -= nTick64;
+    if (nTick > 9999)
+        strText.Format(L"%I64d", static_cast<long long>(std::trunc(static_cast<double>(nValue) / 10000.0)));
+    else
+        strText.Format(PriceFormat(nTick), static_cast<double>(nValue) / 10000.0);
+    return true;
+}
+
+// message handlers
+
+LRESULT CZeloMainDlg::OnTrayNotify(WPARAM /*wParam*/, LPARAM lParam)
+{
+    switch (static_cast<UINT>(lParam)) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetForegroundWindow();
+        ShowWindow(SW_SHOWMAXIMIZED);
+        UpdateWindow();
+        BringWindowToTop();
+        break;
+    case WM_RBUTTONUP:
+        // No tray menu: the right button only saves the layout.
+        if (m_pHandler)
+            m_pHandler->SaveLayout();
+        break;
+    default:
+        break;
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 // program's own timers ask the shell for work: broadcasts to the module views, titles,
 // news, the order bar, the layout, quote-detail popups, price steps and message boxes.
 #include "app/CZeloDlg.h"
+#include <vector>
 
 class CControlBase;
 class CControlBaseFont;
@@ -17,6 +18,52 @@ class CZeloMainDlg : public CZeloDlg
 public:
     // The exit code of a real exit; 0, 1 and 2 rebuild the window in that view mode.
     enum { ExitProgram = 3 };
+
+    // The main window's private messages: the modules, the main handler and the window
+    // itself post or send them here.
+    enum : UINT {
+        MsgModuleValueA = 0x489,       // module values, offered to both modules
+        MsgModuleValueB = 0x4E0,
+        MsgAddPatchNode = 0x4A3,       // a progress line for the handlers (the billboard)
+        MsgAddPatchNodeEnd = 0x4AA,    // the end of the progress lines
+        MsgBroadcastA = 0x46F,         // posted unchanged to every module view
+        MsgBroadcastB = 0x481,
+        MsgBroadcastC = 0x482,
+        MsgBroadcastD = 0x483,
+        MsgBroadcastE = 0x4ED,
+        MsgBroadcastF = 0x4F0,
+        MsgBroadcastG = 0x4F1,
+        MsgViewsRefresh = 0x4AD,       // reaches the views as MsgViewRefresh with lParam 1
+        MsgViewRefresh = 0x4A9,
+        MsgViewsNoticeA = 0x4D3,       // reach the views as MsgViewNotice
+        MsgViewsNoticeB = 0x4DE,
+        MsgViewNotice = 0x4DB,
+        MsgNews = 0x4B2,               // to the news dialog's body view as MsgAddPatchNode
+        MsgNothing = 0x4B3,
+        MsgTitleA = 0x4BA,             // wParam: text for title target A
+        MsgModuleTitle = 0x4C6,        // the title again, for the modules
+        MsgOpenOrderBar = 0x4CF,       // wParam: ZeloOrderRecord*; lParam 1 opens even when busy
+        MsgCloseOrderBar = 0x4D0,
+        MsgOrderRecord = 0x4D1,        // wParam: the ZeloOrderRecord, for the modules
+        MsgOrderBusy = 0x4D9,
+        MsgOrderIdle = 0x4DA,
+        MsgModuleRecord = 0x4DD,
+        MsgShowOrderLayout = 0x4EC,
+        MsgRestoreFullLayout = 0x4F7,
+        MsgChangeFullLayout = 0x4F8,
+        MsgMessageBox = 0x4FA,         // wParam: owner dialog or none; lParam: text
+        MsgErrorBox = 0x5F6,           // lParam: a heap CStringW that this window frees
+        MsgTitleB = 0x5FE,             // wParam: text for title target B
+        MsgSetTitleTargetA = 0x5FF,    // wParam: CControlBaseFont*
+        MsgSetTitleTargetB = 0x600,
+        MsgStockDetail = 0x601,        // wParam: anchor control; lParam: stock id
+        MsgFuzzyView = 0x603,          // wParam: CDuiEdit*
+        MsgStockProfile = 0x604,
+        MsgFuzzyViewFO = 0x605,
+        MsgFODetail = 0x606,           // as MsgStockDetail, futures and options
+        MsgPriceUp = 0x607,            // wParam: price control; lParam: stock code
+        MsgPriceDown = 0x608,
+    };
 
     // construction
     CZeloMainDlg();
@@ -35,21 +82,46 @@ public:
     CZeloMainHandler* GetMainHandler() const { return m_pHandler; }
     bool IsOrderBusy() const { return m_bOrderBusy; }
     int GetOrderBusyCount() const { return m_nOrderBusyCount; }
+    // Order records received and not yet freed (their MsgOrderRecord is still queued).
+    size_t GetPendingOrderRecordCount() const { return m_vecPendingRecords.size(); }
     // Process-wide: true while the order bar is requested open.
     static bool IsOrderBarRequested();
     static void SetOrderBarRequested(bool bRequested);
+    // Process-wide: the controls whose titles MsgTitleA and MsgTitleB set; none at start.
+    static CControlBaseFont* GetTitleTargetA();
+    static CControlBaseFont* GetTitleTargetB();
 
     // operations
     void OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord);
     void ShowQuotesDetail(const CString& strStockId, const CString& strKind);
     CString GetProductClass(const CString& strCode);
     void StepPrice(const CString& strCode, CControlBase* pPriceControl, bool bUp);
+    // The text of a price stepped one tick (ten-thousandths of a price unit) up or down;
+    // false for a price too large to step.
+    static bool StepPriceText(double dPrice, int nTick, bool bUp, CString& strText);
 
     // MFC overrides
     BOOL OnInitDialog() override;
     LRESULT DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The quote module's market type of a code; empty without the module.
+    static CString GetMarketType(const CString& strCode);
+    // The module-message table, after both modules declined; TRUE when consumed.
+    BOOL HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    void PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    void ShowNews(WPARAM wParam, LPARAM lParam);
+    void OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam);
+    // Posts MsgOrderRecord with the record, which this window frees once the modules were
+    // offered it; a record that cannot be posted is freed at once.
+    void PostOrderRecord(ZeloOrderRecord* pRecord);
+    void ReleaseOrderRecord(ZeloOrderRecord* pRecord);
+    void ShowOrderLayout();
+    BOOL SetFullLayoutPosition(LPCTSTR lpszPosition);
+    void CloseQuotesDetail();
+    void ShowErrorBox(LPARAM lParam);
+    CRect GetQuotesDetailRect(int nWidth, int nHeight) const;
+
     // message handlers
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
 
@@ -63,4 +135,5 @@ protected:
     int m_nExitCode { ExitProgram };
     BOOL m_bRebuilt { FALSE };
     CString m_strTemplate { L"dlg_main" };
+    std::vector<ZeloOrderRecord*> m_vecPendingRecords;   // owned
 };

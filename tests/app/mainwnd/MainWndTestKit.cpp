@@ -1,0 +1,306 @@
+#include "MainWndTestKit.h"
+#include "DialogTestKit.h"
+#include "TestFiles.h"
+#include "app/controls/AppControlFactories.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/runtime/CLogWriter.h"
+#include "framework/runtime/DuiSystem.h"
+#include "platform/CDialogTemplate.h"
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+const void* g_pWatched = nullptr;
+int g_nWatchedDeletes = 0;
+
+void NoteDelete(void* pObject)
+{
+    if (pObject && pObject == g_pWatched)
+        ++g_nWatchedDeletes;
+}
+
+} // namespace
+
+// The test program's own deletes (the main window's code is linked into it) are counted
+// for the watched object; an allocation that reuses its address ends the watch. Memory is
+// taken and given back as the library's operators do.
+void* operator new(std::size_t nSize)
+{
+    void* pObject = std::malloc(nSize ? nSize : 1);
+    if (!pObject)
+        throw std::bad_alloc();
+    if (pObject == g_pWatched)
+        g_pWatched = nullptr;
+    return pObject;
+}
+
+void operator delete(void* pObject) noexcept
+{
+    NoteDelete(pObject);
+    std::free(pObject);
+}
+
+void operator delete(void* pObject, std::size_t) noexcept
+{
+    NoteDelete(pObject);
+    std::free(pObject);
+}
+
+namespace MainWndTestKit
+{
+namespace {
+
+const char kResource[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
+    "<res type=\"cfg\" name=\"logfile\" value=\"mainwnd_skin\\mainwnd.log\"/>\r\n"
+    "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\r\n"
+    "<res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\r\n"
+    "<res type=\"cfg\" name=\"logFileNumber\" value=\"2\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_main\" file=\"mainwnd_skin\\dlg_main.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_main_lite\" file=\"mainwnd_skin\\dlg_main_lite.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_news\" file=\"mainwnd_skin\\dlg_news.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_msgbox\" file=\"mainwnd_skin\\dlg_msgbox.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_quotesdetail\" file=\"mainwnd_skin\\dlg_quotesdetail.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_fo_quotesdetail\" file=\"mainwnd_skin\\dlg_fo_quotesdetail.xml\"/>\r\n"
+    "</root>\r\n";
+
+const char kResourceWithoutBox[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n"
+    "<res type=\"cfg\" name=\"logfile\" value=\"mainwnd_skin\\mainwnd.log\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_main\" file=\"mainwnd_skin\\dlg_main.xml\"/>\r\n"
+    "</root>\r\n";
+
+// The controls the main window's messages name, two module views, text controls for the
+// titles and the price, and two anchors: one near the top left, one at the bottom right.
+const char kMain[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg title=\"main\" width=\"640\" height=\"420\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<div name=\"layout_full\" pos=\"3,75,-3,-33\"/>"
+    "<div name=\"order_bar\" pos=\"3,-170,-3,-33\" show=\"0\"/>"
+    "<button name=\"statusbar_btn_order\" title=\"開啟下單\" pos=\"500,-30,600,-4\"/>"
+    "<text name=\"title.a\" pos=\"10,4,200,24\"/>"
+    "<text name=\"title.b\" pos=\"210,4,400,24\"/>"
+    "<text name=\"price\" pos=\"410,4,500,24\"/>"
+    "<text name=\"anchor\" title=\"2330\" pos=\"20,40,120,64\"/>"
+    "<text name=\"anchor.corner\" title=\"TXF\" pos=\"-120,-28,-20,-4\"/>"
+    "<myview name=\"view.a\" type=\"recorder\" param=\"viewA\" pos=\"20,80,120,120\"/>"
+    "<myview name=\"view.none\" type=\"none\" pos=\"130,80,230,120\"/>"
+    "<myview name=\"view.b\" type=\"recorder\" param=\"viewB\" pos=\"240,80,340,120\"/>"
+    "</body></dlg>";
+
+// A main window without the order bar, the full layout or any view.
+const char kMainLite[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg title=\"lite\" width=\"400\" height=\"300\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<text name=\"price\" pos=\"10,4,100,24\"/>"
+    "</body></dlg>";
+
+const char kNews[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg name=\"dlg_news\" title=\"news\" width=\"300\" height=\"200\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<myview name=\"view_newsbody\" type=\"recorder\" param=\"news\" pos=\"10,10,-10,-10\"/>"
+    "</body></dlg>";
+
+const char kMessageBox[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg title=\"box\" width=\"300\" height=\"160\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<text name=\"msgbox.title\" pos=\"10,4,-10,24\"/>"
+    "<text name=\"msgbox.text\" pos=\"10,30,-10,80\"/>"
+    "<div name=\"msgbox.type.0\" pos=\"0,-40,-0,-0\"><button name=\"button.ok\" title=\"OK\" pos=\"100,5,200,30\"/></div>"
+    "</body></dlg>";
+
+const char kQuotesDetail[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg title=\"quote\" width=\"300\" height=\"200\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<text name=\"view_adstkref_stkID\" pos=\"10,10,-10,34\"/>"
+    "</body></dlg>";
+
+std::function<bool()> g_fnReady;
+std::function<void(bool)> g_fnStep;
+DWORD g_dwWaitStart = 0;
+
+void CALLBACK OnPoll(HWND, UINT, UINT_PTR uTimer, DWORD)
+{
+    const bool bReady = g_fnReady && g_fnReady();
+    if (!bReady && ::GetTickCount() - g_dwWaitStart < 10000)
+        return;
+    ::KillTimer(nullptr, uTimer);
+    auto fnStep = std::move(g_fnStep);
+    g_fnReady = nullptr;
+    g_fnStep = nullptr;
+    if (fnStep)
+        fnStep(bReady);
+}
+
+void StartFramework(CZeloApp* pApp, LPCWSTR lpszResource)
+{
+    DuiSystem* pSystem = new DuiSystem(nullptr, pApp, 1028, lpszResource, CZeloApp::AppId, CZeloApp::DialogTemplateId,
+        CString());
+    DuiSystem::SetDialogBuilder(pApp);
+    RegisterAppControlFactories(pSystem);
+}
+
+template <class TFunction>
+TFunction ModuleFunction(HMODULE hModule, const char* pszName)
+{
+    return hModule ? reinterpret_cast<TFunction>(::GetProcAddress(hModule, pszName)) : nullptr;
+}
+
+std::wstring ModuleText(HMODULE hModule, const char* pszName)
+{
+    auto pfnText = ModuleFunction<const wchar_t* (*)()>(hModule, pszName);
+    return pfnText ? std::wstring(pfnText()) : std::wstring(L"<no module>");
+}
+
+std::wstring FixtureModule(const wchar_t* pszName)
+{
+    return TestFiles::ProgramFolder() + pszName;
+}
+
+} // namespace
+
+void WatchDeletes(const void* pObject)
+{
+    g_pWatched = pObject;
+    g_nWatchedDeletes = 0;
+}
+
+int WatchedDeletes()
+{
+    return g_nWatchedDeletes;
+}
+
+void RunWhen(const std::function<bool()>& fnReady, const std::function<void(bool)>& fnStep)
+{
+    g_fnReady = fnReady;
+    g_fnStep = fnStep;
+    g_dwWaitStart = ::GetTickCount();
+    ::SetTimer(nullptr, 0, 30, OnPoll);
+}
+
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
+{
+    return DialogTestKit::PumpUntil(fnDone, dwTimeout);
+}
+
+void Pump(DWORD dwMilliseconds)
+{
+    DialogTestKit::Pump(dwMilliseconds);
+}
+
+void MainWindowTest::SetUpTestSuite()
+{
+    // The program's one dialog template is a resource of Kestrava.exe; here it is made.
+    CDialogTemplate::Register(CZeloApp::DialogTemplateId, CDialogTemplate());
+}
+
+void MainWindowTest::SetUp()
+{
+    DuiSystem::Release();
+    const std::wstring strSkin = TestFiles::MakeScratchFolder(L"mainwnd_skin");
+    ::CreateDirectoryW((strSkin + L"xml").c_str(), nullptr);
+    TestFiles::WriteFile(strSkin + L"xml\\resource.xml", kResource);
+    TestFiles::WriteFile(strSkin + L"dlg_main.xml", kMain);
+    TestFiles::WriteFile(strSkin + L"dlg_main_lite.xml", kMainLite);
+    TestFiles::WriteFile(strSkin + L"dlg_news.xml", kNews);
+    TestFiles::WriteFile(strSkin + L"dlg_msgbox.xml", kMessageBox);
+    TestFiles::WriteFile(strSkin + L"dlg_quotesdetail.xml", kQuotesDetail);
+    TestFiles::WriteFile(strSkin + L"dlg_fo_quotesdetail.xml", kQuotesDetail);
+    TestFiles::WriteFile(strSkin + L"xml\\resource_bare.xml", kResourceWithoutBox);
+    m_pApp.reset(new CZeloApp);
+    StartFramework(m_pApp.get(), L"mainwnd_skin\\xml\\resource.xml");
+    m_pApp->GetModuleHost().SetQuoteFile(FixtureModule(L"MainWndQuote.dll").c_str());
+    ASSERT_TRUE(m_pApp->GetModuleHost().LoadQuoteModule());
+    ResetModules();
+    CZeloMainDlg::SetOrderBarRequested(false);
+}
+
+void MainWindowTest::TearDown()
+{
+    m_pMain = nullptr;
+    DuiSystem::Release();
+    DuiSystem::SetDialogBuilder(nullptr);
+    m_pApp.reset();
+    CLogWriter::Release();
+    WatchDeletes(nullptr);
+}
+
+void MainWindowTest::RestartWithoutMessageBox()
+{
+    m_pMain = nullptr;
+    DuiSystem::Release();
+    StartFramework(m_pApp.get(), L"mainwnd_skin\\xml\\resource_bare.xml");
+}
+
+CZeloMainDlg* MainWindowTest::OpenMainWindow(LPCWSTR lpszTemplate)
+{
+    auto* pMain = new CZeloMainDlg;
+    pMain->SetTemplateName(lpszTemplate);
+    if (!pMain->CreateMainWindow())
+        return nullptr;
+    pMain->ShowWindow(SW_SHOW);
+    m_pMain = pMain;
+    Pump(100);
+    return pMain;
+}
+
+void MainWindowTest::LoadTradeModule()
+{
+    m_pApp->GetModuleHost().SetTradeFile(FixtureModule(L"MainWndTrade.dll").c_str());
+    ASSERT_TRUE(m_pApp->GetModuleHost().LoadTradeModule());
+    ResetModules();
+}
+
+LRESULT MainWindowTest::Send(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessageW(MainHwnd(), nMessage, wParam, lParam);
+}
+
+std::wstring MainWindowTest::QuoteCalls() const
+{
+    return ModuleText(m_pApp->GetModuleHost().GetQuoteModule(), "MainWndCalls");
+}
+
+std::wstring MainWindowTest::TradeCalls() const
+{
+    return ModuleText(m_pApp->GetModuleHost().GetTradeModule(), "MainWndCalls");
+}
+
+std::wstring MainWindowTest::ViewMessages() const
+{
+    return ModuleText(m_pApp->GetModuleHost().GetQuoteModule(), "MainWndViewMessages");
+}
+
+void MainWindowTest::ResetModules()
+{
+    for (HMODULE hModule : { m_pApp->GetModuleHost().GetQuoteModule(), m_pApp->GetModuleHost().GetTradeModule() }) {
+        if (auto pfnReset = ModuleFunction<void (*)()>(hModule, "MainWndReset"))
+            pfnReset();
+    }
+}
+
+void MainWindowTest::ConsumeInQuoteModule(UINT nMessage)
+{
+    if (auto pfnConsume = ModuleFunction<void (*)(unsigned int)>(m_pApp->GetModuleHost().GetQuoteModule(),
+            "MainWndConsume"))
+        pfnConsume(nMessage);
+}
+
+void* MainWindowTest::StockProfile() const
+{
+    auto pfnProfile = ModuleFunction<void* (*)()>(m_pApp->GetModuleHost().GetQuoteModule(), "MainWndStockProfile");
+    return pfnProfile ? pfnProfile() : nullptr;
+}
+
+CControlBaseFont* MainWindowTest::TextControl(LPCWSTR lpszName) const
+{
+    return m_pMain ? dynamic_cast<CControlBaseFont*>(m_pMain->GetControl(lpszName)) : nullptr;
+}
+
+std::string MainWindowTest::LogText() const
+{
+    const CString strLog = CLogWriter::GetInstance()->GetLogFile();
+    return TestFiles::ReadFile(strLog.GetString());
+}
+}

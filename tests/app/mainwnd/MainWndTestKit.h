@@ -1,0 +1,55 @@
+#pragma once
+// What the main window tests share: the framework on a fixture skin with the main window's
+// controls, the application object with the recording fixture modules loaded, the main
+// window opened as the application opens it, and a count of the deletes of one object.
+#include "app/CZeloApp.h"
+#include "app/CZeloMainDlg.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace MainWndTestKit
+{
+// Counts the deletes of the object at this address from now on (null stops counting).
+void WatchDeletes(const void* pObject);
+int WatchedDeletes();
+
+// Runs fnStep once on the user-interface thread when fnReady answers true (asked every
+// 30 ms from inside whatever loop pumps the thread's messages then, also a modal one), or
+// after 10 s with false, so that a step can end a modal loop that never got ready.
+void RunWhen(const std::function<bool()>& fnReady, const std::function<void(bool)>& fnStep);
+// Pumps until fnDone answers true or the time is up; false on the time-out.
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout = 5000);
+void Pump(DWORD dwMilliseconds);
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // The framework anew on the fixture skin whose resource table lacks "dlg_msgbox".
+    void RestartWithoutMessageBox();
+    // The main window of the template, created and shown as the application does.
+    CZeloMainDlg* OpenMainWindow(LPCWSTR lpszTemplate = L"dlg_main");
+    void LoadTradeModule();
+    HWND MainHwnd() const { return m_pMain ? m_pMain->GetSafeHwnd() : nullptr; }
+    LRESULT Send(UINT nMessage, WPARAM wParam = 0, LPARAM lParam = 0);
+    // What the quote (or trade) fixture module recorded, and the messages its views got.
+    std::wstring QuoteCalls() const;
+    std::wstring TradeCalls() const;
+    std::wstring ViewMessages() const;
+    void ResetModules();
+    // The quote module answers this message from now on.
+    void ConsumeInQuoteModule(UINT nMessage);
+    void* StockProfile() const;
+    CControlBaseFont* TextControl(LPCWSTR lpszName) const;
+    // The framework's log so far.
+    std::string LogText() const;
+
+    std::unique_ptr<CZeloApp> m_pApp;
+    CZeloMainDlg* m_pMain { nullptr };   // owned by the framework
+};
+}
