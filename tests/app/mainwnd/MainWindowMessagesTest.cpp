@@ -2,6 +2,7 @@
 // bar and who frees its record, the busy count, the layout, the titles, the news dialog,
 // the message boxes, the tray icon, and the hand-over of the window to the modules.
 #include "MainWndTestKit.h"
+#include "DialogTestKit.h"
 #include "app/handlers/CZeloMainHandler.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlBaseFont.h"
@@ -56,23 +57,30 @@ protected:
         DuiSystem::Instance()->KillMainTimerByName(L"SHOW_ORDER_LAYOUT");
         DuiSystem::Instance()->KillMainTimerByName(L"CHANGE_FULL_LAYOUT");
     }
-    // The box's title and text while it shows; it is then closed with OK.
-    void ReadNextMessageBox(CString& strTitle, CString& strText, bool& bShown)
+    // The box's title and text while it shows; the user then clicks its OK button (a box
+    // the click did not close is ended, so that the test goes on).
+    void ReadNextMessageBox(CString& strTitle, CString& strText, bool& bClosedByClick)
     {
+        bClosedByClick = false;
         RunWhen([] {
             CDlgBase* pBox = DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_msgbox");
             return pBox && ::IsWindowVisible(pBox->GetSafeHwnd());
         },
-            [&strTitle, &strText, &bShown](bool bReady) {
+            [&strTitle, &strText, &bClosedByClick](bool bReady) {
                 CDlgBase* pBox = DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_msgbox");
                 if (!pBox)
                     return;
-                bShown = bReady;
                 if (auto* pTitle = dynamic_cast<CControlBaseFont*>(pBox->GetControl(L"msgbox.title")))
                     strTitle = pTitle->GetTitle();
                 if (auto* pText = dynamic_cast<CControlBaseFont*>(pBox->GetControl(L"msgbox.text")))
                     strText = pText->GetTitle();
-                pBox->PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndOK, 0);
+                const HWND hBox = pBox->GetSafeHwnd();
+                CControlBase* pOK = pBox->GetControl(L"button.ok");
+                if (bReady && pOK)
+                    DialogTestKit::Click(hBox, pOK->GetRect().CenterPoint());
+                bClosedByClick = bReady && pOK && pBox->GetModalResult() == IDOK;
+                if (!bClosedByClick)
+                    ::PostMessageW(hBox, DuiKit::kMsgEndDialog, DuiKit::kEndOK, 0);
             });
     }
 };
@@ -345,7 +353,7 @@ TEST_F(MainWindowMessages, MessageBoxesShowTheTextAndTheErrorTextIsFreedOnce)
 {
     ASSERT_NE(nullptr, OpenMainWindow());
     CString strTitle, strText;
-    bool bShown = false;
+    bool bShown = false;   // and closed by the user's click
     static const wchar_t kNotice[] = L"委託已送出";
     ReadNextMessageBox(strTitle, strText, bShown);
     EXPECT_EQ(1, Send(0x4FA, 0, reinterpret_cast<LPARAM>(kNotice)));
