@@ -2,8 +2,11 @@
 // The exchanges' tick tables that the main window steps price fields by: for stocks,
 // futures and options, records of one product class each, with price ranges and the tick
 // of each range in ten-thousandths of a price unit. The program reads them once from
-// "SYS\SET\PriceStep.json" under its folder; a record or range that is not well formed is
-// left out and logged, so that no tick is ever zero.
+// "SYS\SET\PriceStep.json" under its folder:
+//   {"stocks": [{"class": "01", "ranges": [{"low": 0, "high": 10, "tick": 100}, ...]}, ...],
+//    "futures": [...], "options": [...]}
+// A record or range that is not well formed is left out and logged, so that no tick is
+// ever zero.
 #include "platform/CStringT.h"
 #include <rapidjson/fwd.h>
 #include <string>

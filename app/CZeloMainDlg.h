@@ -92,6 +92,8 @@ public:
     static CControlBaseFont* GetTitleTargetB();
 
     // operations
+    // Opens (timers for the layout, the record on to the modules) or closes the order bar;
+    // the window owns the record from here on and frees it once.
     void OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord);
     void ShowQuotesDetail(const CString& strStockId, const CString& strKind);
     CString GetProductClass(const CString& strCode);
