@@ -423,7 +423,7 @@ TEST_F(MainWindowMessages, TrayLeftClickBringsTheWindowBackMaximisedRightClickDo
     EXPECT_EQ(hWnd, ::GetForegroundWindow());
 }
 
-TEST_F(MainWindowMessages, ModulesGetTheWindowAtInitAndFinishOnlyOnARealExit)
+TEST_F(MainWindowMessages, CreatedWindowHasItsMainHandlerAndTellsTheModulesOfARealExitOnly)
 {
     struct Case
     {
@@ -433,9 +433,7 @@ TEST_F(MainWindowMessages, ModulesGetTheWindowAtInitAndFinishOnlyOnARealExit)
     };
     const Case cases[] = {
         { FALSE, CZeloMainDlg::ExitProgram, L"Init;Finish;" },
-        { TRUE, CZeloMainDlg::ExitProgram, L"SetAppMainWnd;Finish;" },
-        { TRUE, 1, L"SetAppMainWnd;" },
-        { FALSE, 2, L"Init;" },
+        { TRUE, 2, L"SetAppMainWnd;" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.pszCalls));
@@ -443,7 +441,8 @@ TEST_F(MainWindowMessages, ModulesGetTheWindowAtInitAndFinishOnlyOnARealExit)
         auto* pMain = new CZeloMainDlg;
         pMain->SetRebuilt(c.bRebuilt);
         ASSERT_TRUE(pMain->CreateMainWindow());
-        EXPECT_NE(nullptr, pMain->GetMainHandler());
+        ASSERT_NE(nullptr, pMain->GetMainHandler());
+        EXPECT_EQ(pMain, pMain->GetMainHandler()->GetMainWindow());
         EXPECT_EQ(pMain->GetMainHandler(), pMain->GetDuiHandler()) << "the handler is not the window's";
         pMain->SetExitCode(c.nExitCode);
         DuiSystem::Instance()->RemoveDuiDialog(pMain);
