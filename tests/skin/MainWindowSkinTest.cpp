@@ -198,12 +198,13 @@ TEST_F(MainWindowSkinTest, MainMenuHoldsTheViewModesAndItsSplitSubMenuTheArrange
         const wchar_t* pszMenu;
         const wchar_t* pszSubMenu;
         std::vector<const wchar_t*> items;
+        const wchar_t* pszScreenshot;
     };
     const MenuCase cases[] = {
         { L"menu_main", L"", { L"menuitem_mode.normal.mode", L"menuitem_mode.single.line.mode",
-                                 L"menuitem_mode.lite.mode", L"menuitem_split" } },
-        { L"menu_main", L"menuitem_split", splitItems },
-        { L"menu_split", L"", splitItems },
+                                 L"menuitem_mode.lite.mode", L"menuitem_split" }, L"skin_menu_main.png" },
+        { L"menu_main", L"menuitem_split", splitItems, L"skin_menu_main_split.png" },
+        { L"menu_split", L"", splitItems, L"skin_menu_split.png" },
     };
     for (const MenuCase& menu : cases) {
         SCOPED_TRACE(std::string(CW2A(menu.pszMenu).m_psz) + " " + CW2A(menu.pszSubMenu).m_psz);
@@ -225,6 +226,9 @@ TEST_F(MainWindowSkinTest, MainMenuHoldsTheViewModesAndItsSplitSubMenuTheArrange
             }
         }
         EXPECT_EQ(nShown, static_cast<int>(menu.items.size()));
+        pMenu->ShowWindow(SW_SHOWNOACTIVATE);
+        DialogTestKit::Pump(200);
+        ScreenshotWindow(pMenu->GetSafeHwnd(), menu.pszScreenshot);
         ::DestroyWindow(pMenu->GetSafeHwnd());
     }
     DuiSystem::Instance()->RemoveDuiDialog(pMain);

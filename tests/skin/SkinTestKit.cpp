@@ -87,4 +87,19 @@ void Screenshot(CDlgBase* pDialog, const std::wstring& strFile)
     EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strFile)) << CW2A(strFile.c_str()).m_psz;
 }
 
+void ScreenshotWindow(HWND hWnd, const std::wstring& strFile)
+{
+    RECT rc {};
+    ::GetWindowRect(hWnd, &rc);
+    const int nWidth = rc.right - rc.left + 2 * kScreenMargin;
+    const int nHeight = rc.bottom - rc.top + 2 * kScreenMargin;
+    Canvas canvas(nWidth, nHeight, kDesk);
+    HDC hScreen = ::GetDC(nullptr);
+    ::BitBlt(canvas.GetDC(), 0, 0, nWidth, nHeight, hScreen, rc.left - kScreenMargin, rc.top - kScreenMargin, SRCCOPY);
+    ::ReleaseDC(nullptr, hScreen);
+    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
+    ::CreateDirectoryW(strFolder.c_str(), nullptr);
+    EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strFile)) << CW2A(strFile.c_str()).m_psz;
+}
+
 } // namespace SkinTestKit

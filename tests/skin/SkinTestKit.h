@@ -29,4 +29,6 @@ DuiSystem* LoadPackage(const wchar_t* pszPackage, IDuiLoadCallback* pCallback = 
 CDlgBase* Build(const wchar_t* pszTemplate, const std::vector<std::vector<const wchar_t*>>& values = {});
 // The dialog painted over a plain desk with a margin, as tests-bin\screens\<file>.
 void Screenshot(CDlgBase* pDialog, const std::wstring& strFile);
+// A window as the screen shows it (layered popups such as menus), with a margin.
+void ScreenshotWindow(HWND hWnd, const std::wstring& strFile);
 }

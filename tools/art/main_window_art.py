@@ -180,6 +180,14 @@ def status_button(looks, size=16):
     return strip(frames)
 
 
+def menu_back(size=16):
+    """A menu's face, stretched as a nine-grid with 4 px corners."""
+    out = Canvas(size, size)
+    out.fill_round_rect(0, 0, size, size, 3, DARK_PANEL)
+    out.border_round_rect(0, 0, size, size, 3, 1.0, DARK_RAISED)
+    return out
+
+
 def popup_frame(size=8):
     out = Canvas(size, size)
     out.border_round_rect(0, 0, size, size, 0, 1.0, colour('0093D1'))
@@ -202,6 +210,8 @@ def images():
         'drop_arrow.png': drop_arrow(),
         'frame_popup.png': popup_frame(),
         'desk_dark.png': Canvas(16, 16, fill=DARK_BACK),
+        'menu_sep.png': Canvas(4, 1, fill=DARK_RAISED),
+        'menu_back.png': menu_back(),
         'tab_edit.png': tab_face(),
         'tab_add.png': tab_add(),
         'tab_close.png': tab_close(),
