@@ -296,3 +296,35 @@ TEST_F(MainWindowSkinTest, QuoteDetailPopupsHaveTheSizesTheMainWindowPlacesThemB
         DuiSystem::Instance()->RemoveDuiDialog(pDialog);
     }
 }
+
+// Opening the order bar moves the full layout's bottom up to -176 and shows the bar: the
+// bar fills exactly the room between the layout and the status bar.
+TEST_F(MainWindowSkinTest, TheOrderBarFillsTheRoomTheFullLayoutLeavesIt)
+{
+    for (const wchar_t* pszTemplate : { L"dlg_main", L"dlg_main_single_line" }) {
+        SCOPED_TRACE(CW2A(pszTemplate).m_psz);
+        CDlgBase* pMain = Build(pszTemplate);
+        ASSERT_NE(pMain, nullptr);
+        CControlBase* pFull = pMain->GetControl(CString(L"layout_full"));
+        CControlBase* pOrderBar = pMain->GetControl(CString(L"order_bar"));
+        CControlBase* pStatusLine = pMain->GetControl(CString(L"main.statusbar.line"));
+        ASSERT_TRUE(pFull && pOrderBar && pStatusLine);
+        pFull->SetPosStr(L"3,75,-3,-176");
+        pFull->OnPositionChange();
+        pOrderBar->SetVisible(TRUE);
+        const CRect rcFull = pFull->GetRect(), rcBar = pOrderBar->GetRect();
+        EXPECT_GT(rcBar.top, rcFull.bottom) << "the bar covers the layout";
+        EXPECT_LE(rcBar.top - rcFull.bottom, 4) << "a gap between the layout and the bar";
+        EXPECT_LE(rcBar.bottom, pStatusLine->GetRect().top) << "the bar covers the status bar";
+        EXPECT_GE(rcBar.Height(), 120);
+        CControlBase* pClose = pMain->GetControl(CString(L"order.main.close"));
+        ASSERT_NE(pClose, nullptr);
+        CRect rcBoth;
+        const CRect rcClose = pClose->GetRect();
+        EXPECT_TRUE(rcBoth.IntersectRect(&rcClose, &rcBar) && rcBoth == rcClose) << "the close button is not on the bar";
+        pMain->InvalidateRect(nullptr, TRUE);
+        DialogTestKit::Pump(100);
+        Screenshot(pMain, L"skin_" + std::wstring(pszTemplate) + L"_order.png");
+        DuiSystem::Instance()->RemoveDuiDialog(pMain);
+    }
+}
