@@ -2,6 +2,7 @@
 // built under the display (with a screenshot at 100% and 150%), the control names the
 // dialog handlers look up, and every picture, font and string a template names.
 #include "DialogTestKit.h"
+#include "SkinTestKit.h"
 #include "TestFiles.h"
 #include "framework/drawing/DuiDpi.h"
 #include "framework/drawing/DuiDraw.h"
@@ -22,43 +23,9 @@
 #include <vector>
 
 using namespace DialogTestKit;
+using namespace SkinTestKit;
 
 namespace {
-
-const UINT kAppId = 1116;
-const UINT kTemplateId = 102;
-const int kScreenMargin = 16;
-const COLORREF kDesk = RGB(200, 206, 214);
-
-std::wstring StageFolder()
-{
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return std::wstring();
-    // The harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = std::wstring(L"Z:") + szValue;
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return strPath;
-}
-
-// The program's folder layout under a scratch folder of the test program: the staged
-// packages at "SYS\SET\", named relative to the program folder as the program names them.
-std::wstring CopyStagedPackages()
-{
-    const std::wstring strRoot = TestFiles::MakeScratchFolder(L"skin_pkg");
-    ::CreateDirectoryW((strRoot + L"SYS").c_str(), nullptr);
-    ::CreateDirectoryW((strRoot + L"SYS\\SET").c_str(), nullptr);
-    for (const wchar_t* pszName : { L"Patch.ui", L"Zelo.ui" }) {
-        const std::wstring strFrom = StageFolder() + L"\\SYS\\SET\\" + pszName;
-        const std::wstring strTo = strRoot + L"SYS\\SET\\" + pszName;
-        if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
-            ADD_FAILURE() << "cannot copy " << CW2A(strFrom.c_str()).m_psz;
-    }
-    return strRoot;
-}
 
 // Records the "api" entries the package hands to the application.
 class ApiRecorder : public IDuiLoadCallback
@@ -74,16 +41,27 @@ struct PackageCase
     std::vector<const wchar_t*> templates;
     std::vector<std::pair<const wchar_t*, const wchar_t*>> apis;
     std::vector<const wchar_t*> images;     // image names code asks for, not only templates
+    std::vector<const wchar_t*> parts;      // templates that are no dialogs: menus, layouts, pages
 };
 
 const PackageCase kPatch { L"Patch.ui", { L"dlg_patch", L"dlg_msgbox" }, {},
     { L"IDB_TRAY_ICON", L"IDB_ICON_ERROR", L"IDB_ICON_QUESTION", L"IDB_ICON_WARN", L"IDB_ICON_INFO",
         L"IDB_ICON_CHECK" } };
 const PackageCase kZelo { L"Zelo.ui",
-    { L"dlg_msgbox", L"dlg_license", L"dlg_login", L"dlg_notifymsg", L"dlg_main", L"dlg_billborad" },
+    { L"dlg_msgbox", L"dlg_license", L"dlg_login", L"dlg_notifymsg", L"dlg_main", L"dlg_main_single_line",
+        L"dlg_main_lite", L"dlg_billborad", L"dlg_quotesdetail", L"dlg_fo_quotesdetail", L"dlg_news",
+        L"dlg_CloseWindow" },
     { { L"zeloquote", L"ZeloQuote.dll" }, { L"harbex", L"Harbex.dll" }, { L"ntdll", L"ntdll.dll" } },
     { L"IDB_TRAY_ICON", L"IDB_ICON_ERROR", L"IDB_ICON_QUESTION", L"IDB_ICON_WARN", L"IDB_ICON_INFO",
-        L"IDB_ICON_CHECK", L"IDB_LOGIN_SHOW_PWD", L"IDB_LOGIN_HIDE_PWD" } };
+        L"IDB_ICON_CHECK", L"IDB_LOGIN_SHOW_PWD", L"IDB_LOGIN_HIDE_PWD", L"IDB_BT_OPENORDER", L"IDB_BT_CLOSEORDER",
+        L"IDB_PC_NAVI_ICON_STYLE01", L"IDB_PC_NAVI_ICON_STYLE02", L"IDB_PC_NAVI_ICON_STYLE03",
+        L"IDB_PC_NAVI_ICON_STYLE04", L"IDB_PC_NAVI_ICON_STYLE05", L"IDB_PC_NAVI_ICON_STYLE06",
+        L"IDB_PC_NAVI_ICON_STYLE07", L"IDB_PC_NAVI_ICON_STYLE08", L"IDB_PC_NAVI_ICON_STYLE09",
+        L"IDB_PC_NAVI_ICON_STYLE10", L"IDB_SPLIT_CUSTOM", L"IDB_TAB_EDIT", L"IDB_TAB_ADD", L"IDB_TAB_ICON_CLOSE" },
+    { L"menu_main", L"menu_split", L"layout_split_01", L"layout_split_02", L"layout_split_03", L"layout_split_04",
+        L"layout_split_05", L"layout_split_06", L"layout_split_07", L"layout_split_08", L"layout_split_09",
+        L"layout_split_10", L"view_stkgroup_vertical_lite_mode", L"view_quote_list", L"view_tick_chart",
+        L"view_best_five", L"view_tick_detail", L"view_tech_chart", L"view_index_chart", L"view_stock_news" } };
 
 // The controls each dialog's handler (or the framework's message box) looks up, with the
 // kind of control it treats them as.
@@ -109,7 +87,22 @@ const std::map<std::wstring, std::vector<NamedControl>> kLookedUp = {
         { L"Login.chkRemAcc", L"chkbtn" }, { L"Login.chkRemPwds", L"chkbtn" }, { L"Login.btn.Login", L"button" },
         { L"Login.btn.close", L"button" }, { L"Login.btn.PwdsSeeSwitch", L"textbtn" },
         { L"Login.rect.PwdsSee", L"rect" } } },
-    { L"dlg_main", { { L"layout_full", L"div" } } },
+    { L"dlg_main", { { L"layout_full", L"div" }, { L"toolbar.split", L"div" }, { L"toolbar.split.01", L"button" },
+        { L"toolbar.split.02", L"button" }, { L"toolbar.split.03", L"button" }, { L"toolbar.split.04", L"button" },
+        { L"toolbar.split.05", L"button" }, { L"toolbar.split.06", L"button" }, { L"toolbar.split.07", L"button" },
+        { L"toolbar.split.08", L"button" }, { L"toolbar.split.09", L"button" }, { L"toolbar.split.10", L"button" },
+        { L"toolbar.split.reset", L"button" }, { L"toolbar.split.save", L"button" },
+        { L"toolbar.split.custom", L"button" }, { L"button.menu", L"button" }, { L"order_bar", L"div" },
+        { L"order.main.close", L"button" }, { L"statusbar_btn_order", L"button" },
+        { L"statusbar_btn_active", L"button" } } },
+    { L"dlg_main_single_line", { { L"layout_full", L"div" }, { L"dlg.split.btn", L"button" },
+        { L"button.menu", L"button" }, { L"order_bar", L"div" }, { L"order.main.close", L"button" },
+        { L"statusbar_btn_order", L"button" }, { L"statusbar_btn_active", L"button" } } },
+    { L"dlg_main_lite", { { L"layout_lite", L"div" }, { L"button.menu", L"button" } } },
+    { L"dlg_quotesdetail", { { L"view_adstkref_stkID", L"controlfont" } } },
+    { L"dlg_fo_quotesdetail", { { L"view_adstkref_stkID", L"controlfont" } } },
+    { L"dlg_news", { { L"view_newsbody", L"myview" } } },
+    { L"dlg_CloseWindow", { { L"button.ok", L"button" }, { L"button.cancel", L"button" } } },
     { L"dlg_notifymsg", {} },
 };
 
@@ -131,6 +124,8 @@ const std::map<std::wstring, std::vector<std::vector<const wchar_t*>>> kSampleVa
         { L"Login.ID.EdiUsername", L"title", L"A123456789" }, { L"Login.ID.EdiPwds", L"title", L"secret" },
         { L"Login.chkRemAcc", L"check", L"true" } } },
     { L"dlg_notifymsg", { { L"notify.text", L"title", L"委託已送出" } } },
+    { L"dlg_quotesdetail", { { L"view_adstkref_stkID", L"title", L"2330 台積電" } } },
+    { L"dlg_fo_quotesdetail", { { L"view_adstkref_stkID", L"title", L"TXFA6 台指期01" } } },
 };
 
 CControlBase* FindNamed(CDlgBase* pDialog, const wchar_t* pszName)
@@ -153,48 +148,21 @@ protected:
 
     DuiSystem* Load(const PackageCase& package, IDuiLoadCallback* pCallback = nullptr)
     {
-        DuiSystem::Release();
-        return new DuiSystem(nullptr, pCallback, 1028, CString(L"skin_pkg\\SYS\\SET\\") + package.pszPackage, kAppId,
-            kTemplateId, CString());
+        return LoadPackage(package.pszPackage, pCallback);
     }
 
-    // Builds the template as its window, fills the sample values first; null on failure.
-    static CDlgBase* Build(const wchar_t* pszTemplate)
+    // Builds the template with the sample values its screenshot shows.
+    static CDlgBase* BuildWithSamples(const wchar_t* pszTemplate)
     {
-        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(pszTemplate, nullptr, CString(), TRUE, kTemplateId, TRUE);
-        if (!pDialog)
-            return nullptr;
         const auto it = kSampleValues.find(pszTemplate);
-        if (it != kSampleValues.end()) {
-            for (const auto& value : it->second)
-                pDialog->SetControlValue(value[0], value[1], value[2]);
-        }
-        if (!pDialog->Create(kTemplateId, nullptr))
-            return nullptr;
-        Pump(150);
-        return pDialog;
-    }
-
-    // The dialog painted over a plain desk with a margin, so that its edge shows.
-    static void Screenshot(CDlgBase* pDialog, const std::wstring& strFile)
-    {
-        CRect rcClient;
-        pDialog->GetClientRect(&rcClient);
-        Canvas canvas(rcClient.Width() + 2 * kScreenMargin, rcClient.Height() + 2 * kScreenMargin, kDesk);
-        POINT ptOld {};
-        ::SetViewportOrgEx(canvas.GetDC(), kScreenMargin, kScreenMargin, &ptOld);
-        pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
-        ::SetViewportOrgEx(canvas.GetDC(), ptOld.x, ptOld.y, nullptr);
-        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strFile)) << CW2A(strFile.c_str()).m_psz;
+        return Build(pszTemplate, it != kSampleValues.end() ? it->second : std::vector<std::vector<const wchar_t*>>());
     }
 
     void BuildEveryTemplate(const PackageCase& package, const std::wstring& strSuffix)
     {
         for (const wchar_t* pszTemplate : package.templates) {
             SCOPED_TRACE(CW2A(pszTemplate).m_psz);
-            CDlgBase* pDialog = Build(pszTemplate);
+            CDlgBase* pDialog = BuildWithSamples(pszTemplate);
             ASSERT_NE(pDialog, nullptr);
             for (const NamedControl& named : kLookedUp.at(pszTemplate)) {
                 CControlBase* pControl = FindNamed(pDialog, named.pszName);
@@ -254,11 +222,16 @@ TEST_F(SkinPackageTest, EveryPictureFontAndStringATemplateNamesResolves)
 {
     for (const PackageCase* pPackage : { &kPatch, &kZelo }) {
         DuiSystem* pSystem = Load(*pPackage);
-        for (const wchar_t* pszTemplate : pPackage->templates) {
+        std::vector<const wchar_t*> all = pPackage->templates;
+        all.insert(all.end(), pPackage->parts.begin(), pPackage->parts.end());
+        for (const wchar_t* pszTemplate : all) {
             DuiXmlDoc doc;
             ASSERT_TRUE(pSystem->LoadXmlFile(doc, pszTemplate)) << CW2A(pszTemplate).m_psz;
-            std::vector<DuiXmlRef> pending { doc.child(L"dlg") };
-            ASSERT_FALSE(pending.front().empty()) << CW2A(pszTemplate).m_psz << " has no dlg root";
+            DuiXmlRef root = doc.child(L"dlg");
+            for (const wchar_t* pszRoot : { L"div", L"menu" })
+                root = root ? root : doc.child(pszRoot);
+            ASSERT_FALSE(root.empty()) << CW2A(pszTemplate).m_psz << " has no dlg, div or menu root";
+            std::vector<DuiXmlRef> pending { root };
             int nChecked = 0;
             while (!pending.empty()) {
                 const DuiXmlRef element = pending.back();
@@ -276,6 +249,12 @@ TEST_F(SkinPackageTest, EveryPictureFontAndStringATemplateNamesResolves)
                         delete pImage;
                         ++nChecked;
                     }
+                    // Panels load page templates by name, buttons open menus by name.
+                    const bool bPage = strName == L"xml" && wcscmp(element.name(), L"div") == 0;
+                    if (bPage || (strName == L"action" && strValue.Left(5) == L"menu:")) {
+                        EXPECT_FALSE(pSystem->GetXmlFile(bPage ? strValue : strValue.Mid(5)).IsEmpty()) << strWhere;
+                        ++nChecked;
+                    }
                     if (strName == L"font") {
                         EXPECT_NE(pSystem->GetFont(strValue), nullptr) << strWhere;
                         ++nChecked;
@@ -290,7 +269,8 @@ TEST_F(SkinPackageTest, EveryPictureFontAndStringATemplateNamesResolves)
                     }
                 }
             }
-            EXPECT_GT(nChecked, 0) << CW2A(pszTemplate).m_psz << " names nothing to resolve";
+            if (wcscmp(root.name(), L"dlg") == 0)
+                EXPECT_GT(nChecked, 0) << CW2A(pszTemplate).m_psz << " names nothing to resolve";
         }
     }
 }
@@ -340,9 +320,7 @@ TEST_F(SkinPackageTest, TemplatesAreReadableAtOneHundredAndFiftyPercent)
                     "  <res type=\"res\" file=\"xml\\res_common.xml\"/>\n</root>\n"));
     for (const PackageCase* pPackage : { &kPatch, &kZelo }) {
         SCOPED_TRACE(CW2A(pPackage->pszPackage).m_psz);
-        DuiSystem::Release();
-        new DuiSystem(L"T150", nullptr, nullptr, 1028, CString(L"skin_pkg\\SYS\\SET\\") + pPackage->pszPackage,
-            kAppId, kTemplateId, CString());
+        LoadPackage(pPackage->pszPackage, nullptr, L"T150");
         int nDpiX = 0, nDpiY = 0;
         DuiGetDpi(nDpiX, nDpiY);
         ASSERT_EQ(nDpiX, 144);

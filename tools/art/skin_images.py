@@ -8,6 +8,7 @@ vertical scroll thumb four cells across (track, normal, hover, dragged) by three
 (top cap, middle, bottom cap)."""
 
 import glyphs
+import main_window_art
 from logo import logo
 from raster import Canvas, colour, mix, strip
 
@@ -223,4 +224,5 @@ def build():
     images.update(system_buttons('light'))
     images.update(system_buttons('dark'))
     images.update(system_buttons('accent'))
+    images.update(main_window_art.images())
     return images

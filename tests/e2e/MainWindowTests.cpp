@@ -1,0 +1,230 @@
+// The staged program signed in as a user signs in, once per view mode of the account:
+// past the billboard to its main window, a picture of it, and out again through the close
+// button and its question, leaving no process.
+#include "StartupDriver.h"
+#include "ProgramTestKit.h"
+#include "TestFiles.h"
+#include "platform/Win32.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The account the stand-in service answers for "demo" (its login answer's uid).
+const wchar_t kUid[] = L"U20261212000001";
+const wchar_t kAccount[] = L"demo";
+const wchar_t kPassword[] = L"demo1234";
+
+// Client points of the login dialog's controls (its template places them so).
+const POINT kAccountEdit { 210, 210 };
+const POINT kPasswordEdit { 190, 286 };
+const POINT kLoginButton { 210, 386 };
+// The close question: its OK button sits 68 px from the right, 28 px from the bottom.
+const SIZE kFromQuestionCorner { 68, 28 };
+
+struct ModeCase
+{
+    int nMode;
+    const wchar_t* pszScreenshot;
+    bool bMaximised;
+};
+const ModeCase kModes[] = {
+    { 0, L"e2e_main_normal.png", true },
+    { 1, L"e2e_main_single_line.png", true },
+    { 2, L"e2e_main_lite.png", false },
+};
+
+struct DialogSearch
+{
+    DWORD dwProcessId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+    wchar_t szClass[64] {};
+    ::GetClassNameW(hWnd, szClass, 64);
+    if (dwProcessId == pSearch->dwProcessId && ::IsWindowVisible(hWnd) && lstrcmpW(szClass, L"#32770") == 0)
+        pSearch->found.push_back(hWnd);
+    return TRUE;
+}
+
+// The framework dialogs the program shows now (native message boxes included).
+std::vector<HWND> VisibleDialogs(DWORD dwProcessId)
+{
+    DialogSearch search { dwProcessId, {} };
+    ::EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+SIZE WindowSize(HWND hWnd)
+{
+    RECT rc {};
+    ::GetWindowRect(hWnd, &rc);
+    return SIZE { rc.right - rc.left, rc.bottom - rc.top };
+}
+
+INPUT MouseAt(POINT ptScreen, DWORD dwFlags)
+{
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(::MulDiv(ptScreen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = static_cast<LONG>(::MulDiv(ptScreen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = dwFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+void ClickAt(HWND hWnd, POINT ptClient)
+{
+    POINT pt = ptClient;
+    ::ClientToScreen(hWnd, &pt);
+    ::SetCursorPos(pt.x, pt.y);
+    INPUT inputs[] = { MouseAt(pt, 0), MouseAt(pt, MOUSEEVENTF_LEFTDOWN), MouseAt(pt, MOUSEEVENTF_LEFTUP) };
+    ::SendInput(3, inputs, sizeof(INPUT));
+    ::Sleep(300);
+}
+
+void PressKey(WORD wKey, int nTimes = 1)
+{
+    for (int i = 0; i < nTimes; ++i) {
+        INPUT inputs[2] {};
+        inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+        inputs[0].ki.wVk = inputs[1].ki.wVk = wKey;
+        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, inputs, sizeof(INPUT));
+    }
+    ::Sleep(100);
+}
+
+void TypeText(const std::wstring& strText)
+{
+    std::vector<INPUT> inputs;
+    for (wchar_t ch : strText) {
+        INPUT input {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = ch;
+        input.ki.dwFlags = KEYEVENTF_UNICODE;
+        inputs.push_back(input);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    ::Sleep(200);
+}
+
+// A field may hold what an earlier run remembered: it is emptied before typing.
+void TypeIntoField(HWND hDialog, POINT ptField, const std::wstring& strText)
+{
+    ClickAt(hDialog, ptField);
+    PressKey(VK_END);
+    PressKey(VK_BACK, 40);
+    TypeText(strText);
+}
+
+void WriteViewMode(const std::wstring& strStage, int nMode)
+{
+    ::CreateDirectoryW((strStage + L"\\USER").c_str(), nullptr);
+    ::CreateDirectoryW((strStage + L"\\USER\\SCR").c_str(), nullptr);
+    const std::wstring strFile = strStage + L"\\USER\\SCR\\" + kUid + L"_dialog_mode.ini";
+    ::WritePrivateProfileStringW(L"dialog", L"mode", std::to_wstring(nMode).c_str(), strFile.c_str());
+}
+
+// Waits for a state of the program's windows; fails when a native message box shows or
+// the program ends first.
+HWND WaitForDialog(ProgramTestKit::ProgramProcess& program, DWORD dwTimeout, const char* pszWhat,
+    const std::function<bool(const std::vector<HWND>&, HWND&)>& fnReady)
+{
+    const DWORD dwStart = ::GetTickCount();
+    DWORD dwExitCode = 0;
+    while (::GetTickCount() - dwStart < dwTimeout) {
+        if (HWND hBox = ProgramTestKit::FindVisibleWindow(program.GetId(), true)) {
+            const std::wstring strText = ProgramTestKit::WindowText(hBox);
+            ADD_FAILURE() << "waiting for " << pszWhat << ", the program shows a message box: "
+                          << std::string(strText.begin(), strText.end());
+            return nullptr;
+        }
+        if (program.WaitEnd(0, dwExitCode)) {
+            ADD_FAILURE() << "waiting for " << pszWhat << ", the program ended with " << dwExitCode;
+            return nullptr;
+        }
+        HWND hFound = nullptr;
+        if (fnReady(VisibleDialogs(program.GetId()), hFound) && ProgramTestKit::IsPainted(hFound))
+            return hFound;
+        ::Sleep(100);
+    }
+    ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds";
+    return nullptr;
+}
+
+void RunMode(const std::wstring& strStage, const ModeCase& mode)
+{
+    StartupDriver::AcceptAgreement(strStage);
+    WriteViewMode(strStage, mode.nMode);
+    ProgramTestKit::ProgramProcess program;
+    ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+
+    HWND hLogin = WaitForDialog(program, 60000, "the login dialog", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
+        hFound = dialogs.size() == 1 && program.HasLoadedModule(L"ZeloQuote.dll") ? dialogs.front() : nullptr;
+        return hFound != nullptr;
+    });
+    ASSERT_NE(hLogin, nullptr);
+    ::Sleep(300);
+    ::SetForegroundWindow(hLogin);
+    TypeIntoField(hLogin, kAccountEdit, kAccount);
+    TypeIntoField(hLogin, kPasswordEdit, kPassword);
+    ClickAt(hLogin, kLoginButton);
+
+    // The main window stands alone once the billboard has closed.
+    const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    HWND hMain = WaitForDialog(program, 90000, "the main window", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
+        hFound = nullptr;
+        if (dialogs.size() != 1 || dialogs.front() == hLogin)
+            return false;
+        const SIZE size = WindowSize(dialogs.front());
+        const bool bLooksRight = mode.bMaximised ? size.cx >= nScreenWidth - 16 : (size.cx >= 300 && size.cx <= 480);
+        hFound = bLooksRight ? dialogs.front() : nullptr;
+        return bLooksRight;
+    });
+    ASSERT_NE(hMain, nullptr);
+    ::Sleep(1500);   // the module views paint after the window
+    EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, mode.pszScreenshot));
+
+    // The close button asks first; its OK ends the program.
+    RECT rcClient {};
+    ::GetClientRect(hMain, &rcClient);
+    ::SetForegroundWindow(hMain);
+    ClickAt(hMain, POINT { rcClient.right - 20, 16 });
+    HWND hQuestion = WaitForDialog(program, 20000, "the close question", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
+        hFound = nullptr;
+        for (HWND hWnd : dialogs) {
+            if (hWnd != hMain)
+                hFound = hWnd;
+        }
+        return hFound != nullptr;
+    });
+    ASSERT_NE(hQuestion, nullptr);
+    RECT rcQuestion {};
+    ::GetClientRect(hQuestion, &rcQuestion);
+    ClickAt(hQuestion, POINT { rcQuestion.right - kFromQuestionCorner.cx, rcQuestion.bottom - kFromQuestionCorner.cy });
+    DWORD dwExitCode = 0;
+    ASSERT_TRUE(program.WaitEnd(30000, dwExitCode)) << "the program did not end after the close was confirmed";
+    EXPECT_EQ(0, ProgramTestKit::CountProcesses(L"Kestrava.exe")) << "a program process was left behind";
+}
+
+} // namespace
+
+TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeavingNoProcess)
+{
+    const std::wstring strStage = ProgramTestKit::StageFolder();
+    ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
+    ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
+    for (const ModeCase& mode : kModes) {
+        SCOPED_TRACE("view mode " + std::to_string(mode.nMode));
+        RunMode(strStage, mode);
+    }
+}
