@@ -4,12 +4,17 @@
 #include "framework/controls/CDuiTabCtrl.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/skin/DuiXmlBuilder.h"
+#include <algorithm>
 
 const wchar_t CDuiHandlerSplitTab::kClassName[] = L"class CDuiHandlerSplitTab";
 
 namespace {
 
 const wchar_t kNewTabTitle[] = L"新分頁";
+// Where the split puts the add button: 3 pixels after the first tab, 2 down, 19 square.
+const int kAddButtonGap = 3;
+const int kAddButtonTop = 2;
+const int kAddButtonSize = 19;
 
 } // namespace
 
@@ -29,6 +34,7 @@ void CDuiHandlerSplitTab::AddPage(const CString& strXmlName)
     }
     // The control's own operation gives the tab its page, its title and its text.
     pTabs->AddNewTab(strXmlName, nItem);
+    PlaceAddButton(TabPanel());
 }
 
 int CDuiHandlerSplitTab::AddPlaceholder()
@@ -39,7 +45,27 @@ int CDuiHandlerSplitTab::AddPlaceholder()
     const int nItem = AppendPlaceholder(pTabs);
     if (nItem >= 0)
         pTabs->SetSelectItem(nItem);
+    PlaceAddButton(TabPanel());
     return nItem;
+}
+
+void CDuiHandlerSplitTab::PlaceAddButton(CControlBase* pTabPanel)
+{
+    CDuiTabCtrl* pTabs = CSplitPanes::TabsIn(pTabPanel);
+    CControlBase* pButton = pTabPanel ? pTabPanel->GetControl(CString(CSplitPanes::kAddButtonName)) : nullptr;
+    if (!pTabs || !pButton)
+        return;
+    int nRight = 0;
+    for (int i = 0; i < pTabs->GetItemCount(); ++i) {
+        const TabItemInfo* pItem = pTabs->GetItem(i);
+        if (pItem->bVisible)
+            nRight = std::max(nRight, static_cast<int>(pItem->rc.right - pTabPanel->GetRect().left));
+    }
+    const int nLeft = nRight + kAddButtonGap;
+    CString strPos;
+    strPos.Format(L"%d,%d,%d,%d", nLeft, kAddButtonTop, nLeft + kAddButtonSize, kAddButtonTop + kAddButtonSize);
+    pButton->SetAttribute(L"pos", strPos, FALSE);
+    pTabPanel->UpdateControl(TRUE);
 }
 
 // CDuiHandler overrides
@@ -58,6 +84,7 @@ LONG CDuiHandlerSplitTab::OnDuiMessage(UINT /*uID*/, CString strName, UINT uMsg,
     if (strName == CSplitPanes::kTabControlName && uMsg == DuiKit::kNotifyPart) {
         if (CDuiTabCtrl* pTabs = Tabs())
             pTabs->DeleteItem(static_cast<int>(wParam));
+        PlaceAddButton(TabPanel());
         return 1;
     }
     return 0;
@@ -68,17 +95,16 @@ LPCTSTR CDuiHandlerSplitTab::GetClassName()
     return kClassName;
 }
 
-// The tab control of the panel this handler serves (never one of another pane).
-CDuiTabCtrl* CDuiHandlerSplitTab::Tabs()
+// The panel this handler serves, and its tab control (never one of another pane).
+CControlBase* CDuiHandlerSplitTab::TabPanel()
 {
     CDuiObject* pObject = GetDuiObject();
-    if (!pObject || !pObject->IsClass(L"control"))
-        return nullptr;
-    for (CControlBase* pChild : static_cast<CControlBase*>(pObject)->GetControls()) {
-        if (pChild->GetName() == CSplitPanes::kTabControlName && pChild->IsClass(L"functabctrl"))
-            return dynamic_cast<CDuiTabCtrl*>(pChild);
-    }
-    return nullptr;
+    return (pObject && pObject->IsClass(L"control")) ? static_cast<CControlBase*>(pObject) : nullptr;
+}
+
+CDuiTabCtrl* CDuiHandlerSplitTab::Tabs()
+{
+    return CSplitPanes::TabsIn(TabPanel());
 }
 
 // A tab is added by loading one more tab element into the control: the standard tab face

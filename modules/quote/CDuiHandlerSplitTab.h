@@ -5,6 +5,7 @@
 // that is selected when a view is dropped turns into that view's page.
 #include "framework/runtime/CDuiHandler.h"
 
+class CControlBase;
 class CDuiTabCtrl;
 
 class CDuiHandlerSplitTab : public CDuiHandler
@@ -21,6 +22,9 @@ public:
     void AddPage(const CString& strXmlName);
     // Appends a new-tab placeholder and selects it; its index, or -1.
     int AddPlaceholder();
+    // The add button of a pane's tab panel stands just after the last tab, where the next
+    // tab will go (with one tab, where the split put it).
+    static void PlaceAddButton(CControlBase* pTabPanel);
 
     // CDuiHandler overrides
     void Reserved4(CString strXmlName) override;
@@ -28,6 +32,7 @@ public:
     LPCTSTR GetClassName() override;
 
 private:
+    CControlBase* TabPanel();
     CDuiTabCtrl* Tabs();
     int AppendPlaceholder(CDuiTabCtrl* pTabs);
     static bool IsPlaceholder(CDuiTabCtrl* pTabs, int nItem);

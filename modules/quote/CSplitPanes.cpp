@@ -1,5 +1,6 @@
 #include "modules/quote/CSplitPanes.h"
 #include "modules/common/IFunctionTabState.h"
+#include "modules/quote/CDuiHandlerSplitTab.h"
 #include "framework/controls/CDuiTabCtrl.h"
 #include "framework/objects/CControlBase.h"
 #include "platform/CA2W.h"
@@ -20,15 +21,6 @@ void CollectPanes(CControlBase* pControl, std::vector<CControlBase*>& panes)
     }
     for (CControlBase* pChild : pControl->GetControls())
         CollectPanes(pChild, panes);
-}
-
-CControlBase* FirstPanel(CControlBase* pPane)
-{
-    for (CControlBase* pChild : pPane->GetControls()) {
-        if (wcscmp(pChild->GetClassName(), L"div") == 0)
-            return pChild;
-    }
-    return nullptr;
 }
 
 // The page names of the tab elements, in order; an element without a string page has none.
@@ -53,12 +45,27 @@ std::vector<CControlBase*> CSplitPanes::Panes(CControlBase* pPanel)
     return panes;
 }
 
+CControlBase* CSplitPanes::FirstPanel(CControlBase* pPane)
+{
+    if (!pPane)
+        return nullptr;
+    for (CControlBase* pChild : pPane->GetControls()) {
+        if (wcscmp(pChild->GetClassName(), L"div") == 0)
+            return pChild;
+    }
+    return nullptr;
+}
+
 CDuiTabCtrl* CSplitPanes::TabsOf(CControlBase* pPane)
 {
-    CControlBase* pPanel = pPane ? FirstPanel(pPane) : nullptr;
-    if (!pPanel)
+    return TabsIn(FirstPanel(pPane));
+}
+
+CDuiTabCtrl* CSplitPanes::TabsIn(CControlBase* pTabPanel)
+{
+    if (!pTabPanel)
         return nullptr;
-    for (CControlBase* pChild : pPanel->GetControls()) {
+    for (CControlBase* pChild : pTabPanel->GetControls()) {
         if (pChild->GetName() == kTabControlName && pChild->IsClass(L"functabctrl"))
             return dynamic_cast<CDuiTabCtrl*>(pChild);
     }
@@ -140,6 +147,7 @@ void CSplitPanes::LoadPane(CControlBase* pPane, const rapidjson::Value& pane)
     const int nItem = RestoredIndex(pTabs, tabs, nSelected);
     if (nItem >= 0)
         pTabs->SetSelectItem(nItem);
+    CDuiHandlerSplitTab::PlaceAddButton(FirstPanel(pPane));
 }
 
 // A pane that holds no tabs yet is split into tabs on the first stored page it can show;

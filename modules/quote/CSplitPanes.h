@@ -26,6 +26,9 @@ public:
     // The function tabs of a pane split into tabs: the tab control in the pane's first
     // panel; null when the pane holds none.
     static CDuiTabCtrl* TabsOf(CControlBase* pPane);
+    // The tab control among the direct children of a pane's tab panel.
+    static CDuiTabCtrl* TabsIn(CControlBase* pTabPanel);
+    static CControlBase* FirstPanel(CControlBase* pPane);
     static IFunctionTabState* StateOf(CDuiTabCtrl* pTabs);
 
     static void Save(CControlBase* pPanel, rapidjson::Value& panes, JsonAllocator& allocator);

@@ -43,9 +43,21 @@ protected:
     {
         return CPoint(PaneRect(pszPane).left + 87 * nItem + 78, PaneRect(pszPane).top + 12);
     }
-    CPoint AddButtonCentre(const wchar_t* pszPane)
+    CRect AddButtonRect(const wchar_t* pszPane)
     {
-        return CPoint(PaneRect(pszPane).left + 99, PaneRect(pszPane).top + 11);
+        CControlBase* pButton = S().Pane(pszPane)->GetControl(CString(L"split.tab.add.btn"));
+        return pButton ? pButton->GetRect() : CRect();
+    }
+    CPoint AddButtonCentre(const wchar_t* pszPane) { return AddButtonRect(pszPane).CenterPoint(); }
+    // The add button stands 3 pixels after the last tab, clear of every tab.
+    void ExpectAddButtonAfterTheTabs(const wchar_t* pszPane)
+    {
+        CFunctionTabCtrl* pTabs = S().TabsOf(pszPane);
+        ASSERT_NE(pTabs, nullptr);
+        const int nCount = pTabs->GetItemCount();
+        const int nRight = nCount > 0 ? pTabs->GetItem(nCount - 1)->rc.right : PaneRect(pszPane).left;
+        EXPECT_EQ(AddButtonRect(pszPane), CRect(nRight + 3, PaneRect(pszPane).top + 2, nRight + 22, PaneRect(pszPane).top + 21))
+            << nCount << " tabs";
     }
     void DropFunction(const wchar_t* pszButton, const wchar_t* pszPane)
     {
@@ -87,6 +99,7 @@ TEST_F(SplitTabsTest, APaneSplitIntoTabsGetsTheModulesHandlerAndASecondDropAddsA
     EXPECT_EQ(Pages(pTabs), std::vector<CString>({ L"view_quote", L"view_chart" }));
     EXPECT_EQ(pTabs->GetSelectItem(), 1) << "the dropped view's page is shown";
     EXPECT_TRUE(pTabs->GetItem(1)->pControl->GetVisible());
+    ExpectAddButtonAfterTheTabs(kLeft);
     EXPECT_EQ(S().TabsOf(kRight), nullptr) << "the other pane is left alone";
 }
 
@@ -95,9 +108,11 @@ TEST_F(SplitTabsTest, TheAddButtonAddsAPlaceholderThatADropFillsAndCloseButtonsC
     DropFunction(L"fb.quote", kLeft);
     CFunctionTabCtrl* pTabs = S().TabsOf(kLeft);
     ASSERT_NE(pTabs, nullptr);
+    EXPECT_EQ(AddButtonRect(kLeft).left, PaneRect(kLeft).left + 90) << "where the split put it";
 
     ClickAt(m_hWnd, AddButtonCentre(kLeft));
     EXPECT_EQ(Titles(pTabs), std::vector<CString>({ L"報價列表", L"新分頁" }));
+    ExpectAddButtonAfterTheTabs(kLeft);
     EXPECT_EQ(Pages(pTabs), std::vector<CString>({ L"view_quote", L"" }));
     EXPECT_EQ(pTabs->GetSelectItem(), 1) << "the new tab is selected";
 
@@ -117,8 +132,10 @@ TEST_F(SplitTabsTest, TheAddButtonAddsAPlaceholderThatADropFillsAndCloseButtonsC
     ClickAt(m_hWnd, CloseButtonCentre(kLeft, 0));
     EXPECT_EQ(Titles(pTabs), std::vector<CString>({ L"技術分析" }));
     EXPECT_EQ(pTabs->GetSelectItem(), 0);
+    ExpectAddButtonAfterTheTabs(kLeft);
     ClickAt(m_hWnd, CloseButtonCentre(kLeft, 0));
     EXPECT_EQ(pTabs->GetItemCount(), 0);
+    ExpectAddButtonAfterTheTabs(kLeft);
     // An empty pane still takes a new tab.
     ClickAt(m_hWnd, AddButtonCentre(kLeft));
     EXPECT_EQ(Titles(pTabs), std::vector<CString>({ L"新分頁" }));
@@ -155,6 +172,7 @@ TEST_F(SplitTabsTest, ASavedLayoutGivesAFreshWindowItsPanesTabsTitlesAndSelectio
     EXPECT_TRUE(pLeft->GetItem(1)->strAction.IsEmpty()) << "a title that looks like an action stays a title";
     EXPECT_EQ(Pages(pRight), std::vector<CString>({ L"view_plain", L"view_quote" }));
     EXPECT_EQ(pRight->GetSelectItem(), 1) << "the selection follows its tab past the placeholder left out";
+    ExpectAddButtonAfterTheTabs(kLeft);
 
     // Another arrangement keeps contents of its own; the two-pane one keeps its tabs.
     ASSERT_TRUE(SaveLayout());
@@ -220,10 +238,10 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
     DropFunction(L"fb.quote", kLeft);
     DropFunction(L"fb.chart", kLeft);
     ClickAt(m_hWnd, TabCentre(kLeft, 0));
+    SplitPage(kRight, L"view_chart");
     SplitPage(kRight, L"view_hostile");
-    SplitPage(kRight, L"view_plain");
     ClickAt(m_hWnd, AddButtonCentre(kRight));
-    ClickAt(m_hWnd, TabCentre(kRight, 1));
+    ClickAt(m_hWnd, TabCentre(kRight, 0));
     DialogTestKit::MoveTo(m_hWnd, CPoint(450, 470));
     Pump(150);
 
@@ -231,12 +249,12 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
     S().MainWindow()->GetClientRect(&rcClient);
     DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
     S().MainWindow()->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
-    // The left pane shows the quote page's colour, the right pane the plain page's.
+    // The left pane shows the quote page's colour, the right pane the chart page's.
     const CRect rcLeft = PaneRect(kLeft);
     const CRect rcRight = PaneRect(kRight);
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcLeft.CenterPoint().x, rcLeft.bottom - 20), RGB(0x1E, 0x3A, 0x5F), 8))
         << DialogTestKit::Describe(canvas.Pixel(rcLeft.CenterPoint().x, rcLeft.bottom - 20));
-    EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20), RGB(0x2E, 0x4D, 0x3B), 8))
+    EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20), RGB(0x3B, 0x2A, 0x4D), 8))
         << DialogTestKit::Describe(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20));
     const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
     ::CreateDirectoryW(strFolder.c_str(), nullptr);
