@@ -67,7 +67,8 @@ TEST_F(CustomViewStoreTest, AFileThatIsNotAViewIsRefused)
         TestFiles::WriteFile(FileOf(L"u", 2), f.strData);
         CCustomViewStore::View view;
         EXPECT_EQ(store.Load(L"u", 2, view), f.bLoads) << f.pszWhat;
-        if (f.bLoads)
+        if (f.bLoads) {
             EXPECT_EQ(view.strPanes, "[]") << f.pszWhat;
+        }
     }
 }

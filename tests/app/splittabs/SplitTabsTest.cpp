@@ -227,8 +227,9 @@ TEST_F(SplitTabsTest, StoredLayoutsOfTheWrongShapeAreRefusedOrPassedOver)
         EXPECT_EQ(LoadLayout(), c.bLoads);
         CFunctionTabCtrl* pLeft = S().TabsOf(kLeft);
         EXPECT_EQ(Pages(pLeft), c.leftPages);
-        if (pLeft && !c.leftPages.empty())
+        if (pLeft && !c.leftPages.empty()) {
             EXPECT_EQ(pLeft->GetSelectItem(), c.nLeftSelected);
+        }
         EXPECT_EQ(S().TabsOf(kRight), nullptr);
     }
 }
