@@ -1,6 +1,7 @@
 #pragma once
 #include "app/controls/FunctionTabRecord.h"
 #include "framework/controls/CDuiTabCtrl.h"
+#include "modules/common/IFunctionTabState.h"
 #include <rapidjson/document.h>
 #include <vector>
 
@@ -10,7 +11,7 @@ class CDuiHandler;
 // tab's page (and the two pages the order flow keeps) is built; every other tab lives as
 // text: its tab element and its page handler's state. A tab can be turned into another
 // page, and the whole tab set is written to, and rebuilt from, a JSON array.
-class CFunctionTabCtrl : public CDuiTabCtrl
+class CFunctionTabCtrl : public CDuiTabCtrl, public IFunctionTabState
 {
 public:
     typedef rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator> JsonAllocator;
@@ -34,8 +35,8 @@ public:
     void LoadTabPage(CControlBase* pPage, DuiXmlRef tab, CString strDivXml);
     // Selects a tab, building its page and emptying the one left; the index selected before.
     int SelectTab(int nItem);
-    void SaveTabState(rapidjson::Value& out, JsonAllocator& allocator);
-    void LoadTabState(const rapidjson::Value& state);
+    void SaveTabState(rapidjson::Value& out, JsonAllocator& allocator) override;
+    void LoadTabState(const rapidjson::Value& state) override;
     using CDuiTabCtrl::LoadTabState;
     using CDuiTabCtrl::DeleteItem;
 

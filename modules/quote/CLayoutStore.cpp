@@ -1,72 +1,39 @@
 #include "modules/quote/CLayoutStore.h"
-#include "platform/CHandle.h"
+#include "modules/quote/CJsonFile.h"
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <string>
-#include <vector>
+#include <rapidjson/writer.h>
 
 namespace {
 
-const DWORD kMaxFileBytes = 1024 * 1024;   // a layout record is a few hundred bytes
-
-std::string ToUtf8(const CStringW& str)
+rapidjson::Value Utf8Value(const CStringW& str, rapidjson::Document::AllocatorType& allocator)
 {
-    if (str.IsEmpty())
-        return std::string();
-    const int nBytes = ::WideCharToMultiByte(CP_UTF8, 0, str.GetString(), str.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string strUtf8(static_cast<size_t>(std::max(nBytes, 0)), '\0');
-    if (nBytes > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, str.GetString(), str.GetLength(), &strUtf8[0], nBytes, nullptr, nullptr);
-    return strUtf8;
+    const std::string strUtf8 = CJsonFile::ToUtf8(str);
+    return rapidjson::Value(strUtf8.c_str(), static_cast<rapidjson::SizeType>(strUtf8.size()), allocator);
 }
 
-CStringW FromUtf8(const char* psz, size_t nLength)
+std::string CompactText(const rapidjson::Value& value)
 {
-    if (nLength == 0 || nLength > static_cast<size_t>(INT_MAX))
-        return CStringW();
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, 0, psz, static_cast<int>(nLength), nullptr, 0);
-    if (nChars <= 0)
-        return CStringW();
-    std::wstring str(static_cast<size_t>(nChars), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, psz, static_cast<int>(nLength), &str[0], nChars);
-    return CStringW(str.c_str(), nChars);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-bool WriteWhole(const CStringW& strPath, const std::string& strData)
+// The panes of every arrangement: an object of arrays. Anything else refuses the file.
+bool ReadArrangements(const rapidjson::Value& root, std::map<std::wstring, std::string>& arrangements)
 {
-    CHandle file(::CreateFileW(strPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
+    const auto it = root.FindMember("arrangements");
+    if (it == root.MemberEnd())
+        return true;   // a layout saved before arrangements were kept
+    if (!it->value.IsObject())
         return false;
-    DWORD dwWritten = 0;
-    if (!::WriteFile(file, strData.data(), static_cast<DWORD>(strData.size()), &dwWritten, nullptr)
-        || dwWritten != strData.size())
-        return false;
-    return ::FlushFileBuffers(file) != FALSE;
-}
-
-bool ReadWhole(const CStringW& strPath, std::string& strData)
-{
-    CHandle file(::CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
-        return false;
-    LARGE_INTEGER size {};
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart > kMaxFileBytes)
-        return false;
-    strData.assign(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD dwRead = 0;
-    if (size.QuadPart > 0 && (!::ReadFile(file, &strData[0], static_cast<DWORD>(size.QuadPart), &dwRead, nullptr)
-                              || dwRead != size.QuadPart))
-        return false;
-    return true;
-}
-
-bool StringMember(const rapidjson::Value& object, const char* pszName, CStringW& strValue)
-{
-    const auto it = object.FindMember(pszName);
-    if (it == object.MemberEnd() || !it->value.IsString())
-        return false;
-    strValue = FromUtf8(it->value.GetString(), it->value.GetStringLength());
+    for (auto member = it->value.MemberBegin(); member != it->value.MemberEnd(); ++member) {
+        if (!member->value.IsArray())
+            return false;
+        const CStringW strName = CJsonFile::FromUtf8(member->name.GetString(), member->name.GetStringLength());
+        arrangements[std::wstring(strName.GetString())] = CompactText(member->value);
+    }
     return true;
 }
 
@@ -109,57 +76,36 @@ CStringW CLayoutStore::LayoutFile(const CStringW& strUid) const
 bool CLayoutStore::Save(const CStringW& strUid, const Layout& layout) const
 {
     const CStringW strFile = LayoutFile(strUid);
-    if (strFile.IsEmpty() || !CreateFolders())
+    if (strFile.IsEmpty() || !CJsonFile::CreateUserFolders(m_strFolder))
         return false;
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    const std::string strPanel = ToUtf8(layout.strPanel);
-    const std::string strSplitXml = ToUtf8(layout.strSplitXml);
-    writer.StartObject();
-    writer.Key("panel");
-    writer.String(strPanel.c_str(), static_cast<rapidjson::SizeType>(strPanel.size()));
-    writer.Key("splitXml");
-    writer.String(strSplitXml.c_str(), static_cast<rapidjson::SizeType>(strSplitXml.size()));
-    writer.EndObject();
-
-    // The old file stays whole until the new one is complete.
-    CStringW strTemp;
-    strTemp.Format(L"%s.%lu.tmp", strFile, ::GetCurrentProcessId());
-    if (!WriteWhole(strTemp, std::string(buffer.GetString(), buffer.GetSize()))) {
-        ::DeleteFileW(strTemp);
-        return false;
+    rapidjson::Document doc;
+    auto& allocator = doc.GetAllocator();
+    doc.SetObject();
+    doc.AddMember("panel", Utf8Value(layout.strPanel, allocator), allocator);
+    doc.AddMember("splitXml", Utf8Value(layout.strSplitXml, allocator), allocator);
+    rapidjson::Value arrangements(rapidjson::kObjectType);
+    for (const auto& entry : layout.arrangements) {
+        rapidjson::Document panes;
+        panes.Parse(entry.second.c_str(), entry.second.size());
+        if (panes.HasParseError() || !panes.IsArray())
+            continue;
+        rapidjson::Value copy(panes, allocator);
+        arrangements.AddMember(Utf8Value(entry.first.c_str(), allocator), copy, allocator);
     }
-    if (!::MoveFileExW(strTemp, strFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileW(strTemp);
-        return false;
-    }
-    return true;
+    doc.AddMember("arrangements", arrangements, allocator);
+    return CJsonFile::Write(strFile, doc);
 }
 
 bool CLayoutStore::Load(const CStringW& strUid, Layout& layout) const
 {
-    const CStringW strFile = LayoutFile(strUid);
-    std::string strData;
-    if (strFile.IsEmpty() || !ReadWhole(strFile, strData))
-        return false;
     rapidjson::Document doc;
-    doc.Parse(strData.c_str(), strData.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!CJsonFile::Read(LayoutFile(strUid), doc) || !doc.IsObject())
         return false;
     Layout read;
-    if (!StringMember(doc, "panel", read.strPanel) || !StringMember(doc, "splitXml", read.strSplitXml))
+    if (!CJsonFile::StringMember(doc, "panel", read.strPanel) || !CJsonFile::StringMember(doc, "splitXml", read.strSplitXml)
+        || !ReadArrangements(doc, read.arrangements))
         return false;
     layout = read;
-    return true;
-}
-
-bool CLayoutStore::CreateFolders() const
-{
-    for (const wchar_t* pszSub : { L"USER", L"USER\\SCR" }) {
-        const CStringW strFolder = m_strFolder + pszSub;
-        if (!::CreateDirectoryW(strFolder, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
-    }
     return true;
 }

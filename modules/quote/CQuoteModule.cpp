@@ -1,9 +1,15 @@
 #include "modules/quote/CQuoteModule.h"
+#include "modules/quote/CCustomViewStore.h"
+#include "modules/quote/CDuiHandlerLoadCustomView.h"
+#include "modules/quote/CDuiHandlerSaveCustomView.h"
+#include "modules/quote/CDuiHandlerSplitTab.h"
 #include "modules/quote/CLayoutStore.h"
+#include "modules/quote/CSplitPanes.h"
 #include "modules/common/CModuleView.h"
 #include "modules/common/StockProfile.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/windows/CDlgBase.h"
 #include "service/QRN.h"
 #include "service/CheckConnect.h"
 #include <algorithm>
@@ -125,24 +131,106 @@ bool CQuoteModule::IsMaxGroupNumber(int nKind)
 
 // layouts
 
+// The other arrangements' contents stay as they were saved; a file that is refused is
+// started afresh.
 bool CQuoteModule::SaveLayoutSetting(CDuiPanel* pPanel)
 {
     if (!pPanel)
         return false;
+    const CLayoutStore store(DuiSystem::GetExePath());
     CLayoutStore::Layout layout;
+    if (!store.Load(m_strUid, layout))
+        layout = CLayoutStore::Layout();
     layout.strPanel = pPanel->GetName();
     layout.strSplitXml = pPanel->GetXmlFile();
-    return CLayoutStore(DuiSystem::GetExePath()).Save(m_strUid, layout);
+    if (!layout.strSplitXml.IsEmpty())
+        layout.arrangements[std::wstring(layout.strSplitXml.GetString())] = CSplitPanes::SaveText(pPanel);
+    return store.Save(m_strUid, layout);
 }
 
-// The stand-in has nothing of its own to put into the panel: a readable record of the
-// account is all that loading asks for.
+// The panel has just been split into an arrangement; its panes get back what they held
+// when that arrangement was last saved.
 bool CQuoteModule::LoadLayoutSetting(CDuiPanel* pPanel)
 {
     if (!pPanel)
         return false;
     CLayoutStore::Layout layout;
-    return CLayoutStore(DuiSystem::GetExePath()).Load(m_strUid, layout);
+    if (!CLayoutStore(DuiSystem::GetExePath()).Load(m_strUid, layout))
+        return false;
+    const auto it = layout.arrangements.find(std::wstring(pPanel->GetXmlFile().GetString()));
+    if (it != layout.arrangements.end())
+        CSplitPanes::LoadText(pPanel, it->second);
+    return true;
+}
+
+// custom views
+
+CDuiPanel* CQuoteModule::GetMainLayout()
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    if (!pSystem || !m_hWndMain)
+        return nullptr;
+    for (int i = 0; CDlgBase* pDialog = pSystem->GetDuiDialog(i); ++i) {
+        if (pDialog->GetSafeHwnd() != m_hWndMain)
+            continue;
+        CControlBase* pLayout = pDialog->GetControl(CString(L"layout_full"));
+        return (pLayout && pLayout->IsClass(L"div")) ? static_cast<CDuiPanel*>(pLayout) : nullptr;
+    }
+    return nullptr;
+}
+
+bool CQuoteModule::SaveCustomView(int nSlot)
+{
+    CDuiPanel* pPanel = GetMainLayout();
+    if (!pPanel)
+        return false;
+    CCustomViewStore::View view;
+    view.strSplitXml = pPanel->GetXmlFile();
+    view.strPanes = CSplitPanes::SaveText(pPanel);
+    return CCustomViewStore(DuiSystem::GetExePath()).Save(m_strUid, nSlot, view);
+}
+
+// A view from disk names its arrangement; only an arrangement of the skin's own templates
+// is loaded.
+bool CQuoteModule::ReadCustomView(int nSlot, CCustomViewStore::View& view)
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    return pSystem && CCustomViewStore(DuiSystem::GetExePath()).Load(m_strUid, nSlot, view)
+        && !pSystem->GetXmlFile(view.strSplitXml).IsEmpty();
+}
+
+bool CQuoteModule::HasCustomView(int nSlot)
+{
+    CCustomViewStore::View view;
+    return ReadCustomView(nSlot, view);
+}
+
+bool CQuoteModule::LoadCustomView(int nSlot)
+{
+    CCustomViewStore::View view;
+    CDuiPanel* pPanel = GetMainLayout();
+    if (!pPanel || !ReadCustomView(nSlot, view))
+        return false;
+    // What the arrangement shown now holds is kept, as when the split toolbar switches.
+    SaveLayoutSetting(pPanel);
+    if (!pPanel->SplitToTabs(view.strSplitXml, CString()))
+        return false;
+    CSplitPanes::LoadText(pPanel, view.strPanes);
+    return true;
+}
+
+// panel handlers
+
+CDuiHandler* CQuoteModule::GetPanelHandler(CControlBase* /*pPanel*/, const wchar_t* pszName)
+{
+    const CString strName(pszName ? pszName : L"");
+    if (strName == L"DuiHandlerSplitTab")
+        return new CDuiHandlerSplitTab;
+    if (strName == L"DuiHandlerSaveCustomView")
+        return new CDuiHandlerSaveCustomView;
+    if (strName == L"DuiHandlerLoadCustomView")
+        return new CDuiHandlerLoadCustomView;
+    return nullptr;
 }
 
 // the rest of the program's questions

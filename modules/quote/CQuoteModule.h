@@ -3,11 +3,13 @@
 // builder, copies of the service block's account and the probe's quote result, the
 // product versions), the main window it reports to, and the windows it gives out.
 #include "modules/ModuleInterface.h"
+#include "modules/quote/CCustomViewStore.h"
 #include "modules/quote/CProgressReport.h"
 #include "platform/CStringT.h"
 #include <vector>
 
 struct StockProfile;
+class CDuiPanel;
 
 class CQuoteModule
 {
@@ -42,9 +44,20 @@ public:
     bool IsMaxGroupNumber(int nKind);
     int CountOutsideWindows();
 
-    // layouts
+    // layouts: the arrangement a panel shows and, per arrangement, what its panes hold
     bool SaveLayoutSetting(CDuiPanel* pPanel);
     bool LoadLayoutSetting(CDuiPanel* pPanel);
+
+    // custom views of the main window's full layout, slots 1-5
+    bool SaveCustomView(int nSlot);
+    bool LoadCustomView(int nSlot);
+    bool HasCustomView(int nSlot);
+    // The main window's "layout_full" panel; null while there is none.
+    CDuiPanel* GetMainLayout();
+
+    // The handlers the module makes for the program's panels and dialogs; null for a name
+    // that is not the module's.
+    CDuiHandler* GetPanelHandler(CControlBase* pPanel, const wchar_t* pszName);
 
     // the rest of the program's questions
     void OnTimer(UINT nTimerId);
@@ -62,6 +75,7 @@ public:
 
 private:
     std::vector<CStringW> ReportLines() const;
+    bool ReadCustomView(int nSlot, CCustomViewStore::View& view);
 
     // state
     DuiSystem* m_pDuiSystem { nullptr };

@@ -36,10 +36,9 @@ CWnd* ZeloDlg_GetView(CWnd* pParent, const wchar_t* pszType, const wchar_t* pszP
     return CQuoteModule::Instance().GetView(pParent, pszType, pszParam);
 }
 
-// The module builds no panel handler of its own yet.
-CDuiHandler* ZeloDlg_GetPanelHandler(CControlBase*, const wchar_t*)
+CDuiHandler* ZeloDlg_GetPanelHandler(CControlBase* pPanel, const wchar_t* pszName)
 {
-    return nullptr;
+    return CQuoteModule::Instance().GetPanelHandler(pPanel, pszName);
 }
 
 // No message is the module's own yet: every one goes on to the program.

@@ -86,3 +86,29 @@ TEST_F(LayoutStoreTest, AFileThatIsNotTheExpectedJsonIsRefusedAndChangesNothing)
         EXPECT_EQ(layout.strSplitXml, CStringW(L"kept.xml")) << f.pszWhat;
     }
 }
+
+TEST_F(LayoutStoreTest, ThePanesOfEachArrangementReadBackAndWrongShapesAreRefused)
+{
+    const CLayoutStore store = Store();
+    CLayoutStore::Layout saved { L"layout_full", L"layout_split_02" };
+    saved.arrangements[L"layout_split_02"] = "[{\"tabs\":[{\"xml\":\"view_quote\",\"handler\":null}],\"selected\":0},null]";
+    saved.arrangements[L"版面_10"] = "[]";
+    saved.arrangements[L"broken"] = "[{";   // never written: not a panes array
+    ASSERT_TRUE(store.Save(L"u3", saved));
+    CLayoutStore::Layout read;
+    ASSERT_TRUE(store.Load(L"u3", read));
+    EXPECT_EQ(read.arrangements.size(), 2u);
+    EXPECT_EQ(read.arrangements[L"layout_split_02"], saved.arrangements[L"layout_split_02"]);
+    EXPECT_EQ(read.arrangements[L"版面_10"], "[]");
+
+    const struct { const char* pszWhat; std::string strData; } files[] = {
+        { "arrangements an array", "{\"panel\": \"p\", \"splitXml\": \"x\", \"arrangements\": []}" },
+        { "an arrangement an object", "{\"panel\": \"p\", \"splitXml\": \"x\", \"arrangements\": {\"x\": {}}}" },
+        { "an arrangement a text", "{\"panel\": \"p\", \"splitXml\": \"x\", \"arrangements\": {\"x\": \"[]\"}}" },
+    };
+    for (const auto& f : files) {
+        TestFiles::WriteFile(FileOf(L"u3"), f.strData);
+        CLayoutStore::Layout layout;
+        EXPECT_FALSE(store.Load(L"u3", layout)) << f.pszWhat;
+    }
+}

@@ -4,6 +4,7 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/runtime/CDuiHandler.h"
 #include "service/CheckConnect.h"
 #include "service/QRN.h"
 #include <gtest/gtest.h>
@@ -181,7 +182,16 @@ TEST(ModuleAnswers, MessageHooksDeclineAndTheSmallQuestionsAnswerPlainly)
         EXPECT_EQ(quoteCreate(uMsg, 1, 2), 0) << uMsg;
         EXPECT_EQ(tradeDef(uMsg, 1, 2), 0) << uMsg;
     }
-    EXPECT_EQ(quoteHandler(nullptr, L"DuiHandlerSaveCustomView"), nullptr);
+    // The quote module's handlers, by the names the program and the skin use; no others.
+    for (const wchar_t* pszName : { L"DuiHandlerSaveCustomView", L"DuiHandlerLoadCustomView", L"DuiHandlerSplitTab" }) {
+        std::unique_ptr<CDuiHandler> pHandler(quoteHandler(nullptr, pszName));
+        EXPECT_NE(pHandler, nullptr) << testing::PrintToString(std::wstring(pszName));
+    }
+    std::unique_ptr<CDuiHandler> pSplitTab(quoteHandler(nullptr, L"DuiHandlerSplitTab"));
+    ASSERT_NE(pSplitTab, nullptr);
+    EXPECT_STREQ(pSplitTab->GetClassName(), L"class CDuiHandlerSplitTab");
+    EXPECT_EQ(quoteHandler(nullptr, L"duihandlersplittab"), nullptr);
+    EXPECT_EQ(quoteHandler(nullptr, L"any"), nullptr);
     EXPECT_EQ(tradeHandler(nullptr, L"any"), nullptr);
     EXPECT_EQ(caExpired(), 0);
 }
