@@ -16,9 +16,7 @@ void CDialogPrice::SetStockID(const CStringW& strStockID)
 {
     m_strStockID = strStockID;
     SetName(strStockID);
-    CDlgBase* pDialog = GetDialog();
-    if (auto* pStock = pDialog ? dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"view_adstkref_stkID")) : nullptr)
-        pStock->SetControlTitle(strStockID);
+    ShowStockID();
 }
 
 // overridables
@@ -28,6 +26,9 @@ void CDialogPrice::OnInit()
     CDlgBase* pDialog = GetDialog();
     if (pDialog && !m_rcWindow.IsRectEmpty())
         pDialog->MoveWindow(m_rcWindow.left, m_rcWindow.top, m_rcWindow.Width(), m_rcWindow.Height(), TRUE);
+    // The main window gives the id before the modal run builds the controls; it shows now.
+    if (!m_strStockID.IsEmpty())
+        ShowStockID();
 }
 
 LONG CDialogPrice::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -39,6 +40,13 @@ LONG CDialogPrice::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wPa
 }
 
 // helpers
+
+void CDialogPrice::ShowStockID()
+{
+    CDlgBase* pDialog = GetDialog();
+    if (auto* pStock = pDialog ? dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"view_adstkref_stkID")) : nullptr)
+        pStock->SetControlTitle(m_strStockID);
+}
 
 CDlgBase* CDialogPrice::GetDialog() const
 {

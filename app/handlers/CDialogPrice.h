@@ -30,6 +30,7 @@ public:
 
 private:
     CDlgBase* GetDialog() const;
+    void ShowStockID();
 
     // state
     CStringW m_strStockID;

@@ -4,6 +4,7 @@
 #include "app/handlers/CDialogPrice.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 
@@ -16,6 +17,7 @@ struct Popup
     bool bShown { false };
     CRect rcWindow;
     CString strStockId;
+    CString strShownId;     // what the popup's own stock-id field shows
     CString strTemplate;
 };
 
@@ -37,6 +39,8 @@ protected:
                 popup.strTemplate = pDetail->GetXmlFile();
                 if (auto* pHandler = dynamic_cast<CDialogPrice*>(pDetail->GetDuiHandler()))
                     popup.strStockId = pHandler->GetStockID();
+                if (auto* pShown = dynamic_cast<CControlBaseFont*>(pDetail->GetControl(L"view_adstkref_stkID")))
+                    popup.strShownId = pShown->GetTitle();
                 // The handler hears what every handler hears while the popup is open.
                 DuiSystem::Instance()->CallDuiHandler(0, L"while.open", 3, 0, 0);
                 if (popup.strTemplate.Find(L"dlg_quotesdetail") >= 0)
@@ -104,6 +108,7 @@ TEST_F(QuotesDetail, OpensAtItsPlaceForTheAnchorsQuarterWithTheStockId)
         const Popup popup = OpenAndRead(c.nMessage, pAnchor, c.pszStockId);
         EXPECT_TRUE(popup.bShown);
         EXPECT_EQ(CString(c.pszStockId), popup.strStockId);
+        EXPECT_EQ(CString(c.pszStockId), popup.strShownId) << "the id is set before the popup's controls exist";
         const CRect rcExpected = c.bLowerRight
             ? CRect(rcAnchor.right - c.nWidth, rcAnchor.bottom - 420, rcAnchor.right, rcAnchor.bottom)
             : CRect(rcAnchor.left, rcAnchor.bottom, rcAnchor.left + c.nWidth, rcAnchor.bottom + 420);
