@@ -243,16 +243,32 @@ void CQuoteModule::OnTimer(UINT nTimerId)
         m_pDuiSystem->LogEvent(LOG_LEVEL_DEBUG, L"ZeloQuote::OnTimer:%u", nTimerId);
 }
 
-// Four-digit codes are listed on the stock exchange ("TSE"); every other code is taken as
-// over the counter ("OTC"); no code has no market.
+// Market types in the service's form: two digits of the product class ("01" listed,
+// "02" over the counter, "03" futures, "04" options) and two of its kind ("00" plain,
+// "0F" an ETF). The stand-in knows its own profile table and the index products by name.
 CStringW CQuoteModule::GetStockMarketType(const CStringW& strCode)
 {
     if (strCode.IsEmpty())
         return CStringW();
-    bool bFourDigits = strCode.GetLength() == 4;
-    for (int i = 0; bFourDigits && i < 4; ++i)
-        bFourDigits = strCode[i] >= L'0' && strCode[i] <= L'9';
-    return bFourDigits ? CStringW(L"TSE") : CStringW(L"OTC");
+    static const wchar_t* const kOptions[] = { L"TXO", L"TEO", L"TFO" };
+    for (const wchar_t* pszPrefix : kOptions) {
+        if (strCode.Find(pszPrefix) == 0)
+            return L"0400";
+    }
+    static const wchar_t* const kFutures[] = { L"MTX", L"TX", L"TE", L"TF", L"XI" };
+    for (const wchar_t* pszPrefix : kFutures) {
+        if (strCode.Find(pszPrefix) == 0)
+            return L"0300";
+    }
+    if (strCode[0] < L'0' || strCode[0] > L'9')
+        return CStringW();
+    bool bOverTheCounter = false;
+    for (const StockProfile* pProfile = kStockProfiles; *pProfile->pszCode; ++pProfile) {
+        if (strCode == pProfile->pszCode)
+            bOverTheCounter = wcscmp(pProfile->pszMarket, L"OTC") == 0;
+    }
+    const bool bFund = strCode.Find(L"00") == 0;
+    return CStringW(bOverTheCounter ? L"02" : L"01") + (bFund ? L"0F" : L"00");
 }
 
 const StockProfile* CQuoteModule::GetAllStockProfile()

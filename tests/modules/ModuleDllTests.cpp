@@ -169,8 +169,8 @@ TEST(ModuleAnswers, MessageHooksDeclineAndTheSmallQuestionsAnswerPlainly)
     ASSERT_TRUE(marketType && profiles && quoteDef && quoteCreate && quoteHandler && tradeDef && tradeHandler && caExpired);
 
     const struct { const wchar_t* pszCode; const wchar_t* pszMarket; } codes[] = {
-        { L"2330", L"TSE" }, { L"0050", L"TSE" }, { L"00878", L"OTC" }, { L"6488A", L"OTC" }, { L"23a0", L"OTC" },
-        { L"", L"" },
+        { L"2330", L"0100" }, { L"6488", L"0200" }, { L"0050", L"010F" }, { L"00878", L"010F" },
+        { L"TXFA4", L"0300" }, { L"MTXA4", L"0300" }, { L"TXO18000L4", L"0400" }, { L"ABC", L"" }, { L"", L"" },
     };
     for (const auto& c : codes)
         EXPECT_EQ(marketType(c.pszCode), CStringW(c.pszMarket)) << testing::PrintToString(std::wstring(c.pszCode));
