@@ -100,10 +100,10 @@ std::string SplitXml(int n)
 const char kMenuXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<menu item-height=\"26\" width=\"180\" left=\"10\">\n"
-    "  <item name=\"menuitem_mode.normal.mode\" title=\"一般模式\"/>\n"
-    "  <item name=\"menuitem_mode.single.line.mode\" title=\"單列模式\"/>\n"
-    "  <item name=\"menuitem_mode.lite.mode\" title=\"精簡模式\"/>\n"
-    "  <item name=\"menuitem_split.2\" title=\"分割 2\"/>\n"
+    "  <menuitem name=\"menuitem_mode.normal.mode\" title=\"一般模式\"/>\n"
+    "  <menuitem name=\"menuitem_mode.single.line.mode\" title=\"單列模式\"/>\n"
+    "  <menuitem name=\"menuitem_mode.lite.mode\" title=\"精簡模式\"/>\n"
+    "  <menuitem name=\"menuitem_split.2\" title=\"分割 2\"/>\n"
     "</menu>\n";
 
 const char kSaveViewXml[] =
@@ -193,11 +193,14 @@ void SendMouse(CPoint ptScreen, DWORD dwFlags)
 
 std::vector<Responder*> g_responders;
 
+// A system box is a dialog window with the box's text control; the framework's dialogs
+// are dialog windows too, but none of them is a box.
 BOOL CALLBACK FindBoxProc(HWND hWnd, LPARAM lParam)
 {
     wchar_t szClass[16] {};
     ::GetClassNameW(hWnd, szClass, 16);
-    if (wcscmp(szClass, L"#32770") == 0 && ::IsWindowVisible(hWnd)) {
+    if (wcscmp(szClass, L"#32770") == 0 && ::IsWindowVisible(hWnd) && ::GetDlgItem(hWnd, 0xFFFF)
+        && !dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd))) {
         *reinterpret_cast<HWND*>(lParam) = hWnd;
         return FALSE;
     }

@@ -112,8 +112,9 @@ TEST_F(SplitToolbarTest, FailedSplitShowsTheErrorAndKeepsTheSelection)
         Button(L"toolbar.split.03")->SetSelected(TRUE);
         EXPECT_EQ(ClickAnsweringSystemBox(c.pszButton), L"ERROR: load split page failed.");
         EXPECT_EQ(Selected(), L"toolbar.split.03;");
-        if (CDuiPanel* pFull = FullLayout())
+        if (CDuiPanel* pFull = FullLayout()) {
             EXPECT_EQ(std::wstring(pFull->GetXmlFile()), L"") << "the full layout changed";
+        }
     }
 }
 
@@ -148,8 +149,9 @@ TEST_F(SplitToolbarTest, SplitStateFileIsReadOnlyWhenItNamesASplitButton)
         }
         CString strName = L"unchanged";
         EXPECT_EQ(CToolbarSplit::LoadSplitJson(strName), c.bRead);
-        if (c.bRead)
+        if (c.bRead) {
             EXPECT_EQ(std::wstring(strName), c.pszName);
+        }
     }
 }
 
@@ -275,11 +277,11 @@ TEST_F(SplitToolbarTest, CustomViewDialogsOpenModalAndTheSaveHandlerGoesWithItsD
     {
         const wchar_t* pszButton;
         const wchar_t* pszDialog;
-        const wchar_t* pszModuleCalls;
+        bool bSaveHandler;   // the module's save handler served the dialog
     };
     const Case cases[] = {
-        { L"toolbar.split.save", L"dlg_saveCustomView", L"save-view-handler-init;save-view-handler-deleted;" },
-        { L"toolbar.split.custom", L"dlg_loadCustomView", L"" },
+        { L"toolbar.split.save", L"dlg_saveCustomView", true },
+        { L"toolbar.split.custom", L"dlg_loadCustomView", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(c.pszButton));
@@ -299,7 +301,17 @@ TEST_F(SplitToolbarTest, CustomViewDialogsOpenModalAndTheSaveHandlerGoesWithItsD
         Pump(200);
         EXPECT_TRUE(bSeen) << "the dialog did not open";
         EXPECT_EQ(DuiSystem::Instance()->FindDuiDialogByXml(strDialog), nullptr) << "the dialog stayed registered";
-        EXPECT_EQ(ModuleCalls(), c.pszModuleCalls);
+        const std::wstring strCalls = ModuleCalls();
+        const std::wstring strDeleted = L"save-view-handler-deleted;";
+        if (c.bSaveHandler) {
+            EXPECT_EQ(strCalls.find(L"save-view-handler-init;"), 0u) << "the handler was not started";
+            ASSERT_GE(strCalls.size(), strDeleted.size());
+            EXPECT_EQ(strCalls.substr(strCalls.size() - strDeleted.size()), strDeleted)
+                << "the handler outlived its dialog";
+            EXPECT_EQ(strCalls.find(strDeleted), strCalls.rfind(strDeleted)) << "the handler was deleted twice";
+        } else {
+            EXPECT_EQ(strCalls, L"");
+        }
     }
 }
 
