@@ -21,12 +21,27 @@ CUseTime::CUseTime() : m_pfnLocalTime(LocalTimeNow), m_pfnPost(PostUseTimeLog)
 
 CStringW CUseTime::Now() const
 {
-    SYSTEMTIME st {};
-    m_pfnLocalTime(&st);
+    return FormatTime(LocalNow());
+}
+
+CStringW CUseTime::FormatTime(const SYSTEMTIME& st)
+{
     CStringW strTime;
     strTime.Format(L"%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
         st.wSecond);
     return strTime;
+}
+
+SYSTEMTIME CUseTime::LocalNow() const
+{
+    SYSTEMTIME st {};
+    m_pfnLocalTime(&st);
+    return st;
+}
+
+BOOL CUseTime::Post(const CStringW& strLoginTime, const CStringW& strEndTime, const CStringW& strPending) const
+{
+    return m_pfnPost(strLoginTime, strEndTime, strPending);
 }
 
 BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)

@@ -20,6 +20,12 @@ public:
     void SetPoster(PFN_POST pfnPost) { m_pfnPost = pfnPost; }
     // "%Y-%m-%d %H:%M:%S" of the clock's time now.
     CStringW Now() const;
+    // "%Y-%m-%d %H:%M:%S": the form every stored time has, so texts compare as times.
+    static CStringW FormatTime(const SYSTEMTIME& time);
+    // The clock's local time now.
+    SYSTEMTIME LocalNow() const;
+    // Posts through the poster: TRUE on success (a failed body waits as PostJson).
+    BOOL Post(const CStringW& strLoginTime, const CStringW& strEndTime, const CStringW& strPending) const;
     // No login time is recorded from 13:31 to 14:59.
     static BOOL IsQuietTime(const SYSTEMTIME& time);
 

@@ -1,4 +1,5 @@
 #include "app/CZeloApp.h"
+#include "app/CMainSplitLayout.h"
 #include "app/CViewModeFile.h"
 #include "app/CZeloDlg.h"
 #include "app/CZeloMainDlg.h"
@@ -346,31 +347,12 @@ void CZeloApp::RunMainDialog()
 
 void CZeloApp::RestoreSplitLayout(CZeloMainDlg* pMain, int nMode)
 {
-    // TODO: the split name saved for the account comes from the split toolbar's file once
-    // the split toolbar exists; until then the first split is restored.
-    const CString strSplit = L"toolbar.split.01";
-    if (nMode == CViewModeFile::ModeNormal) {
-        if (CControlBase* pButton = pMain->GetControl(strSplit))
-            pButton->SendMessage(DuiKit::kNotifyClick, 0, 0);
-    } else if (nMode == CViewModeFile::ModeSingleLine) {
-        if (CControlBase* pSplitButton = pMain->GetControl(L"dlg.split.btn"))
-            pSplitButton->SetAttribute(L"skin", L"IDB_PC_NAVI_ICON_STYLE" + strSplit.Right(2), TRUE);
-        // TODO: the full layout is split through the split toolbar's handler once it exists.
-    } else if (nMode == CViewModeFile::ModeLite) {
-        if (auto* pLite = dynamic_cast<CDuiPanel*>(pMain->GetControl(L"layout_lite")))
-            pLite->SplitToTabs(L"view_stkgroup_vertical_lite_mode", CString());
-    }
+    CMainSplitLayout::Restore(pMain, nMode);
 }
 
 void CZeloApp::SaveLayout(CZeloMainDlg* pMain)
 {
-    auto* pFull = dynamic_cast<CDuiPanel*>(pMain->GetControl(L"layout_full"));
-    if (!pFull)
-        return;
-    // TODO: the split toolbar saves "toolbar.split." + the last two characters of the
-    // panel's XML file here once it exists.
-    if (m_modules.Quote().SaveLayoutSetting)
-        m_modules.Quote().SaveLayoutSetting(pFull);
+    CMainSplitLayout::Save(pMain);
 }
 
 // the end

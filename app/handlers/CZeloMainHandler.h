@@ -36,9 +36,26 @@ public:
     LPCTSTR GetClassName() override { return L"class CZeloMainHandler"; }
 
 private:
+    // control messages
+    void OnCommandLine(LPARAM lRecordAddress);
+    LONG OnSkinWindow(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void OnOrderBar(bool bOpenRequest);
+    void OpenMainMenu(const CString& strButtonName);
+    void ChooseViewMode(const CString& strItemName);
+    BOOL RunSplitMenuItem(const CString& strItemName);
+
+    // timers
+    void PostToMainWindow(UINT uMessage);
+    void EndLayoutTimer(const CString& strTimerName, UINT uMessage);
+    void CheckUseTime();
+    void ResendUseTime();
+    CUseTime* UseTime() const;
+
     // state
     CZeloMainDlg* m_pMainWnd { nullptr };
     CString m_strSettingsFile;
     int m_nResendCount { 0 };
     CUseTime* m_pUseTime { nullptr };
+    // The 15:00 boundary whose report was last tried, so a late tick reports a period once.
+    CString m_strReportedBoundary;
 };

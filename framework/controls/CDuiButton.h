@@ -32,6 +32,9 @@ public:
     int GetShownFrame() const;
     // The number of frames of the strip: four states and the fade steps.
     int GetFrameCount() const { return 4 + FadeSteps(); }
+    // Marks the chosen button of a group (the split toolbar's arrangement); it changes no look.
+    BOOL IsSelected() const { return m_bSelected; }
+    void SetSelected(BOOL bSelected) { m_bSelected = bSelected; }
 
     // operations
     HRESULT SetBitmap(CString strValue, BOOL bLoading);
@@ -66,6 +69,7 @@ protected:
     BOOL m_bIsFocus { FALSE };
     BOOL m_bShowFocus { TRUE };
     BOOL m_bTimer { FALSE };                // the fade is under way
+    BOOL m_bSelected { FALSE };
     Gdiplus::Image* m_pImageBtn { nullptr };
     CSize m_sizeBtn { 0, 0 };
 };

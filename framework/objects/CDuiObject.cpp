@@ -210,6 +210,12 @@ BOOL CDuiObject::RegisterHandler(CDuiHandler* pDuiHandler)
     return TRUE;
 }
 
+void CDuiObject::DetachHandler(CDuiHandler* pDuiHandler)
+{
+    if (pDuiHandler && m_pDuiHandler == pDuiHandler)
+        m_pDuiHandler = nullptr;
+}
+
 void CDuiObject::ParseDuiString(CString& strString)
 {
     DuiSystem::Instance()->ExpandString(strString);

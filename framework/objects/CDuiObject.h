@@ -47,6 +47,8 @@ public:
 
     // operations
     BOOL RegisterHandler(CDuiHandler* pDuiHandler);
+    // Lets go of the handler when it is still the object's own (a short-lived one).
+    void DetachHandler(CDuiHandler* pDuiHandler);
     static void ParseDuiString(CString& strString);
     static BOOL ParseBool(const CString& strValue);
     static void ParseColor(Gdiplus::Color& clr, LPCTSTR lpszValue, Gdiplus::Color clrDefault);

@@ -108,6 +108,14 @@ CString CHandOverRecord::GetKey() const
     return m_record.empty() ? CString() : CString(reinterpret_cast<const WCHAR*>(m_record.data()));
 }
 
+CString CHandOverRecord::CommandAt(LPARAM lRecordAddress)
+{
+    // Read and Build end the field with a zero, so the text stays inside the record.
+    if (lRecordAddress == 0)
+        return CString();
+    return CString(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(lRecordAddress) + kCommandOffset));
+}
+
 UINT CHandOverRecord::GetID() const
 {
     return static_cast<UINT>(ReadInt(kIdOffset));

@@ -35,6 +35,8 @@ public:
     WPARAM GetWParam() const;
     // The copied record itself, handed to the handlers for the time of their call.
     LPARAM GetRecordAddress() { return reinterpret_cast<LPARAM>(m_record.data()); }
+    // The command line of a record handed to a handler by its address; empty for none.
+    static CString CommandAt(LPARAM lRecordAddress);
 
 private:
     INT32 ReadInt(size_t nOffset) const;
