@@ -188,8 +188,7 @@ TEST_F(MainHandlerTest, OrderButtonOpensTheOrderBarWithAFreshRecordAndClosesAnOp
     EXPECT_EQ(record.texts, expected);
 
     CZeloMainDlg::SetOrderBarRequested(true);
-    if (!CZeloMainDlg::IsOrderBarRequested())
-        GTEST_SKIP() << "the order-bar flag is kept by the main window, which does not keep it yet";
+    ASSERT_TRUE(CZeloMainDlg::IsOrderBarRequested());
     for (const wchar_t* pszButton : { L"statusbar_btn_order", L"order.main.close" }) {
         SCOPED_TRACE(std::wstring(pszButton));
         m_pMain->m_posted.clear();
