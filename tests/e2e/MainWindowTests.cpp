@@ -36,6 +36,14 @@ const ModeCase kModes[] = {
     { 2, L"e2e_main_lite.png", false },
 };
 
+// Client points of the normal main window: a split button of the toolbar, and the title
+// bar's menu button, under which the main menu opens at the button's right edge less 75.
+const POINT kSplitButton04 { 76 + 96 + 15, 39 + 13 };
+const int kMenuButtonFromRight = 140;
+const int kMenuButtonRightFromRight = 120;
+// The main menu's items are 30 px high inside a 4 px frame; the second is the single-line mode.
+const POINT kSingleLineItemInMenu { 60, 4 + 30 + 15 };
+
 struct DialogSearch
 {
     DWORD dwProcessId;
@@ -161,40 +169,44 @@ HWND WaitForDialog(ProgramTestKit::ProgramProcess& program, DWORD dwTimeout, con
     return nullptr;
 }
 
-void RunMode(const std::wstring& strStage, const ModeCase& mode)
+// The main window stands alone once the billboard has closed (or a rebuilt one replaced it).
+HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, bool bMaximised)
 {
-    StartupDriver::AcceptAgreement(strStage);
-    WriteViewMode(strStage, mode.nMode);
-    ProgramTestKit::ProgramProcess program;
-    ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+    const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    HWND hMain = WaitForDialog(program, 90000, "the main window", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
+        hFound = nullptr;
+        if (dialogs.size() != 1 || dialogs.front() == hOther)
+            return false;
+        const SIZE size = WindowSize(dialogs.front());
+        const bool bLooksRight = bMaximised ? size.cx >= nScreenWidth - 16 : (size.cx >= 300 && size.cx <= 480);
+        hFound = bLooksRight ? dialogs.front() : nullptr;
+        return bLooksRight;
+    });
+    if (hMain)
+        ::Sleep(1500);   // the module views paint after the window
+    return hMain;
+}
 
+// Signs in with real typing and waits past the billboard for the main window of the mode.
+HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised)
+{
     HWND hLogin = WaitForDialog(program, 60000, "the login dialog", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
         hFound = dialogs.size() == 1 && program.HasLoadedModule(L"ZeloQuote.dll") ? dialogs.front() : nullptr;
         return hFound != nullptr;
     });
-    ASSERT_NE(hLogin, nullptr);
+    if (!hLogin)
+        return nullptr;
     ::Sleep(300);
     ::SetForegroundWindow(hLogin);
     TypeIntoField(hLogin, kAccountEdit, kAccount);
     TypeIntoField(hLogin, kPasswordEdit, kPassword);
     ClickAt(hLogin, kLoginButton);
+    return WaitForMainWindow(program, hLogin, bMaximised);
+}
 
-    // The main window stands alone once the billboard has closed.
-    const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    HWND hMain = WaitForDialog(program, 90000, "the main window", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
-        hFound = nullptr;
-        if (dialogs.size() != 1 || dialogs.front() == hLogin)
-            return false;
-        const SIZE size = WindowSize(dialogs.front());
-        const bool bLooksRight = mode.bMaximised ? size.cx >= nScreenWidth - 16 : (size.cx >= 300 && size.cx <= 480);
-        hFound = bLooksRight ? dialogs.front() : nullptr;
-        return bLooksRight;
-    });
-    ASSERT_NE(hMain, nullptr);
-    ::Sleep(1500);   // the module views paint after the window
-    EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, mode.pszScreenshot));
-
-    // The close button asks first; its OK ends the program.
+// The close button asks first; its OK ends the program, which leaves no process.
+void CloseByButton(ProgramTestKit::ProgramProcess& program, HWND hMain)
+{
     RECT rcClient {};
     ::GetClientRect(hMain, &rcClient);
     ::SetForegroundWindow(hMain);
@@ -216,6 +228,29 @@ void RunMode(const std::wstring& strStage, const ModeCase& mode)
     EXPECT_EQ(0, ProgramTestKit::CountProcesses(L"Kestrava.exe")) << "a program process was left behind";
 }
 
+void RunMode(const std::wstring& strStage, const ModeCase& mode)
+{
+    StartupDriver::AcceptAgreement(strStage);
+    WriteViewMode(strStage, mode.nMode);
+    ProgramTestKit::ProgramProcess program;
+    ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+    HWND hMain = SignInToMainWindow(program, mode.bMaximised);
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, mode.pszScreenshot));
+    CloseByButton(program, hMain);
+}
+
+std::wstring SplitStateFile(const std::wstring& strStage)
+{
+    return strStage + L"\\USER\\SCR\\" + kUid + L"_toolbar_split.json";
+}
+
+int ReadViewMode(const std::wstring& strStage)
+{
+    const std::wstring strFile = strStage + L"\\USER\\SCR\\" + kUid + L"_dialog_mode.ini";
+    return static_cast<int>(::GetPrivateProfileIntW(L"dialog", L"mode", -1, strFile.c_str()));
+}
+
 } // namespace
 
 TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeavingNoProcess)
@@ -227,4 +262,53 @@ TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeaving
         SCOPED_TRACE("view mode " + std::to_string(mode.nMode));
         RunMode(strStage, mode);
     }
+}
+
+TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextStart)
+{
+    const std::wstring strStage = ProgramTestKit::StageFolder();
+    ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
+    ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
+    StartupDriver::AcceptAgreement(strStage);
+    WriteViewMode(strStage, 0);
+    ::DeleteFileW(SplitStateFile(strStage).c_str());
+    {
+        ProgramTestKit::ProgramProcess program;
+        ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+        HWND hMain = SignInToMainWindow(program, true);
+        ASSERT_NE(hMain, nullptr);
+
+        // Four panes from the toolbar.
+        ::SetForegroundWindow(hMain);
+        ClickAt(hMain, kSplitButton04);
+        ::Sleep(1500);
+        EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, L"e2e_main_split_04.png"));
+
+        // The single-line mode from the main menu: the window is built again in that mode.
+        RECT rcClient {};
+        ::GetClientRect(hMain, &rcClient);
+        ClickAt(hMain, POINT { rcClient.right - kMenuButtonFromRight, 16 });
+        POINT ptMenu { rcClient.right - kMenuButtonRightFromRight - 75, 32 };
+        ::ClientToScreen(hMain, &ptMenu);
+        ::Sleep(500);
+        ClickAt(::GetDesktopWindow(), POINT { ptMenu.x + kSingleLineItemInMenu.x, ptMenu.y + kSingleLineItemInMenu.y });
+        HWND hRebuilt = WaitForMainWindow(program, hMain, true);
+        ASSERT_NE(hRebuilt, nullptr) << "no main window in the single-line mode";
+        EXPECT_EQ(1, ReadViewMode(strStage)) << "the chosen mode is kept for the account";
+        EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hRebuilt, L"e2e_main_menu_single_line.png"));
+        CloseByButton(program, hRebuilt);
+    }
+    const std::string strState = TestFiles::ReadFile(SplitStateFile(strStage));
+    ASSERT_FALSE(strState.empty()) << "no split state was saved";
+    EXPECT_NE(std::string::npos, strState.find("\"toolbar.split.04\"")) << strState;
+
+    // The next start opens in the single-line mode with the four panes back.
+    ProgramTestKit::ProgramProcess program;
+    ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program again";
+    HWND hMain = SignInToMainWindow(program, true);
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, L"e2e_main_split_restored.png"));
+    CloseByButton(program, hMain);
+    EXPECT_EQ(1, ReadViewMode(strStage));
+    WriteViewMode(strStage, 0);
 }
