@@ -68,7 +68,9 @@ BOOL CMyView::OnInit()
     m_bListed = TRUE;
     if (pView)
         SetNativeWnd(pView);
-    SetControlWndVisible(TRUE);
+    // A view in a panel that is hidden (the order bar) waits for its panel to show it;
+    // shown now, the module's window would cover the content in front of it.
+    SetControlWndVisible(IsControlVisible());
     return TRUE;
 }
 

@@ -132,6 +132,30 @@ TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
     views.RemoveAll();
 }
 
+TEST_F(AppControlsTest, ViewOfAHiddenPanelShowsOnlyWithItsPanel)
+{
+    const wchar_t kHiddenPanelXml[] =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        L"<dlg width=\"400\" height=\"300\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
+        L"<div name=\"bar\" pos=\"10,10,200,150\" show=\"0\">"
+        L"<myview name=\"bar.view\" type=\"[VIEW_TYPE]\" pos=\"0,0,-0,-0\"/></div>"
+        L"</body></dlg>";
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kHiddenPanelXml, nullptr, L"hidden", FALSE);
+    ASSERT_NE(nullptr, pDialog);
+    auto* pView = dynamic_cast<CMyView*>(pDialog->GetControl(L"bar.view"));
+    CControlBase* pBar = pDialog->GetControl(L"bar");
+    ASSERT_TRUE(pView && pBar);
+    ASSERT_NE(nullptr, pView->GetNativeWnd());
+    const HWND hWindow = pView->GetNativeWnd()->GetSafeHwnd();
+    EXPECT_FALSE(::IsWindowVisible(hWindow)) << "the module's window covers the content of a hidden panel";
+    pBar->SetVisible(TRUE);
+    EXPECT_TRUE(::IsWindowVisible(hWindow));
+    pBar->SetVisible(FALSE);
+    EXPECT_FALSE(::IsWindowVisible(hWindow));
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    m_pApp->GetViews().RemoveAll();
+}
+
 TEST(ZeloDlg, DragCursorBelongsToTheWholeFunctionTitle)
 {
     struct Case
