@@ -1,4 +1,5 @@
 #include "app/handlers/CDialogPrice.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/DuiSystem.h"
@@ -33,9 +34,7 @@ void CDialogPrice::OnInit()
 
 LONG CDialogPrice::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CDialogPrice", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CDialogPrice", uID, strName, uMsg, wParam, lParam);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "app/handlers/CDuiHandlerBillborad.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/DuiSystem.h"
@@ -49,9 +50,7 @@ void CDuiHandlerBillborad::OnInit()
 LONG CDuiHandlerBillborad::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CDuiHandlerBillborad", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CDuiHandlerBillborad", uID, strName, uMsg, wParam, lParam);
     if (strName == L"AddPatchNode") {
         // The main window frees the text once every handler has read it.
         if (const auto* pText = reinterpret_cast<const CStringW*>(wParam))

@@ -1,4 +1,5 @@
 #include "app/handlers/CDuiHandlerCrashFeedback.h"
+#include "app/handlers/HandlerMessageLog.h"
 
 #include <cstdio>
 
@@ -77,10 +78,7 @@ void CDuiHandlerCrashFeedback::OnInit()
 LONG CDuiHandlerCrashFeedback::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam);
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-                            L"CDuiHandlerCrashFeedback", uID, strName.GetString(), uMsg, static_cast<int>(wParam),
-                            static_cast<int>(lParam));
+    LogHandlerMessage(L"CDuiHandlerCrashFeedback", uID, strName, uMsg, wParam, lParam);
     if (strName == L"crash.feedback.button.send" && uMsg == DuiKit::kNotifyDown)
     {
         Send();

@@ -1,4 +1,5 @@
 #include "app/handlers/CDuiHandlerLicense.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "app/handlers/StartupExitConfirm.h"
 #include "framework/DuiDefines.h"
 #include "framework/controls/CDuiText.h"
@@ -38,9 +39,7 @@ void CDuiHandlerLicense::OnInit()
 
 LONG CDuiHandlerLicense::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CDuiHandlerLicense", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CDuiHandlerLicense", uID, strName, uMsg, wParam, lParam);
     if (uMsg != DuiKit::kNotifyClick)
         return 0;
     if (strName == L"license.exit") {

@@ -1,4 +1,5 @@
 #include "app/handlers/CDuiHandlerLogin.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "app/handlers/StartupExitConfirm.h"
 #include "framework/DuiDefines.h"
 #include "framework/controls/CDuiCheckButton.h"
@@ -87,9 +88,7 @@ void CDuiHandlerLogin::OnInit()
 
 LONG CDuiHandlerLogin::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CDuiHandlerLogin", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CDuiHandlerLogin", uID, strName, uMsg, wParam, lParam);
     if (strName == L"Login.btn.close" && uMsg == DuiKit::kNotifyClick) {
         ShowExitConfirm(m_pDuiObject);
         return 1;

@@ -1,4 +1,5 @@
 #include "app/handlers/CDuiHandlerPatch.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "app/handlers/ProgramRelaunch.h"
 #include "app/handlers/StartupExitConfirm.h"
 #include "framework/DuiDefines.h"
@@ -114,9 +115,7 @@ void CDuiHandlerPatch::OnInit()
 
 LONG CDuiHandlerPatch::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CDuiHandlerPatch", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CDuiHandlerPatch", uID, strName, uMsg, wParam, lParam);
     if (strName == L"Patch.btn.close" && uMsg == DuiKit::kNotifyClick) {
         ShowExitConfirm(m_pDuiObject);
         return 1;

@@ -1,4 +1,5 @@
 #include "app/handlers/CToolbarSplit.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "app/CViewModeFile.h"
 #include "app/CZeloApp.h"
 #include "framework/DuiDefines.h"
@@ -222,9 +223,7 @@ LONG CToolbarSplit::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wP
 {
     if (const LONG lResult = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam))
         return lResult;
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CToolbarSplit", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CToolbarSplit", uID, strName, uMsg, wParam, lParam);
     if (uMsg != DuiKit::kNotifyClick)
         return 0;
     const CString strSplitXml = SplitXmlOf(strName);

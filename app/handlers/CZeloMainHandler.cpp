@@ -1,4 +1,5 @@
 #include "app/handlers/CZeloMainHandler.h"
+#include "app/handlers/HandlerMessageLog.h"
 #include "app/CUseTime.h"
 #include "app/CZeloApp.h"
 #include "app/CZeloMainDlg.h"
@@ -96,9 +97,7 @@ LONG CZeloMainHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM
 {
     if (const LONG lResult = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam))
         return lResult;
-    if (uMsg != DuiKit::kNotifyMouseMove)
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-            L"CZeloMainHandler", uID, strName.GetString(), uMsg, static_cast<int>(wParam), static_cast<int>(lParam));
+    LogHandlerMessage(L"CZeloMainHandler", uID, strName, uMsg, wParam, lParam);
     if (uID == kHandOverID) {
         OnCommandLine(lParam);
         return 1;
