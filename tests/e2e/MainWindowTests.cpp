@@ -4,6 +4,7 @@
 #include "StartupDriver.h"
 #include "ProgramTestKit.h"
 #include "TestFiles.h"
+#include "TestInput.h"
 #include "platform/Win32.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -77,51 +78,23 @@ SIZE WindowSize(HWND hWnd)
     return SIZE { rc.right - rc.left, rc.bottom - rc.top };
 }
 
-INPUT MouseAt(POINT ptScreen, DWORD dwFlags)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(::MulDiv(ptScreen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>(::MulDiv(ptScreen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = dwFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
-}
-
+// Each input waits a moment after it: the program runs in its own process and has to
+// handle it before the next one means anything.
 void ClickAt(HWND hWnd, POINT ptClient)
 {
-    POINT pt = ptClient;
-    ::ClientToScreen(hWnd, &pt);
-    ::SetCursorPos(pt.x, pt.y);
-    INPUT inputs[] = { MouseAt(pt, 0), MouseAt(pt, MOUSEEVENTF_LEFTDOWN), MouseAt(pt, MOUSEEVENTF_LEFTUP) };
-    ::SendInput(3, inputs, sizeof(INPUT));
+    TestInput::ClickAt(hWnd, ptClient);
     ::Sleep(300);
 }
 
 void PressKey(WORD wKey, int nTimes = 1)
 {
-    for (int i = 0; i < nTimes; ++i) {
-        INPUT inputs[2] {};
-        inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-        inputs[0].ki.wVk = inputs[1].ki.wVk = wKey;
-        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ::SendInput(2, inputs, sizeof(INPUT));
-    }
+    TestInput::PressKey(wKey, nTimes);
     ::Sleep(100);
 }
 
 void TypeText(const std::wstring& strText)
 {
-    std::vector<INPUT> inputs;
-    for (wchar_t ch : strText) {
-        INPUT input {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wScan = ch;
-        input.ki.dwFlags = KEYEVENTF_UNICODE;
-        inputs.push_back(input);
-        input.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    TestInput::TypeText(strText);
     ::Sleep(200);
 }
 

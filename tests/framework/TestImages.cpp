@@ -22,4 +22,29 @@ bool FindPngEncoder(CLSID& clsid)
     return false;
 }
 
+bool SaveScreenArea(HWND hWnd, const std::wstring& strPath)
+{
+    RECT rc {};
+    if (!::GetWindowRect(hWnd, &rc) || rc.right <= rc.left || rc.bottom <= rc.top)
+        return false;
+    const int nWidth = rc.right - rc.left, nHeight = rc.bottom - rc.top;
+    HDC hScreen = ::GetDC(nullptr);
+    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(nullptr, hScreen);
+    bool bSaved = false;
+    {
+        // Its own scope: the GDI+ bitmap goes before the GDI bitmap it was made from.
+        Gdiplus::Bitmap bitmap(hBitmap, nullptr);
+        CLSID clsid {};
+        bSaved = FindPngEncoder(clsid) && bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    }
+    ::DeleteObject(hBitmap);
+    return bSaved;
+}
+
 } // namespace TestImages

@@ -129,15 +129,6 @@ void AddFactory(LPCTSTR (*pfnName)(), CControlBase* (*pfnCreate)(LPCTSTR, HWND, 
     DuiSystem::Instance()->AddControlFactory(pFactory);
 }
 
-void SendButton(DWORD dwFlags)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = dwFlags;
-    ::SendInput(1, &input, sizeof(INPUT));
-    DialogTestKit::Pump(80);
-}
-
 } // namespace
 
 PageStateHandler::PageStateHandler(CString strPage) : m_strPage(strPage)
@@ -241,24 +232,6 @@ void DestroyDialog(CDlgBase* pDialog)
         pControl->RemoveDuiHandlers();
     DuiSystem::Instance()->RemoveDuiDialog(pDialog);
     DialogTestKit::Pump(50);
-}
-
-void ClickAt(HWND hWnd, CPoint ptClient)
-{
-    // Apart from the last click by more than the double-click time, so it is a click.
-    DialogTestKit::Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::Click(hWnd, ptClient);
-    DialogTestKit::Pump(80);
-}
-
-void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo)
-{
-    DialogTestKit::Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::MoveTo(hWnd, ptFrom);
-    SendButton(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 4; ++i)
-        DialogTestKit::MoveTo(hWnd, CPoint(ptFrom.x + (ptTo.x - ptFrom.x) * i / 4, ptFrom.y + (ptTo.y - ptFrom.y) * i / 4));
-    SendButton(MOUSEEVENTF_LEFTUP);
 }
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)

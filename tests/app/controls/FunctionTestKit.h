@@ -65,8 +65,8 @@ CDlgBase* CreateDialogFromXml(const wchar_t* lpszXml);
 void DestroyDialog(CDlgBase* pDialog);
 
 // Real left-button input at client points of the window.
-void ClickAt(HWND hWnd, CPoint ptClient);
-void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo);
+using DialogTestKit::ClickAt;
+using DialogTestKit::Drag;
 // Saves the window as it shows on the screen (native child windows included).
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName);
 }

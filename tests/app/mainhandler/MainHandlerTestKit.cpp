@@ -1,6 +1,7 @@
 #include "MainHandlerTestKit.h"
 #include "TestFiles.h"
 #include "TestImages.h"
+#include "TestInput.h"
 #include "app/CZeloApp.h"
 #include "app/handlers/CZeloMainHandler.h"
 #include "framework/objects/CControlBase.h"
@@ -181,16 +182,6 @@ void WriteImages()
     WriteStrip(L"style10.png", 30, 24, 4, 0xFF3CD86A);
 }
 
-void SendMouse(CPoint ptScreen, DWORD dwFlags)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(::MulDiv(ptScreen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>(::MulDiv(ptScreen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = dwFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &input, sizeof(INPUT));
-}
-
 std::vector<Responder*> g_responders;
 
 // A system box is a dialog window with the box's text control; the framework's dialogs
@@ -324,10 +315,7 @@ CPoint ScreenCenter(CDlgBase* pDialog, CControlBase* pControl)
 
 void Press(CPoint ptScreen)
 {
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
-    SendMouse(ptScreen, 0);
-    SendMouse(ptScreen, MOUSEEVENTF_LEFTDOWN);
-    SendMouse(ptScreen, MOUSEEVENTF_LEFTUP);
+    TestInput::ClickAtScreen(ptScreen);
 }
 
 void Click(CDlgBase* pDialog, CControlBase* pControl)
@@ -337,31 +325,6 @@ void Click(CDlgBase* pDialog, CControlBase* pControl)
     Pump(::GetDoubleClickTime() + 50);
     Press(ScreenCenter(pDialog, pControl));
     Pump(150);
-}
-
-void Pump(DWORD dwMilliseconds)
-{
-    PumpUntil([] { return false; }, dwMilliseconds);
-}
-
-bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
-{
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            HWND hTop = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-            if (!CWnd::WalkPreTranslateTree(hTop, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (fnDone())
-            return true;
-        if (::GetTickCount() - dwStart >= dwTimeout)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
 }
 
 Responder::Responder(std::function<bool()> fnStep, DWORD dwTimeout)
@@ -447,28 +410,8 @@ void PressFrameworkBoxButton(CDlgBase* pBox, const wchar_t* pszButton)
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    RECT rc {};
-    if (!::GetWindowRect(hWnd, &rc))
-        return false;
-    const int nWidth = rc.right - rc.left, nHeight = rc.bottom - rc.top;
-    HDC hScreen = ::GetDC(nullptr);
-    HDC hMem = ::CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
-    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
-    ::SelectObject(hMem, hOld);
-    bool bSaved = false;
-    {
-        Gdiplus::Bitmap bitmap(hBitmap, nullptr);
-        CLSID clsid {};
-        const std::wstring strFolder = ProgramFolder() + L"..\\screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        bSaved = TestImages::FindPngEncoder(clsid)
-            && bitmap.Save((strFolder + L"\\" + strName + L".png").c_str(), &clsid, nullptr) == Gdiplus::Ok;
-    }
-    ::DeleteObject(hBitmap);
-    ::DeleteDC(hMem);
-    ::ReleaseDC(nullptr, hScreen);
-    return bSaved;
+    const std::wstring strFolder = ProgramFolder() + L"..\\screens";
+    ::CreateDirectoryW(strFolder.c_str(), nullptr);
+    return TestImages::SaveScreenArea(hWnd, strFolder + L"\\" + strName + L".png");
 }
 }

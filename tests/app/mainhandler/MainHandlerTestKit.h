@@ -4,6 +4,7 @@
 // control names, a main window whose messages to itself are recorded instead of served,
 // real input, and answers to the boxes that open inside modal loops.
 #include "app/CZeloMainDlg.h"
+#include "dialogs/DialogTestKit.h"
 #include "platform/CRect.h"
 #include <functional>
 #include <string>
@@ -62,8 +63,9 @@ CControlBase* Control(CDlgBase* pDialog, const wchar_t* pszName);
 void Click(CDlgBase* pDialog, CControlBase* pControl);
 void Press(CPoint ptScreen);
 CPoint ScreenCenter(CDlgBase* pDialog, CControlBase* pControl);
-void Pump(DWORD dwMilliseconds);
-bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
+// The dialogs' pump, which passes each message through their pre-translation.
+using DialogTestKit::Pump;
+using DialogTestKit::PumpUntil;
 
 // Runs fnStep every 50 ms from a thread timer, inside whatever modal loop runs, until it
 // answers true; a step that does not come within the time ends every open framework

@@ -171,34 +171,14 @@ bool IsPainted(HWND hWnd)
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    RECT rc {};
-    ::GetWindowRect(hWnd, &rc);
-    const int nWidth = rc.right - rc.left;
-    const int nHeight = rc.bottom - rc.top;
-    if (nWidth <= 0 || nHeight <= 0)
-        return false;
-    HDC hScreen = ::GetDC(nullptr);
-    HDC hMem = ::CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
-    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
-    ::SelectObject(hMem, hOld);
-    ::DeleteDC(hMem);
-    ::ReleaseDC(nullptr, hScreen);
-
+    // This process may run no GDI+ of its own (the program under test is another one).
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    bool bSaved = false;
-    CLSID clsid;
-    if (TestImages::FindPngEncoder(clsid)) {
-        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        std::unique_ptr<Gdiplus::Bitmap> pImage(Gdiplus::Bitmap::FromHBITMAP(hBitmap, nullptr));
-        bSaved = pImage && pImage->Save((strFolder + L"\\" + strName).c_str(), &clsid, nullptr) == Gdiplus::Ok;
-    }
+    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
+    ::CreateDirectoryW(strFolder.c_str(), nullptr);
+    const bool bSaved = TestImages::SaveScreenArea(hWnd, strFolder + L"\\" + strName);
     Gdiplus::GdiplusShutdown(token);
-    ::DeleteObject(hBitmap);
     return bSaved;
 }
 

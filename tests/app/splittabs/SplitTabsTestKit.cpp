@@ -110,15 +110,6 @@ const wchar_t kMainXml[] =
     L"<div name=\"layout_full\" pos=\"4,40,-4,-4\"/>"
     L"</body></dlg>";
 
-void SendButton(DWORD dwFlags)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = dwFlags;
-    ::SendInput(1, &input, sizeof(INPUT));
-    DialogTestKit::Pump(80);
-}
-
 } // namespace
 
 // Session
@@ -211,24 +202,6 @@ CFunctionTabCtrl* Session::TabsOf(const wchar_t* pszPane) const
 }
 
 // input
-
-void ClickAt(HWND hWnd, CPoint ptClient)
-{
-    // Apart from the last click by more than the double-click time, so it is a click.
-    DialogTestKit::Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::Click(hWnd, ptClient);
-    DialogTestKit::Pump(80);
-}
-
-void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo)
-{
-    DialogTestKit::Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::MoveTo(hWnd, ptFrom);
-    SendButton(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 4; ++i)
-        DialogTestKit::MoveTo(hWnd, CPoint(ptFrom.x + (ptTo.x - ptFrom.x) * i / 4, ptFrom.y + (ptTo.y - ptFrom.y) * i / 4));
-    SendButton(MOUSEEVENTF_LEFTUP);
-}
 
 // what the tests compare
 

@@ -52,8 +52,8 @@ private:
 };
 
 // Real input at client points of a window.
-void ClickAt(HWND hWnd, CPoint ptClient);
-void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo);
+using DialogTestKit::ClickAt;
+using DialogTestKit::Drag;
 
 // The titles of the tabs, and their page names, in order.
 std::vector<CString> Titles(CDuiTabCtrl* pTabs);

@@ -2,7 +2,9 @@
 #include "ServiceTestSupport.h"
 #include "TestFiles.h"
 #include "TestImages.h"
+#include "TestInput.h"
 #include "framework/controls/CDuiEdit.h"
+#include "framework/runtime/CDuiHandler.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
@@ -43,21 +45,6 @@ void WriteStrip(const std::wstring& strName, int nFrame, int nFrames, Gdiplus::A
     CLSID clsid {};
     ASSERT_TRUE(TestImages::FindPngEncoder(clsid));
     ASSERT_EQ(bitmap.Save((ProgramFolder() + L"startup_skin\\" + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
-}
-
-void SendInputs(std::vector<INPUT>& inputs)
-{
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-INPUT MouseAt(CPoint ptScreen, DWORD dwFlags)
-{
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(::MulDiv(ptScreen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>(::MulDiv(ptScreen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = dwFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
 }
 
 CPoint ScreenPoint(CDlgBase* pDialog, CPoint ptClient)
@@ -170,79 +157,26 @@ CControlBase* MessageBoxButton(CDlgBase* pBox, LPCWSTR lpszButton)
 
 void PressAt(CDlgBase* pDialog, CPoint ptClient, bool bDown)
 {
-    const CPoint pt = ScreenPoint(pDialog, ptClient);
-    ::SetCursorPos(pt.x, pt.y);
-    std::vector<INPUT> inputs { MouseAt(pt, 0), MouseAt(pt, bDown ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP) };
-    SendInputs(inputs);
+    TestInput::ButtonAtScreen(ScreenPoint(pDialog, ptClient), bDown);
 }
 
 void ClickControl(CDlgBase* pDialog, CControlBase* pControl)
 {
-    const CPoint pt = ScreenPoint(pDialog, pControl->GetRect().CenterPoint());
-    ::SetCursorPos(pt.x, pt.y);
-    std::vector<INPUT> inputs { MouseAt(pt, 0), MouseAt(pt, MOUSEEVENTF_LEFTDOWN), MouseAt(pt, MOUSEEVENTF_LEFTUP) };
-    SendInputs(inputs);
+    TestInput::ClickAtScreen(ScreenPoint(pDialog, pControl->GetRect().CenterPoint()));
 }
 
 void WheelAt(CDlgBase* pDialog, CControlBase* pControl, int nDelta)
 {
-    const CPoint pt = ScreenPoint(pDialog, pControl->GetRect().CenterPoint());
-    ::SetCursorPos(pt.x, pt.y);
-    INPUT wheel = MouseAt(pt, MOUSEEVENTF_WHEEL);
-    wheel.mi.mouseData = static_cast<DWORD>(nDelta);
-    std::vector<INPUT> inputs { MouseAt(pt, 0), wheel };
-    SendInputs(inputs);
-}
-
-void TypeText(const std::wstring& strText)
-{
-    std::vector<INPUT> inputs;
-    for (wchar_t ch : strText) {
-        INPUT input {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wScan = ch;
-        input.ki.dwFlags = KEYEVENTF_UNICODE;
-        inputs.push_back(input);
-        input.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    SendInputs(inputs);
-}
-
-void PressKey(WORD wKey)
-{
-    std::vector<INPUT> inputs(2);
-    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-    inputs[0].ki.wVk = inputs[1].ki.wVk = wKey;
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInputs(inputs);
+    TestInput::WheelAtScreen(ScreenPoint(pDialog, pControl->GetRect().CenterPoint()), nDelta);
 }
 
 bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName)
 {
-    RECT rc {};
-    if (!pDialog || !::GetWindowRect(pDialog->GetSafeHwnd(), &rc))
+    if (!pDialog)
         return false;
-    const int nWidth = rc.right - rc.left, nHeight = rc.bottom - rc.top;
-    HDC hScreen = ::GetDC(nullptr);
-    HDC hMem = ::CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
-    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
-    ::SelectObject(hMem, hOld);
-    bool bSaved = false;
-    {
-        Gdiplus::Bitmap bitmap(hBitmap, nullptr);
-        CLSID clsid {};
-        const std::wstring strFolder = ProgramFolder() + L"..\\screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        bSaved = TestImages::FindPngEncoder(clsid)
-            && bitmap.Save((strFolder + L"\\" + strName + L".png").c_str(), &clsid, nullptr) == Gdiplus::Ok;
-    }
-    ::DeleteObject(hBitmap);
-    ::DeleteDC(hMem);
-    ::ReleaseDC(nullptr, hScreen);
-    return bSaved;
+    const std::wstring strFolder = ProgramFolder() + L"..\\screens";
+    ::CreateDirectoryW(strFolder.c_str(), nullptr);
+    return TestImages::SaveScreenArea(pDialog->GetSafeHwnd(), strFolder + L"\\" + strName + L".png");
 }
 
 // Script

@@ -3,6 +3,7 @@
 // folder, which the handlers take as the program folder), the fixture skin copied beside
 // it, the framework on it, a dialog run the way the application runs its start-up
 // dialogs, and a script that plays real input into the modal loops while they run.
+#include "TestInput.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CRect.h"
 #include <functional>
@@ -42,8 +43,8 @@ CControlBase* MessageBoxButton(CDlgBase* pBox, LPCWSTR lpszButton);
 void ClickControl(CDlgBase* pDialog, CControlBase* pControl);
 void PressAt(CDlgBase* pDialog, CPoint ptClient, bool bDown);
 void WheelAt(CDlgBase* pDialog, CControlBase* pControl, int nDelta);
-void TypeText(const std::wstring& strText);
-void PressKey(WORD wKey);
+using TestInput::TypeText;
+using TestInput::PressKey;
 
 // Saves the dialog's screen area as screens\<name>.png beside the test programs.
 bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName);

@@ -1,5 +1,6 @@
 #include "ComboTestKit.h"
 #include "DialogTestKit.h"
+#include "TestInput.h"
 #include "framework/controls/CDuiAnimateImage.h"
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CPopupList.h"
@@ -198,15 +199,11 @@ TEST_F(ComboBoxTest, DeleteButtonOfTheItemUnderTheMouseRemovesIt)
     // A press on the button released elsewhere neither deletes nor chooses.
     MoveTo(hList, rcDelete.CenterPoint());
     EXPECT_EQ(pList->GetDeleteState(), 1);
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &input, sizeof(INPUT));
+    TestInput::Button(MOUSEEVENTF_LEFTDOWN);
     Pump(60);
     EXPECT_EQ(pList->GetDeleteState(), 2);
     MoveTo(hList, CPoint(20, rcDelete.CenterPoint().y));
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof(INPUT));
+    TestInput::Button(MOUSEEVENTF_LEFTUP);
     Pump(60);
     ASSERT_TRUE(::IsWindow(hList));
     EXPECT_EQ(pList->GetItemCount(), 4);

@@ -1,4 +1,5 @@
 #include "DialogTestKit.h"
+#include "TestInput.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -313,10 +314,7 @@ TEST_F(DialogInputTest, FixedSizeDialogAnswersClientEverywhere)
 TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
 {
     MoveTo(s_hWnd, CPoint(300, 180));
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &input, sizeof(INPUT));
+    TestInput::Button(MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(PumpUntil([] { return !CodesOf(L"queued").empty(); }, 3000)) << "the press never came back";
     EXPECT_EQ(CodesOf(L"queued"), (std::vector<UINT> { 9 }));
     for (const Notification& n : g_notifications) {
@@ -324,7 +322,6 @@ TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
             EXPECT_EQ(n.dwThread, ::GetCurrentThreadId()) << "handed back to the user-interface thread";
         }
     }
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof(INPUT));
+    TestInput::Button(MOUSEEVENTF_LEFTUP);
     Pump(60);
 }

@@ -1,5 +1,6 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
+#include "TestInput.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
 #include "platform/CWnd.h"
@@ -26,12 +27,6 @@ const char kResourceXml[] =
     "  <res type=\"img\" name=\"IDB_BACK\" file=\"dlgtest_pkg\\back.png\"/>\n"
     "  <res type=\"img\" name=\"IDB_TILE\" file=\"dlgtest_pkg\\tile30.png\"/>\n"
     "</root>\n";
-
-
-void SendOne(INPUT& input)
-{
-    ::SendInput(1, &input, sizeof(INPUT));
-}
 
 } // namespace
 
@@ -123,41 +118,41 @@ void MoveTo(HWND hWnd, CPoint ptClient)
 void Click(HWND hWnd, CPoint ptClient)
 {
     MoveTo(hWnd, ptClient);
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendOne(input);
+    TestInput::Button(MOUSEEVENTF_LEFTDOWN);
     Pump(60);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendOne(input);
+    TestInput::Button(MOUSEEVENTF_LEFTUP);
     Pump(60);
+}
+
+void ClickAt(HWND hWnd, CPoint ptClient)
+{
+    // Apart from the last click by more than the double-click time, so it is a click.
+    Pump(::GetDoubleClickTime() + 50);
+    Click(hWnd, ptClient);
+    Pump(80);
+}
+
+void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo)
+{
+    Pump(::GetDoubleClickTime() + 50);
+    MoveTo(hWnd, ptFrom);
+    TestInput::Button(MOUSEEVENTF_LEFTDOWN);
+    Pump(80);
+    for (int i = 1; i <= 4; ++i)
+        MoveTo(hWnd, CPoint(ptFrom.x + (ptTo.x - ptFrom.x) * i / 4, ptFrom.y + (ptTo.y - ptFrom.y) * i / 4));
+    TestInput::Button(MOUSEEVENTF_LEFTUP);
+    Pump(80);
 }
 
 void Wheel(int nDelta)
 {
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-    input.mi.mouseData = static_cast<DWORD>(nDelta);
-    SendOne(input);
+    TestInput::Wheel(nDelta);
     Pump(80);
 }
 
 void PressKeys(const std::vector<WORD>& keys)
 {
-    for (WORD wKey : keys) {
-        INPUT input {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = wKey;
-        SendOne(input);
-    }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        INPUT input {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *it;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        SendOne(input);
-    }
+    TestInput::PressKeys(keys);
     Pump(80);
 }
 

@@ -30,9 +30,14 @@ bool SaveBitmapPng(HBITMAP hBitmap, const std::wstring& strPath);
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
 
-// Real input: the cursor to a client point of the window, buttons, wheel, keys.
+// Real input (see TestInput) with the pumping a dialog needs after each event: the cursor
+// to a client point of the window, buttons, wheel, keys.
 void MoveTo(HWND hWnd, CPoint ptClient);
 void Click(HWND hWnd, CPoint ptClient);
+// A click apart from the last one by more than the double-click time, so it is no second
+// click of a double click; a left-button drag in four steps, after the same pause.
+void ClickAt(HWND hWnd, CPoint ptClient);
+void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo);
 void Wheel(int nDelta);
 void PressKeys(const std::vector<WORD>& keys);   // all down in order, then all up in reverse
 

@@ -1,5 +1,6 @@
 #include "PanelTestKit.h"
 #include "TestFiles.h"
+#include "TestInput.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@ namespace {
 
 void SendButton(DWORD dwFlags)
 {
-    INPUT input {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = dwFlags;
-    ::SendInput(1, &input, sizeof(INPUT));
+    TestInput::Button(dwFlags);
     DialogTestKit::Pump(60);
 }
 
