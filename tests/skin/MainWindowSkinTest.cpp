@@ -3,6 +3,7 @@
 // window's templates start in.
 #include "DialogTestKit.h"
 #include "SkinTestKit.h"
+#include "TestFiles.h"
 #include "app/controls/CMyView.h"
 #include "framework/controls/CDuiLayout.h"
 #include "framework/controls/CDuiMenu.h"
@@ -64,7 +65,7 @@ class MainWindowSkinTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_FALSE(StageFolder().empty()) << "ZELO_STAGE is not set";
+        ASSERT_FALSE(TestFiles::StageFolder().empty()) << "ZELO_STAGE is not set";
         CopyStagedPackages();
         CDialogTemplate::Register(kTemplateId, CDialogTemplate());
     }

@@ -139,7 +139,7 @@ class SkinPackageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_FALSE(StageFolder().empty()) << "ZELO_STAGE is not set";
+        ASSERT_FALSE(TestFiles::StageFolder().empty()) << "ZELO_STAGE is not set";
         CopyStagedPackages();
         CDialogTemplate::Register(kTemplateId, CDialogTemplate());
     }

@@ -19,20 +19,6 @@ const COLORREF kDesk = RGB(200, 206, 214);
 
 } // namespace
 
-std::wstring StageFolder()
-{
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return std::wstring();
-    // The harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = std::wstring(L"Z:") + szValue;
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return strPath;
-}
-
 // The program's folder layout under a scratch folder of the test program: the staged
 // packages at "SYS\SET\", named relative to the program folder as the program names them.
 std::wstring CopyStagedPackages()
@@ -41,7 +27,7 @@ std::wstring CopyStagedPackages()
     ::CreateDirectoryW((strRoot + L"SYS").c_str(), nullptr);
     ::CreateDirectoryW((strRoot + L"SYS\\SET").c_str(), nullptr);
     for (const wchar_t* pszName : { L"Patch.ui", L"Zelo.ui" }) {
-        const std::wstring strFrom = StageFolder() + L"\\SYS\\SET\\" + pszName;
+        const std::wstring strFrom = TestFiles::StageFolder() + L"\\SYS\\SET\\" + pszName;
         const std::wstring strTo = strRoot + L"SYS\\SET\\" + pszName;
         if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
             ADD_FAILURE() << "cannot copy " << CW2A(strFrom.c_str()).m_psz;

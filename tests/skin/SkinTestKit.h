@@ -14,8 +14,6 @@ namespace SkinTestKit
 const UINT kAppId = 1116;
 const UINT kTemplateId = 102;
 
-// The build's staged program folder (from ZELO_STAGE), empty when it is not set.
-std::wstring StageFolder();
 // Copies the staged packages under the test program's scratch folder "skin_pkg".
 std::wstring CopyStagedPackages();
 

@@ -21,16 +21,8 @@ const COLORREF kDesk = RGB(200, 206, 214);
 // The staged "SYS\SET\Zelo.ui"; empty when the harness gave no stage.
 std::wstring StagedMainSkin()
 {
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return std::wstring();
-    // The harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = std::wstring(L"Z:") + szValue + L"\\SYS\\SET\\Zelo.ui";
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return strPath;
+    const std::wstring strStage = TestFiles::StageFolder();
+    return strStage.empty() ? strStage : strStage + L"\\SYS\\SET\\Zelo.ui";
 }
 
 // The dialog painted over a plain desk with a margin, saved under "screens" beside the

@@ -37,11 +37,7 @@ const wchar_t kTail[] = L"id=JXQ&pl=PC&pn=19&vc=3.2.1&vn=&pm=0123456789abcdef012
 
 std::wstring SkinTemplatePath()
 {
-    std::wstring path = L"Z:" + std::wstring(CTextCodec::FromUtf8(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml").GetString());
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
+    return TestFiles::FromHostPath(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml");
 }
 
 void Pump()

@@ -19,15 +19,8 @@ const COLORREF kDesk = RGB(200, 206, 214);
 // The staged "SYS\SET\Zelo.ui"; empty when the harness gave no stage.
 std::wstring StagedMainSkin()
 {
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return std::wstring();
-    std::wstring strPath = std::wstring(L"Z:") + szValue + L"\\SYS\\SET\\Zelo.ui";
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return strPath;
+    const std::wstring strStage = TestFiles::StageFolder();
+    return strStage.empty() ? strStage : strStage + L"\\SYS\\SET\\Zelo.ui";
 }
 
 void SavePicture(CDlgBase* pDialog, const std::wstring& strFile)

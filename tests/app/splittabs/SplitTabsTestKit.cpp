@@ -53,11 +53,7 @@ std::string PageXml(const std::string& strTitleAttribute, const std::string& str
 // (a Unix path, which Wine shows as drive Z:).
 void CopySkinTemplate(const wchar_t* pszName)
 {
-    const std::string strFolder(ZELO_SKIN_XML_DIR);
-    std::wstring strSource = L"Z:" + std::wstring(strFolder.begin(), strFolder.end()) + L"/" + pszName;
-    for (auto& ch : strSource)
-        if (ch == L'/')
-            ch = L'\\';
+    const std::wstring strSource = TestFiles::FromHostPath(ZELO_SKIN_XML_DIR) + L"\\" + pszName;
     TestFiles::WriteFile(DialogTestKit::PackageFolder() + L"pages\\" + pszName, TestFiles::ReadFile(strSource));
 }
 

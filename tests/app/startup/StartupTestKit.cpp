@@ -23,10 +23,7 @@ Script* g_pScript = nullptr;
 
 std::wstring SourceFolder()
 {
-    std::wstring strPath = L"Z:";
-    for (const char* p = ZELO_TEST_SOURCE_DIR; *p; ++p)
-        strPath += (*p == '/') ? L'\\' : static_cast<wchar_t>(*p);
-    return strPath + L"\\";
+    return TestFiles::FromHostPath(ZELO_TEST_SOURCE_DIR) + L"\\";
 }
 
 // A strip of nFrames square frames, each filled with its own shade of the colour.
