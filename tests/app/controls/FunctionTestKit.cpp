@@ -237,14 +237,6 @@ void DestroyDialog(CDlgBase* pDialog)
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
     DialogTestKit::Pump(200);
-    CRect rc;
-    ::GetWindowRect(hWnd, &rc);
-    DialogTestKit::Canvas canvas(rc.Width(), rc.Height(), RGB(255, 0, 255));
-    HDC hScreen = ::GetDC(nullptr);
-    ::BitBlt(canvas.GetDC(), 0, 0, rc.Width(), rc.Height(), hScreen, rc.left, rc.top, SRCCOPY);
-    ::ReleaseDC(nullptr, hScreen);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    return DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strName);
+    return TestImages::SaveScreenArea(hWnd, strName);
 }
 }

@@ -144,13 +144,7 @@ protected:
     // The dialog as it paints itself, for a person to look at.
     void SaveScreen(const wchar_t* pszName)
     {
-        CRect rcClient;
-        ::GetClientRect(m_hWnd, &rcClient);
-        DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 255, 255));
-        m_pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
-        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + pszName));
+        DialogTestKit::PaintDialog(m_pDialog, RGB(255, 255, 255))->SaveScreenshot(pszName);
     }
 
     // The end code the dialog was asked to end with; 0 when none.

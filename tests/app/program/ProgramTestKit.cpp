@@ -153,15 +153,7 @@ bool IsPainted(HWND hWnd)
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    // This process may run no GDI+ of its own (the program under test is another one).
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    const bool bSaved = TestImages::SaveScreenArea(hWnd, strFolder + L"\\" + strName);
-    Gdiplus::GdiplusShutdown(token);
-    return bSaved;
+    return TestImages::SaveScreenArea(hWnd, strName);
 }
 
 int CountProcesses(const wchar_t* pszExeName)

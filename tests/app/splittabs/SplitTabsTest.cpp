@@ -246,10 +246,8 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
     DialogTestKit::MoveTo(m_hWnd, CPoint(450, 470));
     Pump(150);
 
-    CRect rcClient;
-    S().MainWindow()->GetClientRect(&rcClient);
-    DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
-    S().MainWindow()->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+    const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(S().MainWindow(), RGB(255, 0, 255));
+    const DialogTestKit::Canvas& canvas = *pCanvas;
     // The left pane shows the quote page's colour, the right pane the chart page's.
     const CRect rcLeft = PaneRect(kLeft);
     const CRect rcRight = PaneRect(kRight);
@@ -257,7 +255,5 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
         << DialogTestKit::Describe(canvas.Pixel(rcLeft.CenterPoint().x, rcLeft.bottom - 20));
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20), RGB(0x3B, 0x2A, 0x4D), 8))
         << DialogTestKit::Describe(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20));
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\split_tabs_two_panes.png"));
+    canvas.SaveScreenshot(L"split_tabs_two_panes.png");
 }
