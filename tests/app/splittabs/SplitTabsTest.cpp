@@ -14,26 +14,9 @@ using DialogTestKit::Pump;
 
 namespace {
 
-class SplitTabsTest : public ::testing::Test
+class SplitTabsTest : public SplitTabsFixture
 {
 protected:
-    static void SetUpTestSuite() { s_pSession = new Session; }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_pSession->IsReady()) << "the staged quote module did not load";
-        TestFiles::RemoveTree(TestFiles::ProgramFolder() + L"USER");
-        ASSERT_NE(s_pSession->OpenMainWindow(), nullptr);
-        m_hWnd = s_pSession->MainHwnd();
-    }
-    void TearDown() override { s_pSession->CloseMainWindow(); }
-
-    Session& S() { return *s_pSession; }
     CRect PaneRect(const wchar_t* pszPane) { return S().Pane(pszPane)->GetRect(); }
     CPoint TabCentre(const wchar_t* pszPane, int nItem)
     {
@@ -71,12 +54,7 @@ protected:
     }
     bool SaveLayout() { return S().Quote().SaveLayoutSetting(S().Layout()); }
     bool LoadLayout() { return S().Quote().LoadLayoutSetting(S().Layout()); }
-
-    static Session* s_pSession;
-    HWND m_hWnd { nullptr };
 };
-
-Session* SplitTabsTest::s_pSession = nullptr;
 
 const wchar_t kLeft[] = L"pane.left";
 const wchar_t kRight[] = L"pane.right";
