@@ -179,16 +179,6 @@ void RunWhen(const std::function<bool()>& fnReady, const std::function<void(bool
     ::SetTimer(nullptr, 0, 30, OnPoll);
 }
 
-bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
-{
-    return DialogTestKit::PumpUntil(fnDone, dwTimeout);
-}
-
-void Pump(DWORD dwMilliseconds)
-{
-    DialogTestKit::Pump(dwMilliseconds);
-}
-
 void MainWindowTest::SetUpTestSuite()
 {
     // The program's one dialog template is a resource of Kestrava.exe; here it is made.
@@ -241,7 +231,7 @@ CZeloMainDlg* MainWindowTest::OpenMainWindow(LPCWSTR lpszTemplate)
         return nullptr;
     pMain->ShowWindow(SW_SHOW);
     m_pMain = pMain;
-    Pump(100);
+    EXPECT_TRUE(DialogTestKit::PumpUntilPainted(pMain->GetSafeHwnd())) << "the main window did not show";
     return pMain;
 }
 

@@ -4,6 +4,7 @@
 // window opened as the application opens it, and a count of the deletes of one object.
 #include "app/CZeloApp.h"
 #include "app/CZeloMainDlg.h"
+#include "DialogTestKit.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -19,9 +20,8 @@ int WatchedDeletes();
 // 30 ms from inside whatever loop pumps the thread's messages then, also a modal one), or
 // after 10 s with false, so that a step can end a modal loop that never got ready.
 void RunWhen(const std::function<bool()>& fnReady, const std::function<void(bool)>& fnStep);
-// Pumps until fnDone answers true or the time is up; false on the time-out.
-bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout = 5000);
-void Pump(DWORD dwMilliseconds);
+using DialogTestKit::PumpQueued;
+using DialogTestKit::PumpUntil;
 
 class MainWindowTest : public ::testing::Test
 {

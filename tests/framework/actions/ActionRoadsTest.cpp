@@ -123,7 +123,7 @@ protected:
         // A marker queued behind the event: once it is back, the event has run; what the
         // event posted is delivered by the messages pumped after it.
         m_pSystem->AddDuiActionTask(kMarkerID, 4, 0, 0, L"marker", CString(), nullptr);
-        EXPECT_TRUE(PumpUntil([this] { return !m_pEveryHandler->CallsFrom(L"marker").empty(); }, 5000))
+        EXPECT_TRUE(MessagePump::RunUntil([this] { return !m_pEveryHandler->CallsFrom(L"marker").empty(); }, 5000))
             << "the task thread never handed the marker back";
         MessagePump::RunPending();
 

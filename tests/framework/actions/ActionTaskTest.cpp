@@ -76,7 +76,7 @@ TEST_F(ActionTasks, TasksQueuedOnAnotherThreadRunOnTheUserInterfaceThreadInOrder
     });
     sender.join();
 
-    ASSERT_TRUE(PumpUntil([this] { return m_pEveryHandler->CallsFrom(L"gone.sender").size() == 3; }, 5000))
+    ASSERT_TRUE(MessagePump::RunUntil([this] { return m_pEveryHandler->CallsFrom(L"gone.sender").size() == 3; }, 5000))
         << "queued events never came back to this thread";
     const std::vector<RecordingHandler::Call> calls = m_pEveryHandler->CallsFrom(L"gone.sender");
     for (size_t i = 0; i < 3; ++i) {
@@ -99,7 +99,7 @@ TEST_F(ActionTasks, QueuedActionStringRunsThroughTheMainDialog)
     });
     sender.join();
 
-    ASSERT_TRUE(PumpUntil([pTarget] { return !pTarget->m_endCodes.empty(); }, 5000));
+    ASSERT_TRUE(MessagePump::RunUntil([pTarget] { return !pTarget->m_endCodes.empty(); }, 5000));
     EXPECT_EQ(pTarget->m_endCodes, std::vector<WPARAM>({ 2 }));
     EXPECT_TRUE(m_senderHandler.CallsFrom(L"main.sender").empty()) << "an event with an action never reaches a handler";
     EXPECT_TRUE(m_pEveryHandler->CallsFrom(L"main.sender").empty());
@@ -150,7 +150,7 @@ TEST_F(ActionTasks, RemovedOwnerIsNeverUsed)
     m_pSystem->AddDuiActionTask(kSenderID, 4, 0, 0, L"owner.sender", CString(), pGone);
     m_pSystem->RemoveDuiDialog(pOwner);
 
-    EXPECT_TRUE(PumpUntil([this] { return !m_pEveryHandler->CallsFrom(L"owner.sender").empty(); }, 5000))
+    EXPECT_TRUE(MessagePump::RunUntil([this] { return !m_pEveryHandler->CallsFrom(L"owner.sender").empty(); }, 5000))
         << "the event of a removed owner's sender went nowhere";
     EXPECT_TRUE(m_senderHandler.m_calls.empty());
 }
@@ -177,7 +177,7 @@ TEST_F(ActionTasks, TaskIsReleasedWhetherOrNotAWindowTakesIt)
             });
             ASSERT_TRUE(runner.Start(THREAD_PRIORITY_NORMAL));
             runner.AddTask(new CountedActionTask(L"show-window:main", nProcessed, nDeleted));
-            EXPECT_TRUE(PumpUntil([&nDeleted] { return nDeleted == 1; }, 5000)) << c.pszWhat << ": the task leaked";
+            EXPECT_TRUE(MessagePump::RunUntil([&nDeleted] { return nDeleted == 1; }, 5000)) << c.pszWhat << ": the task leaked";
             runner.Stop(INFINITE);
         }
         EXPECT_EQ(nProcessed, c.nProcessed) << c.pszWhat;
@@ -193,7 +193,7 @@ TEST_F(ActionTasks, TaskIsReleasedWhetherOrNotAWindowTakesIt)
     });
     ASSERT_TRUE(runner.Start(THREAD_PRIORITY_NORMAL));
     runner.AddTask(new CountedActionTask(L"show-window:main", nProcessed, nDeleted));
-    EXPECT_TRUE(PumpUntil([&nDeleted] { return nDeleted == 1; }, 5000)) << "no dialog: the task leaked";
+    EXPECT_TRUE(MessagePump::RunUntil([&nDeleted] { return nDeleted == 1; }, 5000)) << "no dialog: the task leaked";
     runner.Stop(INFINITE);
     EXPECT_EQ(nProcessed, 0);
 }

@@ -162,12 +162,3 @@ void ActionTest::Execute(const CString& strAction, UINT uMsg, CDuiObject* pParen
     m_pSystem->ExecuteAction(&task);
 }
 
-bool ActionTest::PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
-{
-    return MessagePump::RunUntil(fnDone, dwTimeout);
-}
-
-void ActionTest::PumpFor(DWORD dwMilliseconds)
-{
-    MessagePump::RunFor(dwMilliseconds);
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "MessagePump.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
@@ -84,9 +85,6 @@ protected:
     int DialogCount();
     // Runs the action as the task thread would hand it over.
     void Execute(const CString& strAction, UINT uMsg = 2, CDuiObject* pParent = nullptr, UINT uControlID = 5000);
-
-    static bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
-    static void PumpFor(DWORD dwMilliseconds);
 
     std::wstring m_strFolder;   // with a trailing backslash
     DuiSystem* m_pSystem { nullptr };

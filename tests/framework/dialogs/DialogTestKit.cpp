@@ -1,4 +1,5 @@
 #include "DialogTestKit.h"
+#include "MessagePump.h"
 #include "TestFiles.h"
 #include "TestInput.h"
 #include "framework/windows/CDlgBase.h"
@@ -11,8 +12,21 @@
 
 namespace DialogTestKit
 {
-
 namespace {
+
+// As a dialog's modal loop does: the windows from the message's top-level window down
+// may take it first.
+bool PreTranslate(MSG& msg)
+{
+    HWND hTop = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    return CWnd::WalkPreTranslateTree(hTop, &msg) != FALSE;
+}
+
+// A gap longer than the double-click time, so that the next click is a click of its own.
+void PauseBetweenClicks()
+{
+    Pump(::GetDoubleClickTime() + 50);
+}
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -71,76 +85,85 @@ void WriteSolidPng(const std::wstring& strName, int nWidth, int nHeight, Gdiplus
 
 void Pump(DWORD dwMilliseconds)
 {
-    PumpUntil([] { return false; }, dwMilliseconds);
+    MessagePump::RunFor(dwMilliseconds, &PreTranslate);
 }
 
 bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
 {
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            HWND hTop = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-            if (!CWnd::WalkPreTranslateTree(hTop, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (fnDone())
-            return true;
-        if (::GetTickCount() - dwStart >= dwTimeout)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    return MessagePump::RunUntil(fnDone, dwTimeout, &PreTranslate);
+}
+
+bool PumpQueued()
+{
+    return MessagePump::RunQueued(10000, &PreTranslate);
+}
+
+bool PumpUntilPainted(HWND hWnd, DWORD dwTimeout)
+{
+    return PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) && !::GetUpdateRect(hWnd, nullptr, FALSE); }, dwTimeout);
+}
+
+bool BringToFront(HWND hWnd, DWORD dwTimeout)
+{
+    ::SetForegroundWindow(hWnd);
+    return PumpUntil([hWnd] {
+        return ::GetForegroundWindow() == hWnd && ::IsWindowVisible(hWnd) && !::GetUpdateRect(hWnd, nullptr, FALSE);
+    }, dwTimeout);
+}
+
+void RemoveDialog(CDlgBase* pDialog)
+{
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    PumpQueued();
 }
 
 void MoveTo(HWND hWnd, CPoint ptClient)
 {
     CPoint pt = ptClient;
     ::ClientToScreen(hWnd, &pt);
+    // The system queues a mouse move for the new place before this returns, also when the
+    // pointer is there already (an input move to where it rests is dropped).
     ::SetCursorPos(pt.x, pt.y);
-    Pump(60);
+    PumpQueued();
 }
 
 void Click(HWND hWnd, CPoint ptClient)
 {
     MoveTo(hWnd, ptClient);
     TestInput::Button(MOUSEEVENTF_LEFTDOWN);
-    Pump(60);
+    PumpQueued();
     TestInput::Button(MOUSEEVENTF_LEFTUP);
-    Pump(60);
+    PumpQueued();
 }
 
 void ClickAt(HWND hWnd, CPoint ptClient)
 {
-    // Apart from the last click by more than the double-click time, so it is a click.
-    Pump(::GetDoubleClickTime() + 50);
+    PauseBetweenClicks();
     Click(hWnd, ptClient);
-    Pump(80);
 }
 
 void Drag(HWND hWnd, CPoint ptFrom, CPoint ptTo)
 {
-    Pump(::GetDoubleClickTime() + 50);
+    PauseBetweenClicks();
     MoveTo(hWnd, ptFrom);
     TestInput::Button(MOUSEEVENTF_LEFTDOWN);
-    Pump(80);
+    PumpQueued();
     for (int i = 1; i <= 4; ++i)
         MoveTo(hWnd, CPoint(ptFrom.x + (ptTo.x - ptFrom.x) * i / 4, ptFrom.y + (ptTo.y - ptFrom.y) * i / 4));
     TestInput::Button(MOUSEEVENTF_LEFTUP);
-    Pump(80);
+    PumpQueued();
 }
 
 void Wheel(int nDelta)
 {
     TestInput::Wheel(nDelta);
-    Pump(80);
+    PumpQueued();
 }
 
 void PressKeys(const std::vector<WORD>& keys)
 {
     TestInput::PressKeys(keys);
-    Pump(80);
+    PumpQueued();
 }
 
 Canvas::Canvas(int nWidth, int nHeight, COLORREF crFill)

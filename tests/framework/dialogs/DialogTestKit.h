@@ -27,12 +27,22 @@ void StopFramework();
 void WritePng(const std::wstring& strName, int nWidth, int nHeight, const TestImages::PixelFunction& fnPixel);
 void WriteSolidPng(const std::wstring& strName, int nWidth, int nHeight, Gdiplus::ARGB argb);
 
-// Pumps the thread's messages for about dwMilliseconds, each through PreTranslateMessage.
+// The thread's message pump (see MessagePump), each message through PreTranslateMessage.
+// Pump is for a wait whose length is the point; PumpQueued handles what is queued now (the
+// input just sent, the messages posted so far) and is the way to see that nothing came.
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
+bool PumpQueued();
+// Pumps until the window is visible and its paint has run (no part waits to be painted).
+bool PumpUntilPainted(HWND hWnd, DWORD dwTimeout = 5000);
+// Makes a shown window the foreground window and pumps until it is, painted: input sent
+// next goes to it. False on time-out.
+bool BringToFront(HWND hWnd, DWORD dwTimeout = 5000);
+// Takes the dialog out of the framework (its window goes with it) and handles what that posted.
+void RemoveDialog(CDlgBase* pDialog);
 
-// Real input (see TestInput) with the pumping a dialog needs after each event: the cursor
-// to a client point of the window, buttons, wheel, keys.
+// Real input (see TestInput), each event handled before the call returns: the cursor to a
+// client point of the window, buttons, wheel, keys.
 void MoveTo(HWND hWnd, CPoint ptClient);
 void Click(HWND hWnd, CPoint ptClient);
 // A click apart from the last one by more than the double-click time, so it is no second

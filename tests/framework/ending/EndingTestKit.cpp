@@ -30,16 +30,6 @@ void EndingTestKit::StopFramework()
     DuiSystem::Release();
 }
 
-bool EndingTestKit::PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout)
-{
-    return MessagePump::RunUntil(fnDone, dwTimeout);
-}
-
-void EndingTestKit::PumpFor(DWORD dwMilliseconds)
-{
-    MessagePump::RunFor(dwMilliseconds);
-}
-
 int EndingTestKit::DialogCount()
 {
     int nCount = 0;

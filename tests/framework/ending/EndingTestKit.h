@@ -1,4 +1,5 @@
 #pragma once
+#include "MessagePump.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include <functional>
@@ -6,7 +7,7 @@
 #include <vector>
 
 // What the ending and dialog-message tests share: a skin package of their own under the
-// program folder, the framework on it, a message pump, and a handler that keeps a copy of
+// program folder, the framework on it, and a handler that keeps a copy of
 // everything it is told (texts behind pointers are copied during the call).
 namespace EndingTestKit
 {
@@ -16,9 +17,6 @@ const UINT IDD_DUI = 102;
 // DuiSystem on it with the application id 1116.
 DuiSystem* StartFramework(const std::string& strResources);
 void StopFramework();
-
-bool PumpUntil(const std::function<bool()>& fnDone, DWORD dwTimeout);
-void PumpFor(DWORD dwMilliseconds);
 
 // The number of registered dialogs.
 int DialogCount();

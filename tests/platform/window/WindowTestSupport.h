@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the window tests: real windows on the test's display, real messages.
+#include "MessagePump.h"
 #include "platform/Platform.h"
 
 namespace WindowTest
@@ -8,20 +9,7 @@ namespace WindowTest
 template <typename TDone>
 bool PumpUntil(TDone pDone, DWORD dwTimeoutMs = 5000)
 {
-    const DWORD dwStart = ::GetTickCount();
-    while (!pDone())
-    {
-        if (::GetTickCount() - dwStart > dwTimeoutMs)
-            return false;
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(1);
-    }
-    return true;
+    return MessagePump::RunUntil(pDone, dwTimeoutMs);
 }
 
 // A hidden top-level window of the platform's default class.
