@@ -2,6 +2,7 @@
 // past the billboard to its main window, a picture of it, and out again through the close
 // button and its question, leaving no process.
 #include "StartupDriver.h"
+#include "MessagePump.h"
 #include "ProgramTestKit.h"
 #include "TestFiles.h"
 #include "TestInput.h"
@@ -78,33 +79,49 @@ SIZE WindowSize(HWND hWnd)
     return SIZE { rc.right - rc.left, rc.bottom - rc.top };
 }
 
-// Each input waits a moment after it: the program runs in its own process and has to
-// handle it before the next one means anything.
-void ClickAt(HWND hWnd, POINT ptClient)
+// The program runs in its own process: after each input the test waits for what the input
+// must bring about there (a field with the focus, its text, a window) before the next one.
+bool WaitFor(const std::function<bool()>& fnDone, DWORD dwTimeout = 20000)
 {
-    TestInput::ClickAt(hWnd, ptClient);
-    ::Sleep(300);
+    return MessagePump::RunUntil(fnDone, dwTimeout);
 }
 
-void PressKey(WORD wKey, int nTimes = 1)
+int TextLength(HWND hEdit)
 {
-    TestInput::PressKey(wKey, nTimes);
-    ::Sleep(100);
+    DWORD_PTR nLength = 0;
+    if (!::SendMessageTimeoutW(hEdit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &nLength))
+        return -1;
+    return static_cast<int>(nLength);
 }
 
-void TypeText(const std::wstring& strText)
-{
-    TestInput::TypeText(strText);
-    ::Sleep(200);
-}
-
-// A field may hold what an earlier run remembered: it is emptied before typing.
+// A field may hold what an earlier run remembered: it is emptied before typing. A click on
+// a field opens its native edit there, with the keyboard focus.
 void TypeIntoField(HWND hDialog, POINT ptField, const std::wstring& strText)
 {
-    ClickAt(hDialog, ptField);
-    PressKey(VK_END);
-    PressKey(VK_BACK, 40);
-    TypeText(strText);
+    TestInput::ClickAt(hDialog, ptField);
+    POINT ptScreen = ptField;
+    ::ClientToScreen(hDialog, &ptScreen);
+    HWND hEdit = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        hEdit = ::WindowFromPoint(ptScreen);
+        return hEdit && hEdit != hDialog && ProgramTestKit::FocusOfThread(hDialog) == hEdit;
+    })) << "the click on the field gave its edit no keyboard focus";
+    TestInput::PressKey(VK_END);
+    TestInput::PressKey(VK_BACK, 40);
+    ASSERT_TRUE(WaitFor([&] { return TextLength(hEdit) == 0; }))
+        << "the field was not emptied: " << TextLength(hEdit) << " characters left";
+    TestInput::TypeText(strText);
+    ASSERT_TRUE(WaitFor([&] { return TextLength(hEdit) == static_cast<int>(strText.size()); }))
+        << "the typed text did not reach the field";
+}
+
+// The window stands on the screen with everything inside it painted, the module views it
+// must hold at least, and its picture settled.
+bool WaitUntilShown(HWND hWnd, int nViews)
+{
+    return WaitFor([&] {
+        return ProgramTestKit::CountVisibleChildren(hWnd) >= nViews && ProgramTestKit::IsPaintedWithChildren(hWnd);
+    }) && ProgramTestKit::WaitForSettledPicture(hWnd, 20000);
 }
 
 void WriteViewMode(const std::wstring& strStage, int nMode)
@@ -120,30 +137,36 @@ void WriteViewMode(const std::wstring& strStage, int nMode)
 HWND WaitForDialog(ProgramTestKit::ProgramProcess& program, DWORD dwTimeout, const char* pszWhat,
     const std::function<bool(const std::vector<HWND>&, HWND&)>& fnReady)
 {
-    const DWORD dwStart = ::GetTickCount();
+    HWND hBox = nullptr;
+    HWND hFound = nullptr;
     DWORD dwExitCode = 0;
-    while (::GetTickCount() - dwStart < dwTimeout) {
-        if (HWND hBox = ProgramTestKit::FindVisibleWindow(program.GetId(), true)) {
-            const std::wstring strText = ProgramTestKit::WindowText(hBox);
-            ADD_FAILURE() << "waiting for " << pszWhat << ", the program shows a message box: "
-                          << std::string(strText.begin(), strText.end());
-            return nullptr;
-        }
-        if (program.WaitEnd(0, dwExitCode)) {
-            ADD_FAILURE() << "waiting for " << pszWhat << ", the program ended with " << dwExitCode;
-            return nullptr;
-        }
-        HWND hFound = nullptr;
-        if (fnReady(VisibleDialogs(program.GetId()), hFound) && ProgramTestKit::IsPainted(hFound))
-            return hFound;
-        ::Sleep(100);
+    bool bEnded = false;
+    WaitFor([&] {
+        hBox = ProgramTestKit::FindVisibleWindow(program.GetId(), true);
+        bEnded = program.WaitEnd(0, dwExitCode);
+        HWND hReady = nullptr;
+        if (fnReady(VisibleDialogs(program.GetId()), hReady) && ProgramTestKit::IsPainted(hReady))
+            hFound = hReady;
+        return hBox || bEnded || hFound;
+    }, dwTimeout);
+    if (hBox) {
+        const std::wstring strText = ProgramTestKit::WindowText(hBox);
+        ADD_FAILURE() << "waiting for " << pszWhat << ", the program shows a message box: "
+                      << std::string(strText.begin(), strText.end());
+        return nullptr;
     }
-    ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds";
-    return nullptr;
+    if (bEnded) {
+        ADD_FAILURE() << "waiting for " << pszWhat << ", the program ended with " << dwExitCode;
+        return nullptr;
+    }
+    if (!hFound)
+        ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds";
+    return hFound;
 }
 
-// The main window stands alone once the billboard has closed (or a rebuilt one replaced it).
-HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, bool bMaximised)
+// The main window stands alone once the billboard has closed (or a rebuilt one replaced it),
+// shown with the module views of its arrangement (nViews at least).
+HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, bool bMaximised, int nViews = 1)
 {
     const int nScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     HWND hMain = WaitForDialog(program, 90000, "the main window", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
@@ -155,13 +178,16 @@ HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, boo
         hFound = bLooksRight ? dialogs.front() : nullptr;
         return bLooksRight;
     });
-    if (hMain)
-        ::Sleep(1500);   // the module views paint after the window
+    // The module views come after the window, with its first layout.
+    if (hMain && !WaitUntilShown(hMain, nViews)) {
+        ADD_FAILURE() << "the main window did not show " << nViews << " module view(s), painted";
+        return nullptr;
+    }
     return hMain;
 }
 
 // Signs in with real typing and waits past the billboard for the main window of the mode.
-HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised)
+HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised, int nViews = 1)
 {
     HWND hLogin = WaitForDialog(program, 60000, "the login dialog", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
         hFound = dialogs.size() == 1 && program.HasLoadedModule(L"ZeloQuote.dll") ? dialogs.front() : nullptr;
@@ -169,12 +195,18 @@ HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised
     });
     if (!hLogin)
         return nullptr;
-    ::Sleep(300);
+    // Input reaches the dialog only once it is the foreground window and shows on the screen.
     ::SetForegroundWindow(hLogin);
+    if (!WaitFor([&] { return ::GetForegroundWindow() == hLogin; }) || !ProgramTestKit::WaitForSettledPicture(hLogin, 20000)) {
+        ADD_FAILURE() << "the login dialog did not come to the front";
+        return nullptr;
+    }
     TypeIntoField(hLogin, kAccountEdit, kAccount);
     TypeIntoField(hLogin, kPasswordEdit, kPassword);
-    ClickAt(hLogin, kLoginButton);
-    return WaitForMainWindow(program, hLogin, bMaximised);
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    TestInput::ClickAt(hLogin, kLoginButton);
+    return WaitForMainWindow(program, hLogin, bMaximised, nViews);
 }
 
 // The close button asks first; its OK ends the program, which leaves no process.
@@ -183,7 +215,7 @@ void CloseByButton(ProgramTestKit::ProgramProcess& program, HWND hMain)
     RECT rcClient {};
     ::GetClientRect(hMain, &rcClient);
     ::SetForegroundWindow(hMain);
-    ClickAt(hMain, POINT { rcClient.right - 20, 16 });
+    TestInput::ClickAt(hMain, POINT { rcClient.right - 20, 16 });
     HWND hQuestion = WaitForDialog(program, 20000, "the close question", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
         hFound = nullptr;
         for (HWND hWnd : dialogs) {
@@ -195,7 +227,7 @@ void CloseByButton(ProgramTestKit::ProgramProcess& program, HWND hMain)
     ASSERT_NE(hQuestion, nullptr);
     RECT rcQuestion {};
     ::GetClientRect(hQuestion, &rcQuestion);
-    ClickAt(hQuestion, POINT { rcQuestion.right - kFromQuestionCorner.cx, rcQuestion.bottom - kFromQuestionCorner.cy });
+    TestInput::ClickAt(hQuestion, POINT { rcQuestion.right - kFromQuestionCorner.cx, rcQuestion.bottom - kFromQuestionCorner.cy });
     DWORD dwExitCode = 0;
     ASSERT_TRUE(program.WaitEnd(30000, dwExitCode)) << "the program did not end after the close was confirmed";
     EXPECT_EQ(0, ProgramTestKit::CountProcesses(L"Kestrava.exe")) << "a program process was left behind";
@@ -251,21 +283,30 @@ TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextS
         HWND hMain = SignInToMainWindow(program, true);
         ASSERT_NE(hMain, nullptr);
 
-        // Four panes from the toolbar.
+        // The fourth arrangement from the toolbar: three panes, each with the view of its
+        // selected function.
         ::SetForegroundWindow(hMain);
-        ClickAt(hMain, kSplitButton04);
-        ::Sleep(1500);
+        TestInput::ClickAt(hMain, kSplitButton04);
+        EXPECT_TRUE(WaitUntilShown(hMain, 3)) << "the three panes did not show their views";
         EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, L"e2e_main_split_04.png"));
 
         // The single-line mode from the main menu: the window is built again in that mode.
         RECT rcClient {};
         ::GetClientRect(hMain, &rcClient);
-        ClickAt(hMain, POINT { rcClient.right - kMenuButtonFromRight, 16 });
+        TestInput::ClickAt(hMain, POINT { rcClient.right - kMenuButtonFromRight, 16 });
         POINT ptMenu { rcClient.right - kMenuButtonRightFromRight - 75, 32 };
         ::ClientToScreen(hMain, &ptMenu);
-        ::Sleep(500);
-        ClickAt(::GetDesktopWindow(), POINT { ptMenu.x + kSingleLineItemInMenu.x, ptMenu.y + kSingleLineItemInMenu.y });
-        HWND hRebuilt = WaitForMainWindow(program, hMain, true);
+        const POINT ptItem { ptMenu.x + kSingleLineItemInMenu.x, ptMenu.y + kSingleLineItemInMenu.y };
+        HWND hMenu = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            hMenu = ::GetAncestor(::WindowFromPoint(ptItem), GA_ROOT);
+            DWORD dwProcessId = 0;
+            ::GetWindowThreadProcessId(hMenu, &dwProcessId);
+            return hMenu && hMenu != hMain && dwProcessId == program.GetId();
+        })) << "the main menu did not open";
+        ASSERT_TRUE(ProgramTestKit::WaitForSettledPicture(hMenu, 20000)) << "the main menu did not show";
+        TestInput::ClickAt(::GetDesktopWindow(), ptItem);
+        HWND hRebuilt = WaitForMainWindow(program, hMain, true, 3);
         ASSERT_NE(hRebuilt, nullptr) << "no main window in the single-line mode";
         EXPECT_EQ(1, ReadViewMode(strStage)) << "the chosen mode is kept for the account";
         EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hRebuilt, L"e2e_main_menu_single_line.png"));
@@ -275,10 +316,10 @@ TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextS
     ASSERT_FALSE(strState.empty()) << "no split state was saved";
     EXPECT_NE(std::string::npos, strState.find("\"toolbar.split.04\"")) << strState;
 
-    // The next start opens in the single-line mode with the four panes back.
+    // The next start opens in the single-line mode with the three panes back.
     ProgramTestKit::ProgramProcess program;
     ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program again";
-    HWND hMain = SignInToMainWindow(program, true);
+    HWND hMain = SignInToMainWindow(program, true, 3);
     ASSERT_NE(hMain, nullptr);
     EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, L"e2e_main_split_restored.png"));
     CloseByButton(program, hMain);

@@ -1,7 +1,7 @@
 #include "ProgramTestKit.h"
+#include "MessagePump.h"
 #include "TestFiles.h"
 #include "TestImages.h"
-#include <gdiplus.h>
 #include <tlhelp32.h>
 #include <memory>
 #include <vector>
@@ -149,6 +149,54 @@ std::wstring WindowText(HWND hWnd)
 bool IsPainted(HWND hWnd)
 {
     return ::IsWindowVisible(hWnd) && !::GetUpdateRect(hWnd, nullptr, FALSE);
+}
+
+namespace {
+
+BOOL CALLBACK CollectVisibleChild(HWND hWnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hWnd))
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleChildren(HWND hWnd)
+{
+    std::vector<HWND> children;
+    ::EnumChildWindows(hWnd, CollectVisibleChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+} // namespace
+
+bool IsPaintedWithChildren(HWND hWnd)
+{
+    if (!IsPainted(hWnd))
+        return false;
+    for (HWND hChild : VisibleChildren(hWnd)) {
+        if (::GetUpdateRect(hChild, nullptr, FALSE))
+            return false;
+    }
+    return true;
+}
+
+int CountVisibleChildren(HWND hWnd)
+{
+    return static_cast<int>(VisibleChildren(hWnd).size());
+}
+
+HWND FocusOfThread(HWND hWnd)
+{
+    GUITHREADINFO info { sizeof(info) };
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+bool WaitForSettledPicture(HWND hWnd, DWORD dwTimeout)
+{
+    TestImages::ScreenAreaWatch watch(hWnd);
+    return MessagePump::RunUntil([&watch] { return watch.Settled(); }, dwTimeout);
 }
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)

@@ -42,6 +42,15 @@ HWND FindVisibleWindow(DWORD dwProcessId, bool bMessageBox);
 std::wstring WindowText(HWND hWnd);
 // True when the window has no pending repaint (its first paint has run).
 bool IsPainted(HWND hWnd);
+// True when the window and every visible window inside it have no pending repaint.
+bool IsPaintedWithChildren(HWND hWnd);
+// The visible windows inside the window (a module's views, a native edit), at any depth.
+int CountVisibleChildren(HWND hWnd);
+// The window that has the keyboard focus in the window's thread, or null.
+HWND FocusOfThread(HWND hWnd);
+// True once the window's picture is on the screen and has settled (see
+// TestImages::ScreenAreaWatch), within the time-out.
+bool WaitForSettledPicture(HWND hWnd, DWORD dwTimeout);
 // Saves the window's place on the screen as a PNG under tests-bin\screens.
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName);
 // Counts the running processes whose program file has this name.

@@ -1,5 +1,6 @@
 #include "StartupDriver.h"
 #include "ProgramTestKit.h"
+#include "MessagePump.h"
 #include "platform/Win32.h"
 #include <gtest/gtest.h>
 
@@ -23,25 +24,28 @@ void RunToLoginAndCancel(const std::wstring& strStage, const std::wstring& strSc
     ProgramProcess program;
     ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
 
-    // The login dialog: the framework dialog shown once the quote module is loaded.
+    // The login dialog: the framework dialog shown once the quote module is loaded; it
+    // stops waiting at a message box or at the program's end.
     HWND hLogin = nullptr;
-    const DWORD dwStart = ::GetTickCount();
+    HWND hBox = nullptr;
     DWORD dwExitCode = 0;
-    while (!hLogin && ::GetTickCount() - dwStart < 60000) {
-        if (HWND hBox = FindVisibleWindow(program.GetId(), true)) {
-            const std::wstring strText = WindowText(hBox);
-            ADD_FAILURE() << "the program shows a message box: " << std::string(strText.begin(), strText.end());
-            return;
-        }
-        ASSERT_FALSE(program.WaitEnd(0, dwExitCode)) << "the program ended before its login, code " << dwExitCode;
+    bool bEnded = false;
+    MessagePump::RunUntil([&] {
+        hBox = FindVisibleWindow(program.GetId(), true);
+        bEnded = program.WaitEnd(0, dwExitCode);
         HWND hWnd = FindVisibleWindow(program.GetId(), false);
         if (hWnd && IsPainted(hWnd) && program.HasLoadedModule(L"ZeloQuote.dll"))
             hLogin = hWnd;
-        else
-            ::Sleep(100);
+        return hBox || bEnded || hLogin;
+    }, 60000);
+    if (hBox) {
+        const std::wstring strText = WindowText(hBox);
+        FAIL() << "the program shows a message box: " << std::string(strText.begin(), strText.end());
     }
+    ASSERT_FALSE(bEnded) << "the program ended before its login, code " << dwExitCode;
     ASSERT_NE(nullptr, hLogin) << "no login dialog within 60 seconds";
-    ::Sleep(300);   // let the layered window's picture reach the screen for the screenshot
+    // The layered window's picture reaches the screen after its paint, through the display.
+    EXPECT_TRUE(WaitForSettledPicture(hLogin, 10000)) << "the login dialog's picture did not settle on the screen";
     EXPECT_TRUE(SaveScreenshot(hLogin, strScreenshot));
 
     // Cancel ends the login dialog, and with it the program.

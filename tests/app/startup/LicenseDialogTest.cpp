@@ -40,6 +40,18 @@ CStringW UpdateNoteValue(const wchar_t* pszKey)
     return szValue;
 }
 
+// Hears the ticks of the note's check timer: a named timer's ticks reach every handler.
+class CheckTickCounter : public CDuiHandler
+{
+public:
+    void OnTimer(UINT /*uTimerID*/, CString strTimerName) override
+    {
+        if (strTimerName == L"CDuiHandlerLicense")
+            ++m_nTicks;
+    }
+    int m_nTicks { 0 };
+};
+
 class LicenseDialogTest : public ::testing::Test
 {
 protected:
@@ -67,14 +79,18 @@ TEST_F(LicenseDialogTest, LongNoteEnablesAcceptOnlyAtItsEnd)
     FetchServiceInfo(StandIn::UniqueTag("license-long") + "/longnote");
     bool bEnabledBeforeEnd = false;
     bool bDisabledAtFirst = false;
-    DWORD dwShown = 0;
+    auto* pTicks = new CheckTickCounter;   // DuiSystem owns it
+    m_pSystem->AddDuiHandler(pTicks);
+    int nTicksWhenShown = -1;
+    auto settled = PictureSettled(&LicenseDialog);
     Script script;
     script.Then("the note is up and laid out", [&] {
                 if (!NoteText() || !NoteText()->GetScrollBar() || NoteText()->GetScrollBar()->GetScrollPageRange() <= 0)
                     return false;
-                if (!dwShown)
-                    dwShown = ::GetTickCount();
-                return ::GetTickCount() - dwShown > 1200;   // a few check ticks have passed
+                if (nTicksWhenShown < 0)
+                    nTicksWhenShown = pTicks->m_nTicks;
+                // Two checks of the note have come and gone, and the picture is on the screen.
+                return pTicks->m_nTicks >= nTicksWhenShown + 2 && settled();
             },
             [&] {
                 bDisabledAtFirst = Accept()->GetDisable() != FALSE;

@@ -110,7 +110,7 @@ TEST_F(LoginDialogTest, RememberedLoginComesBackAndUncheckingForgetsIt)
     Fill(first, L"Login.ID.EdiPwds", L"demo1234");
     first.Then("check both", [] { return true; }, [] { Click(L"Login.chkRemAcc"); })
         .Then("check the second", [] { return Checked(L"Login.chkRemAcc"); }, [] { Click(L"Login.chkRemPwds"); })
-        .Then("sign in", [] { return Checked(L"Login.chkRemPwds"); }, [] {
+        .Then("sign in", [settled = PictureSettled(&LoginDialog)]() mutable { return Checked(L"Login.chkRemPwds") && settled(); }, [] {
             SaveScreenshot(LoginDialog(), L"startup_login");
             Click(L"Login.btn.Login");
         });

@@ -157,10 +157,12 @@ TEST_F(PatchDialogTest, NothingToDoEndsWithOkAfterTheCloseQuestionIsDeclined)
                 ClickControl(pDialog, pDialog->GetControl(L"Patch.btn.close"));
             })
         .AnswerBox(L"確認是否要離開程式", L"button.cancel")
-        .Then("a screenshot of the running update", [] {
+        .Then("a screenshot of the running update", [settled = PictureSettled([] {
+                return DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_patch");
+            })]() mutable {
                 CDlgBase* pDialog = DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_patch");
                 auto* pLine = pDialog ? dynamic_cast<CControlBaseFont*>(pDialog->GetControl(L"PatchNote.Line4")) : nullptr;
-                return pLine && !pLine->GetTitle().IsEmpty();
+                return pLine && !pLine->GetTitle().IsEmpty() && settled();
             },
             [] { SaveScreenshot(DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_patch"), L"startup_patch"); });
     const PatchRun run = Run(strTag + "/empty", script);

@@ -14,6 +14,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
 
 namespace StartupTestKit
 {
@@ -161,6 +162,22 @@ bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName)
     if (!pDialog)
         return false;
     return TestImages::SaveScreenArea(pDialog->GetSafeHwnd(), strName + L".png");
+}
+
+std::function<bool()> PictureSettled(std::function<CDlgBase*()> fnDialog)
+{
+    auto pWatch = std::make_shared<std::unique_ptr<TestImages::ScreenAreaWatch>>();
+    HWND hWatched = nullptr;
+    return [fnDialog, pWatch, hWatched]() mutable {
+        CDlgBase* pDialog = fnDialog();
+        if (!pDialog || !pDialog->GetSafeHwnd())
+            return false;
+        if (!*pWatch || hWatched != pDialog->GetSafeHwnd()) {
+            hWatched = pDialog->GetSafeHwnd();
+            *pWatch = std::make_unique<TestImages::ScreenAreaWatch>(hWatched);
+        }
+        return (*pWatch)->Settled();
+    };
 }
 
 // Script

@@ -46,8 +46,11 @@ void WheelAt(CDlgBase* pDialog, CControlBase* pControl, int nDelta);
 using TestInput::TypeText;
 using TestInput::PressKey;
 
-// Saves the dialog's screen area as screens\<name>.png beside the test programs.
+// Saves the dialog's screen area as tests-bin\screens\<name>.png.
 bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName);
+// A step's readiness for a screenshot: the picture of the dialog that fnDialog finds has
+// reached the screen and settled there (layered windows reach it after their paint).
+std::function<bool()> PictureSettled(std::function<CDlgBase*()> fnDialog);
 
 // Steps played one after another from a thread timer, inside whatever modal loop runs:
 // each step waits until its condition holds, then acts once. A step that never comes
