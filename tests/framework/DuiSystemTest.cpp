@@ -3,6 +3,7 @@
 #include "framework/drawing/DuiDpi.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "framework/runtime/IDuiLoadCallback.h"
+#include "MessagePump.h"
 #include "TestFiles.h"
 #include "TestImages.h"
 #include "TestZipWriter.h"
@@ -391,9 +392,7 @@ TEST_F(DuiSystemTest, AnotherThreadLogsWhileTheSystemShutsDown)
     const std::string strConfig = "<res type=\"cfg\" name=\"logfile\" value=\"fwtest_pkg\\dui.log\"/>"
                                   "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"
                                   "<res type=\"cfg\" name=\"logFileSize\" value=\"262144\"/>";
-    const DWORD dwEnd = ::GetTickCount() + 10000;
-    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
-        ::Sleep(1);
+    MessagePump::RunUntil([&nLogged] { return nLogged.load() > 0; }, 10000);
     for (int i = 0; i < 20; ++i) {
         CreateOnFolder(strConfig);
         DuiSystem::Release();

@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
 #include "TestFiles.h"
@@ -169,8 +170,7 @@ TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAF
     });
     // The releases start once the other thread logs, and go on until it has logged a while.
     const DWORD dwEnd = ::GetTickCount() + 10000;
-    while (nLogged.load() == 0 && ::GetTickCount() < dwEnd)
-        ::Sleep(1);
+    MessagePump::RunUntil([&nLogged] { return nLogged.load() > 0; }, 10000);
     const int nFirst = nLogged.load();
     for (int i = 0; (i < 500 || nLogged.load() < nFirst + 200) && ::GetTickCount() < dwEnd; ++i) {
         CLogWriter::Release();
@@ -179,7 +179,7 @@ TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAF
         pLog->SetLogLevel(1);
         pLog->SetMaxFileSize(1 << 24);
         if (i % 50 == 0)
-            ::Sleep(1);
+            ::Sleep(1);   // leaves the other thread its turn: the interleaving is the point
     }
     bStop = true;
     logger.join();

@@ -17,8 +17,30 @@ namespace {
 class ModuleDllTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { DialogTestKit::StartFramework(); }
+    void SetUp() override
+    {
+        DialogTestKit::StartFramework();
+        // The pump's own message-only window is made now, so that it is counted in the start.
+        DialogTestKit::PumpQueued();
+        m_nWindowsAtStart = MessageOnlyWindows();
+    }
     void TearDown() override { DialogTestKit::StopFramework(); }
+
+    // The quote module's report runs in a message-only window of this thread, and that
+    // window goes when the report stops: with no window left, no report can follow.
+    static int MessageOnlyWindows()
+    {
+        int nCount = 0;
+        for (HWND hWnd = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hWnd;
+             hWnd = ::FindWindowExW(HWND_MESSAGE, hWnd, nullptr, nullptr)) {
+            if (::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId())
+                ++nCount;
+        }
+        return nCount;
+    }
+    bool ReportStopped() const { return MessageOnlyWindows() == m_nWindowsAtStart; }
+
+    int m_nWindowsAtStart { 0 };
 };
 
 // "ZeloDlg_Init" from "?ZeloDlg_Init@@YAXPAVCWnd@@@Z": the definition's own name.
@@ -69,7 +91,9 @@ TEST_F(ModuleDllTest, QuoteModuleReportsItsLinesInOrderThenTheEndOnce)
     TargetWindow main;
     init(main.Wnd());
     EXPECT_TRUE(DialogTestKit::PumpUntil([&] { return main.HasEnded(); }, 10000)) << "no end message";
-    DialogTestKit::Pump(1000);   // nothing may follow the end
+    // Nothing may follow the end.
+    EXPECT_TRUE(DialogTestKit::PumpUntil([this] { return ReportStopped(); }, 5000)) << "the report goes on after its end";
+    DialogTestKit::PumpQueued();
 
     const std::vector<std::wstring> expected = { L"讀取系統設定", L"載入商品資料", L"連線報價主機(10.0.*.*:7000)",
         L"載入版面設定" };
@@ -93,7 +117,8 @@ TEST_F(ModuleDllTest, QuoteModuleReportToAMainWindowThatIsGoneEndsQuietlyAndTheN
     TargetWindow gone;
     init(gone.Wnd());
     gone.Destroy();
-    DialogTestKit::Pump(2500);
+    EXPECT_TRUE(DialogTestKit::PumpUntil([this] { return ReportStopped(); }, 10000))
+        << "the report to the window that is gone did not end";
 
     TargetWindow main;
     init(main.Wnd());
@@ -111,7 +136,8 @@ TEST_F(ModuleDllTest, QuoteModuleFinishStopsAReportUnderWay)
     TargetWindow main;
     init(main.Wnd());
     finish(main.Wnd());
-    DialogTestKit::Pump(2500);
+    EXPECT_TRUE(ReportStopped()) << "the report goes on after the finish";
+    DialogTestKit::PumpQueued();
     EXPECT_TRUE(main.Reports().empty());
 }
 

@@ -1,4 +1,5 @@
 // The crash handler, the dump list and the dump sender against the stand-in feedback server.
+#include "tests/framework/MessagePump.h"
 #include "platform/Win32.h"
 
 #include <gtest/gtest.h>
@@ -163,9 +164,7 @@ DWORD RunCrashChild(const TempProgramFolder& folder, const wchar_t* pszMode, boo
 // Waits (bounded) for a file that another process writes when it is done.
 bool WaitForFile(const CStringW& path)
 {
-    for (int i = 0; i < 1200 && !FileExists(path); ++i)
-        ::Sleep(100);
-    return FileExists(path);
+    return MessagePump::RunUntil([&path] { return FileExists(path); }, 120000);
 }
 
 std::string FormValue(const std::string& body, const std::string& key)
@@ -431,8 +430,7 @@ TEST(DumpSender, DumpRecordedDuringAnUploadIsKeptWhenTheSenderSaves)
     HANDLE hSender = ::CreateThread(nullptr, 0, &SenderThread, nullptr, 0, nullptr);
     ASSERT_NE(hSender, nullptr);
     // While the stand-in holds the upload, a crash records its dump as the crash path does.
-    for (int i = 0; i < 200 && StandIn::Records("slow/" + tag).empty(); ++i)
-        ::Sleep(25);
+    MessagePump::RunUntil([&tag] { return !StandIn::Records("slow/" + tag).empty(); }, 5000);
     ASSERT_FALSE(StandIn::Records("slow/" + tag).empty()) << "the sender is uploading";
     WriteListedDumps({ { DumpName(302), "the crash's dump", false, DateText(0), "" } });
     EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hSender, 60000));

@@ -4,7 +4,9 @@
 #include "ActionTestSupport.h"
 #include "TestFiles.h"
 #include "platform/CW2A.h"
+#include <tlhelp32.h>
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -51,6 +53,31 @@ BOOL WINAPI RecordShellExecuteEx(SHELLEXECUTEINFOW* pInfo)
 
 int g_nTicks = 0;
 
+// The echo programs this process has started and that still run.
+std::set<DWORD> RunningEchoPrograms()
+{
+    std::set<DWORD> ids;
+    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return ids;
+    PROCESSENTRY32W entry { sizeof(entry) };
+    for (BOOL bMore = ::Process32FirstW(hSnapshot, &entry); bMore; bMore = ::Process32NextW(hSnapshot, &entry)) {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && lstrcmpiW(entry.szExeFile, L"ArgsEcho.exe") == 0)
+            ids.insert(entry.th32ProcessID);
+    }
+    ::CloseHandle(hSnapshot);
+    return ids;
+}
+
+void EndProgram(DWORD dwProcessId)
+{
+    if (HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwProcessId)) {
+        ::TerminateProcess(hProcess, 9);
+        ::WaitForSingleObject(hProcess, 5000);
+        ::CloseHandle(hProcess);
+    }
+}
+
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
 {
     ++g_nTicks;
@@ -71,7 +98,7 @@ protected:
     void TearDown() override
     {
         // A program started without waiting may still be writing: let it finish first.
-        PumpUntil([this] { return !::PathFileExistsW((m_strEcho + L".part").c_str()); }, 5000);
+        MessagePump::RunUntil([this] { return !::PathFileExistsW((m_strEcho + L".part").c_str()); }, 5000);
         ::SetEnvironmentVariableW(L"ARGS_ECHO_FILE", nullptr);
         ::SetEnvironmentVariableW(L"ARGS_ECHO_SLEEP_MS", nullptr);
         ActionTest::TearDown();
@@ -84,7 +111,7 @@ protected:
         // Read until the read succeeds: the file may still be held by its rename a moment
         // after its name appears.
         std::string data;
-        if (!PumpUntil([this, &data] { data = TestFiles::ReadFile(m_strEcho); return !data.empty(); }, 10000))
+        if (!MessagePump::RunUntil([this, &data] { data = TestFiles::ReadFile(m_strEcho); return !data.empty(); }, 10000))
             return lines;
         const std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
         size_t nStart = 0;
@@ -137,10 +164,21 @@ TEST_F(RunAction, StartsNothingWithoutAClickOrAProgram)
     EXPECT_FALSE(m_pSystem->RunCommand(L"no_such_string"));
     EXPECT_FALSE(m_pSystem->RunCommand(L"{platpath}NoSuchProgram.exe|x"));
 
+    // A program started here would sleep long enough to be seen running: the start itself is
+    // done when the action returns.
+    ::SetEnvironmentVariableW(L"ARGS_ECHO_SLEEP_MS", L"60000");
+    const std::set<DWORD> before = RunningEchoPrograms();
     Execute(L"run:{platpath}ArgsEcho.exe|double", 3);
     Execute(L"RUN:{platpath}ArgsEcho.exe|capital prefix");
-    PumpFor(1000);
-    EXPECT_FALSE(TestFiles::Exists(m_strEcho)) << "a run action started without a click, or with another prefix";
+    int nStarted = 0;
+    for (DWORD dwProcessId : RunningEchoPrograms()) {
+        if (!before.count(dwProcessId)) {
+            ++nStarted;
+            EndProgram(dwProcessId);
+        }
+    }
+    EXPECT_EQ(nStarted, 0) << "a run action started without a click, or with another prefix";
+    EXPECT_FALSE(TestFiles::Exists(m_strEcho));
 }
 
 TEST_F(RunAction, TrailingAmpersandWaitsWhileMessagesKeepFlowing)

@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
 #include "framework/windows/CDlgBase.h"
@@ -146,13 +147,7 @@ TEST_F(HandlerRegistry, NamedTimersOfTheMainDialogReachEveryHandler)
 
     const UINT uTimerID = m_pSystem->SetMainTimer(10, L"WM_TIMER_SEC", 1);
     ASSERT_NE(uTimerID, 0u);
-    const DWORD dwEnd = ::GetTickCount() + 5000;
-    while ((pFirst->m_timers.empty() || pSecond->m_timers.empty()) && ::GetTickCount() < dwEnd) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        ::Sleep(5);
-    }
+    MessagePump::RunUntil([&] { return !pFirst->m_timers.empty() && !pSecond->m_timers.empty(); }, 5000);
     m_pSystem->KillMainTimerByName(L"WM_TIMER_SEC");
     ASSERT_FALSE(pFirst->m_timers.empty()) << "no tick arrived within 5 s";
     ASSERT_FALSE(pSecond->m_timers.empty());

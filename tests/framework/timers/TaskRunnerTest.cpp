@@ -294,7 +294,7 @@ TEST(TaskRunner, StopReleasesTasksWaitingForTheUIThread)
         EXPECT_TRUE(runner.Stop(INFINITE));
         EXPECT_EQ(3, log.DeletedCount());
     }
-    MessagePump::RunFor(50);  // a hand-over message left in the queue finds nothing to run
+    MessagePump::RunQueued();  // a hand-over message left in the queue finds nothing to run
     EXPECT_EQ(std::vector<int> { 99 }, log.vecProcessed);
     const std::vector<std::pair<int, int>> vecExpected { { 99, 3 }, { 1, 2 }, { 2, 2 } };
     EXPECT_EQ(vecExpected, log.vecNotified);

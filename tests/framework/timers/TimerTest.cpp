@@ -162,10 +162,10 @@ TEST_F(MultimediaTimer, KilledTimerDeliversNoWaitingTick)
     RecordingTimer timer;
     const UINT uTimerID = timer.SetTimer(5, CString(), 0);
     ASSERT_NE(0u, uTimerID);
-    ::Sleep(100);  // ticks have come in the meantime and one waits in the queue
+    ASSERT_TRUE(MessagePump::WaitForPosted(5000)) << "no tick came";   // and waits in the queue
 
     EXPECT_EQ(0, timer.KillTimer(uTimerID));
-    MessagePump::RunFor(200);
+    ASSERT_TRUE(MessagePump::RunQueued());
     EXPECT_EQ(0, timer.TickCount(uTimerID));
 }
 
@@ -174,9 +174,11 @@ TEST_F(MultimediaTimer, TicksDoNotPileUpWhileTheThreadIsBusy)
     RecordingTimer timer;
     const UINT uTimerID = timer.SetTimer(5, CString(), 0);
     ASSERT_NE(0u, uTimerID);
-    ::Sleep(300);  // some sixty ticks while the thread pumps no message
+    // The busy thread is what this test is about: some sixty ticks while it pumps no message.
+    ::Sleep(300);
+    ASSERT_TRUE(MessagePump::WaitForPosted(5000)) << "no tick came";
 
-    MessagePump::RunPending();
+    ASSERT_TRUE(MessagePump::RunQueued());
     EXPECT_GE(timer.TickCount(uTimerID), 1);
     EXPECT_LE(timer.TickCount(uTimerID), 2) << "ticks piled up while the thread was busy";
 }
@@ -186,8 +188,10 @@ TEST_F(MultimediaTimer, SlowHandlerIsNotFloodedAfterwards)
     RecordingTimer timer;
     const UINT uTimerID = timer.SetTimer(5, CString(), 0);
     ASSERT_NE(0u, uTimerID);
+    // A handler slower than the period is what this test is about.
     timer.m_fnOnTimer = [](UINT) { ::Sleep(50); };
 
+    // Both pumps below are measuring windows: their length is the point.
     MessagePump::RunFor(600);
     timer.m_fnOnTimer = nullptr;
     const int nSlowTicks = timer.TickCount(uTimerID);
@@ -207,10 +211,10 @@ TEST_F(MultimediaTimer, DestroyedOwnerGetsNoTick)
     RecordingTimer* pTimer = new RecordingTimer;
     ASSERT_NE(0u, pTimer->SetTimer(2, L"Named", 1));
     ASSERT_NE(0u, pTimer->SetTimer(3, CString(), 0));
-    ::Sleep(100);  // ticks of both timers wait in the queue
+    ASSERT_TRUE(MessagePump::WaitForPosted(5000)) << "no tick came";   // and waits in the queue
 
     delete pTimer;
-    MessagePump::RunFor(200);
+    ASSERT_TRUE(MessagePump::RunQueued());
     // TearDown checks that nothing reached the destroyed object.
 }
 
@@ -229,7 +233,7 @@ TEST_F(MultimediaTimer, OwnerDeletedByItsOwnTickIsLeftAlone)
     };
 
     ASSERT_TRUE(MessagePump::RunUntil([&] { return bDeleted; }, 5000));
-    MessagePump::RunFor(100);
+    ASSERT_TRUE(MessagePump::RunQueued());
 }
 
 TEST_F(MultimediaTimer, TimerKilledByOnTimerGetsNoNamedCall)
@@ -240,7 +244,7 @@ TEST_F(MultimediaTimer, TimerKilledByOnTimerGetsNoNamedCall)
     timer.m_fnOnTimer = [&](UINT uID) { timer.KillTimer(uID); };
 
     ASSERT_TRUE(MessagePump::RunUntil([&] { return timer.TickCount(uTimerID) >= 1; }, 5000));
-    MessagePump::RunFor(100);
+    ASSERT_TRUE(MessagePump::RunQueued());
     ASSERT_EQ(1u, timer.m_vecEvent.size()) << "the killed timer ticked again or reached OnNamedTimer";
     EXPECT_FALSE(timer.m_vecEvent[0].bNamed);
 }
@@ -263,7 +267,7 @@ TEST_F(MultimediaTimer, HandlerInAModalLoopIsNotEnteredAgainByItsOwnTimer)
         if (!bLooped) {
             bLooped = true;  // a handler that shows a modal window on its tick
             const int nBefore = timer.TickCount(uAnimation);
-            MessagePump::RunFor(150);
+            MessagePump::RunUntil([&] { return timer.TickCount(uAnimation) - nBefore >= 3; }, 5000);
             nAnimationTicksInLoop = timer.TickCount(uAnimation) - nBefore;
         }
         --nDepth;

@@ -1,5 +1,6 @@
 // Worker threads: AfxBeginThread runs the function, and the thread object deletes itself
 // when asked to.
+#include "MessagePump.h"
 #include <atomic>
 #include <gtest/gtest.h>
 #include "platform/Platform.h"
@@ -40,7 +41,9 @@ TEST(WorkerThread, RunsTheFunctionWithItsParameterAndDeletesItself)
     HANDLE hOriginal = pThread->m_hThread;
     HANDLE hWait = DuplicateThreadHandle(hOriginal);
     ASSERT_NE(nullptr, hWait);
-    ::Sleep(30);
+    // A thread made suspended has a suspend count of one until ResumeThread.
+    EXPECT_EQ(1u, ::SuspendThread(hOriginal)) << "the thread was not made suspended";
+    ::ResumeThread(hOriginal);
     EXPECT_EQ(0, state.nRuns.load()) << "a suspended thread waits for ResumeThread";
 
     pThread->ResumeThread();
@@ -76,9 +79,7 @@ TEST(WorkerThread, ManyThreadsEachRunOnce)
     WorkerState state;
     for (int i = 0; i < 16; ++i)
         ASSERT_NE(nullptr, AfxBeginThread(&RecordingWorker, &state));
-    const DWORD dwStart = ::GetTickCount();
-    while (state.nRuns.load() < 16 && ::GetTickCount() - dwStart < 5000)
-        ::Sleep(5);
+    MessagePump::RunUntil([&state] { return state.nRuns.load() >= 16; }, 5000);
     EXPECT_EQ(16, state.nRuns.load());
 }
 
