@@ -56,11 +56,11 @@ TEST_F(ModuleViewTest, AViewIsAChildOfItsParentThatLivesUntilTheControlDestroysI
         auto control = TakeOver(parent.Handle(), pView);
         EXPECT_EQ(control->GetNativeWnd(), pView);
         control->SetControlWndVisible(TRUE);
-        DialogTestKit::Pump(200);
+        DialogTestKit::PumpQueued();
         EXPECT_TRUE(::IsWindow(hView)) << "the module must not take its view back";
         control.reset();   // destroys the window and deletes the object: the module must not do either again
         EXPECT_FALSE(::IsWindow(hView));
-        DialogTestKit::Pump(100);
+        DialogTestKit::PumpQueued();
     }
 }
 
@@ -118,7 +118,9 @@ TEST_F(ModuleViewTest, AViewShowsItsTypeAndParameterOnTheDarkPanel)
     ::MoveWindow(hView, 8, 8, nWidth - 16, nHeight - 16, TRUE);
     ::ShowWindow(hView, SW_SHOW);
     ::UpdateWindow(dialog.Handle());
-    DialogTestKit::Pump(400);
+    // The module's view is a window of its own: its picture reaches the screen through the display.
+    EXPECT_TRUE(DialogTestKit::PumpUntilPainted(hView));
+    EXPECT_TRUE(DialogTestKit::PumpUntilPictureSettled(dialog.Handle()));
 
     const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::CaptureWindow(dialog.Handle());
     const DialogTestKit::Canvas& canvas = *pCanvas;

@@ -99,7 +99,7 @@ TEST_F(MainWindowSkinTest, EachSplitArrangementFillsTheFullLayoutWithItsPanesOfF
     CDlgBase* pMain = Build(L"dlg_main");
     ASSERT_NE(pMain, nullptr);
     pMain->MoveWindow(0, 0, 1280, 800, TRUE);
-    DialogTestKit::Pump(100);
+    DialogTestKit::PumpQueued();
     auto* pFull = dynamic_cast<CDuiPanel*>(pMain->GetControl(CString(L"layout_full")));
     ASSERT_NE(pFull, nullptr);
     const CRect rcFull = pFull->GetRect();
@@ -148,7 +148,7 @@ TEST_F(MainWindowSkinTest, EachSplitArrangementFillsTheFullLayoutWithItsPanesOfF
             EXPECT_EQ(panes[i]->GetRect(), before[i]) << "pane " << i + 1 << " after the reset";
 
         pMain->InvalidateRect(nullptr, TRUE);
-        DialogTestKit::Pump(100);
+        DialogTestKit::PumpQueued();
         Screenshot(pMain, L"skin_" + std::wstring(arrangement.pszTemplate) + L".png");
     }
     DuiSystem::Instance()->RemoveDuiDialog(pMain);
@@ -170,7 +170,7 @@ TEST_F(MainWindowSkinTest, TheLiteModeSplitsItsLayoutIntoTheVerticalStockGroup)
         EXPECT_GE(pPane->GetRect().Height(), 150) << "a pane of the lite layout has no room";
     }
     pLite->InvalidateRect(nullptr, TRUE);
-    DialogTestKit::Pump(100);
+    DialogTestKit::PumpQueued();
     Screenshot(pLite, L"skin_dlg_main_lite_split.png");
     DuiSystem::Instance()->RemoveDuiDialog(pLite);
 }
@@ -219,7 +219,7 @@ TEST_F(MainWindowSkinTest, MainMenuHoldsTheViewModesAndItsSplitSubMenuTheArrange
         }
         EXPECT_EQ(nShown, static_cast<int>(menu.items.size()));
         pMenu->ShowWindow(SW_SHOWNOACTIVATE);
-        DialogTestKit::Pump(200);
+        EXPECT_TRUE(DialogTestKit::PumpUntilPictureSettled(pMenu->GetSafeHwnd())) << "the menu did not show";
         ScreenshotWindow(pMenu->GetSafeHwnd(), menu.pszScreenshot);
         ::DestroyWindow(pMenu->GetSafeHwnd());
     }
@@ -315,7 +315,7 @@ TEST_F(MainWindowSkinTest, TheOrderBarFillsTheRoomTheFullLayoutLeavesIt)
         const CRect rcClose = pClose->GetRect();
         EXPECT_TRUE(rcBoth.IntersectRect(&rcClose, &rcBar) && rcBoth == rcClose) << "the close button is not on the bar";
         pMain->InvalidateRect(nullptr, TRUE);
-        DialogTestKit::Pump(100);
+        DialogTestKit::PumpQueued();
         Screenshot(pMain, L"skin_" + std::wstring(pszTemplate) + L"_order.png");
         DuiSystem::Instance()->RemoveDuiDialog(pMain);
     }

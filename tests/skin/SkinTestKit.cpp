@@ -54,7 +54,7 @@ CDlgBase* Build(const wchar_t* pszTemplate, const std::function<void(CDlgBase*)>
         fnBeforeWindow(pDialog);
     if (!pDialog->Create(kTemplateId, nullptr))
         return nullptr;
-    Pump(150);
+    PumpUntilPainted(pDialog->GetSafeHwnd());
     return pDialog;
 }
 

@@ -34,7 +34,7 @@ TEST_F(BillboardSkinTest, TheSkinsBillboardShowsTheNewestSevenLinesInOrder)
         DuiSystem::Instance()->CallDuiHandler(0, L"AddPatchNode", 0, reinterpret_cast<WPARAM>(pText), 0);
         delete pText;
     }
-    DialogTestKit::Pump(150);
+    DialogTestKit::PumpQueued();
     const auto& lines = pHandler->GetLines();
     ASSERT_EQ(7u, lines.size());
     for (int i = 1; i <= 7; ++i) {

@@ -414,7 +414,6 @@ TEST_F(FunctionTabsTest, ScreenshotOfADialogWithFunctionTabs)
     ASSERT_NE(Open(strTabs), nullptr);
     ClickAt(m_hWnd, TabCentre(1));
     DialogTestKit::MoveTo(m_hWnd, TabCentre(2));
-    Pump(100);
     const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(255, 0, 255));
     const DialogTestKit::Canvas& canvas = *pCanvas;
     // The selected tab's underline, and the chart page's colour below the strip.

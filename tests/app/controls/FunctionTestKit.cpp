@@ -201,8 +201,7 @@ CDlgBase* CreateDialogFromXml(const wchar_t* lpszXml)
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(lpszXml, nullptr, CString(), FALSE, 102, TRUE);
     if (!pDialog)
         return nullptr;
-    ::SetForegroundWindow(pDialog->GetSafeHwnd());
-    DialogTestKit::Pump(150);
+    EXPECT_TRUE(DialogTestKit::BringToFront(pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
     return pDialog;
 }
 
@@ -211,13 +210,13 @@ void DestroyDialog(CDlgBase* pDialog)
     // The handlers of the dialog's panels would otherwise outlive their controls.
     for (CControlBase* pControl : pDialog->GetControls())
         pControl->RemoveDuiHandlers();
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    DialogTestKit::Pump(50);
+    DialogTestKit::RemoveDialog(pDialog);
 }
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    DialogTestKit::Pump(200);
+    // Native child windows (the calendar) reach the screen after their paint, through the display.
+    DialogTestKit::PumpUntilPictureSettled(hWnd);
     return TestImages::SaveScreenArea(hWnd, strName);
 }
 }

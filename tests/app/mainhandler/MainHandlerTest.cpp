@@ -174,12 +174,12 @@ TEST_F(MainHandlerTest, SplitMenuItemsSetTheSplitButtonsSkinAndLoadTheArrangemen
 TEST_F(MainHandlerTest, OrderButtonOpensTheOrderBarWithAFreshRecordAndClosesAnOpenOne)
 {
     Click(m_pMain, Control(m_pMain, L"order.main.close"));
-    Pump(100);
+    DialogTestKit::PumpQueued();
     EXPECT_TRUE(Posted().empty()) << "closing a closed order bar asks nothing of the window";
 
     Click(m_pMain, Control(m_pMain, L"statusbar_btn_order"));
-    PumpUntil([this] { return Posted().size() >= 2; }, 2000);
-    Pump(150);
+    PumpUntil([this] { return Posted().size() >= 2; }, 5000);
+    DialogTestKit::PumpQueued();   // the layout timer went with its one tick
     ASSERT_EQ(Posted(), (std::vector<UINT> { 0x4CF, 0x4F8 })) << "the layout timer fires once";
     const TestMainDlg::Posted& record = m_pMain->m_posted[0];
     EXPECT_EQ(record.lParam, 1);
@@ -193,8 +193,8 @@ TEST_F(MainHandlerTest, OrderButtonOpensTheOrderBarWithAFreshRecordAndClosesAnOp
         SCOPED_TRACE(std::wstring(pszButton));
         m_pMain->m_posted.clear();
         Click(m_pMain, Control(m_pMain, pszButton));
-        PumpUntil([this] { return Posted().size() >= 2; }, 2000);
-        Pump(150);
+        PumpUntil([this] { return Posted().size() >= 2; }, 5000);
+        DialogTestKit::PumpQueued();
         EXPECT_EQ(Posted(), (std::vector<UINT> { 0x4D0, 0x4F7 }));
     }
 }
@@ -293,12 +293,13 @@ TEST_F(MainHandlerTest, SecondCopysCommandLineIsShownAndAnEmptyOneBringsTheWindo
     EXPECT_EQ(strText, L"執行了Command Line參數:--stock 2330");
 
     m_pMain->ShowWindow(SW_MINIMIZE);
-    Pump(200);
+    PumpUntil([this] { return ::IsIconic(m_pMain->GetSafeHwnd()) != FALSE; }, 5000);
     ASSERT_TRUE(::IsIconic(m_pMain->GetSafeHwnd()));
     CHandOverRecord empty;
     empty.Build(L"JXQ", 0, 1116, 0, L"");
     EXPECT_EQ(Handler()->OnDuiMessage(100, L"", 0, 1116, empty.GetRecordAddress()), 1);
-    Pump(200);
+    PumpUntil([this] { return !::IsIconic(m_pMain->GetSafeHwnd()) && ::IsWindowVisible(m_pMain->GetSafeHwnd()); }, 5000);
+    DialogTestKit::PumpQueued();
     EXPECT_FALSE(::IsIconic(m_pMain->GetSafeHwnd()));
     EXPECT_TRUE(::IsWindowVisible(m_pMain->GetSafeHwnd()));
     EXPECT_EQ(FindSystemBox(), nullptr) << "an empty command line shows no box";

@@ -284,8 +284,7 @@ TestMainDlg* OpenMainWindow(CUseTime* pUseTime, const wchar_t* pszTemplate)
     if (!pMain->Create(CZeloApp::DialogTemplateId, nullptr))
         return nullptr;
     pMain->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(pMain->GetSafeHwnd());
-    Pump(200);
+    EXPECT_TRUE(DialogTestKit::BringToFront(pMain->GetSafeHwnd())) << "the main window did not come to the front";
     return pMain;
 }
 
@@ -309,10 +308,7 @@ void Press(CPoint ptScreen)
 void Click(CDlgBase* pDialog, CControlBase* pControl)
 {
     ASSERT_NE(pControl, nullptr);
-    // Apart from the last click by more than the double-click time, so it is a click.
-    Pump(::GetDoubleClickTime() + 50);
-    Press(ScreenCenter(pDialog, pControl));
-    Pump(150);
+    DialogTestKit::ClickAt(pDialog->GetSafeHwnd(), pControl->GetRect().CenterPoint());
 }
 
 Responder::Responder(std::function<bool()> fnStep, DWORD dwTimeout)

@@ -60,7 +60,7 @@ protected:
         Click(m_pMain, Control(m_pMain, pszButton));
         PumpUntil([&responder] { return responder.Done(); }, 16000);
         EXPECT_FALSE(responder.TimedOut()) << "no box came";
-        Pump(100);
+        DialogTestKit::PumpQueued();
         return strText;
     }
 
@@ -260,7 +260,7 @@ TEST_F(SplitToolbarTest, ResetAsksFirstAndOnlyOkLaysTheSplittersOutAgain)
         });
         Click(m_pMain, Control(m_pMain, L"toolbar.split.reset"));
         PumpUntil([&responder] { return responder.Done(); }, 16000);
-        Pump(200);
+        DialogTestKit::PumpQueued();
         EXPECT_FALSE(responder.TimedOut());
         EXPECT_EQ(strText, L"還原預設視窗大小");
         EXPECT_EQ(pLayout->GetDiv(0)->pControl->GetRect().Width(), c.nWidthAfter) << std::wstring(c.pszAnswer);
@@ -298,7 +298,7 @@ TEST_F(SplitToolbarTest, CustomViewDialogsOpenModalAndTheSaveHandlerGoesWithItsD
         });
         Click(m_pMain, Control(m_pMain, c.pszButton));
         PumpUntil([&responder] { return responder.Done(); }, 16000);
-        Pump(200);
+        DialogTestKit::PumpQueued();
         EXPECT_TRUE(bSeen) << "the dialog did not open";
         EXPECT_EQ(DuiSystem::Instance()->FindDuiDialogByXml(strDialog), nullptr) << "the dialog stayed registered";
         const std::wstring strCalls = ModuleCalls();
@@ -344,7 +344,7 @@ TEST_F(SplitToolbarTest, SavedSplitComesBackAfterARestartInEachViewMode)
         StartProgram(true);
         ASSERT_NE(Open(), nullptr);
         CMainSplitLayout::Restore(m_pMain, c.nMode);
-        Pump(100);
+        DialogTestKit::PumpQueued();
         EXPECT_EQ(std::wstring(FullLayout()->GetXmlFile()), c.pszShown);
         auto* pSplitButton = dynamic_cast<CControlBaseFont*>(Control(m_pMain, L"dlg.split.btn"));
         EXPECT_EQ(std::wstring(pSplitButton->GetSkin()), c.pszSkin);

@@ -190,8 +190,17 @@ TEST_F(UseTimeTimerTest, NamedTimersRunOnTheUserInterfaceThreadAndLayoutTimersFi
     ASSERT_NE(pSystem->SetMainTimer(25, L"WM_TIMER_GET_LAST_NEWS", 1), 0u);
     ASSERT_NE(pSystem->SetMainTimer(5, L"SHOW_ORDER_LAYOUT", 1), 0u);
     ASSERT_NE(pSystem->SetMainTimer(5, L"RESTORE_FULL_LAYOUT", 1), 0u);
-    PumpUntil([] { return g_posts.size() >= 3; }, 3000);
-    Pump(300);
+    // Until each timer has done its part: the posts, the module's two timers, the two layouts.
+    PumpUntil([this] {
+        const std::wstring strCalls = ModuleCalls();
+        std::vector<UINT> posted;
+        for (const auto& message : m_pMain->m_posted)
+            posted.push_back(message.uMessage);
+        return g_posts.size() >= 3 && strCalls.find(L"timer:1148;") != std::wstring::npos
+            && strCalls.find(L"timer:1198;") != std::wstring::npos
+            && std::count(posted.begin(), posted.end(), 0x4ECu) >= 1 && std::count(posted.begin(), posted.end(), 0x4F7u) >= 1;
+    }, 5000);
+    DialogTestKit::PumpQueued();
     pSystem->KillMainTimerByName(L"WM_TIMER_RESEND_USE_TIME");
     pSystem->KillMainTimerByName(L"WM_TIMER_SEC");
     pSystem->KillMainTimerByName(L"WM_TIMER_GET_LAST_NEWS");

@@ -124,7 +124,7 @@ TEST_F(MainWindowMessages, BroadcastsReachEveryModuleViewAfterTheModulesDeclined
     ResetModules();
     ConsumeInQuoteModule(0x481);
     EXPECT_EQ(1, Send(0x481, 1, 2));
-    Pump(200);
+    PumpQueued();
     EXPECT_EQ("", Narrow(ViewMessages()));
 }
 
@@ -240,7 +240,7 @@ TEST_F(MainWindowMessages, OrderRecordIsFreedAtOnceWithoutOrderBarAndWithThePend
     EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
     EXPECT_EQ(1, WatchedDeletes()) << "no order bar: nothing carries the record on";
     EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
-    Pump(100);
+    PumpQueued();
     EXPECT_EQ(1, WatchedDeletes());
 
     // Busy: the record waits in the queue for the modules when the window goes.
@@ -253,7 +253,7 @@ TEST_F(MainWindowMessages, OrderRecordIsFreedAtOnceWithoutOrderBarAndWithThePend
     DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
     m_pMain = nullptr;
     EXPECT_EQ(1, WatchedDeletes());
-    Pump(100);
+    PumpQueued();
     EXPECT_EQ(1, WatchedDeletes());
 }
 
@@ -296,7 +296,7 @@ TEST_F(MainWindowMessages, LayoutMessagesAreNotTakenWithoutTheFullLayout)
     EXPECT_EQ(1, Send(0x4D0));
     // No module views: the broadcasts reach nobody.
     EXPECT_EQ(1, Send(0x46F, 1, 2));
-    Pump(100);
+    PumpQueued();
     EXPECT_EQ("", Narrow(ViewMessages()));
 }
 
@@ -409,9 +409,9 @@ TEST_F(MainWindowMessages, TrayLeftClickBringsTheWindowBackMaximisedRightClickDo
     ASSERT_NE(nullptr, OpenMainWindow());
     const HWND hWnd = MainHwnd();
     ::ShowWindow(hWnd, SW_HIDE);
-    Pump(100);
+    PumpQueued();
     EXPECT_EQ(0, Send(DuiKit::kMsgTrayIcon, 0, WM_RBUTTONUP));
-    Pump(100);
+    PumpQueued();
     EXPECT_FALSE(::IsWindowVisible(hWnd)) << "the right button only saves the layout";
     EXPECT_EQ(0, Send(DuiKit::kMsgTrayIcon, 0, WM_MOUSEMOVE));
     EXPECT_FALSE(::IsWindowVisible(hWnd));

@@ -98,7 +98,7 @@ TEST_F(QuotesDetail, OpensAtItsPlaceForTheAnchorsQuarterWithTheStockId)
         const int x = c.bLowerRight ? cxScreen - rcMain.Width() - 4 : 0;
         const int y = c.bLowerRight ? cyScreen - rcMain.Height() - 4 : 0;
         m_pMain->MoveWindow(x, y, rcMain.Width(), rcMain.Height(), TRUE);
-        Pump(50);
+        PumpQueued();
         CControlBase* pAnchor = m_pMain->GetControl(c.pszAnchor);
         ASSERT_NE(nullptr, pAnchor);
         const CRect rcAnchor = ScreenRect(pAnchor);

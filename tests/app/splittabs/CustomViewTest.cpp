@@ -50,8 +50,7 @@ protected:
     }
     void Show()
     {
-        ::SetForegroundWindow(m_pDialog->GetSafeHwnd());
-        Pump(150);
+        EXPECT_TRUE(DialogTestKit::BringToFront(m_pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
     }
     void CloseDialog()
     {
@@ -59,9 +58,8 @@ protected:
             return;
         for (CControlBase* pControl : m_pDialog->GetControls())
             pControl->RemoveDuiHandlers();
-        DuiSystem::Instance()->RemoveDuiDialog(m_pDialog);
+        DialogTestKit::RemoveDialog(m_pDialog);
         m_pDialog = nullptr;
-        Pump(50);
     }
     void ClickControl(const wchar_t* pszName)
     {

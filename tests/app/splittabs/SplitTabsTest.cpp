@@ -222,7 +222,6 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
     ClickAt(m_hWnd, AddButtonCentre(kRight));
     ClickAt(m_hWnd, TabCentre(kRight, 0));
     DialogTestKit::MoveTo(m_hWnd, CPoint(450, 470));
-    Pump(150);
 
     const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(S().MainWindow(), RGB(255, 0, 255));
     const DialogTestKit::Canvas& canvas = *pCanvas;

@@ -140,11 +140,11 @@ CDlgBase* Session::OpenMainWindow()
     m_pMain = DuiSystem::CreateDuiDialog(kMainXml, nullptr, CString(), FALSE, CZeloApp::DialogTemplateId, TRUE);
     if (!m_pMain)
         return nullptr;
-    ::SetForegroundWindow(m_pMain->GetSafeHwnd());
     Quote().SetAppMainWnd(m_pMain);
     if (!Layout() || !Layout()->SplitToTabs(L"layout_two_panes", CString()))
         return nullptr;
-    DialogTestKit::Pump(150);
+    if (!DialogTestKit::BringToFront(m_pMain->GetSafeHwnd()))
+        return nullptr;
     return m_pMain;
 }
 
@@ -155,9 +155,8 @@ void Session::CloseMainWindow()
     Quote().SetAppMainWnd(nullptr);
     for (CControlBase* pControl : m_pMain->GetControls())
         pControl->RemoveDuiHandlers();
-    DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
+    DialogTestKit::RemoveDialog(m_pMain);
     m_pMain = nullptr;
-    DialogTestKit::Pump(50);
 }
 
 HWND Session::MainHwnd() const

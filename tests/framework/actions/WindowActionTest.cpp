@@ -33,13 +33,13 @@ TEST_F(WindowActions, CloseWindowEndsOnlyTheNamedDialogWithCancel)
     Execute(L"close-window:");
     Execute(L"close-window:target", 3);
     Execute(L"Close-Window:target");
-    PumpFor(200);
+    MessagePump::RunQueued();
     EXPECT_TRUE(m_pTarget->m_endCodes.empty());
     EXPECT_TRUE(pUnnamed->m_endCodes.empty());
     EXPECT_TRUE(m_pMain->m_endCodes.empty());
 
     Execute(L"close-window:target");
-    ASSERT_TRUE(PumpUntil([this] { return !m_pTarget->m_endCodes.empty(); }, 2000));
+    ASSERT_TRUE(MessagePump::RunUntil([this] { return !m_pTarget->m_endCodes.empty(); }, 2000));
     EXPECT_EQ(m_pTarget->m_endCodes, std::vector<WPARAM>({ 2 }));
     EXPECT_TRUE(m_pMain->m_endCodes.empty());
     EXPECT_EQ(DialogCount(), 3) << "ending is the dialog's own business";

@@ -73,9 +73,11 @@ protected:
 
     CDlgSkin* OpenChooser()
     {
-        Click(Dialog(), CPoint(360, 288));
-        PumpUntil([this] { return m_pDialog->GetDlgPopup() != nullptr; }, 1000);
-        Pump(100);
+        DialogTestKit::ClickAt(Dialog(), CPoint(360, 288));
+        PumpUntil([this] {
+            CDlgPopup* pPopup = m_pDialog->GetDlgPopup();
+            return pPopup && pPopup->IsWindowVisible() && !::GetUpdateRect(pPopup->GetSafeHwnd(), nullptr, FALSE);
+        }, 5000);
         return dynamic_cast<CDlgSkin*>(m_pDialog->GetDlgPopup());
     }
 
@@ -146,7 +148,6 @@ TEST_F(ChooserTest, SkinButtonOpensTheChooserAndItsColourChangesTheDialogBackgro
     ASSERT_TRUE(::IsWindow(hSkin)) << "a choice keeps the chooser open";
 
     Click(hSkin, CentreOf(pSkin, L"skin.button.customize"));
-    Pump(60);
     EXPECT_EQ(m_pDialog->m_fileRequests.size(), 1u) << "the customise button posts its request";
     m_pDialog->CloseDlgPopup();
     PumpUntil([hSkin] { return !::IsWindow(hSkin); }, 1000);
@@ -188,15 +189,15 @@ TEST_F(ChooserTest, OpenDropDownListAndSkinChooserAreWrittenToAPng)
     CPopupList* pList = pCombo->GetPopupList();
     ASSERT_NE(pList, nullptr);
     MoveTo(pList->GetSafeHwnd(), pList->GetItemInfo(2)->rcItem.CenterPoint());
-    Pump(60);
     {
         Canvas dialog(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
         m_pDialog->PaintUpdateRect(*CDC::FromHandle(dialog.GetDC()), rcClient);
         ::BitBlt(sheet.GetDC(), 16, 16, rcClient.Width(), rcClient.Height(), dialog.GetDC(), 0, 0, SRCCOPY);
     }
     ComposePopup(pList, sheet, CPoint(16 + 20, 16 + 300));
+    const HWND hList = pList->GetSafeHwnd();
     m_pDialog->CloseDlgPopup();
-    Pump(100);
+    PumpUntil([hList] { return !::IsWindow(hList); }, 5000);
 
     CDlgSkin* pSkin = OpenChooser();
     ASSERT_NE(pSkin, nullptr);

@@ -71,7 +71,7 @@ protected:
     CPopupList* OpenList(CDuiComboBox* pCombo)
     {
         const CRect rc = pCombo->GetRect();
-        Click(Dialog(), CPoint(rc.left + 20, rc.CenterPoint().y));
+        DialogTestKit::ClickAt(Dialog(), CPoint(rc.left + 20, rc.CenterPoint().y));
         PumpUntil([pCombo] { return pCombo->GetPopupList() && pCombo->GetPopupList()->IsWindowVisible(); }, 1000);
         return pCombo->GetPopupList();
     }
@@ -152,8 +152,7 @@ TEST_F(ComboBoxTest, KeysMoveTheCurrentItemReturnChoosesAndUpOnTheFirstCloses)
     CPopupList* pList = OpenList(m_pCombo);
     ASSERT_NE(pList, nullptr);
     HWND hList = pList->GetSafeHwnd();
-    ::SetForegroundWindow(hList);
-    Pump(60);
+    ASSERT_TRUE(DialogTestKit::BringToFront(hList));
     DialogTestKit::PressKeys({ VK_DOWN });
     DialogTestKit::PressKeys({ VK_DOWN });
     DialogTestKit::PressKeys({ VK_DOWN });   // not past the last item
@@ -165,23 +164,22 @@ TEST_F(ComboBoxTest, KeysMoveTheCurrentItemReturnChoosesAndUpOnTheFirstCloses)
     EXPECT_EQ(m_pCombo->GetTitle(), CString(L"聯發科"));
 
     // The focused combo box opens its list on the down arrow.
-    ::SetForegroundWindow(Dialog());
-    Pump(60);
+    ASSERT_TRUE(DialogTestKit::BringToFront(Dialog()));
     m_pDialog->SetFocusControl(nullptr);
     m_pDialog->SetFocusControl(m_pCombo);
     DialogTestKit::PressKeys({ VK_DOWN });
     PumpUntil([this] { return m_pCombo->GetPopupList() != nullptr; }, 1000);
     ASSERT_NE(m_pCombo->GetPopupList(), nullptr) << "the down arrow on the focused combo box opens the list";
     EXPECT_EQ(m_pCombo->GetPopupList()->GetCurrentItem(), 2);
+    hList = m_pCombo->GetPopupList()->GetSafeHwnd();
     m_pDialog->CloseDlgPopup();
-    Pump(100);
+    PumpUntil([hList] { return !::IsWindow(hList); }, 5000);
 
     m_pCombo->SetComboValue(L"2330");
     pList = OpenList(m_pCombo);
     ASSERT_NE(pList, nullptr);
     hList = pList->GetSafeHwnd();
-    ::SetForegroundWindow(hList);
-    Pump(60);
+    ASSERT_TRUE(DialogTestKit::BringToFront(hList));
     DialogTestKit::PressKeys({ VK_UP });
     PumpUntil([hList] { return !::IsWindow(hList); }, 1000);
     EXPECT_FALSE(::IsWindow(hList)) << "up on the first item closes the list";
@@ -200,11 +198,11 @@ TEST_F(ComboBoxTest, DeleteButtonOfTheItemUnderTheMouseRemovesIt)
     MoveTo(hList, rcDelete.CenterPoint());
     EXPECT_EQ(pList->GetDeleteState(), 1);
     TestInput::Button(MOUSEEVENTF_LEFTDOWN);
-    Pump(60);
+    DialogTestKit::PumpQueued();
     EXPECT_EQ(pList->GetDeleteState(), 2);
     MoveTo(hList, CPoint(20, rcDelete.CenterPoint().y));
     TestInput::Button(MOUSEEVENTF_LEFTUP);
-    Pump(60);
+    DialogTestKit::PumpQueued();
     ASSERT_TRUE(::IsWindow(hList));
     EXPECT_EQ(pList->GetItemCount(), 4);
 
@@ -239,7 +237,6 @@ TEST_F(ComboBoxTest, HeightLimitShowsTheScrollBarAndTheWheelScrolls)
     HWND hList = pList->GetSafeHwnd();
     MoveTo(hList, CPoint(40, 30));
     DialogTestKit::Wheel(120);
-    Pump(60);
     EXPECT_EQ(pList->GetScrollBar()->GetScrollCurrentPos(), 124 - 120);
     m_pDialog->CloseDlgPopup();
     PumpUntil([hList] { return !::IsWindow(hList); }, 1000);

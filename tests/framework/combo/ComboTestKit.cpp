@@ -280,15 +280,13 @@ SkinDialog* OpenDialog(const wchar_t* pszXml)
     if (!pDialog)
         return nullptr;
     pDialog->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(pDialog->GetSafeHwnd());
-    DialogTestKit::Pump(150);
+    EXPECT_TRUE(DialogTestKit::BringToFront(pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
     return static_cast<SkinDialog*>(pDialog);
 }
 
 void DestroyDialog(CDlgBase* pDialog)
 {
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    DialogTestKit::Pump(50);
+    DialogTestKit::RemoveDialog(pDialog);
 }
 
 CString PackageFile(const wchar_t* pszName)

@@ -129,8 +129,7 @@ protected:
         ASSERT_NE(s_pDialog, nullptr);
         DuiSystem::RegisterDuiHandler(s_pDialog, new RecordingHandler, CString(), FALSE);
         s_hWnd = s_pDialog->GetSafeHwnd();
-        ::SetForegroundWindow(s_hWnd);
-        Pump(300);
+        ASSERT_TRUE(BringToFront(s_hWnd)) << "the dialog did not come to the front";
     }
     static void TearDownTestSuite()
     {
@@ -273,7 +272,7 @@ TEST_F(DialogInputTest, ReservedOkButtonAsksTheDialogToEndWithOk)
 
 TEST_F(DialogInputTest, ControlUpdateRepaintsOnlyItsRectangleAndWhatCoversIt)
 {
-    Pump(100);
+    PumpQueued();
     ::ValidateRect(s_hWnd, nullptr);
     s_pDialog->GetControl(L"hot")->UpdateControl(TRUE, FALSE);
     CRect rcUpdate;
@@ -323,5 +322,5 @@ TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
         }
     }
     TestInput::Button(MOUSEEVENTF_LEFTUP);
-    Pump(60);
+    PumpQueued();
 }

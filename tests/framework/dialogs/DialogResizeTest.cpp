@@ -62,7 +62,7 @@ TEST_F(DialogResizeTest, ResizeLooksForTheHoverOncePerResize)
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, L"resizing", FALSE, 102, TRUE);
     ASSERT_NE(pDialog, nullptr);
     HWND hWnd = pDialog->GetSafeHwnd();
-    Pump(100);
+    PumpQueued();
     std::vector<MoveCounter*> counters;
     for (int i = 0; i < kControls; ++i) {
         const CString strName(("m" + std::to_string(i)).c_str());
@@ -83,6 +83,5 @@ TEST_F(DialogResizeTest, ResizeLooksForTheHoverOncePerResize)
     EXPECT_LE(nMoves, kControls + 1) << "the hover is looked for once per resize, not once per control";
     // The resizable window's client area is inset by one pixel on each side.
     EXPECT_EQ(counters[0]->GetRect().right, 360 - 2 - 10) << "every control stands in its new place";
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    Pump(20);
+    RemoveDialog(pDialog);
 }

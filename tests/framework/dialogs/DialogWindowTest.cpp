@@ -43,7 +43,7 @@ protected:
         s_pDialog->SetControlValue(CString(), L"title", L"Pending title");
         s_pDialog->SetControlValue(L"pic.hidden", L"show", L"0");
         ASSERT_TRUE(s_pDialog->Create(102, nullptr));
-        Pump(300);
+        ASSERT_TRUE(PumpUntilPainted(s_pDialog->GetSafeHwnd())) << "the dialog did not show";
     }
     static void TearDownTestSuite()
     {
@@ -104,7 +104,7 @@ TEST_F(DialogWindowTest, ResizableWindowHasBorderZonesAndNeverShrinksBelowItsSiz
     EXPECT_EQ(hitAt(rcWindow.Width() / 2, rcWindow.Height() / 2), HTCLIENT);
 
     ::SetWindowPos(hWnd, nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump(50);
+    PumpQueued();
     ::GetWindowRect(hWnd, &rcWindow);
     EXPECT_EQ(rcWindow.Width(), 420);
     EXPECT_EQ(rcWindow.Height(), 300);

@@ -119,24 +119,24 @@ TEST_F(DialogEndingTest, RefusedOkKeepsAModelessDialogTickingAndCancelDeletesIt)
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     const UINT uTimer = pDialog->SetTimer(20, L"ending.tick", 1);
     ASSERT_NE(uTimer, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return pHandler->m_nTicks >= 2; }, 3000)) << "the named timer never ticked";
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return pHandler->m_nTicks >= 2; }, 3000)) << "the named timer never ticked";
 
     ::PostMessageW(hWnd, WM_USER + 5, 1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return pHandler->m_nEndAsked == 1; }, 3000));
-    PumpFor(100);
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return pHandler->m_nEndAsked == 1; }, 3000));
+    MessagePump::RunQueued();
     EXPECT_EQ(m_builder.m_notes.nDeleted, 0) << "a dialog that stays open is not deleted";
     EXPECT_EQ(DialogCount(), 1);
     EXPECT_TRUE(::IsWindowVisible(hWnd));
     EXPECT_STREQ(pDialog->GetTimerName(uTimer).GetString(), L"ending.tick");
     const int nTicks = pHandler->m_nTicks;
-    EXPECT_TRUE(PumpUntil([&] { return pHandler->m_nTicks >= nTicks + 3; }, 3000)) << "the timer stopped on a refused OK";
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return pHandler->m_nTicks >= nTicks + 3; }, 3000)) << "the timer stopped on a refused OK";
 
     ::PostMessageW(hWnd, WM_USER + 5, 2, 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_builder.m_notes.nDeleted == 1; }, 10000)) << "the ended modeless dialog was not deleted";
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return m_builder.m_notes.nDeleted == 1; }, 10000)) << "the ended modeless dialog was not deleted";
     EXPECT_EQ(DialogCount(), 0);
     EXPECT_FALSE(::IsWindow(hWnd));
     const int nTicksAtEnd = pHandler->m_nTicks;
-    PumpFor(150);
+    MessagePump::RunQueued();
     EXPECT_EQ(pHandler->m_nTicks, nTicksAtEnd) << "a tick reached the deleted dialog's handlers";
 }
 
@@ -150,7 +150,7 @@ TEST_F(DialogEndingTest, ModelessDialogEndedFromInsideItsOwnMessageGoesWhenTheMe
     const HWND hWnd = pDialog->GetSafeHwnd();
 
     ::SendMessageW(hWnd, WM_CLOSE, 0, 0);
-    PumpFor(100);
+    MessagePump::RunQueued();
     EXPECT_TRUE(::IsWindowVisible(hWnd)) << "WM_CLOSE without a close button left the dialog open";
     EXPECT_EQ(DialogCount(), 1);
 

@@ -121,7 +121,7 @@ protected:
         ASSERT_NE(s_pOther, nullptr);
         s_pHandler->m_calls.clear();
         s_pMain->ShowWindow(SW_SHOWNORMAL);
-        PumpFor(20);
+        MessagePump::RunQueued();
     }
 
     static UINT IdOf(const CString& strName)
@@ -221,7 +221,7 @@ TEST_F(DialogMessageTest, ReservedButtonsMinimizeMaximizeAndHide)
     s_pMain->ShowWindow(SW_SHOW);
     ::SendMessageW(hWnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindowVisible(hWnd));
-    PumpFor(50);
+    MessagePump::RunQueued();
     EXPECT_EQ(DialogCount(), 2) << "a hidden dialog stays registered";
 }
 
@@ -231,7 +231,7 @@ TEST_F(DialogMessageTest, TrayIconQueuesTheClickShowsTheWindowAndHasNoMenuYet)
     EXPECT_FALSE(s_pSystem->InitTray()) << "no icon in the package";
 
     ::SendMessageW(hWnd, WM_USER + 4, 1, WM_LBUTTONDOWN);
-    ASSERT_TRUE(PumpUntil([] { return !s_pHandler->CallsFrom(L"tray.icon").empty(); }, 3000))
+    ASSERT_TRUE(MessagePump::RunUntil([] { return !s_pHandler->CallsFrom(L"tray.icon").empty(); }, 3000))
         << "the tray click never reached the handlers";
     const RecordingHandler::Call call = s_pHandler->CallsFrom(L"tray.icon").front();
     EXPECT_EQ(call.uID, 800u);
@@ -245,7 +245,7 @@ TEST_F(DialogMessageTest, TrayIconQueuesTheClickShowsTheWindowAndHasNoMenuYet)
     const int nDialogs = DialogCount();
     EXPECT_EQ(::SendMessageW(hWnd, WM_USER + 4, 1, WM_RBUTTONUP), 0);
     s_pMain->OnMessage(IdOf(L"button.skin"), 2, 0, 0);
-    PumpFor(100);
+    MessagePump::RunQueued();
     EXPECT_EQ(DialogCount(), nDialogs);
     EXPECT_TRUE(::IsWindowVisible(hWnd));
 }
@@ -413,6 +413,6 @@ TEST_F(DialogMessageTest, CloseCheckAsksOnClickAndAYesEndsTheDialogWithNo)
     EXPECT_EQ(s_builder.m_nAsked, 0) << "a press asks nothing";
     s_pOther->OnMessage(pClose->GetID(), 2, 0, 0);
     EXPECT_EQ(s_builder.m_nAsked, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(hOther); }, 3000)) << "the confirmed close did not end the dialog";
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return !::IsWindowVisible(hOther); }, 3000)) << "the confirmed close did not end the dialog";
     EXPECT_EQ(s_pOther->GetModalResult(), 7);
 }

@@ -29,7 +29,7 @@ protected:
             if (::IsWindow(m_windows[pMenu]))
                 ::DestroyWindow(m_windows[pMenu]);
         }
-        Pump(50);
+        DialogTestKit::PumpQueued();
     }
 
     // A menu from XML text at (100, 100), without owner.
@@ -129,7 +129,7 @@ TEST_F(MenuLayoutTest, MaxHeightScrollsTheItemsByTheWheel)
     // A paint places the rows at their laid-out places less the offset: 304 pixels.
     pMenu->UpdateWindow();
     pMenu->RedrawWindow();
-    Pump(50);
+    DialogTestKit::PumpQueued();
     EXPECT_EQ(Items(pMenu)[19]->GetRect().top, 2 + 19 * 20 - 304);
 }
 
@@ -239,7 +239,6 @@ TEST_F(MenuLayoutTest, ScreenshotOfAScrolledPanelAndAnOpenMenuWithItsSubMenu)
     CDuiMenu* pSub = pOpener->GetSubMenu();
     auto* pSubItem = dynamic_cast<CMenuItem*>(pSub->GetControlByName(L"fmt.b"));
     DialogTestKit::MoveTo(pSub->GetSafeHwnd(), pSubItem->GetRect().CenterPoint());
-    Pump(100);
 
     // One picture from the dialog's client origin over both menus.
     CRect rcClient;
@@ -285,7 +284,7 @@ TEST_F(MenuLayoutTest, ScreenshotOfAScrolledPanelAndAnOpenMenuWithItsSubMenu)
     canvas.SaveScreenshot(L"menus.png");
     for (CDuiMenu* pShown : { pSub, pMenu })
         ::DestroyWindow(pShown->GetSafeHwnd());
-    Pump(50);
+    DialogTestKit::PumpQueued();
     DestroyDialog(pDialog);
 }
 

@@ -71,15 +71,14 @@ protected:
     {
         for (CDuiMenu* pMenu : OpenMenus())
             ::DestroyWindow(pMenu->GetSafeHwnd());
-        Pump(50);
+        DialogTestKit::PumpQueued();
         DestroyDialog(m_pDialog);
     }
 
     // Clicks the menu button and waits for its menu.
     CDuiMenu* OpenByAction()
     {
-        Pump(::GetDoubleClickTime() + 50);
-        DialogTestKit::Click(m_hWnd, CPoint(70, 35));
+        DialogTestKit::ClickAt(m_hWnd, CPoint(70, 35));
         PumpUntil([] { return !OpenMenus().empty(); }, 1000);
         const std::vector<CDuiMenu*> menus = OpenMenus();
         return menus.size() == 1 ? menus[0] : nullptr;
@@ -171,8 +170,7 @@ TEST_F(MenuTest, CheckItemsToggleAndGroupItemsCheckExclusivelyWithoutClosingTheM
     HWND hMenu = pMenu->GetSafeHwnd();
     DialogTestKit::Click(hMenu, Centre(pMenu, L"bold"));
     EXPECT_TRUE(Item(pMenu, L"bold")->GetCheck());
-    Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::Click(hMenu, Centre(pMenu, L"bold"));
+    DialogTestKit::ClickAt(hMenu, Centre(pMenu, L"bold"));
     EXPECT_FALSE(Item(pMenu, L"bold")->GetCheck());
     // The check message carries the check as it stood before the click.
     const std::vector<Record> checks = m_pHandler->Of(DuiKit::kNotifyCheck);
@@ -183,8 +181,7 @@ TEST_F(MenuTest, CheckItemsToggleAndGroupItemsCheckExclusivelyWithoutClosingTheM
     DialogTestKit::Click(hMenu, Centre(pMenu, L"right"));
     EXPECT_TRUE(Item(pMenu, L"right")->GetCheck());
     EXPECT_FALSE(Item(pMenu, L"left")->GetCheck());
-    Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::Click(hMenu, Centre(pMenu, L"right"));
+    DialogTestKit::ClickAt(hMenu, Centre(pMenu, L"right"));
     EXPECT_TRUE(Item(pMenu, L"right")->GetCheck()) << "a group item stays checked";
     // A disabled item neither changes nor reports.
     DialogTestKit::Click(hMenu, Centre(pMenu, L"off"));
@@ -211,7 +208,6 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndItsChoiceClosesTheWholeChain)
 
     // An item of the sub-menu named like the sub-menu itself does not open it again.
     DialogTestKit::MoveTo(pSub->GetSafeHwnd(), Centre(pSub, L"more"));
-    Pump(150);
     EXPECT_EQ(OpenMenus().size(), 2u);
     EXPECT_EQ(Item(pSub, L"more")->GetSubMenu(), nullptr);
 
@@ -263,7 +259,7 @@ TEST_F(MenuTest, TrayIconOpensTheTrayMenuWithItsHandler)
     // A tray menu that cannot be loaded shows nothing.
     m_pDialog->SetTrayMenu(nullptr, L"dlgtest_pkg\\no_tray.xml");
     m_pDialog->SendMessage(DuiKit::kMsgTrayIcon, 0, WM_RBUTTONUP);
-    Pump(100);
+    DialogTestKit::PumpQueued();
     EXPECT_TRUE(OpenMenus().empty());
 }
 

@@ -109,7 +109,7 @@ protected:
         ASSERT_NE(s_pDialog, nullptr);
         s_hWnd = s_pDialog->GetSafeHwnd();
         ::RedrawWindow(s_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilPainted(s_hWnd)) << "the dialog did not show";
     }
     static void TearDownTestSuite()
     {

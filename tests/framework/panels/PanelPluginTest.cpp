@@ -105,19 +105,16 @@ TEST_F(PanelPluginTest, PluginObjectPaintsTakesInputAndTimersAndIsReleasedWithIt
 
     const HWND hWnd = pDialog->GetSafeHwnd();
     DialogTestKit::MoveTo(hWnd, CPoint(60, 70));
-    Pump(50);
     EXPECT_GE(plugin.Count("move"), 1);
     DialogTestKit::Click(hWnd, CPoint(80, 90));
-    Pump(50);
     EXPECT_EQ(plugin.Count("ldown"), 1);
     EXPECT_EQ(plugin.Count("lup"), 1);
     EXPECT_EQ(plugin.m_ptLast, CPoint(80, 90));
     DialogTestKit::PressKeys({ 'Q' });
-    Pump(50);
     EXPECT_EQ(plugin.Count("key"), 1);
 
     // The dialog's animation tick reaches the object through the panel.
-    Pump(200);
+    DialogTestKit::PumpUntil([&plugin] { return plugin.Count("timer") >= 1; }, 2000);
     if (plugin.Count("timer") == 0)
         pPanel->OnTimer();
     EXPECT_GE(plugin.Count("timer"), 1);

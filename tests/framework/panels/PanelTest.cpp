@@ -56,8 +56,7 @@ protected:
     {
         m_pHandler->m_records.clear();
         // Never a double click with the click before.
-        Pump(::GetDoubleClickTime() + 50);
-        DialogTestKit::Click(m_hWnd, point);
+        DialogTestKit::ClickAt(m_hWnd, point);
         const std::vector<Record> clicks = m_pHandler->Of(DuiKit::kNotifyClick);
         return clicks.empty() ? std::wstring(L"(none)") : std::wstring(clicks.back().strName.GetString());
     }

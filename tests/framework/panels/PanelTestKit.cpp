@@ -12,7 +12,7 @@ namespace {
 void SendButton(DWORD dwFlags)
 {
     TestInput::Button(dwFlags);
-    DialogTestKit::Pump(60);
+    DialogTestKit::PumpQueued();
 }
 
 class PanelDialogBuilder : public IDuiDialogBuilder
@@ -110,15 +110,13 @@ CDlgBase* CreateDialogFromXml(const wchar_t* lpszXml, RecordingHandler** ppHandl
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     if (ppHandler)
         *ppHandler = pHandler;
-    ::SetForegroundWindow(pDialog->GetSafeHwnd());
-    DialogTestKit::Pump(150);
+    EXPECT_TRUE(DialogTestKit::BringToFront(pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
     return pDialog;
 }
 
 void DestroyDialog(CDlgBase* pDialog)
 {
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    DialogTestKit::Pump(50);
+    DialogTestKit::RemoveDialog(pDialog);
 }
 
 CString WritePackageFile(const std::wstring& strName, const std::string& strText)

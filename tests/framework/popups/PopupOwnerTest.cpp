@@ -77,7 +77,13 @@ protected:
             m_pDialog->OpenDlgPopup(pPopup, rc, kCloseMessage, TRUE);
         else
             m_pOpener->OpenDlgPopup(pPopup, rc, kCloseMessage, TRUE);
-        Pump(150);
+        WaitShown(pPopup);
+    }
+
+    static void WaitShown(CDlgPopup* pPopup)
+    {
+        EXPECT_TRUE(PumpUntil([pPopup] { return ::IsWindow(pPopup->GetSafeHwnd()) && pPopup->IsWindowVisible(); }, 5000))
+            << "the popup did not show";
     }
 
     CDlgPopup* OpenPopupOf(Opener opener)
@@ -128,8 +134,7 @@ TEST_F(PopupOwnerTest, OpenerForgetsAPopupThatClosedItselfAndNeverTouchesItAgain
                  SelfClose::CloseFromOutside }) {
             SCOPED_TRACE(std::string(OpenerName(opener)) + ", " + SelfCloseName(way));
             m_pDialog->m_closes.clear();
-            ::SetForegroundWindow(m_pDialog->GetSafeHwnd());
-            Pump(50);
+            ASSERT_TRUE(DialogTestKit::BringToFront(m_pDialog->GetSafeHwnd()));
 
             TestPopup* pFirst = LoadPopup(L"pop_owner.xml", kPopupXml);
             OpenBy(opener, pFirst, kBesideDialog);
@@ -176,7 +181,7 @@ TEST_F(PopupOwnerTest, OpenersDestructorsLeaveAPopupThatClosedItselfAlone)
     ProbeControl* pPeer = ProbeOf(m_pDialog, L"peer");
     TestPopup* pControls = LoadPopup(L"pop_owner.xml", kPopupXml);
     pPeer->OpenDlgPopup(pControls, CRect(150, 200, 250, 260), kCloseMessage, TRUE);
-    Pump(100);
+    WaitShown(pControls);
     CloseItself(SelfClose::CloseFromOutside, pControls);
     ASSERT_TRUE(WasDeleted(pControls));
     // TearDown deletes the dialog with both openers; neither may read the popups' memory.
@@ -195,8 +200,7 @@ TEST_F(PopupOwnerTest, OpeningASecondPopupClosesTheFirst)
         EXPECT_TRUE(WasDeleted(pFirst));
         EXPECT_EQ(OpenPopupOf(opener), pSecond);
         CloseBy(opener);
-        Pump(100);
-        EXPECT_TRUE(WasDeleted(pSecond));
+        EXPECT_TRUE(PumpUntil([pSecond] { return WasDeleted(pSecond); }, 5000));
     }
 }
 
@@ -204,12 +208,12 @@ TEST_F(PopupOwnerTest, AutoCloseOffKeepsThePopupOnDeactivationAndDropsItsHover)
 {
     TestPopup* pPopup = LoadPopup(L"pop_stay.xml", kStayingXml);
     m_pDialog->OpenDlgPopup(pPopup, kBesideDialog, kCloseMessage, TRUE);
-    Pump(150);
+    WaitShown(pPopup);
     HWND hWnd = pPopup->GetSafeHwnd();
     DialogTestKit::MoveTo(hWnd, CPoint(50, 30));
     EXPECT_EQ(pPopup->GetHoverControl(), ProbeOf(pPopup, L"item"));
     ::SendMessageW(hWnd, WM_NCACTIVATE, FALSE, 0);
-    Pump(100);
+    DialogTestKit::PumpQueued();
     EXPECT_TRUE(::IsWindow(hWnd));
     EXPECT_FALSE(WasDeleted(pPopup));
     EXPECT_EQ(pPopup->GetHoverControl(), nullptr);
@@ -226,7 +230,7 @@ TEST_F(PopupOwnerTest, DeletingTheOpenerClosesItsPopupAndCutsItFromTheOwner)
     TestPopup* pPopup = LoadPopup(L"pop_stay.xml", kStayingXml);
     pPopup->SetParentObject(pLoose);
     pLoose->OpenDlgPopup(pPopup, CRect(200, 60, 300, 120), kCloseMessage, TRUE);
-    Pump(100);
+    WaitShown(pPopup);
     HWND hWnd = pPopup->GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(hWnd));
     delete pLoose;

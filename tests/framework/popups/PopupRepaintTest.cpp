@@ -80,8 +80,7 @@ TEST_F(PopupRepaintTest, MouseMoveRedrawsOnlyTheControlWhoseHoverChanged)
     HWND hWnd = pPopup->GetSafeHwnd();
     pPopup->ShowWindow(SW_SHOWNOACTIVATE);
     // The pointer rests in the popup's empty part, so that its mouse tracking holds.
-    ::SetCursorPos(rcScreen.left + 180, rcScreen.top + 30);
-    Pump(150);
+    DialogTestKit::MoveTo(hWnd, CPoint(180, 30));
     ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(180, 30));
     ::UpdateWindow(hWnd);
     HoverSwatch* pA = SwatchOf(pPopup, L"a");
@@ -109,5 +108,5 @@ TEST_F(PopupRepaintTest, MouseMoveRedrawsOnlyTheControlWhoseHoverChanged)
     EXPECT_EQ(pA->m_nDraws, nDrawsA + 2) << "leaving it redraws it once more";
     EXPECT_EQ(pB->m_nDraws, nDrawsB);
     ::DestroyWindow(hWnd);
-    Pump(50);
+    DialogTestKit::PumpQueued();
 }

@@ -203,15 +203,13 @@ OwnerDialog* CreateOwnerDialog()
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kOwnerXml, nullptr, L"owner", FALSE, 102, TRUE);
     if (!pDialog)
         return nullptr;
-    ::SetForegroundWindow(pDialog->GetSafeHwnd());
-    DialogTestKit::Pump(150);
+    EXPECT_TRUE(DialogTestKit::BringToFront(pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
     return static_cast<OwnerDialog*>(pDialog);
 }
 
 void DestroyOwnerDialog(OwnerDialog* pDialog)
 {
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    DialogTestKit::Pump(50);
+    DialogTestKit::RemoveDialog(pDialog);
 }
 
 CString WritePopupXml(const std::wstring& strName, const std::string& strXml)

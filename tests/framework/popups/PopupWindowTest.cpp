@@ -25,7 +25,7 @@ protected:
             else if (!WasDeleted(pPopup))
                 delete pPopup;
         }
-        Pump(50);
+        DialogTestKit::PumpQueued();
     }
 
     TestPopup* Keep(TestPopup* pPopup)
@@ -40,7 +40,7 @@ protected:
         TestPopup* pPopup = Keep(LoadPopup(strName, strXml));
         EXPECT_TRUE(pPopup->Create(nullptr, rc, kCloseMessage));
         pPopup->ShowWindow(SW_SHOWNOACTIVATE);
-        Pump(150);
+        EXPECT_TRUE(DialogTestKit::PumpUntilPainted(pPopup->GetSafeHwnd())) << "the popup did not show";
         return pPopup;
     }
 
@@ -233,7 +233,7 @@ TEST_F(PopupWindowTest, AnimationTimerReachesTheControlsUntilTheWindowGoes)
     EXPECT_TRUE(PumpUntil([pProbe] { return pProbe->m_nTicks >= 3; }, 2000)) << "30 ms ticks";
     ::DestroyWindow(pPopup->GetSafeHwnd());
     EXPECT_TRUE(WasDeleted(pPopup));
-    Pump(150);   // a tick that comes now would touch freed memory and fault
+    DialogTestKit::PumpQueued();   // a tick that waited would touch freed memory and fault
 }
 
 TEST_F(PopupWindowTest, DestroyingTheWindowDeletesThePopupAndDeletingThePopupDestroysTheWindow)

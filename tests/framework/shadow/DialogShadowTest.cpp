@@ -40,8 +40,7 @@ protected:
     void TearDown() override
     {
         if (m_pDialog)
-            DuiSystem::Instance()->RemoveDuiDialog(m_pDialog);
-        Pump(30);
+            RemoveDialog(m_pDialog);
     }
 
     CDlgBase* OpenDialog(LPCWSTR lpszShadowAttributes)
@@ -50,7 +49,7 @@ protected:
         m_pDialog = DuiSystem::CreateDuiDialog(strXml, nullptr, CString(), TRUE, 102, TRUE);
         if (!m_pDialog || !m_pDialog->Create(102, nullptr))
             return nullptr;
-        Pump(100);
+        EXPECT_TRUE(PumpUntilPainted(m_pDialog->GetSafeHwnd())) << "the dialog did not show";
         return m_pDialog;
     }
 
@@ -149,7 +148,7 @@ TEST_F(DialogShadowTest, ReplacingTheShadowImageLeavesTheShadowNoDeletedImage)
     EXPECT_EQ(pDialog->SetAttribute(L"img-shadow", L"skin:IDB_FRAME", FALSE), 0);
     EXPECT_EQ(pShadow->GetShadowImage(), nullptr) << "the image the dialog deleted is not drawn again";
     pDialog->SetWindowPos(nullptr, 0, 0, 240, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump(50);
+    PumpQueued();
     EXPECT_TRUE(::IsWindow(pShadow->GetShadowWnd()));
 }
 

@@ -75,14 +75,14 @@ TEST_F(ShadowFollowTest, HidingAndShowingTheWindowHidesAndBringsBackTheShadow)
     ::ShowWindow(m_parent, SW_HIDE);
     EXPECT_FALSE(ShadowShown());
     EXPECT_EQ(m_shadow.GetStatus(), CWndShadow::SS_ENABLED);
-    MessagePump::RunFor(50);
+    MessagePump::RunQueued();
     EXPECT_FALSE(ShadowShown()) << "stays hidden with the window";
 
     ::SetWindowPos(m_parent, nullptr, 240, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(m_parent, SW_SHOWNA);
     EXPECT_TRUE(MessagePump::RunUntil([&] { return ShadowShown(); }, 2000)) << "back once the showing is done";
     EXPECT_EQ(m_shadow.GetStatus(), CWndShadow::SS_ENABLED | CWndShadow::SS_VISIBLE | CWndShadow::SS_PARENTVISIBLE);
-    MessagePump::RunFor(50);
+    MessagePump::RunUntil([&] { return WindowRect(Shadow()) == ExpectedRect(); }, 2000);
     EXPECT_EQ(WindowRect(Shadow()), ExpectedRect()) << "where the window is now";
 }
 
@@ -91,7 +91,7 @@ TEST_F(ShadowFollowTest, MinimizingOrMaximizingHidesTheShadowAndRestoringShowsIt
     for (const int nShow : { SW_MINIMIZE, SW_MAXIMIZE }) {
         SCOPED_TRACE(nShow == SW_MINIMIZE ? "minimized" : "maximized");
         ::ShowWindow(m_parent, nShow);
-        MessagePump::RunFor(50);
+        MessagePump::RunQueued();
         EXPECT_FALSE(ShadowShown());
         EXPECT_EQ(m_shadow.GetStatus() & CWndShadow::SS_VISIBLE, 0);
         ::ShowWindow(m_parent, SW_RESTORE);

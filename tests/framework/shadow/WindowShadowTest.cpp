@@ -351,7 +351,7 @@ TEST_F(WindowShadowTest, SubclassAboveADeletedObjectStillReachesTheWindowsOwnPro
     ::SetWindowPos(parent, nullptr, 220, 170, 90, 70, SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(parent, SW_HIDE);
     ::ShowWindow(parent, SW_SHOWNA);
-    MessagePump::RunFor(50);
+    MessagePump::RunQueued();
 
     CWndShadow second;
     second.Create(parent);

@@ -64,14 +64,12 @@ TEST_F(LayoutTest, DraggingTheBarStaysWithinItsLimitsAndWritesThePercentageBack)
     CDuiLayout* pLayout = Open(DialogXml(L"", kTwoPanes));
     ASSERT_NE(pLayout, nullptr);
     Drag(m_hWnd, CPoint(200, 132), CPoint(200, 10 + 300));
-    Pump(50);
     EXPECT_EQ(Pane(pLayout, 0).Height(), 250) << "\"max-pos\" wins";
     EXPECT_FLOAT_EQ(pLayout->GetDiv(0)->pos.fValue, 62.5f);
     EXPECT_EQ(pLayout->GetDiv(0)->nPos, -1) << "the size lives on as a percentage";
     EXPECT_EQ(Pane(pLayout, 1).top, 10 + 254);
 
     Drag(m_hWnd, CPoint(200, 10 + 252), CPoint(200, 5));
-    Pump(50);
     EXPECT_EQ(Pane(pLayout, 0).Height(), 40) << "\"min-pos\" wins over the top edge";
     EXPECT_FLOAT_EQ(pLayout->GetDiv(0)->pos.fValue, 10.0f);
 
@@ -86,7 +84,6 @@ TEST_F(LayoutTest, ALaterBarMeasuresFromTheStartOfItsOwnPane)
     ASSERT_NE(pLayout, nullptr);
     ASSERT_EQ(pLayout->GetDiv(1)->rcSplit, CRect(10, 214, 410, 218));
     Drag(m_hWnd, CPoint(200, 216), CPoint(200, 264));
-    Pump(50);
     EXPECT_EQ(Pane(pLayout, 0).Height(), 100) << "the first pane stays";
     EXPECT_EQ(Pane(pLayout, 1).Height(), 150);
     EXPECT_EQ(Pane(pLayout, 2).top, 10 + 100 + 4 + 150 + 4);
@@ -99,12 +96,9 @@ TEST_F(LayoutTest, WithoutSplitImmThePanesChangeOnRelease)
     Press(m_hWnd, CPoint(200, 132));
     const int nPressed = Pane(pLayout, 0).Height();
     DialogTestKit::MoveTo(m_hWnd, CPoint(200, 180));
-    Pump(50);
     DialogTestKit::MoveTo(m_hWnd, CPoint(200, 200));
-    Pump(50);
     EXPECT_EQ(Pane(pLayout, 0).Height(), nPressed) << "nothing moves while dragging";
     Release(m_hWnd, CPoint(200, 200));
-    Pump(50);
     EXPECT_EQ(Pane(pLayout, 0).Height(), 190);
 }
 

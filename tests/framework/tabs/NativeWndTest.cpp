@@ -109,12 +109,9 @@ TEST_F(NativeWndTest, WindowFollowsItsControlsPlaceAndPage)
     EXPECT_TRUE(::IsWindowVisible(hChild));
 
     DialogTestKit::Click(m_hWnd, CPoint(10 + 80 + 30, 25));
-    Pump(50);
     ASSERT_EQ(m_pTabs->GetSelectItem(), 1);
     EXPECT_FALSE(::IsWindowVisible(hChild)) << "hidden with its page";
-    Pump(::GetDoubleClickTime() + 50);
-    DialogTestKit::Click(m_hWnd, CPoint(10 + 30, 25));
-    Pump(50);
+    DialogTestKit::ClickAt(m_hWnd, CPoint(10 + 30, 25));
     EXPECT_TRUE(::IsWindowVisible(hChild)) << "shown with its page";
 
     m_pNative->SetRect(CRect(30, 60, 130, 100));

@@ -59,12 +59,7 @@ protected:
         return dynamic_cast<CDuiTabCtrl*>(m_pDialog->GetControl(CString(L"tabs")));
     }
 
-    void ClickAt(CPoint point)
-    {
-        Pump(::GetDoubleClickTime() + 50);
-        DialogTestKit::Click(m_hWnd, point);
-        Pump(50);
-    }
+    void ClickAt(CPoint point) { DialogTestKit::ClickAt(m_hWnd, point); }
 
     std::vector<Record> TabNotes(UINT uMsg) const
     {
@@ -118,7 +113,6 @@ TEST_F(TabCtrlTest, KeysReachOnlyTheSelectedPage)
     ASSERT_EQ(pTabs->GetSelectItem(), 1);
     m_pHandler->m_records.clear();
     DialogTestKit::PressKeys({ 'A' });
-    Pump(80);
     const std::vector<Record> keys = m_pHandler->Of(DuiKit::kNotifyKeyDown);
     ASSERT_FALSE(keys.empty());
     for (const Record& record : keys)
@@ -170,7 +164,7 @@ TEST_F(TabCtrlTest, DeletingTheSelectedLastItemMovesToTheLastItemAUserCanStandOn
     EXPECT_FALSE(pTabs->DeleteItem(0));
     EXPECT_FALSE(pTabs->DeleteItem(CString(L"none")));
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    Pump(50);
+    DialogTestKit::PumpQueued();
 }
 
 TEST_F(TabCtrlTest, ItemWidthsShareTheStripDownToTheMinimum)

@@ -93,7 +93,6 @@ TEST(TabsScreenshot, StripOverAThreePaneSplitterLooksFinished)
     ASSERT_EQ(pSplit->GetDivCount(), 3);
     // The mouse over the third item shows its hover look and its close button lit.
     DialogTestKit::MoveTo(pDialog->GetSafeHwnd(), CPoint(8 + 2 * 104 + 40, 18));
-    Pump(100);
     EXPECT_EQ(pTabs->GetHoverItem(), 2);
 
     const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(pDialog, RGB(255, 0, 255));
