@@ -35,13 +35,12 @@ HWND SentinelWindow()
     return t_hWnd;
 }
 
-bool Dispatch(MSG& msg, PreTranslate fnPreTranslate)
+void Dispatch(MSG& msg, PreTranslate fnPreTranslate)
 {
     if (fnPreTranslate && fnPreTranslate(msg))
-        return true;
+        return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    return true;
 }
 
 // Handles what is queued now; bounded, because a timer keeps posting while this runs.
@@ -55,6 +54,17 @@ void Drain(PreTranslate fnPreTranslate)
 bool InputWaits()
 {
     return HIWORD(::GetQueueStatus(QS_INPUT)) != 0;
+}
+
+// Waits a short slice for messages of the mask; false once ullEnd has passed. Short slices:
+// what a caller waits for may also come through another thread, without a message.
+bool WaitSlice(ULONGLONG ullEnd, DWORD dwWakeMask)
+{
+    const ULONGLONG ullNow = ::GetTickCount64();
+    if (ullNow >= ullEnd)
+        return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10)), dwWakeMask);
+    return true;
 }
 
 } // namespace
@@ -71,12 +81,8 @@ bool RunUntil(const std::function<bool()>& fnDone, DWORD dwTimeout, PreTranslate
         Drain(fnPreTranslate);
         if (fnDone())
             return true;
-        const ULONGLONG ullNow = ::GetTickCount64();
-        if (ullNow >= ullEnd)
+        if (!WaitSlice(ullEnd, QS_ALLINPUT))
             return false;
-        // Short slices: fnDone may also turn true through another thread, without a message.
-        const DWORD dwWait = static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10));
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwWait, QS_ALLINPUT);
     }
 }
 
@@ -115,11 +121,8 @@ bool WaitForPosted(DWORD dwTimeout)
     for (;;) {
         if (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE))
             return true;
-        const ULONGLONG ullNow = ::GetTickCount64();
-        if (ullNow >= ullEnd)
+        if (!WaitSlice(ullEnd, QS_POSTMESSAGE))
             return false;
-        const DWORD dwWait = static_cast<DWORD>(std::min<ULONGLONG>(ullEnd - ullNow, 10));
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwWait, QS_POSTMESSAGE);
     }
 }
 

@@ -54,20 +54,12 @@ BYTE Darker(BYTE nChannel, int nShade)
     return static_cast<BYTE>(std::max(0, nChannel - nShade));
 }
 
-// A copy of the screen inside rc, as a 32-bit bottom-up DIB section the caller deletes.
+// A copy of the screen inside rc, as a 32-bit DIB section the caller deletes.
 HBITMAP CopyScreen(const RECT& rc)
 {
     const int nWidth = rc.right - rc.left, nHeight = rc.bottom - rc.top;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = nWidth;
-    info.bmiHeader.biHeight = -nHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDib32(nWidth, nHeight);
     HDC hScreen = ::GetDC(nullptr);
-    HBITMAP hBitmap = ::CreateDIBSection(hScreen, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
     HDC hMem = ::CreateCompatibleDC(hScreen);
     HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
     ::BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
@@ -87,6 +79,19 @@ bool WindowArea(HWND hWnd, int nMargin, RECT& rc)
 }
 
 } // namespace
+
+HBITMAP CreateDib32(int nWidth, int nHeight)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+}
 
 std::unique_ptr<Gdiplus::Bitmap> MakeBitmap(int nWidth, int nHeight, const PixelFunction& fnPixel)
 {

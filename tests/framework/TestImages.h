@@ -15,6 +15,10 @@ using DrawFunction = std::function<void(Gdiplus::Graphics& graphics)>;
 // Draws frame nFrame of a strip into its rectangle.
 using FrameFunction = std::function<void(Gdiplus::Graphics& graphics, int nFrame, const Gdiplus::Rect& rcFrame)>;
 
+// A 32-bit top-down DIB section of the size (rows from the top), for pictures the tests
+// paint or copy from the screen; the caller deletes it.
+HBITMAP CreateDib32(int nWidth, int nHeight);
+
 // A 32-bit ARGB picture in memory: each pixel from fnPixel, or drawn on a clear picture.
 std::unique_ptr<Gdiplus::Bitmap> MakeBitmap(int nWidth, int nHeight, const PixelFunction& fnPixel);
 std::unique_ptr<Gdiplus::Bitmap> MakeDrawnBitmap(int nWidth, int nHeight, const DrawFunction& fnDraw);

@@ -168,18 +168,8 @@ void PressKeys(const std::vector<WORD>& keys)
 
 Canvas::Canvas(int nWidth, int nHeight, COLORREF crFill)
 {
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = nWidth;
-    info.bmiHeader.biHeight = -nHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    HDC hScreen = ::GetDC(nullptr);
-    m_hBitmap = ::CreateDIBSection(hScreen, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    m_hDC = ::CreateCompatibleDC(hScreen);
-    ::ReleaseDC(nullptr, hScreen);
+    m_hBitmap = TestImages::CreateDib32(nWidth, nHeight);
+    m_hDC = ::CreateCompatibleDC(nullptr);
     m_hOld = ::SelectObject(m_hDC, m_hBitmap);
     m_nWidth = nWidth;
     m_nHeight = nHeight;
