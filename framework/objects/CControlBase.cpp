@@ -1,4 +1,5 @@
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CControlAttributeParser.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/IDuiHostWnd.h"
 #include "framework/DuiDefines.h"
@@ -6,7 +7,6 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
-#include "framework/drawing/DuiDpi.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/DuiDefines.h"
@@ -72,19 +72,6 @@ bool Contains(CControlBase* pRoot, CControlBase* pControl)
     return false;
 }
 
-LPCTSTR CursorOfName(const CString& strName)
-{
-    static const struct { LPCTSTR lpszName; LPCTSTR lpszCursor; } cursors[] = {
-        { L"arrow", IDC_ARROW }, { L"wait", IDC_WAIT }, { L"cross", IDC_CROSS }, { L"sizewe", IDC_SIZEWE },
-        { L"sizens", IDC_SIZENS }, { L"hand", IDC_HAND }, { L"help", IDC_HELP },
-    };
-    for (const auto& cursor : cursors) {
-        if (strName == cursor.lpszName)
-            return cursor.lpszCursor;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // construction
@@ -137,57 +124,7 @@ HRESULT CControlBase::SetAttribute(CString strName, CString strValue, BOOL bLoad
     const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
-
-    if (strName == L"show")
-        m_bIsVisible = ParseBool(strValue);
-    else if (strName == L"response")
-        m_bRresponse = ParseBool(strValue);
-    else if (strName == L"tabstop")
-        m_bTabStop = ParseBool(strValue);
-    else if (strName == L"drag")
-        m_bDragEnable = ParseBool(strValue);
-    else if (strName == L"dropfile")
-        m_bDropFileEnable = ParseBool(strValue);
-    else if (strName == L"disable")
-        return OnAttributeDisable(strValue, bLoading);
-    else if (strName == L"pos")
-        return OnAttributePosChange(strValue, bLoading);
-    else if (strName == L"width")
-        return OnAttributeWidth(strValue, bLoading);
-    else if (strName == L"height")
-        return OnAttributeHeight(strValue, bLoading);
-    else if (strName == L"menupos")
-        return OnAttributeMenuPos(strValue, bLoading);
-    else if (strName == L"action") {
-        ParseDuiString(strValue);
-        m_strAction = strValue;
-        return S_FALSE;
-    } else if (strName == L"taskmsg")
-        m_bTaskMsg = _wtoi(strValue);
-    else if (strName == L"img-ecm")
-        m_nImageEcm = _wtoi(strValue);
-    else if (strName == L"tip") {
-        ParseDuiString(strValue);
-        m_strTooltip = strValue;
-        return S_FALSE;
-    } else if (strName == L"tip-width")
-        m_nTipWidth = _wtoi(strValue);
-    else if (strName == L"shortcut")
-        return OnAttributeShortcut(strValue, bLoading);
-    else if (strName == L"cursor")
-        return OnAttributeCursor(strValue, bLoading);
-    else if (strName == L"duimsg")
-        return OnAttributeDuiMsg(strValue, bLoading);
-    else if (strName == L"img-change") {
-        m_nImgChange = _wtoi(strValue);
-        return S_FALSE;
-    } else if (strName == L"skin1" || strName == L"skin2") {
-        ParseDuiString(strValue);
-        (strName == L"skin1" ? m_strSkin1 : m_strSkin2) = strValue;
-        return S_FALSE;
-    } else
-        return E_FAIL;
-    return S_OK;
+    return CControlAttributeParser::Set(*this, strName, strValue, bLoading);
 }
 
 void CControlBase::SetRect(CRect rc)
@@ -200,7 +137,7 @@ void CControlBase::SetRect(CRect rc)
         m_pParentDuiObject->OnControlUpdate(rcUpdate, TRUE, this);
 }
 
-// attribute handlers
+// geometry
 
 HRESULT CControlBase::OnAttributePosChange(const CString& strValue, BOOL bLoading)
 {
@@ -217,78 +154,6 @@ HRESULT CControlBase::OnAttributePosChange(const CString& strValue, BOOL bLoadin
     }
     return LoadingResult(bLoading);
 }
-
-HRESULT CControlBase::OnAttributeWidth(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nWidth = _wtoi(strValue);
-    DuiDpiScale(nWidth);
-    m_nWidth = nWidth;
-    CRect rc = m_rc;
-    rc.right = rc.left + m_nWidth;
-    SetRect(rc);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeHeight(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nHeight = _wtoi(strValue);
-    DuiDpiScale(nHeight);
-    m_nHeight = nHeight;
-    CRect rc = m_rc;
-    rc.bottom = rc.top + m_nHeight;
-    SetRect(rc);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeMenuPos(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    ParsePosition(strValue, m_posMenu);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeDisable(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    SetControlDisable(ParseBool(strValue));
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeShortcut(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    ParseKeyCode(strValue, m_nShortcutKey, m_nShortcutFlag);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeCursor(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    // System cursors are shared: they are never destroyed.
-    if (LPCTSTR lpszCursor = CursorOfName(strValue))
-        m_hCursor = ::LoadCursorW(nullptr, lpszCursor);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeDuiMsg(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nStart = 0;
-    for (CString strName = strValue.Tokenize(L"|", nStart); nStart >= 0; strName = strValue.Tokenize(L"|", nStart))
-        GetEventMsgByName(strName);
-    return LoadingResult(bLoading);
-}
-
-// geometry
 
 CRect CControlBase::ReferenceRect(int nItems) const
 {

@@ -165,14 +165,11 @@ public:
     void SetTipText(CString strTooltip);
 
 protected:
+    // The parts that do the control's jobs work on its state below.
+    friend class CControlAttributeParser;
+
+    // Applies a position string (the "pos" attribute, and again on every position change).
     HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeWidth(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeHeight(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeMenuPos(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeDisable(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeShortcut(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeCursor(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeDuiMsg(const CString& strValue, BOOL bLoading);
     CRect PositionRect(const DuiPosition& pos, const CRect& rcReference) const;
     CRect ReferenceRect(int nItems) const;
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
