@@ -1,5 +1,6 @@
 #include "framework/objects/CControlBase.h"
 #include "framework/objects/CControlAttributeParser.h"
+#include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/IDuiHostWnd.h"
 #include "framework/DuiDefines.h"
@@ -8,7 +9,6 @@
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/runtime/CDuiActionRunner.h"
 #include "framework/DuiDefines.h"
 #include <algorithm>
 
@@ -388,23 +388,7 @@ BOOL CControlBase::OnControlKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nModi
 
 BOOL CControlBase::GetEventMsgByName(LPCTSTR lpszName)
 {
-    const struct { LPCTSTR lpszName; BOOL CControlBase::*pFlag; } events[] = {
-        { L"mousemove", &CControlBase::m_bDuiMsgMouseMove }, { L"mouseldown", &CControlBase::m_bDuiMsgMouseLDown },
-        { L"mouselup", &CControlBase::m_bDuiMsgMouseLUp }, { L"mouseldblclk", &CControlBase::m_bDuiMsgMouseLDblClk },
-        { L"mouserdown", &CControlBase::m_bDuiMsgMouseRDown }, { L"mouserup", &CControlBase::m_bDuiMsgMouseRUp },
-        { L"mouserdblclk", &CControlBase::m_bDuiMsgMouseRDblClk }, { L"keydown", &CControlBase::m_bDuiMsgKeyDown },
-        { L"keyup", &CControlBase::m_bDuiMsgKeyUp }, { L"focuschange", &CControlBase::m_bDuiMsgFocusChange },
-        { L"controldrag", &CControlBase::m_bDuiMsgControlDrag },
-    };
-    if (!lpszName)
-        return FALSE;
-    for (const auto& event : events) {
-        if (wcscmp(lpszName, event.lpszName) == 0) {
-            this->*event.pFlag = TRUE;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return CControlNotifier(*this).EnableReport(lpszName);
 }
 
 BOOL CControlBase::OnControlRButtonDown(UINT /*nFlags*/, CPoint /*point*/)
@@ -735,34 +719,16 @@ void CControlBase::CloseDlgPopup()
     m_popup.Close();
 }
 
-// operations: notifications
+// operations: notifications (the road itself is CControlNotifier's)
 
 LRESULT CControlBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_pParentDuiObject)
-        return 0;
-    return m_pParentDuiObject->OnMessage(m_uID, uMsg, wParam, lParam);
+    return CControlNotifier(*this).Send(uMsg, wParam, lParam);
 }
 
 LRESULT CControlBase::CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pDuiHandler)
-        return m_pDuiHandler->OnDuiMessage(m_uID, m_strName, uMsg, wParam, lParam);
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (pObject) {
-        if (CDuiHandler* pHandler = pObject->GetDuiHandler())
-            return pHandler->OnDuiMessage(m_uID, m_strName, uMsg, wParam, lParam);
-        if (IsDialogObject(pObject))
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-        else if (IsPopupObject(pObject))
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-        else if (IsControlObject(pObject))
-            pObject = static_cast<CControlBase*>(pObject)->GetParent();
-        else
-            break;
-    }
-    DuiSystem::Instance()->CallDuiHandler(m_uID, m_strName, uMsg, wParam, lParam);
-    return 0;
+    return CControlNotifier(*this).CallHandler(uMsg, wParam, lParam);
 }
 
 void CControlBase::SetControlFocus(BOOL bFocus)
@@ -1104,38 +1070,9 @@ BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
     return TRUE;
 }
 
-// A control's message: its action string runs, a reserved button ends its dialog, anything
-// else goes to the nearest handler.
 LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (m_bTaskMsg != 0) {
-        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, m_strName, m_strAction,
-            GetParentDialog(TRUE));
-        return 0;
-    }
-    if (RunAction(uMsg))
-        return 0;
-    static const struct { UINT uID; LPCTSTR lpszName; WPARAM nCode; } reserved[] = {
-        { DuiKit::kIdButtonOK, L"button.ok", DuiKit::kEndOK },
-        { DuiKit::kIdButtonCancel, L"button.cancel", DuiKit::kEndCancel },
-        { DuiKit::kIdButtonYes, L"button.yes", DuiKit::kEndYes },
-        { DuiKit::kIdButtonNo, L"button.no", DuiKit::kEndNo },
-    };
-    for (const auto& button : reserved) {
-        if (!IsThisObject(button.uID, button.lpszName))
-            continue;
-        CDlgBase* pDialog = GetParentDialog(TRUE);
-        if (uMsg == DuiKit::kNotifyClick && pDialog && pDialog->GetSafeHwnd())
-            pDialog->PostMessage(DuiKit::kMsgEndDialog, button.nCode, 0);
-        return 0;
-    }
-    return CallDuiHandler(uMsg, wParam, lParam);
-}
-
-// The action string, read by the interpreter that queued actions use as well.
-BOOL CControlBase::RunAction(UINT uMsg)
-{
-    return CDuiActionRunner::Run(m_strAction, uMsg, GetParentDialog(TRUE), this);
+    return CControlNotifier(*this).HandleMessage(uID, uMsg, wParam, lParam);
 }
 
 // tooltips

@@ -167,6 +167,7 @@ public:
 protected:
     // The parts that do the control's jobs work on its state below.
     friend class CControlAttributeParser;
+    friend class CControlNotifier;
 
     // Applies a position string (the "pos" attribute, and again on every position change).
     HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
@@ -179,7 +180,6 @@ protected:
     BOOL IsInputGated();
     void DragBy(CPoint point);
     void FindPressedChild(CPoint point, CPoint ptAdjusted);
-    BOOL RunAction(UINT uMsg);
 
     // state
     CDuiObject* m_pParentDuiObject { nullptr };
