@@ -1,9 +1,9 @@
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/CControlAttributeParser.h"
 #include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/IDuiHostWnd.h"
-#include "framework/DuiDefines.h"
 #include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
@@ -302,27 +302,72 @@ BOOL CControlBase::SetWindowFocus()
     return TRUE;
 }
 
+// overridables: input. The window calls the routers with its own coordinates; each passes
+// the event to the child under the mouse or to the control's own handler (CChildInputRouter).
 
+BOOL CControlBase::OnFocus(BOOL bFocus)
+{
+    return CChildInputRouter(*this).Focus(bFocus);
+}
 
+BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).MouseMove(nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonDown(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonUp(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).DoubleClick(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
+{
+    return CChildInputRouter(*this).Wheel(TRUE, bVertical, nFlags, point, nLines);
+}
 
+BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).Wheel(FALSE, bVertical, nFlags, point, 0);
+}
 
+BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    return CChildInputRouter(*this).Key(TRUE, nChar, nRepCnt, nModifiers);
+}
 
+BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    return CChildInputRouter(*this).Key(FALSE, nChar, nRepCnt, nModifiers);
+}
 
+BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonDown(CChildInputRouter::kRight, nFlags, point);
+}
 
+BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonUp(CChildInputRouter::kRight, nFlags, point);
+}
 
+BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).DoubleClick(CChildInputRouter::kRight, nFlags, point);
+}
 
 BOOL CControlBase::OnTimer()
 {
-    BOOL bTaken = OnControlTimer();
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->OnTimer())
-            bTaken = TRUE;
-    }
-    return bTaken;
+    return CChildInputRouter(*this).Timer();
 }
 
 void CControlBase::AdjustPointForScroll(CPoint* /*pPoint*/)
@@ -406,12 +451,20 @@ BOOL CControlBase::OnControlRButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     return FALSE;
 }
 
+BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
+{
+    return CChildInputRouter(*this).DropFile(point, strFile);
+}
 
 BOOL CControlBase::OnControlTimer()
 {
     return FALSE;
 }
 
+BOOL CControlBase::OnCheckMouseLeave(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).CheckMouseLeave(nFlags, point);
+}
 
 BOOL CControlBase::IsSplitToTabs()
 {
@@ -435,6 +488,10 @@ void CControlBase::ShowControlWnd()
         pControl->ShowControlWnd();
 }
 
+LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return CControlNotifier(*this).HandleMessage(uID, uMsg, wParam, lParam);
+}
 
 // operations: the tree
 
@@ -734,345 +791,6 @@ LRESULT CControlBase::CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CControlBase::SetControlFocus(BOOL bFocus)
 {
     OnFocus(bFocus);
-}
-
-// overridables: input. The window calls the routers with its own coordinates; each router
-// passes the event to the child under the mouse or to the control's own handler, unless the
-// control is hidden or does not take the mouse.
-
-namespace {
-
-// A windowless tree without a host window still routes; a host window that is gone does not.
-bool WindowAlive(CControlBase* pControl)
-{
-    HWND hWnd = pControl->GetHWND();
-    return !hWnd || ::IsWindow(hWnd);
-}
-
-bool TakesPress(CControlBase* pChild, CPoint point)
-{
-    return pChild->PtInRect(point) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
-}
-
-} // namespace
-
-// The scroll bars of a scrolling container lie outside its scrolled content: they get the
-// point as it came; everything else gets the point in content coordinates.
-CPoint CControlBase::ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly)
-{
-    const UINT uID = pChild->GetID();
-    if (uID == DuiKit::kIdScrollVertical || (!bVerticalBarOnly && uID == DuiKit::kIdScrollHorizontal))
-        return point;
-    return ptAdjusted;
-}
-
-BOOL CControlBase::IsInputGated()
-{
-    return !m_bIsVisible || !m_bRresponse;
-}
-
-BOOL CControlBase::OnFocus(BOOL bFocus)
-{
-    if (m_bDuiMsgFocusChange)
-        SendMessage(DuiKit::kNotifyFocus, bFocus, 0);
-    if (!bFocus) {
-        for (CControlBase* pControl : m_vecControl)
-            pControl->OnFocus(FALSE);
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-
-    if (m_pControl && WindowAlive(m_pControl)) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if ((m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)) || m_bMouseDown)
-            return m_pControl->OnMouseMove(nFlags, ptChild);
-    }
-    m_pControl = nullptr;
-
-    if (!m_strTooltip.IsEmpty() && m_rc.PtInRect(point) && OnCheckMouseResponse(nFlags, pt)
-        && GetTooltipCtrlID() != m_uID) {
-        SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
-        SetTooltipCtrlID(m_uID);
-    }
-    OnControlSetCursor(nFlags, pt);
-    BOOL bResult = OnControlMouseMove(nFlags, pt);
-
-    if (m_bDragEnable && m_bMouseDown && m_pParentDuiObject && m_pParentDuiObject->GetRect().PtInRect(point))
-        DragBy(pt);
-
-    if (m_bDuiMsgMouseMove) {
-        if (!m_rc.PtInRect(point)) {
-            if (m_nMouseOutside == 0) {
-                m_nMouseOutside = 1;
-                SendMessage(DuiKit::kNotifyMouseLeave, nFlags, reinterpret_cast<LPARAM>(&pt));
-            }
-        } else {
-            m_nMouseOutside = 0;
-            SendMessage(DuiKit::kNotifyMouseMove, nFlags, reinterpret_cast<LPARAM>(&pt));
-        }
-    }
-
-    if (!m_bMouseDown) {
-        for (CControlBase* pChild : m_vecControl) {
-            const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-            if (pChild->OnMouseMove(nFlags, ptChild) && pChild->PtInRect(ptChild)) {
-                m_pControl = pChild;
-                bResult = TRUE;
-            }
-        }
-    }
-    return bResult;
-}
-
-void CControlBase::DragBy(CPoint point)
-{
-    CPoint offset(point.x - m_ptLastMouseDown.x, point.y - m_ptLastMouseDown.y);
-    CRect rc = m_rc;
-    rc.OffsetRect(offset);
-    SetRect(rc);
-    m_ptLastMouseDown = point;
-    if (m_bDuiMsgControlDrag)
-        SendMessage(DuiKit::kNotifyDrag, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
-    if (m_bIsVisible)
-        RequestParentUpdate(m_rc, TRUE);
-}
-
-BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = m_rc.PtInRect(point);
-    if (m_bMouseDown)
-        m_ptLastMouseDown = pt;
-    FindPressedChild(point, pt);
-    if (m_pControl)
-        return m_pControl->OnLButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (CDlgBase* pDialog = GetParentDialog(FALSE))
-        pDialog->SetFocusControl(this);
-    if (m_bDuiMsgMouseLDown && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyLButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonDown(nFlags, pt);
-}
-
-void CControlBase::FindPressedChild(CPoint point, CPoint ptAdjusted)
-{
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        if (TakesPress(*it, ChildPoint(*it, point, ptAdjusted, FALSE))) {
-            m_pControl = *it;
-            return;
-        }
-    }
-}
-
-BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl)
-        return m_pControl->OnLButtonUp(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (m_bDuiMsgMouseLUp)
-        SendMessage(DuiKit::kNotifyLButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonUp(nFlags, pt);
-}
-
-BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl) {
-        CControlBase* pChild = m_pControl;
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        BOOL bTaken = pChild->OnLButtonDblClk(nFlags, ptChild);
-        if (!bTaken && !pChild->m_bDblClk)
-            bTaken = pChild->OnLButtonDown(nFlags, ptChild);
-        return bTaken;
-    }
-    if (!m_bDblClk)
-        return OnControlLButtonDown(nFlags, pt);
-    if (m_bDuiMsgMouseLDblClk && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonDblClk(nFlags, pt);
-}
-
-BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
-            && m_pControl->OnScroll(bVertical, nFlags, ptChild, nLines))
-            return TRUE;
-    }
-    if (!m_rc.PtInRect(point))
-        return FALSE;
-    if (OnControlScroll(bVertical, nFlags, pt, nLines))
-        return TRUE;
-    for (CControlBase* pChild : m_vecControl) {
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->OnScroll(bVertical, nFlags, ptChild, nLines))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
-            && m_pControl->OnMouseScroll(bVertical, nFlags, ptChild))
-            return TRUE;
-    }
-    if (!m_rc.PtInRect(point))
-        return FALSE;
-    if (OnControlMouseScroll(bVertical, nFlags, pt))
-        return TRUE;
-    for (CControlBase* pChild : m_vecControl) {
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->OnMouseScroll(bVertical, nFlags, ptChild))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->OnKeyDown(nChar, nRepCnt, nModifiers))
-        return TRUE;
-    BOOL bTaken = OnControlKeyDown(nChar, nRepCnt, nModifiers);
-    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
-        bTaken = m_vecControl[i]->OnKeyDown(nChar, nRepCnt, nModifiers);
-    if (m_bDuiMsgKeyDown) {
-        SendMessage(DuiKit::kNotifyKeyDown, nChar, nModifiers);
-        return TRUE;
-    }
-    return bTaken;
-}
-
-BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->OnKeyUp(nChar, nRepCnt, nModifiers))
-        return TRUE;
-    BOOL bTaken = OnControlKeyUp(nChar, nRepCnt, nModifiers);
-    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
-        bTaken = m_vecControl[i]->OnKeyUp(nChar, nRepCnt, nModifiers);
-    if (m_bDuiMsgKeyUp)
-        SendMessage(DuiKit::kNotifyKeyUp, nChar, nModifiers);
-    return bTaken;
-}
-
-BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    FindPressedChild(point, pt);
-    if (m_pControl)
-        return m_pControl->OnRButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (m_bDuiMsgMouseRDown && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyRButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonDown(nFlags, pt);
-}
-
-BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl)
-        return m_pControl->OnRButtonUp(nFlags, ChildPoint(m_pControl, point, pt, TRUE)) > 0;
-    if (m_bDuiMsgMouseRUp)
-        SendMessage(DuiKit::kNotifyRButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonUp(nFlags, pt);
-}
-
-BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl) {
-        CControlBase* pChild = m_pControl;
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        BOOL bTaken = pChild->OnRButtonDblClk(nFlags, ptChild);
-        if (!bTaken && !pChild->m_bDblClk)
-            bTaken = pChild->OnRButtonDown(nFlags, ptChild);
-        return bTaken;
-    }
-    if (!m_bDblClk)
-        return OnControlRButtonDown(nFlags, pt);
-    if (m_bDuiMsgMouseRDblClk && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyRDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonDblClk(nFlags, pt);
-}
-
-BOOL CControlBase::OnCheckMouseLeave(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    const BOOL bHadHover = m_pHoverControl != nullptr;
-    if (m_pHoverControl && WindowAlive(m_pHoverControl)) {
-        m_pHoverControl->OnCheckMouseLeave(nFlags, point);
-        if (m_pHoverControl->PtInRect(point))
-            return TRUE;
-    }
-    m_pHoverControl = nullptr;
-    for (CControlBase* pChild : m_vecControl) {
-        if (pChild->PtInRect(point)) {
-            pChild->OnCheckMouseLeave(nFlags, point);
-            m_pHoverControl = pChild;
-        }
-    }
-    return (m_pHoverControl || bHadHover || !m_vecControl.empty()) ? TRUE : FALSE;
-}
-
-BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->PtInRect(point))
-        return m_pControl->OnDropFile(point, strFile);
-    if (!m_rc.PtInRect(point) || !m_bDropFileEnable)
-        return FALSE;
-    SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point),
-        reinterpret_cast<LPARAM>(strFile.GetString()));
-    return TRUE;
-}
-
-LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    return CControlNotifier(*this).HandleMessage(uID, uMsg, wParam, lParam);
 }
 
 // tooltips

@@ -165,8 +165,10 @@ public:
     void SetTipText(CString strTooltip);
 
 protected:
-    // The parts that do the control's jobs work on its state below.
+    // The parts that do the control's jobs work on its state below: the attribute table,
+    // the routing of input to the children, and the road of notifications.
     friend class CControlAttributeParser;
+    friend class CChildInputRouter;
     friend class CControlNotifier;
 
     // Applies a position string (the "pos" attribute, and again on every position change).
@@ -175,11 +177,6 @@ protected:
     CRect ReferenceRect(int nItems) const;
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
     void RequestParentUpdate(CRect rc, BOOL bUpdate);
-    // input
-    static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly);
-    BOOL IsInputGated();
-    void DragBy(CPoint point);
-    void FindPressedChild(CPoint point, CPoint ptAdjusted);
 
     // state
     CDuiObject* m_pParentDuiObject { nullptr };

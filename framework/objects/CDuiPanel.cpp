@@ -1,4 +1,5 @@
 #include "framework/objects/CDuiPanel.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/IDuiPanelPlugin.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
@@ -417,46 +418,32 @@ void CDuiPanel::SetControlDisable(BOOL bIsDisable)
 
 CControlBase* CDuiPanel::PressedChild(CPoint point, CPoint ptShifted)
 {
-    CControlBase* pPressed = nullptr;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        CControlBase* pChild = *it;
-        const CPoint ptChild = ChildPoint(pChild, point, ptShifted, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse()) {
-            pPressed = pChild;
-            break;
-        }
-    }
+    CControlBase* pPressed = CChildInputRouter(*this).TopmostPressable(point, ptShifted);
     // A scroll bar lies over the content: it takes the press at its own place.
     if (m_bEnableScroll && m_vecControl.size() >= kFirstContentChild) {
         for (size_t i = 0; i < kFirstContentChild; ++i) {
             CControlBase* pBar = m_vecControl[i];
-            if (IsScrollBar(pBar) && pBar->PtInRect(point) && pBar->IsControlVisible() && !pBar->GetDisable()
-                && pBar->IsResponse())
+            if (IsScrollBar(pBar) && CChildInputRouter::TakesPress(pBar, point))
                 return pBar;
         }
     }
     return pPressed;
 }
 
+// A scrolling panel holds the mouse anywhere in its virtual area, and its current child is
+// whatever lies under the press now (none when nothing does).
 BOOL CDuiPanel::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (IsInputGated())
+    CChildInputRouter router(*this);
+    if (router.IsGated())
         return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
+    const CPoint pt = router.ContentPoint(point);
     const CRect rcArea = (m_bEnableScroll && !m_rc2.IsRectEmpty()) ? m_rc2 : m_rc;
     m_bMouseDown = rcArea.PtInRect(pt);
     if (m_bMouseDown)
         m_ptLastMouseDown = pt;
     m_pControl = PressedChild(point, pt);
-    if (!m_pControl) {
-        if (CDlgBase* pDialog = GetParentDialog(FALSE))
-            pDialog->SetFocusControl(this);
-        if (m_bDuiMsgMouseLDown && m_rc.PtInRect(pt))
-            SendMessage(DuiKit::kNotifyLButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-        return OnControlLButtonDown(nFlags, pt);
-    }
-    return m_pControl->OnLButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
+    return router.DeliverPress(CChildInputRouter::kLeft, nFlags, point, pt, m_rc.PtInRect(pt));
 }
 
 void CDuiPanel::AdjustPointForScroll(CPoint* pPoint)
