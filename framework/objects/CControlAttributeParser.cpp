@@ -32,8 +32,12 @@ HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strNa
         Table::Flag(L"dropfile", &CControlBase::m_bDropFileEnable),
         { L"disable", &OnDisable },
         Table::Method(L"pos", &CControlBase::OnAttributePosChange),
-        { L"width", &OnWidth },
-        { L"height", &OnHeight },
+        { L"width", [](CControlBase& control, const CString& strValue, BOOL bLoading) {
+             return OnSize(control, strValue, bLoading, TRUE);
+         } },
+        { L"height", [](CControlBase& control, const CString& strValue, BOOL bLoading) {
+             return OnSize(control, strValue, bLoading, FALSE);
+         } },
         { L"menupos", &OnMenuPos },
         Table::Text(L"action", &CControlBase::m_strAction, S_FALSE),
         Table::Number(L"taskmsg", &CControlBase::m_bTaskMsg, S_OK),
@@ -60,28 +64,20 @@ HRESULT CControlAttributeParser::OnDisable(CControlBase& control, const CString&
 }
 
 // The size is applied at once; a two-item "pos", applied last, then places a control of it.
-HRESULT CControlAttributeParser::OnWidth(CControlBase& control, const CString& strValue, BOOL bLoading)
+HRESULT CControlAttributeParser::OnSize(CControlBase& control, const CString& strValue, BOOL bLoading, BOOL bWidth)
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    int nWidth = _wtoi(strValue);
-    DuiDpiScale(nWidth);
-    control.m_nWidth = nWidth;
+    int nSize = _wtoi(strValue);
+    DuiDpiScale(nSize);
     CRect rc = control.m_rc;
-    rc.right = rc.left + control.m_nWidth;
-    control.SetRect(rc);
-    return CDuiObject::LoadingResult(bLoading);
-}
-
-HRESULT CControlAttributeParser::OnHeight(CControlBase& control, const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nHeight = _wtoi(strValue);
-    DuiDpiScale(nHeight);
-    control.m_nHeight = nHeight;
-    CRect rc = control.m_rc;
-    rc.bottom = rc.top + control.m_nHeight;
+    if (bWidth) {
+        control.m_nWidth = nSize;
+        rc.right = rc.left + nSize;
+    } else {
+        control.m_nHeight = nSize;
+        rc.bottom = rc.top + nSize;
+    }
     control.SetRect(rc);
     return CDuiObject::LoadingResult(bLoading);
 }

@@ -18,8 +18,8 @@ public:
 private:
     // handlers of the attributes that parse their value (each refuses an empty one)
     static HRESULT OnDisable(CControlBase& control, const CString& strValue, BOOL bLoading);
-    static HRESULT OnWidth(CControlBase& control, const CString& strValue, BOOL bLoading);
-    static HRESULT OnHeight(CControlBase& control, const CString& strValue, BOOL bLoading);
+    // "width" (bWidth) and "height"
+    static HRESULT OnSize(CControlBase& control, const CString& strValue, BOOL bLoading, BOOL bWidth);
     static HRESULT OnMenuPos(CControlBase& control, const CString& strValue, BOOL bLoading);
     static HRESULT OnShortcut(CControlBase& control, const CString& strValue, BOOL bLoading);
     static HRESULT OnCursor(CControlBase& control, const CString& strValue, BOOL bLoading);

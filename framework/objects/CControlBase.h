@@ -15,7 +15,11 @@ class IDuiHostWnd;
 
 // Base of every windowless control: its place in the control tree, its position string,
 // visibility and disable state, its cached face (a memory bitmap) and the overridable
-// input handlers through which its window reaches it.
+// input handlers through which its window reaches it. Three jobs live in parts of their
+// own that work on the state declared here: its attributes (CControlAttributeParser), the
+// routing of its input to its children (CChildInputRouter) and the road of its
+// notifications (CControlNotifier). The virtual operations keep their order, which the
+// modules are built against; those whose work lies in a part only forward to it.
 class DUIKIT_API CControlBase : public CDuiObject
 {
 public:
