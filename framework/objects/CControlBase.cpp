@@ -4,7 +4,7 @@
 #include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/IDuiHostWnd.h"
-#include "framework/objects/CControlList.h"
+#include "framework/DuiDefines.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -101,8 +101,7 @@ CControlBase::~CControlBase()
     m_popup.ReleaseFrom(this);
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
-    CControlList::DeleteAll(m_vecControl);
-    CControlList::DeleteAll(m_vecArea);
+    m_children.DeleteAll();
     ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
     ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
 }
@@ -213,10 +212,7 @@ CDuiObject* CControlBase::GetParent()
 void CControlBase::SetHWND(HWND hWnd)
 {
     m_hWnd = hWnd;
-    for (CControlBase* pControl : m_vecControl)
-        pControl->SetHWND(hWnd);
-    for (CControlBase* pArea : m_vecArea)
-        pArea->SetHWND(hWnd);
+    m_children.SetHWND(hWnd);
 }
 
 void CControlBase::DrawControl(CDC& /*dc*/, CRect /*rcUpdate*/)
@@ -507,16 +503,12 @@ void CControlBase::AddControl(CControlBase* pControl)
 
 CControlBase* CControlBase::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
-        return pControl;
-    return CControlList::Find(m_vecArea, uID);
+    return m_children.Find(uID);
 }
 
 CControlBase* CControlBase::GetControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
-        return pControl;
-    return CControlList::Find(m_vecArea, strName);
+    return m_children.Find(strName);
 }
 
 CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
@@ -589,8 +581,7 @@ BOOL CControlBase::IsFocusControl()
 
 BOOL CControlBase::RemoveControl(CControlBase* pControl)
 {
-    auto it = std::find(m_vecControl.begin(), m_vecControl.end(), pControl);
-    if (!pControl || it == m_vecControl.end())
+    if (!pControl || std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         return FALSE;
     // The dialog must not keep a focus control that is about to be deleted, nor this
     // control a current or hover child.
@@ -604,9 +595,7 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
     // The place it leaves shows what lies under it at the next paint there.
     if (CDlgBase* pHost = HostDialogOf(m_hWnd, m_pParentDuiObject))
         pHost->MarkDirty(pControl->GetRect());
-    m_vecControl.erase(it);
-    delete pControl;
-    return TRUE;
+    return m_children.Remove(pControl);
 }
 
 void CControlBase::RemoveDuiHandlers()
@@ -628,14 +617,7 @@ void CControlBase::TestMainThread()
 
 BOOL CControlBase::DropControlAt(CPoint point, CString strXmlTemplate, CString strText)
 {
-    for (CControlBase* pControl : m_vecControl) {
-        if (!pControl->PtInRect(point))
-            continue;
-        if (pControl->IsSplitToTabs())
-            return pControl->SplitToTabs(strXmlTemplate, strText);
-        return pControl->DropControlAt(point, strXmlTemplate, strText);
-    }
-    return FALSE;
+    return m_children.DropControlAt(point, strXmlTemplate, strText);
 }
 
 // operations: state

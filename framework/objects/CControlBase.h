@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopupRef.h"
 #include "framework/objects/DuiPosition.h"
 #include "platform/CDC.h"
@@ -203,8 +204,9 @@ protected:
     int m_nImgChange { 0 };
     CString m_strSkin2;
     CString m_strSkin1;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
+    CControlHost m_children;                // the children and areas, owned
+    std::vector<CControlBase*>& m_vecControl { m_children.GetControls() };
+    std::vector<CControlBase*>& m_vecArea { m_children.GetAreas() };
     CControlBase* m_pControl { nullptr };
     CSize m_sizeMemDC { 0, 0 };
     CDC m_memDC;

@@ -86,24 +86,11 @@ LRESULT CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
         return 0;
     if (bUpdate)
         pControl->SetUpdate(FALSE, 0);
+    // Each later child is judged shown by its own flag: a panel of many children is not
+    // walked up to the window once for each.
     CRect rcInvalid = rcUpdate;
-    if (m_bInit) {
-        bool bAfter = false;
-        for (CControlBase* pOther : m_vecControl) {
-            if (pOther == pControl) {
-                bAfter = true;
-                continue;
-            }
-            if (!bAfter || !pOther->GetVisible())
-                continue;
-            const CRect rcOther = pOther->GetRect();
-            CRect rcMeet;
-            if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
-                continue;
-            pOther->SetUpdate(FALSE, 0);
-            rcInvalid.UnionRect(&rcInvalid, &rcOther);
-        }
-    }
+    if (m_bInit)
+        rcInvalid = m_children.RenewDrawnAfter(pControl, rcUpdate, 0, TRUE);
     rcInvalid.OffsetRect(-GetVirtualLeft(), -GetVirtualTop());
     rcInvalid.UnionRect(&rcInvalid, &m_rc);
     InvalidateRect(&rcInvalid, TRUE);
@@ -285,13 +272,7 @@ void CDuiPanel::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
 {
     if (pNode) {
         SetControlRect(m_rc);
-        for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-            CControlBase* pControl = CreateControlByName(child.name());
-            if (!pControl)
-                continue;
-            pControl->Load(child);
-            (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-        }
+        m_children.LoadChildren(pNode, [this](LPCTSTR lpszName) { return CreateControlByName(lpszName); }, FALSE);
         ApplyScrollRanges();
     }
     m_bInit = TRUE;

@@ -1,6 +1,5 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/DuiDefines.h"
-#include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgFileDrop.h"
 #include "framework/windows/CDlgPlacement.h"
 #include "framework/windows/CHandOverRecord.h"
@@ -105,10 +104,10 @@ CDlgBase::~CDlgBase()
     m_router.SetHover(nullptr);
     m_router.SetFocusQuietly(nullptr);
     m_drag.Reset();
-    CControlList::DeleteAll(m_vecControl);
-    CControlList::DeleteAll(m_vecBaseControl);
-    CControlList::DeleteAll(m_vecArea);
-    CControlList::DeleteAll(m_vecBaseArea);
+    CControlHost::DeleteAll(m_body.GetControls());
+    CControlHost::DeleteAll(m_base.GetControls());
+    CControlHost::DeleteAll(m_body.GetAreas());
+    CControlHost::DeleteAll(m_base.GetAreas());
 }
 
 BOOL CDlgBase::Create(UINT nIDTemplate, CWnd* pParentWnd)
@@ -135,38 +134,31 @@ CString CDlgBase::GetControlValue(CString strControlName, CString strAttribute) 
 
 CControlBase* CDlgBase::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
-        return pControl;
-    return CControlList::Find(m_vecArea, uID);
+    return m_body.Find(uID);
 }
 
 CControlBase* CDlgBase::GetControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
-        return pControl;
-    return CControlList::Find(m_vecArea, strName);
+    return m_body.Find(strName);
 }
 
 CControlBase* CDlgBase::GetBaseControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, uID))
-        return pControl;
-    return CControlList::FindDirect(m_vecBaseArea, uID);
+    return m_base.FindDirect(uID);
 }
 
 CControlBase* CDlgBase::GetBaseControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, strName))
-        return pControl;
-    return CControlList::FindDirect(m_vecBaseArea, strName);
+    return m_base.FindDirect(strName);
 }
 
+// A control added is shown at the next paint of its place, as the kept picture does not
+// have it yet.
 void CDlgBase::AddControl(CControlBase* pControl)
 {
     if (!pControl)
         return;
-    (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    m_body.Add(pControl);
     MarkDirty(pControl->GetRect());
 }
 
@@ -174,20 +166,20 @@ void CDlgBase::AddBaseControl(CControlBase* pControl)
 {
     if (!pControl)
         return;
-    (pControl->IsClass(L"area") ? m_vecBaseArea : m_vecBaseControl).push_back(pControl);
-    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    m_base.Add(pControl);
     MarkDirty(pControl->GetRect());
 }
 
+// The controls loaded are shown at the next paint, as the kept picture has none of them yet.
 void CDlgBase::LoadControlsFromXml(CRect /*rcClient*/, DuiXmlRef pXmlElem)
 {
-    for (DuiXmlRef child = pXmlElem.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), GetSafeHwnd(), this);
-        if (!pControl)
-            continue;
-        pControl->Load(child);
-        AddBaseControl(pControl);
-    }
+    m_base.LoadChildren(pXmlElem, ControlFactory(), FALSE);
+    MarkDirty(nullptr);
+}
+
+CControlHost::Factory CDlgBase::ControlFactory()
+{
+    return [this](LPCTSTR lpszName) { return DuiSystem::CreateControlByName(lpszName, GetSafeHwnd(), this); };
 }
 
 void CDlgBase::InitUI(CRect rcClient, DuiXmlRef pNode)
@@ -200,15 +192,10 @@ void CDlgBase::InitUI(CRect rcClient, DuiXmlRef pNode)
         else
             pPicture->SetShowMode(3, m_nFrameSize);
         pPicture->SetAttribute(L"pos", L"0,0,-0,-0", TRUE);
-        m_vecBaseArea.push_back(pPicture);
+        m_base.GetAreas().push_back(pPicture);
     }
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), GetSafeHwnd(), this);
-        if (!pControl)
-            continue;
-        pControl->Load(child);
-        AddControl(pControl);
-    }
+    m_body.LoadChildren(pNode, ControlFactory(), FALSE);
+    MarkDirty(nullptr);
 }
 
 void CDlgBase::ApplyControlValues()
@@ -347,11 +334,8 @@ void CDlgBase::OnTimer(UINT uTimerID)
 {
     if (uTimerID != m_uTimerAnimation)
         return;
-    // Areas have no animation.
-    for (CControlBase* pControl : m_vecBaseControl)
-        pControl->OnTimer();
-    for (CControlBase* pControl : m_vecControl)
-        pControl->OnTimer();
+    if (m_base.Tick(m_spAlive))
+        m_body.Tick(m_spAlive);
 }
 
 // CDuiObject overrides
@@ -397,8 +381,7 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
             if (uMsg == DuiKit::kNotifyClick)
                 OnSkin();
         } else {
-            for (CControlBase* pControl : CControlList::WithID(m_vecBaseControl, uID))
-                pControl->OnControlMessage(uID, uMsg, wParam, lParam);
+            m_base.Dispatch(uID, uMsg, wParam, lParam, m_spAlive);
         }
         return 0;
     }
@@ -420,23 +403,8 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
         return 0;
     CRect rcInvalid = rcUpdate;
     if (m_bInit) {
-        bool bAfter = false;
-        for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
-            for (CControlBase* pOther : *pList) {
-                if (pOther == pControl) {
-                    bAfter = true;
-                    continue;
-                }
-                if (!bAfter || !pOther->IsControlVisible())
-                    continue;
-                const CRect rcOther = pOther->GetRect();
-                CRect rcMeet;
-                if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
-                    continue;
-                pOther->SetUpdate(FALSE, clrBK);
-                rcInvalid.UnionRect(&rcInvalid, &rcOther);
-            }
-        }
+        const auto order = DrawingOrder();
+        rcInvalid = CControlHost::RenewDrawnAfter(order.data(), order.size(), pControl, rcUpdate, clrBK, FALSE);
     }
     if (m_hWnd)
         InvalidateRect(&rcInvalid, TRUE);
@@ -542,11 +510,7 @@ void CDlgBase::CreatePanelHandler(CControlBase* /*pPanel*/, CString /*strName*/)
 
 CControlBase* CDlgBase::SetControlRect(CControlBase* pControl, CRect rc)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlRect(pControl, rc);
 }
 
 CControlBase* CDlgBase::SetControlRect(UINT uControlID, CRect rc)
@@ -556,11 +520,7 @@ CControlBase* CDlgBase::SetControlRect(UINT uControlID, CRect rc)
 
 CControlBase* CDlgBase::SetControlVisible(CControlBase* pControl, BOOL bVisible)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bVisible);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlVisible(pControl, bVisible);
 }
 
 CControlBase* CDlgBase::SetControlVisible(UINT uControlID, BOOL bVisible)
@@ -570,11 +530,7 @@ CControlBase* CDlgBase::SetControlVisible(UINT uControlID, BOOL bVisible)
 
 CControlBase* CDlgBase::SetControlDisable(CControlBase* pControl, BOOL bDisable)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlDisable(pControl, bDisable);
 }
 
 CControlBase* CDlgBase::SetControlDisable(UINT uControlID, BOOL bDisable)
@@ -588,18 +544,10 @@ void CDlgBase::OnWindowSize(CRect /*rcClient*/)
 
 LRESULT CDlgBase::DispatchControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    // The list is taken first: a control's action may change the dialog's controls.
-    std::vector<CControlBase*> targets = CControlList::WithID(m_vecControl, uID);
-    if (targets.empty()) {
-        if (CControlBase* pControl = GetControl(uID))
-            targets.push_back(pControl);
-    }
-    const std::shared_ptr<bool> alive = m_spAlive;
-    for (CControlBase* pControl : targets) {
+    if (m_body.Dispatch(uID, uMsg, wParam, lParam, m_spAlive))
+        return 0;
+    if (CControlBase* pControl = GetControl(uID))
         pControl->OnControlMessage(uID, uMsg, wParam, lParam);
-        if (!*alive)
-            break;
-    }
     return 0;
 }
 
@@ -668,13 +616,7 @@ void CDlgBase::ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const C
 
 CControlBase* CDlgBase::GetReservedBaseControl(UINT uID, LPCTSTR lpszName)
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseControl, &m_vecBaseArea }) {
-        for (CControlBase* pControl : *pList) {
-            if (pControl->IsThisObject(uID, lpszName))
-                return pControl;
-        }
-    }
-    return nullptr;
+    return m_base.FindThis(uID, lpszName);
 }
 
 // operations: ending
@@ -802,9 +744,14 @@ void CDlgBase::PaintUpdateRect(CDC& dc, CRect rcUpdate)
     DrawControl(dc, rcUpdate);
 }
 
+std::array<const std::vector<CControlBase*>*, 4> CDlgBase::DrawingOrder() const
+{
+    return { &m_body.GetAreas(), &m_base.GetAreas(), &m_body.GetControls(), &m_base.GetControls() };
+}
+
 void CDlgBase::DrawControl(CDC& dc, CRect rcUpdate)
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
+    for (const std::vector<CControlBase*>* pList : DrawingOrder()) {
         for (CControlBase* pControl : *pList) {
             if (pControl)
                 pControl->Draw(dc, rcUpdate);
@@ -814,10 +761,8 @@ void CDlgBase::DrawControl(CDC& dc, CRect rcUpdate)
 
 void CDlgBase::UpdateControlsBackground()
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
-        for (CControlBase* pControl : *pList)
-            pControl->SetUpdate(FALSE, m_background.GetColour());
-    }
+    m_body.SetUpdate(FALSE, m_background.GetColour());
+    m_base.SetUpdate(FALSE, m_background.GetColour());
     if (m_hWnd)
         InvalidateRect(nullptr, TRUE);
 }
@@ -1118,7 +1063,8 @@ void CDlgBase::PlaceControls()
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bPlacingControls = TRUE;
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl }) {
+    for (std::vector<CControlBase*>* pList :
+        { &m_base.GetAreas(), &m_base.GetControls(), &m_body.GetAreas(), &m_body.GetControls() }) {
         for (size_t i = 0; i < pList->size(); ++i) {
             (*pList)[i]->OnPositionChange();
             if (!*alive)
@@ -1126,14 +1072,14 @@ void CDlgBase::PlaceControls()
         }
     }
     m_bPlacingControls = FALSE;
-    RecheckHover();
+    m_router.RecheckHover();
 }
 
 // input: the router's rules for a dialog
 
 IInputRouterHost::Layers CDlgBase::GetInputLayers()
 {
-    return Layers { &m_vecBaseControl, &m_vecControl };
+    return Layers { &m_base.GetControls(), &m_body.GetControls() };
 }
 
 BOOL CDlgBase::MovesUntracked(size_t nLayer)
@@ -1178,17 +1124,18 @@ void CDlgBase::FocusPressed(CControlBase* pControl)
     SetFocusControl(pControl);
 }
 
-// message handlers: input
-
-void CDlgBase::RecheckHover()
+HWND CDlgBase::GetInputWindow()
 {
-    if (!m_hWnd)
-        return;
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
-    OnMouseMove(0, point);
+    return m_hWnd;
 }
+
+// The dialog's own handler: a derived dialog's additions to it are not run again.
+void CDlgBase::RouteMouseMove(UINT nFlags, CPoint point)
+{
+    CDlgBase::OnMouseMove(nFlags, point);
+}
+
+// message handlers: input
 
 void CDlgBase::SetFocusControl(CControlBase* pControl)
 {
@@ -1198,11 +1145,11 @@ void CDlgBase::SetFocusControl(CControlBase* pControl)
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    m_router.TrackMouse(m_hWnd);
+    m_router.TrackMouse();
     m_router.MoveHover(nFlags, point, m_bIsLButtonDown);
     if (!*alive)
         return;
-    m_drag.Track(nFlags, point, m_vecControl);
+    m_drag.Track(nFlags, point, m_body.GetControls());
     if (!*alive || m_bIsLButtonDown)
         return;
     m_router.MoveLayers(nFlags, point);
@@ -1210,9 +1157,7 @@ void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)
 
 void CDlgBase::OnMouseLeave()
 {
-    m_router.SetTracking(FALSE);
-    if (!m_bIsLButtonDown)
-        m_router.LeaveHover();
+    m_router.OnMouseLeave(m_bIsLButtonDown);
 }
 
 void CDlgBase::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
@@ -1331,9 +1276,7 @@ void CDlgBase::OnRButtonDblClk(UINT nFlags, CPoint point)
 
 BOOL CDlgBase::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
-    CPoint point = pt;
-    ScreenToClient(&point);
-    return m_router.RouteWheel(zDelta, point);
+    return m_router.OnMouseWheel(zDelta, pt);
 }
 
 void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -1343,19 +1286,13 @@ void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 // keys
 
-UINT CDlgBase::GetKeyModifiers()
-{
-    return CDuiObject::MakeKeyModifier(::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
-        ::GetKeyState(VK_MENU) < 0);
-}
-
 CControlBase* CDlgBase::FindTabControl(BOOL bForward)
 {
     auto qualifies = [](CControlBase* pControl) {
         return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
     };
     CControlBase* pFocus = m_router.GetFocus();
-    std::vector<CControlBase*> order(m_vecControl);
+    std::vector<CControlBase*> order(m_body.GetControls());
     if (!bForward)
         std::reverse(order.begin(), order.end());
     auto itFocus = std::find(order.begin(), order.end(), pFocus);
@@ -1464,14 +1401,7 @@ void CDlgBase::BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, 
 
 BOOL CDlgBase::DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2)
 {
-    for (CControlBase* pControl : m_vecControl) {
-        if (!pControl->PtInRect(point))
-            continue;
-        if (pControl->IsSplitToTabs())
-            return pControl->SplitToTabs(strSplitValue1, strSplitValue2);
-        return pControl->DropControlAt(point, strSplitValue1, strSplitValue2);
-    }
-    return FALSE;
+    return m_body.DropControlAt(point, strSplitValue1, strSplitValue2);
 }
 
 void CDlgBase::EndControlDrag()
@@ -1494,7 +1424,7 @@ void CDlgBase::FinishControlDrag()
     if (CControlBase* pDragged = m_drag.GetControl())
         pDragged->SetRect(pDragged->GetRect());
     m_drag.Reset();
-    for (CControlBase* pControl : m_vecControl) {
+    for (CControlBase* pControl : m_body.GetControls()) {
         pControl->ShowControlWnd();
         pControl->UpdateControl(TRUE, FALSE);
     }

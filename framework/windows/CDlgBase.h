@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopupRef.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CWndShadow.h"
@@ -19,6 +20,7 @@
 #include "platform/CBitmap.h"
 #include "platform/CFont.h"
 #include <gdiplus.h>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -82,7 +84,7 @@ public:
     CControlBase* GetBaseControl(UINT uID);
     CControlBase* GetBaseControl(CString strName);
     // The body controls, in XML order.
-    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    std::vector<CControlBase*>& GetControls() { return m_body.GetControls(); }
     void AddControl(CControlBase* pControl);
     void AddBaseControl(CControlBase* pControl);
     void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);
@@ -123,7 +125,7 @@ public:
     // every control shown and redrawn.
     void FinishControlDrag();
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
-    static UINT GetKeyModifiers();
+    static UINT GetKeyModifiers() { return CInputRouter::GetKeyModifiers(); }
     // The dialog's one open popup (a popup deletes itself with its window); rc is in client
     // coordinates.
     void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
@@ -231,6 +233,8 @@ protected:
     };
 
     // XML loading
+    // Makes the controls of the dialog's XML, hosted in this dialog's window.
+    CControlHost::Factory ControlFactory();
     void SetDialogSize();
     void CreateTitleFont();
     void PlaceByGravity();
@@ -238,8 +242,10 @@ protected:
     HRESULT OnAttributeImageShadow(const CString& strValue, BOOL bLoading);
     void ApplyResizeStyle();
     void PlaceControls();
+    // The control vectors in drawing order: body areas, base areas, body controls, base
+    // controls; the chrome of "base" lies over the content.
+    std::array<const std::vector<CControlBase*>*, 4> DrawingOrder() const;
     // input
-    void RecheckHover();
     static BOOL IsResponsive(CControlBase* pControl);
     CControlBase* FindTabControl(BOOL bForward);
     void NotifyOutsideOnDeactivate();
@@ -255,6 +261,8 @@ protected:
     BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
     BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
     void FocusPressed(CControlBase* pControl) override;
+    HWND GetInputWindow() override;
+    void RouteMouseMove(UINT nFlags, CPoint point) override;
 
     // state: template
     CString m_strXmlFile;
@@ -296,10 +304,8 @@ protected:
     CWndShadow m_WndShadow;                        // the drop shadow, a window of its own
 
     // state: controls (all owned)
-    std::vector<CControlBase*> m_vecBaseControl;
-    std::vector<CControlBase*> m_vecBaseArea;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
+    CControlHost m_base;                           // "base": the chrome, and the frame picture
+    CControlHost m_body;                           // "body": the content
     std::vector<ControlValue> m_vecControlValue;
 
     // state: input
