@@ -220,9 +220,8 @@ BOOL CZeloApp::ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBefor
     if (pfnBeforeModal)
         (this->*pfnBeforeModal)();
     const INT_PTR nResult = pDialog->DoModal();
-    DuiSystem* pSystem = DuiSystem::Instance();
-    pSystem->RemoveDuiDialog(pDialog);
-    pSystem->RemoveDuiHandler(pHandler);
+    // The handler goes with its dialog.
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
     DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"CZeloApp: the dialog %s ended with %d", lpszTemplate, static_cast<int>(nResult));
     return nResult == IDOK;
 }

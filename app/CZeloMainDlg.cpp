@@ -449,9 +449,8 @@ void CZeloMainDlg::ShowQuotesDetail(const CString& strStockId, const CString& st
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     pHandler->SetStockID(strStockId);
     pDialog->DoModal();
-    // Removing a dialog leaves its handler registered; it goes with its dialog here.
+    // The price handler goes with its dialog.
     pSystem->RemoveDuiDialog(pDialog);
-    pSystem->RemoveDuiHandler(pHandler);
 }
 
 CRect CZeloMainDlg::GetQuotesDetailRect(int nWidth, int nHeight) const

@@ -284,11 +284,8 @@ void CToolbarSplit::SaveCustomView()
     if (pHandler)
         DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), TRUE);
     pDialog->DoModal();
-    DuiSystem* pSystem = DuiSystem::Instance();
-    pSystem->RemoveDuiDialog(pDialog);
-    // The handler served that dialog only; left registered it would point at a dead one.
-    if (pHandler)
-        pSystem->RemoveDuiHandler(pHandler);
+    // The module's handler goes with the dialog it served.
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
 }
 
 void CToolbarSplit::LoadCustomView()

@@ -294,12 +294,46 @@ void CDuiPanel::DrawControl(CDC& dc, CRect rcUpdate)
         m_pPlugin->DrawControl(&dc, rcUpdate);
 }
 
+namespace {
+
+const COLORREF kDropTargetFrame = RGB(13, 143, 214);
+
+// A split panel that a dragged function would drop into: its dialog drags a control whose
+// point lies inside it.
+bool IsDropTarget(CDuiPanel& panel)
+{
+    if (!panel.IsSplitToTabs())
+        return false;
+    CDlgBase* pDialog = panel.GetParentDialog(FALSE);
+    return pDialog && pDialog->IsDragging() && panel.GetRect().PtInRect(pDialog->GetDragPoint());
+}
+
+// One pixel along each edge, inside the panel.
+void DrawDropTargetFrame(CDC& dc, const CRect& rc)
+{
+    if (rc.IsRectEmpty())
+        return;
+    dc.FillSolidRect(rc.left, rc.top, rc.Width(), 1, kDropTargetFrame);
+    dc.FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, kDropTargetFrame);
+    dc.FillSolidRect(rc.left, rc.top, 1, rc.Height(), kDropTargetFrame);
+    dc.FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), kDropTargetFrame);
+}
+
+} // namespace
+
+// Under a drag the panel is composed off screen like a scrolled one, and framed, so the
+// user sees where the dragged function will go.
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate)
 {
-    if (!IsScrolling())
-        return CControlBaseFont::DrawSubControls(dc, rcUpdate);
-    DrawScrolled(dc, rcUpdate);
-    return TRUE;
+    const bool bDropTarget = IsDropTarget(*this);
+    BOOL bResult = TRUE;
+    if (IsScrolling() || bDropTarget)
+        DrawScrolled(dc, rcUpdate);
+    else
+        bResult = CControlBaseFont::DrawSubControls(dc, rcUpdate);
+    if (bDropTarget)
+        DrawDropTargetFrame(dc, m_rc);
+    return bResult;
 }
 
 // The visible part of the virtual area is composed in a buffer of the visible size whose

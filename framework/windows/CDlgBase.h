@@ -67,6 +67,7 @@ public:
     HWND GetTooltipWnd() const { return m_tooltip.GetSafeHwnd(); }
     BOOL IsDragPending() const { return m_drag.IsPending(); }
     BOOL IsDragging() const { return m_drag.IsActive(); }
+    CPoint GetDragPoint() const { return m_drag.GetCurrentPoint(); }
     void SetDragStartPoint(CPoint point) { m_drag.SetStartPoint(point); }
     void SetDragEndCursor(HCURSOR hCursor) { m_drag.SetEndCursor(hCursor); }
     void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_trayIcon.SetMenu(pHandler, strMenuXml); }

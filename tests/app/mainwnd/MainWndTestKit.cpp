@@ -12,11 +12,15 @@
 namespace {
 
 const void* g_pWatched = nullptr;
+std::size_t g_nWatchedSize = 0;     // 0: a delete of any size counts
 int g_nWatchedDeletes = 0;
 
-void NoteDelete(void* pObject)
+// A block the modules (or an inlined library call) took again at the watched address is
+// not seen here when it is made; a sized delete of another size is that block, not the
+// watched object.
+void NoteDelete(void* pObject, std::size_t nSize = 0)
 {
-    if (pObject && pObject == g_pWatched)
+    if (pObject && pObject == g_pWatched && (nSize == 0 || g_nWatchedSize == 0 || nSize == g_nWatchedSize))
         ++g_nWatchedDeletes;
 }
 
@@ -41,9 +45,9 @@ void operator delete(void* pObject) noexcept
     std::free(pObject);
 }
 
-void operator delete(void* pObject, std::size_t) noexcept
+void operator delete(void* pObject, std::size_t nSize) noexcept
 {
-    NoteDelete(pObject);
+    NoteDelete(pObject, nSize);
     std::free(pObject);
 }
 
@@ -160,9 +164,10 @@ std::wstring FixtureModule(const wchar_t* pszName)
 
 } // namespace
 
-void WatchDeletes(const void* pObject)
+void WatchDeletes(const void* pObject, std::size_t nSize)
 {
     g_pWatched = pObject;
+    g_nWatchedSize = nSize;
     g_nWatchedDeletes = 0;
 }
 

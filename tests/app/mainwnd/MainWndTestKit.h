@@ -5,6 +5,7 @@
 #include "app/CZeloApp.h"
 #include "app/CZeloMainDlg.h"
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,13 @@
 namespace MainWndTestKit
 {
 // Counts the deletes of the object at this address from now on (null stops counting).
-void WatchDeletes(const void* pObject);
+// With the object's size, a block of another size that reuses the address is not counted.
+void WatchDeletes(const void* pObject, std::size_t nSize = 0);
+template <class T>
+void WatchDeletes(const T* pObject)
+{
+    WatchDeletes(static_cast<const void*>(pObject), sizeof(T));
+}
 int WatchedDeletes();
 
 // Runs fnStep once on the user-interface thread when fnReady answers true (asked every

@@ -71,6 +71,22 @@ public:
     WPARAM m_nCode;
 };
 
+// Keeps its ticks and its end where the test still reads them once the handler has gone
+// with its dialog.
+class OutlivedHandler : public RecordingHandler
+{
+public:
+    OutlivedHandler(int& nTicks, bool& bDeleted) : m_nTicksSeen(nTicks), m_bDeleted(bDeleted) {}
+    ~OutlivedHandler() override { m_bDeleted = true; }
+    void OnTimer(UINT uTimerID, CString strTimerName) override
+    {
+        RecordingHandler::OnTimer(uTimerID, strTimerName);
+        ++m_nTicksSeen;
+    }
+    int& m_nTicksSeen;
+    bool& m_bDeleted;
+};
+
 class DialogEndingTest : public ::testing::Test
 {
 protected:
@@ -114,7 +130,9 @@ TEST_F(DialogEndingTest, RefusedOkKeepsAModelessDialogTickingAndCancelDeletesIt)
     CDlgBase* pDialog = m_pSystem->GetDuiDialog(0);
     ASSERT_NE(pDialog, nullptr);
     const HWND hWnd = pDialog->GetSafeHwnd();
-    RecordingHandler* pHandler = new RecordingHandler;
+    int nTicksSeen = 0;
+    bool bHandlerDeleted = false;
+    OutlivedHandler* pHandler = new OutlivedHandler(nTicksSeen, bHandlerDeleted);
     pHandler->m_bCanEnd = FALSE;
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     const UINT uTimer = pDialog->SetTimer(20, L"ending.tick", 1);
@@ -135,9 +153,10 @@ TEST_F(DialogEndingTest, RefusedOkKeepsAModelessDialogTickingAndCancelDeletesIt)
     ASSERT_TRUE(PumpUntil([&] { return m_builder.m_notes.nDeleted == 1; }, 10000)) << "the ended modeless dialog was not deleted";
     EXPECT_EQ(DialogCount(), 0);
     EXPECT_FALSE(::IsWindow(hWnd));
-    const int nTicksAtEnd = pHandler->m_nTicks;
+    EXPECT_TRUE(bHandlerDeleted) << "the handler registered for the ended dialog stayed behind";
+    const int nTicksAtEnd = nTicksSeen;
     PumpFor(150);
-    EXPECT_EQ(pHandler->m_nTicks, nTicksAtEnd) << "a tick reached the deleted dialog's handlers";
+    EXPECT_EQ(nTicksSeen, nTicksAtEnd) << "a tick reached the deleted dialog's handlers";
 }
 
 // WM_CLOSE without a close button changes nothing; a dialog that ends itself while one of
