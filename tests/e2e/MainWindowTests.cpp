@@ -228,7 +228,7 @@ int ReadViewMode(const std::wstring& strStage)
 
 TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeavingNoProcess)
 {
-    const std::wstring strStage = ProgramTestKit::StageFolder();
+    const std::wstring strStage = TestFiles::StageFolder();
     ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
     ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
     for (const ModeCase& mode : kModes) {
@@ -239,7 +239,7 @@ TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeaving
 
 TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextStart)
 {
-    const std::wstring strStage = ProgramTestKit::StageFolder();
+    const std::wstring strStage = TestFiles::StageFolder();
     ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
     ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
     StartupDriver::AcceptAgreement(strStage);

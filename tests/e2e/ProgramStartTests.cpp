@@ -9,7 +9,7 @@
 
 TEST(ProgramStart, StagedProgramReachesItsLoginDialogAndEndsLeavingNoProcess)
 {
-    const std::wstring strStage = ProgramTestKit::StageFolder();
+    const std::wstring strStage = TestFiles::StageFolder();
     ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
     ASSERT_TRUE(TestFiles::Exists(strStage + L"\\SYS\\SET\\Zelo.ui")) << "the stage has no main skin package";
     ASSERT_TRUE(TestFiles::Exists(strStage + L"\\SYS\\DLL\\ZeloQuote.dll")) << "the stage has no quote module";

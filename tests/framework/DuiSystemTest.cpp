@@ -4,6 +4,7 @@
 #include "framework/skin/DuiXmlDoc.h"
 #include "framework/runtime/IDuiLoadCallback.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 #include "TestZipWriter.h"
 #include "platform/CBitmap.h"
 #include <gtest/gtest.h>
@@ -407,35 +408,10 @@ TEST_F(DuiSystemTest, AnotherThreadLogsWhileTheSystemShutsDown)
     EXPECT_EQ(nEnds, 20u) << "a shutdown lost its last line";
 }
 
-namespace {
-
-// A 2 by 2 bitmap file of 24-bit pixels, as GDI+ reads it.
-std::string TinyBmp()
-{
-    const DWORD nRowBytes = 8;   // 2 pixels of 3 bytes, padded to 4
-    const DWORD nPixels = nRowBytes * 2;
-    BITMAPFILEHEADER file {};
-    BITMAPINFOHEADER info {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + nPixels;
-    info.biSize = sizeof(info);
-    info.biWidth = 2;
-    info.biHeight = 2;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = nPixels;
-    std::string strData(reinterpret_cast<const char*>(&file), sizeof(file));
-    strData.append(reinterpret_cast<const char*>(&info), sizeof(info));
-    strData.append(nPixels, '\x7F');
-    return strData;
-}
-
-} // namespace
-
 TEST_F(DuiSystemTest, LoadingABitmapDeletesTheOneTheWrapperOwnedAndKeepsABorrowedOne)
 {
-    TestFiles::WriteFile(m_strFolder + L"tiny.bmp", TinyBmp());
+    // A 2 by 2 bitmap file of 24-bit pixels, as GDI+ reads it.
+    TestFiles::WriteFile(m_strFolder + L"tiny.bmp", TestImages::BmpFile(2, 2, RGB(0x7F, 0x7F, 0x7F)));
     DuiSystem* pSystem = CreateOnFolder("");
     CSize size;
 

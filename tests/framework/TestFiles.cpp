@@ -13,6 +13,45 @@ std::wstring ProgramFolder()
     return strPath.substr(0, strPath.find_last_of(L'\\') + 1);
 }
 
+namespace {
+
+// Wine shows the Unix root as drive Z:.
+std::wstring OnDriveZ(std::wstring strUnixPath)
+{
+    for (wchar_t& ch : strUnixPath) {
+        if (ch == L'/')
+            ch = L'\\';
+    }
+    return L"Z:" + strUnixPath;
+}
+
+} // namespace
+
+std::wstring FromHostPath(const std::string& strUnixPath)
+{
+    const int nLength = ::MultiByteToWideChar(CP_UTF8, 0, strUnixPath.data(), static_cast<int>(strUnixPath.size()),
+        nullptr, 0);
+    std::wstring strWide(static_cast<size_t>(nLength), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, strUnixPath.data(), static_cast<int>(strUnixPath.size()), &strWide[0], nLength);
+    return OnDriveZ(strWide);
+}
+
+std::wstring StageFolder()
+{
+    wchar_t szValue[MAX_PATH * 4] {};
+    const DWORD nLength = ::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH * 4);
+    if (nLength == 0 || nLength >= MAX_PATH * 4)
+        return std::wstring();
+    return OnDriveZ(szValue);
+}
+
+std::wstring ScreensFolder()
+{
+    const std::wstring strFolder = FromHostPath(ZELO_TEST_BIN_DIR) + L"\\screens";
+    ::CreateDirectoryW(strFolder.c_str(), nullptr);
+    return strFolder;
+}
+
 void RemoveTree(const std::wstring& strFolder)
 {
     WIN32_FIND_DATAW data;

@@ -7,6 +7,14 @@
 namespace TestFiles
 {
 std::wstring ProgramFolder();                       // with a trailing backslash
+// A Unix path the harness hands over (a build folder, an environment value) as this
+// program sees it under Wine: the root is drive Z:.
+std::wstring FromHostPath(const std::string& strUnixPath);
+// The build's staged program folder (from ZELO_STAGE), empty when the harness set none.
+std::wstring StageFolder();
+// The one folder of every test program's pictures, tests-bin\screens (with no trailing
+// backslash); made when missing.
+std::wstring ScreensFolder();
 std::wstring MakeScratchFolder(const std::wstring& strName);   // under the program folder, emptied
 void RemoveTree(const std::wstring& strFolder);
 void WriteFile(const std::wstring& strPath, const std::string& strData);

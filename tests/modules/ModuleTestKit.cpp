@@ -1,4 +1,5 @@
 #include "ModuleTestKit.h"
+#include "TestFiles.h"
 #include "platform/CWnd.h"
 #include <gtest/gtest.h>
 
@@ -64,15 +65,8 @@ const std::vector<const char*> kTradeExports = {
 
 std::wstring StagedModulePath(const wchar_t* pszFile)
 {
-    wchar_t szStage[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szStage, MAX_PATH) == 0)
-        return pszFile;
-    // The test harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = std::wstring(L"Z:") + szStage + L"\\SYS\\DLL\\" + pszFile;
-    for (auto& ch : strPath)
-        if (ch == L'/')
-            ch = L'\\';
-    return strPath;
+    const std::wstring strStage = TestFiles::StageFolder();
+    return strStage.empty() ? std::wstring(pszFile) : strStage + L"\\SYS\\DLL\\" + pszFile;
 }
 
 // Module

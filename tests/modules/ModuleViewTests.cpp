@@ -120,15 +120,9 @@ TEST_F(ModuleViewTest, AViewShowsItsTypeAndParameterOnTheDarkPanel)
     ::UpdateWindow(dialog.Handle());
     DialogTestKit::Pump(400);
 
-    DialogTestKit::Canvas canvas(nWidth, nHeight, RGB(255, 0, 255));
-    RECT rc {};
-    ::GetWindowRect(dialog.Handle(), &rc);
-    const HDC hScreen = ::GetDC(nullptr);
-    ::BitBlt(canvas.GetDC(), 0, 0, nWidth, nHeight, hScreen, rc.left, rc.top, SRCCOPY);
-    ::ReleaseDC(nullptr, hScreen);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\module_view.png"));
+    const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::CaptureWindow(dialog.Handle());
+    const DialogTestKit::Canvas& canvas = *pCanvas;
+    canvas.SaveScreenshot(L"module_view.png");
 
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(nWidth / 2, nHeight - 40), RGB(0x1E, 0x24, 0x2B)))
         << "panel: " << DialogTestKit::Describe(canvas.Pixel(nWidth / 2, nHeight - 40));

@@ -1,10 +1,9 @@
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/framework/TestFiles.h"
 
 #include <rapidjson/document.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "service/Base64.h"
 #include "service/CMyCurl.h"
@@ -15,15 +14,9 @@ namespace {
 
 int ReadPort(const char* key)
 {
-    std::string path = std::string("Z:") + ZELO_STANDIN_STATE + "/ports.json";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
+    const std::string text = TestFiles::ReadFile(TestFiles::FromHostPath(ZELO_STANDIN_STATE "/ports.json"));
     rapidjson::Document document;
-    document.Parse(text.str().c_str());
+    document.Parse(text.c_str());
     if (document.HasParseError() || !document.IsObject() || !document.HasMember(key) || !document[key].IsInt())
         return 0;
     return document[key].GetInt();

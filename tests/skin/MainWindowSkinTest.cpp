@@ -9,7 +9,6 @@
 #include "framework/objects/CDuiPanel.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CDC.h"
-#include "platform/CDialogTemplate.h"
 #include "platform/CW2A.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -59,17 +58,10 @@ std::string Describe(const CRect& rc)
         std::to_string(rc.bottom) + ")";
 }
 
-class MainWindowSkinTest : public ::testing::Test
+class MainWindowSkinTest : public SkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_FALSE(StageFolder().empty()) << "ZELO_STAGE is not set";
-        CopyStagedPackages();
-        CDialogTemplate::Register(kTemplateId, CDialogTemplate());
-    }
     void SetUp() override { LoadPackage(L"Zelo.ui"); }
-    void TearDown() override { DuiSystem::Release(); }
 
     // The pane's function tabs as the framework builds them for a view dropped in tab mode.
     static void ExpectFunctionTabs(CControlBase* pPane, const std::string& strWhere)

@@ -13,7 +13,6 @@
 #include "framework/skin/DuiXmlRef.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CDC.h"
-#include "platform/CDialogTemplate.h"
 #include "platform/CW2A.h"
 #include <gdiplus.h>
 #include <gtest/gtest.h>
@@ -134,18 +133,9 @@ CControlBase* FindNamed(CDlgBase* pDialog, const wchar_t* pszName)
     return pControl ? pControl : pDialog->GetBaseControl(CString(pszName));
 }
 
-class SkinPackageTest : public ::testing::Test
+class SkinPackageTest : public SkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_FALSE(StageFolder().empty()) << "ZELO_STAGE is not set";
-        CopyStagedPackages();
-        CDialogTemplate::Register(kTemplateId, CDialogTemplate());
-    }
-
-    void TearDown() override { DuiSystem::Release(); }
-
     DuiSystem* Load(const PackageCase& package, IDuiLoadCallback* pCallback = nullptr)
     {
         return LoadPackage(package.pszPackage, pCallback);

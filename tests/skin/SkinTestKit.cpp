@@ -3,9 +3,8 @@
 #include "TestFiles.h"
 #include "app/controls/AppControlFactories.h"
 #include "framework/windows/CDlgBase.h"
-#include "platform/CDC.h"
+#include "platform/CDialogTemplate.h"
 #include "platform/CW2A.h"
-#include <gtest/gtest.h>
 
 using namespace DialogTestKit;
 
@@ -19,20 +18,6 @@ const COLORREF kDesk = RGB(200, 206, 214);
 
 } // namespace
 
-std::wstring StageFolder()
-{
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return std::wstring();
-    // The harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = std::wstring(L"Z:") + szValue;
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    return strPath;
-}
-
 // The program's folder layout under a scratch folder of the test program: the staged
 // packages at "SYS\SET\", named relative to the program folder as the program names them.
 std::wstring CopyStagedPackages()
@@ -41,7 +26,7 @@ std::wstring CopyStagedPackages()
     ::CreateDirectoryW((strRoot + L"SYS").c_str(), nullptr);
     ::CreateDirectoryW((strRoot + L"SYS\\SET").c_str(), nullptr);
     for (const wchar_t* pszName : { L"Patch.ui", L"Zelo.ui" }) {
-        const std::wstring strFrom = StageFolder() + L"\\SYS\\SET\\" + pszName;
+        const std::wstring strFrom = TestFiles::StageFolder() + L"\\SYS\\SET\\" + pszName;
         const std::wstring strTo = strRoot + L"SYS\\SET\\" + pszName;
         if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
             ADD_FAILURE() << "cannot copy " << CW2A(strFrom.c_str()).m_psz;
@@ -60,46 +45,47 @@ DuiSystem* LoadPackage(const wchar_t* pszPackage, IDuiLoadCallback* pCallback, c
     return pSystem;
 }
 
-CDlgBase* Build(const wchar_t* pszTemplate, const std::vector<std::vector<const wchar_t*>>& values)
+CDlgBase* Build(const wchar_t* pszTemplate, const std::function<void(CDlgBase*)>& fnBeforeWindow)
 {
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(pszTemplate, nullptr, CString(), TRUE, kTemplateId, TRUE);
     if (!pDialog)
         return nullptr;
-    for (const auto& value : values)
-        pDialog->SetControlValue(value[0], value[1], value[2]);
+    if (fnBeforeWindow)
+        fnBeforeWindow(pDialog);
     if (!pDialog->Create(kTemplateId, nullptr))
         return nullptr;
     Pump(150);
     return pDialog;
 }
 
+CDlgBase* Build(const wchar_t* pszTemplate, const std::vector<std::vector<const wchar_t*>>& values)
+{
+    return Build(pszTemplate, [&values](CDlgBase* pDialog) {
+        for (const auto& value : values)
+            pDialog->SetControlValue(value[0], value[1], value[2]);
+    });
+}
+
 void Screenshot(CDlgBase* pDialog, const std::wstring& strFile)
 {
-    CRect rcClient;
-    pDialog->GetClientRect(&rcClient);
-    Canvas canvas(rcClient.Width() + 2 * kScreenMargin, rcClient.Height() + 2 * kScreenMargin, kDesk);
-    POINT ptOld {};
-    ::SetViewportOrgEx(canvas.GetDC(), kScreenMargin, kScreenMargin, &ptOld);
-    pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
-    ::SetViewportOrgEx(canvas.GetDC(), ptOld.x, ptOld.y, nullptr);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strFile)) << CW2A(strFile.c_str()).m_psz;
+    PaintDialog(pDialog, kDesk, kScreenMargin)->SaveScreenshot(strFile);
 }
 
 void ScreenshotWindow(HWND hWnd, const std::wstring& strFile)
 {
-    RECT rc {};
-    ::GetWindowRect(hWnd, &rc);
-    const int nWidth = rc.right - rc.left + 2 * kScreenMargin;
-    const int nHeight = rc.bottom - rc.top + 2 * kScreenMargin;
-    Canvas canvas(nWidth, nHeight, kDesk);
-    HDC hScreen = ::GetDC(nullptr);
-    ::BitBlt(canvas.GetDC(), 0, 0, nWidth, nHeight, hScreen, rc.left - kScreenMargin, rc.top - kScreenMargin, SRCCOPY);
-    ::ReleaseDC(nullptr, hScreen);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strFile)) << CW2A(strFile.c_str()).m_psz;
+    EXPECT_TRUE(TestImages::SaveScreenArea(hWnd, strFile, kScreenMargin)) << CW2A(strFile.c_str()).m_psz;
+}
+
+void SkinTest::SetUpTestSuite()
+{
+    ASSERT_FALSE(TestFiles::StageFolder().empty()) << "ZELO_STAGE is not set";
+    CopyStagedPackages();
+    CDialogTemplate::Register(kTemplateId, CDialogTemplate());
+}
+
+void SkinTest::TearDown()
+{
+    DuiSystem::Release();
 }
 
 } // namespace SkinTestKit

@@ -1,8 +1,11 @@
 #pragma once
-// What the skin package tests share: the staged packages copied into the program's folder
-// layout, the framework on one of them with the application's own controls, a template
-// built as its window, and a picture of a dialog over a plain desk.
+// The one fixture of the tests on the skin packages as the program stages them: the staged
+// packages copied into the program's folder layout, the framework on one of them with the
+// application's own controls, a template built as its window, and a picture of a dialog over
+// a plain desk saved into the one screenshots folder.
 #include "framework/runtime/DuiSystem.h"
+#include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,6 @@ namespace SkinTestKit
 const UINT kAppId = 1116;
 const UINT kTemplateId = 102;
 
-// The build's staged program folder (from ZELO_STAGE), empty when it is not set.
-std::wstring StageFolder();
 // Copies the staged packages under the test program's scratch folder "skin_pkg".
 std::wstring CopyStagedPackages();
 
@@ -24,11 +25,22 @@ std::wstring CopyStagedPackages();
 DuiSystem* LoadPackage(const wchar_t* pszPackage, IDuiLoadCallback* pCallback = nullptr,
     const wchar_t* pszVariant = nullptr);
 
-// Builds the template as its window; each value (control, attribute, value) is set before
-// the window is made. Null on failure.
+// Builds the template as its window; fnBeforeWindow (a handler to register, values to set)
+// runs on the dialog object before its window is made. Null on failure.
+CDlgBase* Build(const wchar_t* pszTemplate, const std::function<void(CDlgBase*)>& fnBeforeWindow);
+// Each value (control, attribute, value) is set before the window is made.
 CDlgBase* Build(const wchar_t* pszTemplate, const std::vector<std::vector<const wchar_t*>>& values = {});
 // The dialog painted over a plain desk with a margin, as tests-bin\screens\<file>.
 void Screenshot(CDlgBase* pDialog, const std::wstring& strFile);
 // A window as the screen shows it (layered popups such as menus), with a margin.
 void ScreenshotWindow(HWND hWnd, const std::wstring& strFile);
+
+// The staged packages copied once for the test suite and the dialog template registered; the
+// framework released after each test. A test loads the package it needs (LoadPackage).
+class SkinTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void TearDown() override;
+};
 }

@@ -415,18 +415,14 @@ TEST_F(FunctionTabsTest, ScreenshotOfADialogWithFunctionTabs)
     ClickAt(m_hWnd, TabCentre(1));
     DialogTestKit::MoveTo(m_hWnd, TabCentre(2));
     Pump(100);
-    CRect rcClient;
-    m_pDialog->GetClientRect(&rcClient);
-    DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
-    m_pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+    const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(255, 0, 255));
+    const DialogTestKit::Canvas& canvas = *pCanvas;
     // The selected tab's underline, and the chart page's colour below the strip.
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(10 + 87 + 40, 10 + 23), RGB(0x0C, 0x8B, 0xCF), 8))
         << DialogTestKit::Describe(canvas.Pixel(10 + 87 + 40, 10 + 23));
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(300, 300), RGB(0x3B, 0x2A, 0x4D), 8))
         << DialogTestKit::Describe(canvas.Pixel(300, 300));
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\function_tabs.png"));
+    canvas.SaveScreenshot(L"function_tabs.png");
 }
 
 } // namespace

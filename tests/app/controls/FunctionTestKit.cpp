@@ -1,4 +1,5 @@
 #include "FunctionTestKit.h"
+#include "FunctionTabPictures.h"
 #include "TestFiles.h"
 #include "app/controls/CFunctionButton.h"
 #include "app/controls/CFunctionTabCtrl.h"
@@ -57,26 +58,6 @@ void WritePages()
     TestFiles::WriteFile(strPages + L"dlg_function.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"200\" height=\"120\" title=\"${TITLE}\"><body>"
         "<div pos=\"0,0,-0,-0\" xml=\"${DIV}\"/></body></dlg>\n");
-}
-
-void WriteImages()
-{
-    using DialogTestKit::WritePng;
-    // Tab face: three frames (normal, hover, selected) of 87 x 24.
-    WritePng(L"tab_edit.png", 261, 24, [](int x, int y) -> Gdiplus::ARGB {
-        const int f = x / 87;
-        if (f == 2)
-            return y >= 22 ? 0xFF0C8BCFu : 0xFF2B3138u;
-        return f == 1 ? 0xFF262D35u : 0xFF1E242Bu;
-    });
-    WritePng(L"tab_close.png", 48, 12, [](int x, int y) -> Gdiplus::ARGB {
-        const int cx = x % 12;
-        return (cx >= 2 && cx <= 9 && y >= 2 && y <= 9 && (cx == y || cx == 11 - y)) ? 0xFFD8DEE4u : 0x00000000u;
-    });
-    WritePng(L"tab_add.png", 76, 19, [](int x, int y) -> Gdiplus::ARGB {
-        const int cx = x % 19;
-        return ((cx == 9 && y >= 4 && y <= 14) || (y == 9 && cx >= 4 && cx <= 14)) ? 0xFFD8DEE4u : 0x00000000u;
-    });
 }
 
 PageLog g_log;
@@ -201,7 +182,7 @@ void StartFramework()
     WritePages();
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"dlgtest_pkg\\xml\\resource.xml", 1116, 102, CString());
-    WriteImages();
+    FunctionTabPictures::Write();
     DuiSystem::SetDialogBuilder(&g_builder);
     AddFactory(&DateTimeName, &CreateDateTime);
     AddFactory(&ButtonName, &CreateButton);
@@ -237,14 +218,6 @@ void DestroyDialog(CDlgBase* pDialog)
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
     DialogTestKit::Pump(200);
-    CRect rc;
-    ::GetWindowRect(hWnd, &rc);
-    DialogTestKit::Canvas canvas(rc.Width(), rc.Height(), RGB(255, 0, 255));
-    HDC hScreen = ::GetDC(nullptr);
-    ::BitBlt(canvas.GetDC(), 0, 0, rc.Width(), rc.Height(), hScreen, rc.left, rc.top, SRCCOPY);
-    ::ReleaseDC(nullptr, hScreen);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    return DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + strName);
+    return TestImages::SaveScreenArea(hWnd, strName);
 }
 }

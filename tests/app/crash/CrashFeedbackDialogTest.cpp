@@ -37,11 +37,7 @@ const wchar_t kTail[] = L"id=JXQ&pl=PC&pn=19&vc=3.2.1&vn=&pm=0123456789abcdef012
 
 std::wstring SkinTemplatePath()
 {
-    std::wstring path = L"Z:" + std::wstring(CTextCodec::FromUtf8(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml").GetString());
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
+    return TestFiles::FromHostPath(ZELO_SKIN_SOURCE_DIR "/Zelo.ui/xml/win_crash_feedback.xml");
 }
 
 void Pump()
@@ -148,13 +144,7 @@ protected:
     // The dialog as it paints itself, for a person to look at.
     void SaveScreen(const wchar_t* pszName)
     {
-        CRect rcClient;
-        ::GetClientRect(m_hWnd, &rcClient);
-        DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 255, 255));
-        m_pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
-        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\" + pszName));
+        DialogTestKit::PaintDialog(m_pDialog, RGB(255, 255, 255))->SaveScreenshot(pszName);
     }
 
     // The end code the dialog was asked to end with; 0 when none.

@@ -137,20 +137,8 @@ const char kMessageBoxXml[] =
 // A strip of nFrames frames of nWidth x nHeight, each a shade of the colour with a border.
 void WriteStrip(const std::wstring& strName, int nWidth, int nHeight, int nFrames, Gdiplus::ARGB argb)
 {
-    Gdiplus::Bitmap bitmap(nWidth * nFrames, nHeight, PixelFormat32bppARGB);
-    const Gdiplus::Color base(argb);
-    for (int x = 0; x < nWidth * nFrames; ++x) {
-        const int nShade = (x / nWidth) * 20;
-        for (int y = 0; y < nHeight; ++y) {
-            const bool bBorder = (x % nWidth) == 0 || (x % nWidth) == nWidth - 1 || y == 0 || y == nHeight - 1;
-            bitmap.SetPixel(x, y, bBorder ? Gdiplus::Color(0xFF505A64)
-                                          : Gdiplus::Color(255, static_cast<BYTE>(std::max(0, base.GetR() - nShade)),
-                                              static_cast<BYTE>(std::max(0, base.GetG() - nShade)), base.GetB()));
-        }
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(TestImages::FindPngEncoder(clsid));
-    ASSERT_EQ(bitmap.Save((ProgramFolder() + L"mh_skin\\" + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WriteShadedStripPng(ProgramFolder() + L"mh_skin\\" + strName, nWidth, nHeight, nFrames, argb,
+        20));
 }
 
 void WriteSkin()
@@ -410,8 +398,6 @@ void PressFrameworkBoxButton(CDlgBase* pBox, const wchar_t* pszButton)
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    const std::wstring strFolder = ProgramFolder() + L"..\\screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    return TestImages::SaveScreenArea(hWnd, strFolder + L"\\" + strName + L".png");
+    return TestImages::SaveScreenArea(hWnd, strName + L".png");
 }
 }

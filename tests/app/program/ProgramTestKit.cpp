@@ -9,20 +9,6 @@
 namespace ProgramTestKit
 {
 
-std::wstring StageFolder()
-{
-    wchar_t szValue[MAX_PATH] {};
-    if (::GetEnvironmentVariableW(L"ZELO_STAGE", szValue, MAX_PATH) == 0)
-        return L"";
-    // The harness passes the Unix path; Wine maps the root as drive Z:.
-    std::wstring strPath = L"Z:";
-    strPath += szValue;
-    for (auto& ch : strPath)
-        if (ch == L'/')
-            ch = L'\\';
-    return strPath;
-}
-
 std::wstring FixtureStageFolder()
 {
     return TestFiles::ProgramFolder() + L"app-stage";
@@ -38,11 +24,7 @@ namespace {
 // The stand-in's HTTPS port from its ports file, 0 when it is not running.
 int StandInPort()
 {
-    std::string strPath = "Z:" ZELO_STANDIN_PORTS;
-    for (auto& ch : strPath)
-        if (ch == '/')
-            ch = '\\';
-    const std::string strPorts = TestFiles::ReadFile(std::wstring(strPath.begin(), strPath.end()));
+    const std::string strPorts = TestFiles::ReadFile(TestFiles::FromHostPath(ZELO_STANDIN_PORTS));
     const size_t nKey = strPorts.find("\"https\"");
     if (nKey == std::string::npos)
         return 0;
@@ -171,15 +153,7 @@ bool IsPainted(HWND hWnd)
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)
 {
-    // This process may run no GDI+ of its own (the program under test is another one).
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    const bool bSaved = TestImages::SaveScreenArea(hWnd, strFolder + L"\\" + strName);
-    Gdiplus::GdiplusShutdown(token);
-    return bSaved;
+    return TestImages::SaveScreenArea(hWnd, strName);
 }
 
 int CountProcesses(const wchar_t* pszExeName)

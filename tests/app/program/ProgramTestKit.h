@@ -6,8 +6,6 @@
 
 namespace ProgramTestKit
 {
-// The build's staged program folder (from ZELO_STAGE), empty when it is not set.
-std::wstring StageFolder();
 // The copy of the staged program that runs on the fixture skins and modules.
 std::wstring FixtureStageFolder();
 // The fixture module DLLs beside the test programs.

@@ -17,29 +17,14 @@ using DialogTestKit::Pump;
 
 namespace {
 
-class CustomViewTest : public ::testing::Test
+class CustomViewTest : public SplitTabsFixture
 {
 protected:
-    static void SetUpTestSuite() { s_pSession = new Session; }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_pSession->IsReady()) << "the staged quote module did not load";
-        TestFiles::RemoveTree(TestFiles::ProgramFolder() + L"USER");
-        ASSERT_NE(s_pSession->OpenMainWindow(), nullptr);
-    }
     void TearDown() override
     {
         CloseDialog();
-        s_pSession->CloseMainWindow();
+        SplitTabsFixture::TearDown();
     }
-
-    Session& S() { return *s_pSession; }
 
     // The dialogs open modeless here, over the main window, so that the test can click in them.
     CDlgBase* OpenSaveDialog()
@@ -102,11 +87,8 @@ protected:
     }
     std::wstring ViewFile(int nSlot) { return ScrFolder() + kAccount + L"_custom_" + std::to_wstring(nSlot) + L".json"; }
 
-    static Session* s_pSession;
     CDlgBase* m_pDialog { nullptr };
 };
-
-Session* CustomViewTest::s_pSession = nullptr;
 
 } // namespace
 

@@ -14,26 +14,9 @@ using DialogTestKit::Pump;
 
 namespace {
 
-class SplitTabsTest : public ::testing::Test
+class SplitTabsTest : public SplitTabsFixture
 {
 protected:
-    static void SetUpTestSuite() { s_pSession = new Session; }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_pSession->IsReady()) << "the staged quote module did not load";
-        TestFiles::RemoveTree(TestFiles::ProgramFolder() + L"USER");
-        ASSERT_NE(s_pSession->OpenMainWindow(), nullptr);
-        m_hWnd = s_pSession->MainHwnd();
-    }
-    void TearDown() override { s_pSession->CloseMainWindow(); }
-
-    Session& S() { return *s_pSession; }
     CRect PaneRect(const wchar_t* pszPane) { return S().Pane(pszPane)->GetRect(); }
     CPoint TabCentre(const wchar_t* pszPane, int nItem)
     {
@@ -71,12 +54,7 @@ protected:
     }
     bool SaveLayout() { return S().Quote().SaveLayoutSetting(S().Layout()); }
     bool LoadLayout() { return S().Quote().LoadLayoutSetting(S().Layout()); }
-
-    static Session* s_pSession;
-    HWND m_hWnd { nullptr };
 };
-
-Session* SplitTabsTest::s_pSession = nullptr;
 
 const wchar_t kLeft[] = L"pane.left";
 const wchar_t kRight[] = L"pane.right";
@@ -246,10 +224,8 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
     DialogTestKit::MoveTo(m_hWnd, CPoint(450, 470));
     Pump(150);
 
-    CRect rcClient;
-    S().MainWindow()->GetClientRect(&rcClient);
-    DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
-    S().MainWindow()->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+    const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(S().MainWindow(), RGB(255, 0, 255));
+    const DialogTestKit::Canvas& canvas = *pCanvas;
     // The left pane shows the quote page's colour, the right pane the chart page's.
     const CRect rcLeft = PaneRect(kLeft);
     const CRect rcRight = PaneRect(kRight);
@@ -257,7 +233,5 @@ TEST_F(SplitTabsTest, ScreenshotOfTwoPanesWithFunctionTabs)
         << DialogTestKit::Describe(canvas.Pixel(rcLeft.CenterPoint().x, rcLeft.bottom - 20));
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20), RGB(0x3B, 0x2A, 0x4D), 8))
         << DialogTestKit::Describe(canvas.Pixel(rcRight.CenterPoint().x, rcRight.bottom - 20));
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\split_tabs_two_panes.png"));
+    canvas.SaveScreenshot(L"split_tabs_two_panes.png");
 }

@@ -1,4 +1,5 @@
 #include "SplitTabsTestKit.h"
+#include "FunctionTabPictures.h"
 #include "ModuleTestKit.h"
 #include "TestFiles.h"
 #include "app/CZeloApp.h"
@@ -53,11 +54,7 @@ std::string PageXml(const std::string& strTitleAttribute, const std::string& str
 // (a Unix path, which Wine shows as drive Z:).
 void CopySkinTemplate(const wchar_t* pszName)
 {
-    const std::string strFolder(ZELO_SKIN_XML_DIR);
-    std::wstring strSource = L"Z:" + std::wstring(strFolder.begin(), strFolder.end()) + L"/" + pszName;
-    for (auto& ch : strSource)
-        if (ch == L'/')
-            ch = L'\\';
+    const std::wstring strSource = TestFiles::FromHostPath(ZELO_SKIN_XML_DIR) + L"\\" + pszName;
     TestFiles::WriteFile(DialogTestKit::PackageFolder() + L"pages\\" + pszName, TestFiles::ReadFile(strSource));
 }
 
@@ -80,23 +77,7 @@ void WritePackage()
         "  <div name=\"pane.left\" pos=\"0,0,-0,-0\" swap=\"1\"/>\n</div>\n");
     CopySkinTemplate(L"dlg_saveCustomView.xml");
     CopySkinTemplate(L"dlg_loadCustomView.xml");
-
-    using DialogTestKit::WritePng;
-    // Tab face: three frames (normal, hover, selected) of 87 x 24.
-    WritePng(L"tab_edit.png", 261, 24, [](int x, int y) -> Gdiplus::ARGB {
-        const int f = x / 87;
-        if (f == 2)
-            return y >= 22 ? 0xFF0C8BCFu : 0xFF2B3138u;
-        return f == 1 ? 0xFF262D35u : 0xFF1E242Bu;
-    });
-    WritePng(L"tab_close.png", 48, 12, [](int x, int y) -> Gdiplus::ARGB {
-        const int cx = x % 12;
-        return (cx >= 2 && cx <= 9 && y >= 2 && y <= 9 && (cx == y || cx == 11 - y)) ? 0xFFD8DEE4u : 0x00000000u;
-    });
-    WritePng(L"tab_add.png", 76, 19, [](int x, int y) -> Gdiplus::ARGB {
-        const int cx = x % 19;
-        return ((cx == 9 && y >= 4 && y <= 14) || (y == 9 && cx >= 4 && cx <= 14)) ? 0xFFD8DEE4u : 0x00000000u;
-    });
+    FunctionTabPictures::Write();
 }
 
 // Two function buttons that drag a page onto a pane, and the full layout below them.
@@ -201,7 +182,33 @@ CFunctionTabCtrl* Session::TabsOf(const wchar_t* pszPane) const
     return pPane ? dynamic_cast<CFunctionTabCtrl*>(pPane->GetControl(CString(L"split.tab.controls"))) : nullptr;
 }
 
-// input
+// SplitTabsFixture
+
+Session* SplitTabsFixture::s_pSession = nullptr;
+
+void SplitTabsFixture::SetUpTestSuite()
+{
+    s_pSession = new Session;
+}
+
+void SplitTabsFixture::TearDownTestSuite()
+{
+    delete s_pSession;
+    s_pSession = nullptr;
+}
+
+void SplitTabsFixture::SetUp()
+{
+    ASSERT_TRUE(s_pSession->IsReady()) << "the staged quote module did not load";
+    TestFiles::RemoveTree(TestFiles::ProgramFolder() + L"USER");
+    ASSERT_NE(s_pSession->OpenMainWindow(), nullptr);
+    m_hWnd = s_pSession->MainHwnd();
+}
+
+void SplitTabsFixture::TearDown()
+{
+    s_pSession->CloseMainWindow();
+}
 
 // what the tests compare
 

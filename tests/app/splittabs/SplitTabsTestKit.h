@@ -5,6 +5,7 @@
 #include "DialogTestKit.h"
 #include "framework/controls/CDuiTabCtrl.h"
 #include "app/CZeloModuleHost.h"
+#include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <memory>
 #include <string>
@@ -49,6 +50,23 @@ private:
     std::unique_ptr<CZeloApp> m_pApp;
     CDlgBase* m_pMain { nullptr };
     bool m_bReady { false };
+};
+
+// The split-tab tests' fixture: one session for the whole suite (the module loads once);
+// each test starts with no saved layout on a new main window, closed again afterwards.
+class SplitTabsFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    Session& S() { return *s_pSession; }
+    HWND m_hWnd { nullptr };   // the main window's
+
+private:
+    static Session* s_pSession;
 };
 
 // Real input at client points of a window.

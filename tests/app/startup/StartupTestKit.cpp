@@ -23,28 +23,14 @@ Script* g_pScript = nullptr;
 
 std::wstring SourceFolder()
 {
-    std::wstring strPath = L"Z:";
-    for (const char* p = ZELO_TEST_SOURCE_DIR; *p; ++p)
-        strPath += (*p == '/') ? L'\\' : static_cast<wchar_t>(*p);
-    return strPath + L"\\";
+    return TestFiles::FromHostPath(ZELO_TEST_SOURCE_DIR) + L"\\";
 }
 
-// A strip of nFrames square frames, each filled with its own shade of the colour.
+// A strip of nFrames square frames, each a shade of the colour.
 void WriteStrip(const std::wstring& strName, int nFrame, int nFrames, Gdiplus::ARGB argb)
 {
-    Gdiplus::Bitmap bitmap(nFrame * nFrames, nFrame, PixelFormat32bppARGB);
-    for (int x = 0; x < nFrame * nFrames; ++x) {
-        const int nShade = (x / nFrame) * 24;
-        for (int y = 0; y < nFrame; ++y) {
-            const bool bBorder = (x % nFrame) == 0 || (x % nFrame) == nFrame - 1 || y == 0 || y == nFrame - 1;
-            Gdiplus::Color color(bBorder ? 0xFF505A64 : argb);
-            bitmap.SetPixel(x, y, Gdiplus::Color(color.GetA(), static_cast<BYTE>(std::max(0, color.GetR() - nShade)),
-                static_cast<BYTE>(std::max(0, color.GetG() - nShade)), color.GetB()));
-        }
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(TestImages::FindPngEncoder(clsid));
-    ASSERT_EQ(bitmap.Save((ProgramFolder() + L"startup_skin\\" + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WriteShadedStripPng(ProgramFolder() + L"startup_skin\\" + strName, nFrame, nFrame, nFrames,
+        argb, 24));
 }
 
 CPoint ScreenPoint(CDlgBase* pDialog, CPoint ptClient)
@@ -174,9 +160,7 @@ bool SaveScreenshot(CDlgBase* pDialog, const std::wstring& strName)
 {
     if (!pDialog)
         return false;
-    const std::wstring strFolder = ProgramFolder() + L"..\\screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    return TestImages::SaveScreenArea(pDialog->GetSafeHwnd(), strFolder + L"\\" + strName + L".png");
+    return TestImages::SaveScreenArea(pDialog->GetSafeHwnd(), strName + L".png");
 }
 
 // Script

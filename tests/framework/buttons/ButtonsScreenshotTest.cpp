@@ -153,10 +153,8 @@ TEST_F(ButtonsScreenshot, EveryControlInEveryStateIsWrittenToAPng)
     y += 84;
     ASSERT_LE(y, kSheetHeight);
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    const std::wstring strPath = strFolder + L"\\buttons.png";
+    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\buttons.png";
     ::DeleteFileW(strPath.c_str());
-    ASSERT_TRUE(sheet.SavePng(strPath));
+    ASSERT_TRUE(sheet.SaveScreenshot(L"buttons.png"));
     EXPECT_TRUE(TestFiles::Exists(strPath));
 }

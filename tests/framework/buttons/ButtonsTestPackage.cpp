@@ -1,10 +1,8 @@
 #include "ButtonsTestPackage.h"
 #include "TestFiles.h"
 #include "platform/CWnd.h"
-#include <memory>
 #include "TestImages.h"
-
-using TestImages::FindPngEncoder;
+#include <memory>
 
 namespace {
 
@@ -131,18 +129,11 @@ MemoryTarget::~MemoryTarget()
     ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
 }
 
-bool MemoryTarget::SavePng(const std::wstring& strPath)
+bool MemoryTarget::SaveScreenshot(const std::wstring& strFile)
 {
-    CLSID clsid {};
-    if (!FindPngEncoder(clsid))
-        return false;
     // GDI+ reads the bitmap only while no DC holds it.
     ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
-    bool bSaved = false;
-    {
-        Gdiplus::Bitmap bitmap(static_cast<HBITMAP>(m_bitmap.GetSafeHandle()), nullptr);
-        bSaved = bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
-    }
+    const bool bSaved = TestImages::SaveScreenshot(static_cast<HBITMAP>(m_bitmap.GetSafeHandle()), strFile);
     m_hOld = ::SelectObject(m_dc.GetSafeHdc(), m_bitmap.GetSafeHandle());
     return bSaved;
 }
@@ -197,16 +188,7 @@ void ButtonsTest::TearDown()
 void ButtonsTest::WriteStrip(const std::wstring& strPath, int nFrameWidth, int nHeight, int nFrames,
     const std::function<void(Gdiplus::Graphics&, int, const Gdiplus::Rect&)>& fnFrame)
 {
-    Gdiplus::Bitmap bitmap(nFrameWidth * nFrames, nHeight, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(&bitmap);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-        for (int i = 0; i < nFrames; ++i)
-            fnFrame(graphics, i, Gdiplus::Rect(i * nFrameWidth, 0, nFrameWidth, nHeight));
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
-    ASSERT_EQ(bitmap.Save(strPath.c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WriteStripPng(strPath, nFrameWidth, nHeight, nFrames, fnFrame)) << "GDI+ did not write the picture";
 }
 
 CString ButtonsTest::Picture(LPCTSTR lpszName)

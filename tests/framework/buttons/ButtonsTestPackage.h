@@ -1,4 +1,5 @@
 #pragma once
+#include "TestImages.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
@@ -81,8 +82,8 @@ public:
     HBITMAP Bitmap() const { return static_cast<HBITMAP>(m_bitmap.GetSafeHandle()); }
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    // The picture as a PNG file (GDI+ encoder).
-    bool SavePng(const std::wstring& strPath);
+    // The picture for a person to look at, as tests-bin\screens\<strFile>.
+    bool SaveScreenshot(const std::wstring& strFile);
 
 private:
     CDC m_dc;
@@ -111,7 +112,7 @@ protected:
 
     // A PNG of frames laid side by side; fnFrame paints frame i into (x, 0, w, h).
     static void WriteStrip(const std::wstring& strPath, int nFrameWidth, int nHeight, int nFrames,
-        const std::function<void(Gdiplus::Graphics&, int nFrame, const Gdiplus::Rect&)>& fnFrame);
+        const TestImages::FrameFunction& fnFrame);
     std::wstring m_strFolder;       // the package folder, with a trailing backslash
     DuiSystem* m_pSystem { nullptr };
 };

@@ -211,7 +211,5 @@ TEST_F(ChooserTest, OpenDropDownListAndSkinChooserAreWrittenToAPng)
     m_pDialog->CloseDlgPopup();
     PumpUntil([hSkin] { return !::IsWindow(hSkin); }, 1000);
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(sheet.GetBitmap(), strFolder + L"\\combo.png"));
+    sheet.SaveScreenshot(L"combo.png");
 }

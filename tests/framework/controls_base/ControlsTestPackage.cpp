@@ -1,9 +1,7 @@
 #include "ControlsTestPackage.h"
 #include "TestFiles.h"
-#include <vector>
 #include "TestImages.h"
-
-using TestImages::FindPngEncoder;
+#include <vector>
 
 namespace {
 
@@ -52,12 +50,5 @@ std::string ControlsTest::ReadLog() const
 void ControlsTest::WritePng(const std::wstring& strPath, int nWidth, int nHeight, Gdiplus::ARGB argb)
 {
     // GDI+ runs while a DuiSystem exists.
-    Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(&bitmap);
-        graphics.Clear(Gdiplus::Color(argb));
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
-    ASSERT_EQ(bitmap.Save(strPath.c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WriteSolidPng(strPath, nWidth, nHeight, argb)) << "GDI+ did not write the picture";
 }

@@ -6,6 +6,7 @@
 #include "platform/CBitmap.h"
 #include "platform/CDC.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -32,17 +33,12 @@ private:
 };
 
 // A 30 x 30 source: 10-pixel corners in red, edges in green, the centre in blue.
-Gdiplus::Bitmap* NineGridSource()
+std::unique_ptr<Gdiplus::Bitmap> NineGridSource()
 {
-    auto* pBitmap = new Gdiplus::Bitmap(30, 30, PixelFormat32bppARGB);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 30; ++x) {
-            const bool bEdgeX = x < 10 || x >= 20, bEdgeY = y < 10 || y >= 20;
-            const Gdiplus::ARGB argb = (bEdgeX && bEdgeY) ? 0xFFFF0000 : (bEdgeX || bEdgeY) ? 0xFF00FF00 : 0xFF0000FF;
-            pBitmap->SetPixel(x, y, Gdiplus::Color(argb));
-        }
-    }
-    return pBitmap;
+    return TestImages::MakeBitmap(30, 30, [](int x, int y) -> Gdiplus::ARGB {
+        const bool bEdgeX = x < 10 || x >= 20, bEdgeY = y < 10 || y >= 20;
+        return (bEdgeX && bEdgeY) ? 0xFFFF0000 : (bEdgeX || bEdgeY) ? 0xFF00FF00 : 0xFF0000FF;
+    });
 }
 
 Gdiplus::ARGB PixelOf(Gdiplus::Bitmap& bitmap, int x, int y)
@@ -58,7 +54,7 @@ typedef ControlsTest DrawHelpers;
 
 TEST_F(DrawHelpers, NineGridKeepsCornersAndStretchesEdgesAndCentre)
 {
-    std::unique_ptr<Gdiplus::Bitmap> pSource(NineGridSource());
+    std::unique_ptr<Gdiplus::Bitmap> pSource = NineGridSource();
     Gdiplus::Bitmap target(100, 60, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&target);
@@ -75,7 +71,7 @@ TEST_F(DrawHelpers, NineGridKeepsCornersAndStretchesEdgesAndCentre)
 
 TEST_F(DrawHelpers, NineGridWithBorderZeroStretchesTheWholeSource)
 {
-    std::unique_ptr<Gdiplus::Bitmap> pSource(NineGridSource());
+    std::unique_ptr<Gdiplus::Bitmap> pSource = NineGridSource();
     Gdiplus::Bitmap target(60, 60, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&target);
@@ -89,7 +85,7 @@ TEST_F(DrawHelpers, NineGridWithBorderZeroStretchesTheWholeSource)
 
 TEST_F(DrawHelpers, NineGridSmallerThanItsBordersDrawsNoMirroredPieces)
 {
-    std::unique_ptr<Gdiplus::Bitmap> pSource(NineGridSource());
+    std::unique_ptr<Gdiplus::Bitmap> pSource = NineGridSource();
     Gdiplus::Bitmap target(40, 40, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics graphics(&target);

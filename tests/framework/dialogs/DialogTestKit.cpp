@@ -2,16 +2,15 @@
 #include "TestFiles.h"
 #include "TestInput.h"
 #include "framework/windows/CDlgBase.h"
+#include "platform/CDC.h"
 #include "platform/CDialogTemplate.h"
 #include "platform/CWnd.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
-#include "TestImages.h"
 
 namespace DialogTestKit
 {
-using TestImages::FindPngEncoder;
 
 namespace {
 
@@ -58,28 +57,16 @@ void StopFramework()
     DuiSystem::Release();
 }
 
-void WritePng(const std::wstring& strName, int nWidth, int nHeight, const std::function<Gdiplus::ARGB(int, int)>& fnPixel)
+void WritePng(const std::wstring& strName, int nWidth, int nHeight, const TestImages::PixelFunction& fnPixel)
 {
-    Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
-    for (int y = 0; y < nHeight; ++y) {
-        for (int x = 0; x < nWidth; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(fnPixel(x, y)));
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(FindPngEncoder(clsid)) << "GDI+ has no PNG encoder";
-    ASSERT_EQ(bitmap.Save((PackageFolder() + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WritePng(PackageFolder() + strName, nWidth, nHeight, fnPixel))
+        << "GDI+ did not write the picture";
 }
 
 void WriteSolidPng(const std::wstring& strName, int nWidth, int nHeight, Gdiplus::ARGB argb)
 {
-    WritePng(strName, nWidth, nHeight, [argb](int, int) { return argb; });
-}
-
-bool SaveBitmapPng(HBITMAP hBitmap, const std::wstring& strPath)
-{
-    Gdiplus::Bitmap bitmap(hBitmap, nullptr);
-    CLSID clsid {};
-    return FindPngEncoder(clsid) && bitmap.Save(strPath.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    ASSERT_TRUE(TestImages::WriteSolidPng(PackageFolder() + strName, nWidth, nHeight, argb))
+        << "GDI+ did not write the picture";
 }
 
 void Pump(DWORD dwMilliseconds)
@@ -171,6 +158,8 @@ Canvas::Canvas(int nWidth, int nHeight, COLORREF crFill)
     m_hDC = ::CreateCompatibleDC(hScreen);
     ::ReleaseDC(nullptr, hScreen);
     m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
     RECT rc { 0, 0, nWidth, nHeight };
     HBRUSH hBrush = ::CreateSolidBrush(crFill);
     ::FillRect(m_hDC, &rc, hBrush);
@@ -188,6 +177,50 @@ COLORREF Canvas::Pixel(int x, int y) const
 {
     ::GdiFlush();
     return ::GetPixel(m_hDC, x, y);
+}
+
+void Canvas::CopyScreen(POINT ptScreen)
+{
+    HDC hScreen = ::GetDC(nullptr);
+    ::BitBlt(m_hDC, 0, 0, m_nWidth, m_nHeight, hScreen, ptScreen.x, ptScreen.y, SRCCOPY);
+    ::ReleaseDC(nullptr, hScreen);
+}
+
+bool Canvas::SaveScreenshot(const std::wstring& strFile) const
+{
+    // GDI+ reads the bitmap while no DC holds it.
+    ::SelectObject(m_hDC, m_hOld);
+    const bool bSaved = TestImages::SaveScreenshot(m_hBitmap, strFile);
+    ::SelectObject(m_hDC, m_hBitmap);
+    EXPECT_TRUE(bSaved) << "the picture " << std::string(strFile.begin(), strFile.end()) << " was not saved";
+    return bSaved;
+}
+
+std::unique_ptr<Canvas> PaintDialog(CDlgBase* pDialog, COLORREF crBack, int nMargin)
+{
+    CRect rcClient;
+    pDialog->GetClientRect(&rcClient);
+    auto pCanvas = std::make_unique<Canvas>(rcClient.Width() + 2 * nMargin, rcClient.Height() + 2 * nMargin, crBack);
+    POINT ptOld {};
+    ::SetViewportOrgEx(pCanvas->GetDC(), nMargin, nMargin, &ptOld);
+    pDialog->PaintUpdateRect(*CDC::FromHandle(pCanvas->GetDC()), rcClient);
+    ::SetViewportOrgEx(pCanvas->GetDC(), ptOld.x, ptOld.y, nullptr);
+    return pCanvas;
+}
+
+std::unique_ptr<Canvas> CaptureWindow(HWND hWnd)
+{
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    auto pCanvas = std::make_unique<Canvas>(rc.Width(), rc.Height(), RGB(255, 0, 255));
+    pCanvas->CopyScreen(rc.TopLeft());
+    return pCanvas;
+}
+
+bool PumpUntilPictureSettled(HWND hWnd, DWORD dwTimeout)
+{
+    TestImages::ScreenAreaWatch watch(hWnd);
+    return PumpUntil([&watch] { return watch.Settled(); }, dwTimeout);
 }
 
 bool Near(COLORREF crActual, COLORREF crExpected, int nTolerance)

@@ -148,9 +148,7 @@ TEST_F(DialogWindowTest, PaintsFadedBackgroundFrameAndPicturesAndWritesAScreensh
         EXPECT_TRUE(Near(cr, p.cr)) << p.pszWhat << " at (" << p.x << ", " << p.y << "): " << Describe(cr);
     }
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\dialog.png"));
+    canvas.SaveScreenshot(L"dialog.png");
 }
 
 TEST_F(DialogWindowTest, AttributesReportTheirResults)

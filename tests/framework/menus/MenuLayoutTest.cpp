@@ -282,9 +282,7 @@ TEST_F(MenuLayoutTest, ScreenshotOfAScrolledPanelAndAnOpenMenuWithItsSubMenu)
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(ptHover.x, ptHover.y), RGB(0x0C, 0x8B, 0xCF), 40))
         << DialogTestKit::Describe(canvas.Pixel(ptHover.x, ptHover.y));
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\menus.png"));
+    canvas.SaveScreenshot(L"menus.png");
     for (CDuiMenu* pShown : { pSub, pMenu })
         ::DestroyWindow(pShown->GetSafeHwnd());
     Pump(50);

@@ -1,5 +1,6 @@
 #include "ShadowTestKit.h"
 #include "MessagePump.h"
+#include "TestImages.h"
 #include <gtest/gtest.h>
 #include <gdiplus.h>
 #include <memory>
@@ -253,13 +254,10 @@ TEST_F(WindowShadowTest, ShadowImageIsDrawnAsANineGridAroundTheWindow)
     ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
     {
         // A 30 x 30 image: a half-transparent red border 10 wide, clear inside.
-        Gdiplus::Bitmap image(30, 30, PixelFormat32bppARGB);
-        for (int y = 0; y < 30; ++y) {
-            for (int x = 0; x < 30; ++x) {
-                const bool bBorder = x < 10 || y < 10 || x >= 20 || y >= 20;
-                image.SetPixel(x, y, Gdiplus::Color(bBorder ? 0x80FF0000 : 0x00000000));
-            }
-        }
+        const std::unique_ptr<Gdiplus::Bitmap> pImage = TestImages::MakeBitmap(30, 30, [](int x, int y) -> Gdiplus::ARGB {
+            return (x < 10 || y < 10 || x >= 20 || y >= 20) ? 0x80FF0000 : 0x00000000;
+        });
+        Gdiplus::Bitmap& image = *pImage;
         ParentWindow parent(kParentRect);
         CWndShadow shadow;
         shadow.Create(parent);

@@ -19,17 +19,13 @@ const wchar_t kFace[] = L"WenQuanYi Micro Hei";
 void WriteDrawnPng(const std::wstring& strName, int nWidth, int nHeight,
     const std::function<void(Gdiplus::Graphics&)>& fnDraw)
 {
-    Gdiplus::Bitmap bitmap(nWidth, nHeight, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(&bitmap);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        fnDraw(graphics);
-    }
-    CLSID clsid {};
-    ASSERT_TRUE(TestImages::FindPngEncoder(clsid));
-    ASSERT_EQ(bitmap.Save((DialogTestKit::PackageFolder() + strName).c_str(), &clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(TestImages::WriteDrawnPng(DialogTestKit::PackageFolder() + strName, nWidth, nHeight,
+        [&fnDraw](Gdiplus::Graphics& graphics) {
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+            fnDraw(graphics);
+        }))
+        << "GDI+ did not write the picture";
 }
 
 void FillRound(Gdiplus::Graphics& graphics, Gdiplus::ARGB argb, float x, float y, float w, float h, float r)
@@ -188,11 +184,9 @@ TEST_F(Gallery, EveryDrawingControlInOneDialogIsWrittenToAPng)
     pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
     EXPECT_TRUE(pNote->GetScrollBar()->GetVisible()) << "the note is longer than its card";
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    const std::wstring strPath = strFolder + L"\\drawing_controls.png";
+    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\drawing_controls.png";
     ::DeleteFileW(strPath.c_str());
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strPath));
+    canvas.SaveScreenshot(L"drawing_controls.png");
     EXPECT_TRUE(TestFiles::Exists(strPath));
     DestroyDialog(pDialog);
 }

@@ -96,10 +96,8 @@ TEST(TabsScreenshot, StripOverAThreePaneSplitterLooksFinished)
     Pump(100);
     EXPECT_EQ(pTabs->GetHoverItem(), 2);
 
-    CRect rcClient;
-    pDialog->GetClientRect(&rcClient);
-    DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
-    pDialog->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+    const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(pDialog, RGB(255, 0, 255));
+    const DialogTestKit::Canvas& canvas = *pCanvas;
     // The selected tab's accent underline, and a bar between the first two panes.
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(8 + 50, 34), RGB(0x0C, 0x8B, 0xCF), 8))
         << DialogTestKit::Describe(canvas.Pixel(8 + 50, 34));
@@ -107,9 +105,7 @@ TEST(TabsScreenshot, StripOverAThreePaneSplitterLooksFinished)
     EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rcBar.left + 3, rcBar.top + 5), RGB(0x2C, 0x34, 0x3D), 8))
         << DialogTestKit::Describe(canvas.Pixel(rcBar.left + 3, rcBar.top + 5));
 
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\tabs.png"));
+    canvas.SaveScreenshot(L"tabs.png");
     DestroyDialog(pDialog);
     StopFramework();
 }
