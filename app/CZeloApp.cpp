@@ -96,6 +96,7 @@ void CZeloApp::RunProgram()
     FillPlatformDescription();
     if (!ShowLoginDialog())
         return;
+    SetCrashAccount(QRN::CopyInfo().account);
     StartUseTime();
     m_bUseTimeStarted = TRUE;
     RunMainDialog();
@@ -141,11 +142,12 @@ BOOL CZeloApp::HandleRegistrationSwitches()
 // the crashed copy may still hold the name.
 BOOL CZeloApp::RunCrashReport()
 {
-    const CStringW strDump = FindCrashReportSwitch(::GetCommandLineW());
+    const CStringW strCommandLine = ::GetCommandLineW();
+    const CStringW strDump = FindCrashReportSwitch(strCommandLine);
     if (strDump.IsEmpty())
         return FALSE;
     new DuiSystem(AfxGetInstanceHandle(), this, 0, kMainSkin, AppId, DialogTemplateId, CString());
-    RunCrashReportMode(strDump, &CDuiHandlerCrashFeedback::ShowFeedbackDialog);
+    RunCrashReportMode(strDump, FindCrashContextSwitch(strCommandLine), &CDuiHandlerCrashFeedback::ShowFeedbackDialog);
     DuiSystem::Release();
     return TRUE;
 }
