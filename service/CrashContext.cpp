@@ -22,17 +22,6 @@ void AppendHex(CStringW& text, const char* bytes, int length)
     }
 }
 
-int HexValue(wchar_t ch)
-{
-    if (ch >= L'0' && ch <= L'9')
-        return ch - L'0';
-    if (ch >= L'a' && ch <= L'f')
-        return ch - L'a' + 10;
-    if (ch >= L'A' && ch <= L'F')
-        return ch - L'A' + 10;
-    return -1;
-}
-
 bool DecodeHex(const CStringW& hex, std::string& bytes)
 {
     if (hex.GetLength() % 2 != 0)
@@ -40,8 +29,8 @@ bool DecodeHex(const CStringW& hex, std::string& bytes)
     bytes.clear();
     for (int i = 0; i < hex.GetLength(); i += 2)
     {
-        const int nHigh = HexValue(hex[i]);
-        const int nLow = HexValue(hex[i + 1]);
+        const int nHigh = CTextCodec::HexDigitValue(hex[i]);
+        const int nLow = CTextCodec::HexDigitValue(hex[i + 1]);
         if (nHigh < 0 || nLow < 0)
             return false;
         bytes.push_back(static_cast<char>(nHigh * 16 + nLow));
