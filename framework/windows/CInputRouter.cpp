@@ -3,6 +3,21 @@
 #include "framework/objects/CDuiObject.h"
 #include <cstdlib>
 
+namespace {
+
+// A control changes; the window then looks again for the control under the mouse.
+template <class Change>
+CControlBase* ChangeControlOf(CInputRouter& router, CControlBase* pControl, Change change)
+{
+    if (!pControl)
+        return nullptr;
+    change(*pControl);
+    router.RecheckHover();
+    return pControl;
+}
+
+} // namespace
+
 CInputRouter::CInputRouter(IInputRouterHost& host) : m_host(host)
 {
 }
@@ -175,29 +190,17 @@ UINT CInputRouter::GetKeyModifiers()
 
 CControlBase* CInputRouter::SetControlRect(CControlBase* pControl, CRect rc)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RecheckHover();
-    return pControl;
+    return ChangeControlOf(*this, pControl, [rc](CControlBase& control) { control.SetRect(rc); });
 }
 
 CControlBase* CInputRouter::SetControlVisible(CControlBase* pControl, BOOL bVisible)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bVisible);
-    RecheckHover();
-    return pControl;
+    return ChangeControlOf(*this, pControl, [bVisible](CControlBase& control) { control.SetVisible(bVisible); });
 }
 
 CControlBase* CInputRouter::SetControlDisable(CControlBase* pControl, BOOL bDisable)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RecheckHover();
-    return pControl;
+    return ChangeControlOf(*this, pControl, [bDisable](CControlBase& control) { control.SetDisable(bDisable); });
 }
 
 // operations: focus
