@@ -3,6 +3,7 @@
 // tab stays just after it, as at 100%.
 #include "FunctionTestKit.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 #include "app/controls/CFunctionTabCtrl.h"
 #include "framework/drawing/DuiDpi.h"
 #include <gtest/gtest.h>
@@ -115,7 +116,5 @@ TEST_F(FunctionTabsScaleTest, StripPicturesAndAddButtonScaleTogether)
     for (const auto& p : pixels)
         EXPECT_TRUE(Near(canvas.Pixel(p.point.x, p.point.y), p.crExpected, 16))
             << p.pszWhere << ": " << Describe(canvas.Pixel(p.point.x, p.point.y));
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-    ::CreateDirectoryW(strFolder.c_str(), nullptr);
-    EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\function_tabs_150.png"));
+    EXPECT_TRUE(TestImages::SaveScreenshot(canvas.GetBitmap(), L"function_tabs_150.png"));
 }
