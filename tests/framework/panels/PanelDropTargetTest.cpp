@@ -3,6 +3,7 @@
 // the frame goes when the point leaves or the drag ends. Driven by the real mouse.
 #include "PanelTestKit.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 #include "TestInput.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/DuiControlFactory.h"
@@ -185,9 +186,7 @@ TEST_F(PanelDropTargetTest, OnlyTheSplitPanelUnderTheDragIsFramedUntilTheDragEnd
     {
         Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
         Paint(canvas);
-        const std::wstring strFolder = TestFiles::ProgramFolder() + L"screens";
-        ::CreateDirectoryW(strFolder.c_str(), nullptr);
-        EXPECT_TRUE(DialogTestKit::SaveBitmapPng(canvas.GetBitmap(), strFolder + L"\\panel_drop_target.png"));
+        EXPECT_TRUE(TestImages::SaveScreenshot(canvas.GetBitmap(), L"panel_drop_target.png"));
     }
 
     // The release ends the drag, and no panel keeps the frame.
