@@ -64,17 +64,10 @@ bool NativeFocused(CDuiEdit* pEdit)
     return pEdit->GetEditWnd() && ::GetFocus() == pEdit->GetEditWnd()->GetSafeHwnd();
 }
 
-class LoginSkinTest : public ::testing::Test
+class LoginSkinTest : public SkinTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_FALSE(StageFolder().empty()) << "ZELO_STAGE is not set";
-        CopyStagedPackages();
-        CDialogTemplate::Register(kTemplateId, CDialogTemplate());
-    }
     void SetUp() override { LoadPackage(L"Zelo.ui"); }
-    void TearDown() override { DuiSystem::Release(); }
 
     // A real click into the field, then the text typed into its native edit.
     static void TypeInto(HWND hWnd, CDuiEdit* pEdit, const std::wstring& strText)
