@@ -1,4 +1,5 @@
 #include "app/CViewModeFile.h"
+#include "modules/common/CAccountFileName.h"
 #include "platform/Win32.h"
 
 CViewModeFile::CViewModeFile(const CString& strProgramFolder, const CString& strUid)
@@ -21,15 +22,7 @@ CString CViewModeFile::TemplateForMode(int nMode)
 
 CString CViewModeFile::SafeFileNamePart(const CString& strUid)
 {
-    CString strSafe = strUid;
-    for (int i = 0; i < strSafe.GetLength(); ++i) {
-        const wchar_t ch = strSafe[i];
-        const bool bSafe = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')
-            || ch == L'_' || ch == L'-';
-        if (!bSafe)
-            strSafe.SetAt(i, L'_');
-    }
-    return strSafe;
+    return CAccountFileName::Part(strUid);
 }
 
 int CViewModeFile::ReadMode() const

@@ -16,8 +16,9 @@ public:
     // attributes
     CString GetPath() const { return m_strPath; }
     static CString TemplateForMode(int nMode);
-    // The account id as it may stand in a file name: letters, digits, '_' and '-' are
-    // kept, every other character becomes '_' (no path separators, no "..").
+    // The account id as it stands in the names of the account's files, by the rule the
+    // quote module names its files with (CAccountFileName): never a path separator or a
+    // name of dots only.
     static CString SafeFileNamePart(const CString& strUid);
 
     // operations

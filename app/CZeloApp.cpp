@@ -96,6 +96,7 @@ void CZeloApp::RunProgram()
     FillPlatformDescription();
     if (!ShowLoginDialog())
         return;
+    SetCrashAccount(QRN::CopyInfo().account);
     StartUseTime();
     m_bUseTimeStarted = TRUE;
     RunMainDialog();
@@ -141,11 +142,12 @@ BOOL CZeloApp::HandleRegistrationSwitches()
 // the crashed copy may still hold the name.
 BOOL CZeloApp::RunCrashReport()
 {
-    const CStringW strDump = FindCrashReportSwitch(::GetCommandLineW());
+    const CStringW strCommandLine = ::GetCommandLineW();
+    const CStringW strDump = FindCrashReportSwitch(strCommandLine);
     if (strDump.IsEmpty())
         return FALSE;
     new DuiSystem(AfxGetInstanceHandle(), this, 0, kMainSkin, AppId, DialogTemplateId, CString());
-    RunCrashReportMode(strDump, &CDuiHandlerCrashFeedback::ShowFeedbackDialog);
+    RunCrashReportMode(strDump, FindCrashContextSwitch(strCommandLine), &CDuiHandlerCrashFeedback::ShowFeedbackDialog);
     DuiSystem::Release();
     return TRUE;
 }
@@ -220,9 +222,8 @@ BOOL CZeloApp::ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBefor
     if (pfnBeforeModal)
         (this->*pfnBeforeModal)();
     const INT_PTR nResult = pDialog->DoModal();
-    DuiSystem* pSystem = DuiSystem::Instance();
-    pSystem->RemoveDuiDialog(pDialog);
-    pSystem->RemoveDuiHandler(pHandler);
+    // The handler goes with its dialog.
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
     DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"CZeloApp: the dialog %s ended with %d", lpszTemplate, static_cast<int>(nResult));
     return nResult == IDOK;
 }
@@ -249,11 +250,15 @@ BOOL CZeloApp::ShowLoginDialog()
 
 void CZeloApp::StartProbe()
 {
-    // The login dialog shows at the latest kProbeWait after the probe started.
+    // The login dialog shows at the latest kProbeWait after the probe started. A probe
+    // still running then is not read: the module gets the results as they were.
+    bool bEnded = true;
     if (!m_probeThread.IsStarted() && m_probeThread.Start(RunConnectionProbe, nullptr))
-        m_probeThread.WaitEnd(kProbeWait);
+        bEnded = m_probeThread.WaitEnd(kProbeWait) != FALSE;
+    if (!bEnded || !CopyProbeResults(m_checkConnect))
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloApp: the connection probe has no results to hand over");
     if (m_modules.Quote().SetQRNInfo)
-        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, g_checkConnect);
+        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, m_checkConnect);
 }
 
 // the platform description
@@ -310,7 +315,7 @@ void CZeloApp::FillPlatformDescription()
 void CZeloApp::RunMainDialog()
 {
     if (m_modules.Quote().SetQRNInfo)
-        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, g_checkConnect);
+        m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, m_checkConnect);
     const CViewModeFile modeFile(GetProgramFolder(), QRN::g_qrnInfo.uid);
     int nMode = modeFile.ReadMode();
     DuiSystem* pSystem = DuiSystem::Instance();

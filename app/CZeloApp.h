@@ -12,6 +12,7 @@
 #include "modules/ModuleInterface.h"
 #include "platform/CHandle.h"
 #include "platform/CWinApp.h"
+#include "service/CheckConnect.h"
 #include "service/CrashInfo.h"
 
 class CZeloMainDlg;
@@ -83,6 +84,9 @@ private:
     CWorkerThread m_probeThread { L"Connection probe" };
     CHandle m_hSingleInstance;
     CrashInfo m_crashInfo;          // read by the dump sender for the whole run
+    // The probe's results as the quote module holds them: the application's own copy,
+    // written on this thread only.
+    checkconnect::_checkConnect m_checkConnect;
     CUseTime m_useTime;
     CString m_strCommandArgument;
     BOOL m_bUseTimeStarted { FALSE };

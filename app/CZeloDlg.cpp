@@ -86,9 +86,14 @@ void CZeloDlg::SetDialogIcon()
 
 LRESULT CZeloDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    return DefaultProcessing(nMessage, wParam, lParam, FALSE);
+}
+
+LRESULT CZeloDlg::DefaultProcessing(UINT nMessage, WPARAM wParam, LPARAM lParam, BOOL bTradeAsked)
+{
     CZeloModuleHost* pModules = Modules();
     LRESULT lResult = 0;
-    if (pModules && pModules->OfferToModules(nMessage, wParam, lParam, lResult))
+    if (pModules && pModules->OfferToModules(nMessage, wParam, lParam, lResult, bTradeAsked))
         return lResult;
     return CDlgBase::DefWindowProc(nMessage, wParam, lParam);
 }

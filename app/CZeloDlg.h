@@ -35,6 +35,10 @@ public:
 protected:
     // The modules of the running program; null when there is no application object.
     static CZeloModuleHost* Modules();
+    // The default window procedure: the modules' hooks, then the system's. A caller that
+    // has offered the message to the trade module already says so, so that no module sees
+    // a message twice.
+    LRESULT DefaultProcessing(UINT nMessage, WPARAM wParam, LPARAM lParam, BOOL bTradeAsked);
     void SetDialogIcon();
     // A click on a function (no drop, no movement): its dialog opens outside the main window.
     void OpenOutsideWindow(const CString& strXmlTemplate, const CString& strPanel);

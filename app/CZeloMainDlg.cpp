@@ -1,4 +1,5 @@
 #include "app/CZeloMainDlg.h"
+#include "app/CControlRef.h"
 #include "app/CPriceStepTables.h"
 #include "app/CZeloApp.h"
 #include "app/CZeloModuleHost.h"
@@ -20,10 +21,12 @@
 
 namespace {
 
-// Process-wide state of the main window (one each, whichever window is the main one).
+// Process-wide state of the main window (one each, whichever window is the main one). The
+// title targets are kept by their dialog and name and looked up when a title comes: the
+// dialog that holds one may close long before the main window does.
 bool g_bOrderBarRequested = false;
-CControlBaseFont* g_pTitleTargetA = nullptr;
-CControlBaseFont* g_pTitleTargetB = nullptr;
+CControlRef g_titleTargetA;
+CControlRef g_titleTargetB;
 
 const wchar_t kNoticeTitle[] = L"訊息通知";
 const int kQuotesDetailWidth = 800;
@@ -40,15 +43,29 @@ CString TextOf(UINT_PTR nText)
     return pszText ? CString(pszText) : CString();
 }
 
-CControlBaseFont* AsTitleControl(WPARAM wParam)
+CControlBaseFont* TitleControl(const CControlRef& target)
 {
-    return dynamic_cast<CControlBaseFont*>(reinterpret_cast<CControlBase*>(wParam));
+    return dynamic_cast<CControlBaseFont*>(target.Get());
 }
 
-void SetTargetTitle(CControlBaseFont* pTarget, WPARAM wParam)
+// A module names the control by its address, which is taken only when an open dialog holds
+// a control there; none clears the target.
+void SetTitleTarget(CControlRef& target, WPARAM wParam, LPCTSTR lpszMessage)
 {
-    if (pTarget)
+    target = CControlRef::Find(reinterpret_cast<const void*>(wParam));
+    if (wParam && target.IsEmpty())
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloMainDlg: %s names no control of an open dialog", lpszMessage);
+}
+
+void SetTargetTitle(const CControlRef& target, WPARAM wParam, LPCTSTR lpszMessage)
+{
+    if (target.IsEmpty())
+        return;
+    if (CControlBaseFont* pTarget = TitleControl(target))
         pTarget->SetControlTitle(TextOf(wParam));
+    else
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloMainDlg: the title target %s of %s has gone; the title is dropped",
+            target.Describe().GetString(), lpszMessage);
 }
 
 bool IsOneOf(const CString& strValue, std::initializer_list<const wchar_t*> values)
@@ -103,8 +120,8 @@ CZeloMainDlg::~CZeloMainDlg()
         delete pRecord;
     m_vecPendingRecords.clear();
     // The title targets are controls of the dialogs that go with the main window.
-    g_pTitleTargetA = nullptr;
-    g_pTitleTargetB = nullptr;
+    g_titleTargetA.Reset();
+    g_titleTargetB.Reset();
     if (m_nExitCode != ExitProgram)
         return;
     CZeloModuleHost* pModules = Modules();
@@ -143,12 +160,12 @@ void CZeloMainDlg::SetOrderBarRequested(bool bRequested)
 
 CControlBaseFont* CZeloMainDlg::GetTitleTargetA()
 {
-    return g_pTitleTargetA;
+    return TitleControl(g_titleTargetA);
 }
 
 CControlBaseFont* CZeloMainDlg::GetTitleTargetB()
 {
-    return g_pTitleTargetB;
+    return TitleControl(g_titleTargetB);
 }
 
 // MFC overrides
@@ -172,15 +189,11 @@ BOOL CZeloMainDlg::OnInitDialog()
 LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     CZeloModuleHost* pModules = Modules();
-    const unsigned int uWParam = static_cast<unsigned int>(wParam);
-    const long nLParam = static_cast<long>(lParam);
     switch (nMessage) {
     case MsgModuleValueA:
     case MsgModuleValueB:
-        if (pModules && pModules->Quote().DefWindowProc)
-            pModules->Quote().DefWindowProc(nMessage, uWParam, nLParam);
-        if (pModules && pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc)
-            pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam);
+        if (pModules)
+            pModules->PassToWindowProcs(nMessage, wParam, lParam);
         return 1;
     case MsgAddPatchNode:
         // The module hands the text over with the message; the handlers only read it, so
@@ -192,7 +205,7 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         DuiSystem::Instance()->CallDuiHandler(0, L"EndPatchNode", 0, wParam, lParam);
         return 1;
     case MsgTitleA:
-        SetTargetTitle(g_pTitleTargetA, wParam);
+        SetTargetTitle(g_titleTargetA, wParam, L"0x4BA");
         PostMessage(MsgModuleTitle, wParam, lParam);
         CloseQuotesDetail();
         return 1;
@@ -204,19 +217,15 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     // The modules serve the order record while it is offered to them; it is freed after.
+    // A module that serves a message answers for it.
     const std::shared_ptr<bool> alive = GetAliveToken();
     LRESULT lResult = 0;
-    int nAnswer = 0;
-    if (pModules && pModules->Quote().DefWindowProc)
-        nAnswer = pModules->Quote().DefWindowProc(nMessage, uWParam, nLParam);
-    if (nAnswer == 0 && pModules && pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc)
-        nAnswer = pModules->Trade().DefWindowProc(nMessage, uWParam, nLParam);
-    if (nAnswer != 0)
-        lResult = nAnswer;   // a module that serves the message answers for it
-    else if (HandleModuleMessage(nMessage, wParam, lParam))
-        lResult = 1;
-    else if (*alive)
-        lResult = CZeloDlg::DefWindowProc(nMessage, wParam, lParam);
+    if (!pModules || !pModules->OfferToWindowProcs(nMessage, wParam, lParam, lResult)) {
+        if (HandleModuleMessage(nMessage, wParam, lParam))
+            lResult = 1;
+        else if (*alive)   // the trade module heard it above: not again
+            lResult = DefaultProcessing(nMessage, wParam, lParam, TRUE);
+    }
     if (nMessage == MsgOrderRecord && *alive)
         ReleaseOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
     return lResult;
@@ -279,24 +288,26 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
         CDlgBase::DuiMessageBox(reinterpret_cast<CDlgBase*>(wParam), TextOf(lParam), kNoticeTitle, 0);
         return TRUE;
     case MsgTitleB:
-        SetTargetTitle(g_pTitleTargetB, wParam);
+        SetTargetTitle(g_titleTargetB, wParam, L"0x5FE");
         PostMessage(MsgModuleTitle, wParam, lParam);
         return TRUE;
     case MsgSetTitleTargetA:
-        g_pTitleTargetA = AsTitleControl(wParam);
+        SetTitleTarget(g_titleTargetA, wParam, L"0x5FF");
         return TRUE;
     case MsgSetTitleTargetB:
-        g_pTitleTargetB = AsTitleControl(wParam);
+        SetTitleTarget(g_titleTargetB, wParam, L"0x600");
         return TRUE;
     case MsgStockDetail:
     case MsgFODetail:
-        m_pAnchor = reinterpret_cast<CControlBase*>(wParam);
-        ShowQuotesDetail(TextOf(lParam), nMessage == MsgFODetail ? L"F" : L"S");
+        // The anchor may have gone since the module posted it.
+        m_pAnchor = LiveControl(wParam, L"the anchor of a quote detail");
+        if (m_pAnchor)
+            ShowQuotesDetail(TextOf(lParam), nMessage == MsgFODetail ? L"F" : L"S");
         return TRUE;
     case MsgFuzzyView:
     case MsgFuzzyViewFO:
         if (pModules && pModules->Quote().ControlFUZZYVIew)
-            pModules->Quote().ControlFUZZYVIew(reinterpret_cast<CDuiEdit*>(wParam), static_cast<int>(lParam),
+            pModules->Quote().ControlFUZZYVIew(reinterpret_cast<CDuiEdit*>(wParam), lParam,
                 nMessage == MsgFuzzyView ? 1 : 3);
         return TRUE;
     case MsgStockProfile:
@@ -306,11 +317,20 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
         return TRUE;
     case MsgPriceUp:
     case MsgPriceDown:
-        StepPrice(TextOf(lParam), reinterpret_cast<CControlBase*>(wParam), nMessage == MsgPriceUp);
+        if (CControlBase* pPrice = LiveControl(wParam, L"the price field of a price step"))
+            StepPrice(TextOf(lParam), pPrice, nMessage == MsgPriceUp);
         return TRUE;
     default:
         return FALSE;
     }
+}
+
+CControlBase* CZeloMainDlg::LiveControl(WPARAM wParam, LPCTSTR lpszWhat)
+{
+    CControlBase* pControl = CControlRef::Find(reinterpret_cast<const void*>(wParam)).Get();
+    if (!pControl)
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloMainDlg: %s is no control of an open dialog; nothing done", lpszWhat);
+    return pControl;
 }
 
 void CZeloMainDlg::PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -449,9 +469,8 @@ void CZeloMainDlg::ShowQuotesDetail(const CString& strStockId, const CString& st
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     pHandler->SetStockID(strStockId);
     pDialog->DoModal();
-    // Removing a dialog leaves its handler registered; it goes with its dialog here.
+    // The price handler goes with its dialog.
     pSystem->RemoveDuiDialog(pDialog);
-    pSystem->RemoveDuiHandler(pHandler);
 }
 
 CRect CZeloMainDlg::GetQuotesDetailRect(int nWidth, int nHeight) const

@@ -87,7 +87,8 @@ public:
     // Process-wide: true while the order bar is requested open.
     static bool IsOrderBarRequested();
     static void SetOrderBarRequested(bool bRequested);
-    // Process-wide: the controls whose titles MsgTitleA and MsgTitleB set; none at start.
+    // Process-wide: the controls whose titles MsgTitleA and MsgTitleB set; none at start,
+    // and none once the dialog holding one has closed.
     static CControlBaseFont* GetTitleTargetA();
     static CControlBaseFont* GetTitleTargetB();
 
@@ -111,6 +112,9 @@ protected:
     static CString GetMarketType(const CString& strCode);
     // The module-message table, after both modules declined; TRUE when consumed.
     BOOL HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    // The control a module posted by its address, while an open dialog still holds it;
+    // null (and a log line) for one that has gone.
+    static CControlBase* LiveControl(WPARAM wParam, LPCTSTR lpszWhat);
     void PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void ShowNews(WPARAM wParam, LPARAM lParam);
     void OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam);

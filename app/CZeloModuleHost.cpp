@@ -148,16 +148,32 @@ BOOL CZeloModuleHost::RemoveView(CWnd* pView)
     return FALSE;
 }
 
-BOOL CZeloModuleHost::OfferToModules(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+BOOL CZeloModuleHost::OfferToWindowProcs(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
-    // The modules' interface carries 32-bit values.
-    const unsigned int uWParam = static_cast<unsigned int>(wParam);
-    const long nLParam = static_cast<long>(lParam);
     int nAnswer = 0;
+    if (m_hQuote && m_quote.DefWindowProc)
+        nAnswer = m_quote.DefWindowProc(nMessage, wParam, lParam);
+    if (nAnswer == 0 && m_hTrade && m_trade.DefWindowProc)
+        nAnswer = m_trade.DefWindowProc(nMessage, wParam, lParam);
+    lResult = nAnswer;
+    return nAnswer != 0;
+}
+
+void CZeloModuleHost::PassToWindowProcs(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (m_hQuote && m_quote.DefWindowProc)
+        m_quote.DefWindowProc(nMessage, wParam, lParam);
     if (m_hTrade && m_trade.DefWindowProc)
-        nAnswer = m_trade.DefWindowProc(nMessage, uWParam, nLParam);
+        m_trade.DefWindowProc(nMessage, wParam, lParam);
+}
+
+BOOL CZeloModuleHost::OfferToModules(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult, BOOL bTradeAsked)
+{
+    int nAnswer = 0;
+    if (!bTradeAsked && m_hTrade && m_trade.DefWindowProc)
+        nAnswer = m_trade.DefWindowProc(nMessage, wParam, lParam);
     if (nAnswer == 0 && m_hQuote && m_quote.CreateDialog)
-        nAnswer = m_quote.CreateDialog(nMessage, uWParam, nLParam);
+        nAnswer = m_quote.CreateDialog(nMessage, wParam, lParam);
     // The module's own answer goes back to the sender, not a flat 1.
     lResult = nAnswer;
     return nAnswer != 0;

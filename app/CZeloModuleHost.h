@@ -93,9 +93,17 @@ public:
     void AddView(CWnd* pView) { m_arrViews.Add(pView); }
     BOOL RemoveView(CWnd* pView);
 
-    // The window procedure hooks of every dialog: TRUE when a module consumed the message,
-    // with the module's own answer in lResult.
-    BOOL OfferToModules(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // The window messages, each offered to each entry point at most once; TRUE when a
+    // module consumed the message, with the module's own answer in lResult.
+    // The main window's first offer: the quote module's window procedure, then the trade
+    // module's.
+    BOOL OfferToWindowProcs(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // Both window procedures hear the message, whatever they answer.
+    void PassToWindowProcs(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    // The default window procedure of every dialog: the trade module's window procedure
+    // (unless the caller has offered it the message already), then the quote module's
+    // dialog hook.
+    BOOL OfferToModules(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult, BOOL bTradeAsked = FALSE);
 
 private:
     BOOL LoadModule(const CString& strFile, HMODULE& hModule, BOOL (*pfnResolve)(HMODULE, void*), void* pEntries);

@@ -5,6 +5,10 @@
 // them with GetProcAddress and calls them through the pointer types below. Every object
 // that crosses this interface is the program's own and lives in the DLLs the program and
 // the modules share (DuiPlatform, DuiKit, one C++ runtime).
+// Window-message values cross as WPARAM and LPARAM: they carry pointers (the order record,
+// controls, texts), which are 64 bits wide in the x64 build. In the 32-bit build these are
+// the 32-bit types the decorated names describe, and the names themselves come from the
+// module-definition files, so the export tables stay as they are.
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
 
@@ -39,16 +43,16 @@ using Init = void (*)(CWnd*);
 using Finish = void (*)(CWnd*);
 using GetView = CWnd* (*)(CWnd*, const wchar_t*, const wchar_t*);
 using GetPanelHandler = CDuiHandler* (*)(CControlBase*, const wchar_t*);
-using DefWindowProc = int (*)(unsigned int, unsigned int, long);
+using DefWindowProc = int (*)(unsigned int, WPARAM, LPARAM);
 using OnTimer = void (*)(unsigned int);
 using SetDlgBuilder = void (*)(IDuiDialogBuilder*);
 using IsMaxGroupNumber = bool (*)(int);
 using SaveLayoutSetting = bool (*)(CDuiPanel*);
 using LoadLayoutSetting = bool (*)(CDuiPanel*);
-using ControlFUZZYVIew = void (*)(CDuiEdit*, int, int);
+using ControlFUZZYVIew = void (*)(CDuiEdit*, LPARAM, int);
 using GetAllStockProfile = void* (*)();
 using GetStockMarketType = CStringW (*)(CStringW);
-using CreateDialog = int (*)(unsigned int, unsigned int, long);
+using CreateDialog = int (*)(unsigned int, WPARAM, LPARAM);
 using SetSystemInfo = void (*)(zelosystem::_systemInfo);
 using SetAppMainWnd = void (*)(CWnd*);
 } // namespace ZeloDlg
@@ -63,7 +67,7 @@ using Finish = void (*)(CWnd*);
 using SetDlgBuilder = void (*)(IDuiDialogBuilder*);
 using GetView = CWnd* (*)(CWnd*, const wchar_t*, const wchar_t*);
 using GetPanelHandler = CDuiHandler* (*)(CControlBase*, const wchar_t*);
-using DefWindowProc = int (*)(unsigned int, unsigned int, long);
+using DefWindowProc = int (*)(unsigned int, WPARAM, LPARAM);
 using SetAllStockProfile = void (*)(void*);
 using GetCAExpired = int (*)();
 using GetDecrypt = CStringW (*)(const wchar_t*);

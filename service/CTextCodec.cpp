@@ -13,6 +13,17 @@ std::string CTextCodec::ToAnsi(const wchar_t* text, int length)
     return Narrow(text, length, CP_THREAD_ACP);
 }
 
+int CTextCodec::HexDigitValue(wchar_t ch)
+{
+    if (ch >= L'0' && ch <= L'9')
+        return ch - L'0';
+    if (ch >= L'a' && ch <= L'f')
+        return ch - L'a' + 10;
+    if (ch >= L'A' && ch <= L'F')
+        return ch - L'A' + 10;
+    return -1;
+}
+
 CStringW CTextCodec::FromUtf8(const char* text, int length)
 {
     return Widen(text, length, CP_UTF8);

@@ -17,6 +17,8 @@ public:
     static CStringW FromUtf8(const std::string& text) { return FromUtf8(text.data(), static_cast<int>(text.size())); }
     static CStringW FromAnsi(const char* text, int length = -1);
     static CStringW FromAnsi(const std::string& text) { return FromAnsi(text.data(), static_cast<int>(text.size())); }
+    // The value of one hex digit (either case), -1 for any other character.
+    static int HexDigitValue(wchar_t ch);
 
 private:
     static std::string Narrow(const wchar_t* text, int length, UINT codePage);

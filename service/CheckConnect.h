@@ -20,6 +20,3 @@ struct _checkConnect
 };
 
 } // namespace checkconnect
-
-// The one instance the probe fills and the application lends to the quote module.
-extern checkconnect::_checkConnect g_checkConnect;

@@ -1,16 +1,49 @@
 #include "service/ConnectionProbe.h"
 
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "service/CProbeSocket.h"
 #include "service/CheckConnect.h"
 #include "service/QRN.h"
 
-checkconnect::_checkConnect g_checkConnect;
 const char kProbeGreeting[] = "ostrelRD2";
 
 namespace {
+
+// The published results and how many runs are going on, both under the results' lock.
+struct ProbeResults
+{
+    std::mutex mutex;
+    checkconnect::_checkConnect record;
+    int nRunning { 0 };
+    bool bEnded { false };
+};
+
+ProbeResults& Published()
+{
+    static ProbeResults results;
+    return results;
+}
+
+// Marks a run as going on and hands it the last results to start from.
+checkconnect::_checkConnect BeginRun()
+{
+    ProbeResults& published = Published();
+    std::lock_guard<std::mutex> lock(published.mutex);
+    ++published.nRunning;
+    return published.record;
+}
+
+void EndRun(const checkconnect::_checkConnect& results)
+{
+    ProbeResults& published = Published();
+    std::lock_guard<std::mutex> lock(published.mutex);
+    published.record = results;
+    --published.nRunning;
+    published.bEnded = true;
+}
 
 struct ProbeJob
 {
@@ -123,10 +156,10 @@ UINT __cdecl MaskServerAddress(LPVOID pParam)
 
 UINT __cdecl RunConnectionProbe(LPVOID /*pParam*/)
 {
-    CProbeSocket::StartSockets();
     ProbeJob job;
+    job.results = BeginRun();
+    CProbeSocket::StartSockets();
     job.info = QRN::CopyInfo();
-    job.results = g_checkConnect;
     job.results.spare1 = job.results.spare2 = 0;
     job.results.quoteOk = job.results.aiOk = job.results.tradeOk = 0;
 
@@ -139,6 +172,16 @@ UINT __cdecl RunConnectionProbe(LPVOID /*pParam*/)
     connect.join();
     trade.join();
     base.join();
-    g_checkConnect = job.results;
+    EndRun(job.results);
     return 0;
+}
+
+BOOL CopyProbeResults(checkconnect::_checkConnect& results)
+{
+    ProbeResults& published = Published();
+    std::lock_guard<std::mutex> lock(published.mutex);
+    if (published.nRunning > 0 || !published.bEnded)
+        return FALSE;
+    results = published.record;
+    return TRUE;
 }

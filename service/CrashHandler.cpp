@@ -1,11 +1,9 @@
 #include "service/CrashHandler.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "service/ClientGlobals.h"
-#include "service/CrashReport.h"
-#include "service/DumpList.h"
+#include "service/CrashContext.h"
 
 CStringW g_strNtdllModule;
 const wchar_t kCrashReportSwitch[] = L"/crashreport";
@@ -15,12 +13,33 @@ namespace {
 // A fault on another thread while the first is being handled waits at most this long
 // for the dump before the process ends.
 const DWORD kOtherThreadWaitMs = 60000;
+const size_t kCommandChars = 8192;
 
 volatile LONG g_nCrashHandled = 0;
 volatile LONG g_nCrashDone = 0;
 volatile DWORD g_nHandlingThread = 0;
 
-// Recursive: a fault inside SetCrashInfo must not hang the crash path on the same thread.
+// What the filter needs besides the time, made while the process is sound.
+struct CrashPlan
+{
+    wchar_t szSysFolder[MAX_PATH];          // "<program folder>\SYS"
+    wchar_t szDumpFolder[MAX_PATH];         // "<program folder>\SYS\DMP"
+    wchar_t szProgram[MAX_PATH];            // the program file
+    wchar_t szWorkFolder[MAX_PATH];         // the program folder, where the reporter starts
+    wchar_t szCommandHead[kCommandChars];   // "\"<program>\" /crashreport "
+    wchar_t szCommandTail[kCommandChars];   // " /crashcontext <text>"; empty without one
+};
+
+// Two plans: a new one is made in the slot the filter does not read, then published.
+CrashPlan g_plans[2];
+volatile LONG g_nPlan = -1;
+// The filter's own buffers: only the one handling thread uses them.
+CrashPlan g_fallbackPlan;
+wchar_t g_szDumpPath[MAX_PATH];
+wchar_t g_szCommandLine[kCommandChars];
+
+// Guards the description, the account and the making of plans. Recursive: a fault inside
+// SetCrashInfo must not hang the crash path on the same thread.
 std::recursive_mutex& CrashInfoMutex()
 {
     static std::recursive_mutex mutex;
@@ -33,17 +52,168 @@ CrashInfo& ProcessCrashInfo()
     return info;
 }
 
-// Writes the minidump to "<program folder>\SYS\DMP\<name>"; the file is created only when
-// no file of that name exists. The name is written into szName.
-bool WriteCrashDump(EXCEPTION_POINTERS* pExceptionInfo, const CStringW& folder, wchar_t (&szName)[32],
-                    SYSTEMTIME& now)
+CStringW& ProcessCrashAccount()
 {
+    static CStringW account;
+    return account;
+}
+
+// Text helpers on fixed buffers, for the filter: no allocation, no C runtime.
+
+size_t TextLength(const wchar_t* pszText)
+{
+    size_t n = 0;
+    while (pszText[n] != L'\0')
+        ++n;
+    return n;
+}
+
+// Appends the text when it fits whole, with its terminator; false, buffer unchanged, when not.
+bool Append(wchar_t* pszBuffer, size_t nCapacity, const wchar_t* pszText)
+{
+    const size_t nLength = TextLength(pszBuffer);
+    const size_t nAdd = TextLength(pszText);
+    if (nLength + nAdd + 1 > nCapacity)
+        return false;
+    for (size_t i = 0; i <= nAdd; ++i)
+        pszBuffer[nLength + i] = pszText[i];
+    return true;
+}
+
+bool Copy(wchar_t* pszBuffer, size_t nCapacity, const wchar_t* pszText)
+{
+    pszBuffer[0] = L'\0';
+    return Append(pszBuffer, nCapacity, pszText);
+}
+
+// The value in decimal, zero-padded to the width.
+void AppendNumber(wchar_t* pszBuffer, size_t nCapacity, unsigned nValue, int nWidth)
+{
+    wchar_t szDigits[12] = {};
+    for (int i = nWidth - 1; i >= 0; --i)
+    {
+        szDigits[i] = static_cast<wchar_t>(L'0' + nValue % 10);
+        nValue /= 10;
+    }
+    Append(pszBuffer, nCapacity, szDigits);
+}
+
+bool Contains(const wchar_t* pszText, const wchar_t* pszPart)
+{
+    const size_t nPart = TextLength(pszPart);
+    for (; *pszText != L'\0'; ++pszText)
+    {
+        size_t i = 0;
+        while (i < nPart && pszText[i] == pszPart[i])
+            ++i;
+        if (i == nPart)
+            return true;
+    }
+    return false;
+}
+
+// A progress line on the standard output, past the C runtime's buffers.
+void WriteProgress(const wchar_t* pszText)
+{
+    const HANDLE hOut = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (hOut == nullptr || hOut == INVALID_HANDLE_VALUE)
+        return;
+    char szBytes[1024];
+    const int nBytes = ::WideCharToMultiByte(CP_UTF8, 0, pszText, -1, szBytes, sizeof(szBytes), nullptr, nullptr);
+    DWORD nWritten = 0;
+    if (nBytes > 1)
+        ::WriteFile(hOut, szBytes, static_cast<DWORD>(nBytes - 1), &nWritten, nullptr);
+}
+
+// Fills the plan; false when a path does not fit. No allocation, so the filter may use it.
+bool FillPlan(CrashPlan& plan, const wchar_t* pszProgramFolder, const wchar_t* pszProgram, const wchar_t* pszContext)
+{
+    bool bOk = Copy(plan.szSysFolder, MAX_PATH, pszProgramFolder) && Append(plan.szSysFolder, MAX_PATH, L"\\SYS");
+    bOk = bOk && Copy(plan.szDumpFolder, MAX_PATH, plan.szSysFolder) &&
+          Append(plan.szDumpFolder, MAX_PATH, L"\\DMP");
+    bOk = bOk && Copy(plan.szProgram, MAX_PATH, pszProgram) && Copy(plan.szWorkFolder, MAX_PATH, pszProgramFolder);
+    bOk = bOk && Copy(plan.szCommandHead, kCommandChars, L"\"") &&
+          Append(plan.szCommandHead, kCommandChars, pszProgram) && Append(plan.szCommandHead, kCommandChars, L"\" ") &&
+          Append(plan.szCommandHead, kCommandChars, kCrashReportSwitch) &&
+          Append(plan.szCommandHead, kCommandChars, L" ");
+    // A context too long for the command line is left out: the dump is reported all the same.
+    plan.szCommandTail[0] = L'\0';
+    if (bOk && pszContext[0] != L'\0' && Append(plan.szCommandTail, kCommandChars, L" ") &&
+        Append(plan.szCommandTail, kCommandChars, kCrashContextSwitch) &&
+        Append(plan.szCommandTail, kCommandChars, L" "))
+    {
+        if (!Append(plan.szCommandTail, kCommandChars, pszContext))
+            plan.szCommandTail[0] = L'\0';
+    }
+    return bOk;
+}
+
+// The program file and its folder, into the buffers; false when the name does not fit.
+bool ReadProgramFile(wchar_t (&szProgram)[MAX_PATH], wchar_t (&szFolder)[MAX_PATH])
+{
+    const DWORD nLength = ::GetModuleFileNameW(nullptr, szProgram, MAX_PATH);
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return false;
+    Copy(szFolder, MAX_PATH, szProgram);
+    size_t nSlash = 0;
+    for (size_t i = 0; szFolder[i] != L'\0'; ++i)
+        if (szFolder[i] == L'\\')
+            nSlash = i;
+    szFolder[nSlash] = L'\0';
+    return true;
+}
+
+// Makes a plan from the description, the account and the program folder as they are now.
+// The caller holds CrashInfoMutex.
+void PublishPlan()
+{
+    wchar_t szProgram[MAX_PATH] = {};
+    wchar_t szFolder[MAX_PATH] = {};
+    if (!ReadProgramFile(szProgram, szFolder))
+        return;
+    CrashContext context;
+    context.info = ProcessCrashInfo();
+    context.account = ProcessCrashAccount();
+    const CStringW programFolder = g_strProgramFolder.IsEmpty() ? CStringW(szFolder) : g_strProgramFolder;
+    const LONG nSlot = g_nPlan == 0 ? 1 : 0;
+    if (FillPlan(g_plans[nSlot], programFolder, szProgram, EncodeCrashContext(context)))
+        ::InterlockedExchange(&g_nPlan, nSlot);
+}
+
+// The published plan, or one made now from the program file's folder.
+const CrashPlan* CurrentPlan()
+{
+    const LONG nSlot = g_nPlan;
+    if (nSlot >= 0)
+        return &g_plans[nSlot];
+    wchar_t szProgram[MAX_PATH] = {};
+    wchar_t szFolder[MAX_PATH] = {};
+    if (!ReadProgramFile(szProgram, szFolder) || !FillPlan(g_fallbackPlan, szFolder, szProgram, L""))
+        return nullptr;
+    return &g_fallbackPlan;
+}
+
+// "YYYYMMDD_HHMMSS.dmp" of the local time now, into the buffer (at least 20 characters).
+void MakeDumpName(wchar_t* pszName, size_t nCapacity)
+{
+    SYSTEMTIME now {};
     ::GetLocalTime(&now);
-    swprintf(szName, 32, L"%04d%02d%02d_%02d%02d%02d.dmp", now.wYear, now.wMonth, now.wDay, now.wHour,
-             now.wMinute, now.wSecond);
-    const CStringW path = folder + L"\\" + szName;
-    std::printf("\nCrash callback function...\n");
-    const HANDLE hFile = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+    pszName[0] = L'\0';
+    AppendNumber(pszName, nCapacity, now.wYear, 4);
+    AppendNumber(pszName, nCapacity, now.wMonth, 2);
+    AppendNumber(pszName, nCapacity, now.wDay, 2);
+    Append(pszName, nCapacity, L"_");
+    AppendNumber(pszName, nCapacity, now.wHour, 2);
+    AppendNumber(pszName, nCapacity, now.wMinute, 2);
+    AppendNumber(pszName, nCapacity, now.wSecond, 2);
+    Append(pszName, nCapacity, L".dmp");
+}
+
+// Writes the minidump to the path; the file is created only when no file of that name exists.
+bool WriteCrashDump(EXCEPTION_POINTERS* pExceptionInfo, const wchar_t* pszPath)
+{
+    WriteProgress(L"\nCrash callback function...\n");
+    const HANDLE hFile = ::CreateFileW(pszPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
@@ -59,50 +229,26 @@ bool WriteCrashDump(EXCEPTION_POINTERS* pExceptionInfo, const CStringW& folder, 
                                               pExceptionInfo ? &exception : nullptr, nullptr, &callback);
     ::CloseHandle(hFile);
     if (!bWritten)
-        ::DeleteFileW(path);
+        ::DeleteFileW(pszPath);
     return bWritten != FALSE;
 }
 
-// Adds the dump to the list with "state" false, so that a report that never happens is
-// made up for at the next start.
-void RecordDump(const CStringW& folder, const wchar_t* pszName, const SYSTEMTIME& now)
+// The program itself, started as the crash-report run of the dump. A crash-report run
+// that faults starts none, so that a report that always fails cannot start reports without
+// end; its dump waits for the next start.
+void StartCrashReporter(const CrashPlan& plan, const wchar_t* pszName)
 {
-    CStringW md5;
-    if (!Md5OfFile(folder + L"\\" + pszName, md5))
+    const wchar_t* pszOwnCommand = ::GetCommandLineW();
+    if (pszOwnCommand && Contains(pszOwnCommand, kCrashReportSwitch))
         return;
-    DumpRecord record;
-    record.md5 = CStringA(md5);
-    record.product = CStringA(GetProductCode());
-    record.mac = CStringA(g_strHardwareId);
-    record.info = GetCrashInfo();
-    char szDate[16] = {};
-    std::snprintf(szDate, sizeof(szDate), "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-    CDumpListLock lock;
-    LoadDumpList();
-    AddDumpListEntry(record, CStringA(pszName), szDate);
-    SaveDumpList();
-}
-
-// The program itself, started with "/crashreport <name>" from the program folder. A
-// crash-report run that faults keeps its dump for the next start instead, so that a report
-// that always fails cannot start reports without end.
-void StartCrashReporter(const wchar_t* pszName)
-{
-    const wchar_t* pszCommandLine = ::GetCommandLineW();
-    if (pszCommandLine && wcsstr(pszCommandLine, kCrashReportSwitch))
+    if (!Copy(g_szCommandLine, kCommandChars, plan.szCommandHead) || !Append(g_szCommandLine, kCommandChars, pszName) ||
+        !Append(g_szCommandLine, kCommandChars, plan.szCommandTail))
         return;
-    wchar_t szProgram[MAX_PATH] = {};
-    const DWORD nLength = ::GetModuleFileNameW(nullptr, szProgram, MAX_PATH);
-    if (nLength == 0 || nLength >= MAX_PATH)
-        return;
-    CStringW commandLine;
-    commandLine.Format(L"\"%s\" %s %s", szProgram, kCrashReportSwitch, pszName);
     STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process {};
-    std::wstring buffer(commandLine.GetString());
-    if (::CreateProcessW(szProgram, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr,
-                         g_strProgramFolder.IsEmpty() ? nullptr : g_strProgramFolder.GetString(), &startup, &process))
+    if (::CreateProcessW(plan.szProgram, g_szCommandLine, nullptr, nullptr, FALSE, 0, nullptr,
+                         plan.szWorkFolder[0] != L'\0' ? plan.szWorkFolder : nullptr, &startup, &process))
     {
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
@@ -128,14 +274,20 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* pExceptionInfo)
     }
     g_nHandlingThread = ::GetCurrentThreadId();
 
-    const CStringW folder = GetDumpFolder();
-    wchar_t szName[32] = {};
-    SYSTEMTIME now {};
-    if (WriteCrashDump(pExceptionInfo, folder, szName, now))
+    static wchar_t szName[32];
+    const CrashPlan* pPlan = CurrentPlan();
+    if (pPlan)
     {
-        std::printf("%ls\n", (folder + L"\\" + szName).GetString());
-        RecordDump(folder, szName, now);
-        StartCrashReporter(szName);
+        ::CreateDirectoryW(pPlan->szSysFolder, nullptr);
+        ::CreateDirectoryW(pPlan->szDumpFolder, nullptr);
+        MakeDumpName(szName, 32);
+        if (Copy(g_szDumpPath, MAX_PATH, pPlan->szDumpFolder) && Append(g_szDumpPath, MAX_PATH, L"\\") &&
+            Append(g_szDumpPath, MAX_PATH, szName) && WriteCrashDump(pExceptionInfo, g_szDumpPath))
+        {
+            WriteProgress(g_szDumpPath);
+            WriteProgress(L"\n");
+            StartCrashReporter(*pPlan, szName);
+        }
     }
     ::InterlockedExchange(&g_nCrashDone, 1);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -145,12 +297,20 @@ void SetCrashInfo(const CrashInfo& info)
 {
     std::lock_guard<std::recursive_mutex> lock(CrashInfoMutex());
     ProcessCrashInfo() = info;
+    PublishPlan();
 }
 
 CrashInfo GetCrashInfo()
 {
     std::lock_guard<std::recursive_mutex> lock(CrashInfoMutex());
     return ProcessCrashInfo();
+}
+
+void SetCrashAccount(const CStringW& account)
+{
+    std::lock_guard<std::recursive_mutex> lock(CrashInfoMutex());
+    ProcessCrashAccount() = account;
+    PublishPlan();
 }
 
 BOOL CALLBACK DumpModuleFilter(PVOID /*pParam*/, const PMINIDUMP_CALLBACK_INPUT pInput,
@@ -163,7 +323,9 @@ BOOL CALLBACK DumpModuleFilter(PVOID /*pParam*/, const PMINIDUMP_CALLBACK_INPUT 
     case ModuleCallback:
         if (!(pOutput->ModuleWriteFlags & ModuleReferencedByMemory))
         {
-            std::printf("Excluding module: %ls \n", pInput->Module.FullPath ? pInput->Module.FullPath : L"");
+            WriteProgress(L"Excluding module: ");
+            WriteProgress(pInput->Module.FullPath ? pInput->Module.FullPath : L"");
+            WriteProgress(L" \n");
             pOutput->ModuleWriteFlags &= ~ModuleWriteModule;
         }
         return TRUE;

@@ -1,6 +1,8 @@
 #include "service/CrashReportMode.h"
 
+#include "service/ClientGlobals.h"
 #include "service/CrashHandler.h"
+#include "service/CrashReport.h"
 #include "service/DumpList.h"
 #include "service/DumpSender.h"
 #include "service/FeedbackClient.h"
@@ -38,29 +40,46 @@ bool FindListedDump(const CStringA& name, DumpListEntry& found)
 
 CStringW FindCrashReportSwitch(const CStringW& commandLine)
 {
-    int nArgs = 0;
-    LPWSTR* ppArgs = ::CommandLineToArgvW(commandLine, &nArgs);
-    CStringW name;
-    for (int i = 0; ppArgs && i + 1 < nArgs; ++i)
-    {
-        if (_wcsicmp(ppArgs[i], kCrashReportSwitch) == 0)
-        {
-            name = ppArgs[i + 1];
-            break;
-        }
-    }
-    if (ppArgs)
-        ::LocalFree(ppArgs);
-    return name;
+    return FindSwitchArgument(commandLine, kCrashReportSwitch);
 }
 
-int RunCrashReportMode(const CStringW& dumpName, PFN_SHOW_CRASH_FEEDBACK pfnShowFeedback)
+BOOL RecordCrashDump(const CStringW& dumpName, const CrashContext& context)
+{
+    if (!IsDumpFileName(dumpName))
+        return FALSE;
+    CStringW md5;
+    if (!Md5OfFile(GetDumpFolder() + L"\\" + dumpName, md5))
+        return FALSE;
+    const CStringA name(dumpName);
+    CDumpListLock lock;
+    LoadDumpList();
+    for (const DumpListEntry& entry : GetDumpListEntries())
+    {
+        // Listed already (a report started again): its state stays as it is.
+        if (entry.name == name && entry.code == CStringA(md5))
+            return TRUE;
+    }
+    DumpRecord record;
+    record.md5 = CStringA(md5);
+    record.product = CStringA(GetProductCode());
+    record.mac = CStringA(g_strHardwareId);
+    record.info = context.info;
+    AddDumpListEntry(record, name, name.Left(8), context.account);
+    return SaveDumpList();
+}
+
+int RunCrashReportMode(const CStringW& dumpName, const CrashContext& context, PFN_SHOW_CRASH_FEEDBACK pfnShowFeedback)
 {
     if (!IsDumpFileName(dumpName))
         return 1;
     // The faulting process could not settle the usage time: its end is kept for the
     // resend at the next start.
     UpdateNote::SetUseTimeValue(L"EndTime", CrashTimeOf(dumpName));
+    // This run describes the crashed one, also to a feedback dialog that reads the description.
+    SetCrashInfo(context.info);
+    SetCrashAccount(context.account);
+    if (!RecordCrashDump(dumpName, context))
+        return 2;
 
     DumpListEntry entry;
     if (!FindListedDump(CStringA(dumpName), entry))

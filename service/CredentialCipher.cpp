@@ -27,17 +27,6 @@ CStringW ReadCipherSetting(const wchar_t* key)
     return szValue;
 }
 
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 // "CredentialKey": 64 hex digits; anything else keeps the built-in key.
 void CredentialKey(unsigned char key[32])
 {
@@ -49,8 +38,8 @@ void CredentialKey(unsigned char key[32])
     bool bValid = value.GetLength() == 64;
     for (int i = 0; bValid && i < 32; ++i)
     {
-        const int high = HexDigit(value[2 * i]);
-        const int low = HexDigit(value[2 * i + 1]);
+        const int high = CTextCodec::HexDigitValue(value[2 * i]);
+        const int low = CTextCodec::HexDigitValue(value[2 * i + 1]);
         bValid = high >= 0 && low >= 0;
         parsed[i] = static_cast<unsigned char>((high << 4) | (low & 0x0F));
     }

@@ -186,6 +186,12 @@ void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const 
         QRN::CInfoLock lock;
         account = QRN::g_qrnInfo.account;
     }
+    AddDumpListEntry(record, fileName, date, account);
+}
+
+void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date,
+                      const CStringW& account)
+{
     rapidjson::Document& document = Document();
     if (!document.IsObject())
         document.SetObject();

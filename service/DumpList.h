@@ -47,7 +47,11 @@ CStringW GetDumpListPath();
 // The document; the caller holds a CDumpListLock.
 BOOL LoadDumpList();
 BOOL SaveDumpList();
+// Adds the member with "state" false; "loginid" is the account given, or the service
+// information block's current account.
 void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date);
+void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date,
+                      const CStringW& account);
 void MarkDumpSent(const CStringA& fileName);
 void RemoveDumpListEntry(const CStringA& fileName);
 // Removes the member and deletes the file of that name in the dump folder (a name not in

@@ -437,15 +437,7 @@ char* UrlDecode(const char* text)
     const size_t nLength = std::strlen(text);
     char* decoded = new char[nLength + 1];
     size_t out = 0;
-    auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto hexValue = [](char c) { return CTextCodec::HexDigitValue(static_cast<unsigned char>(c)); };
     for (size_t i = 0; i < nLength; ++i)
     {
         if (text[i] == '%')

@@ -226,6 +226,15 @@ BOOL ParseUseTimeAnswer(const CStringA& answer)
     return TRUE;
 }
 
+CStringW UseTimeRecordEnd(const CStringW& body)
+{
+    rapidjson::Document document;
+    CStringW end;
+    if (ParseServiceAnswer(document, CStringA(CTextCodec::ToUtf8(body).c_str())) && document.IsObject())
+        GetJsonString(document, "edt", end);
+    return end;
+}
+
 CStringW GetLocalIPAddress()
 {
     CWinsockUser winsock;

@@ -10,6 +10,9 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message);
 
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson);
 BOOL ParseUseTimeAnswer(const CStringA& answer);
+// The end ("edt") of the period that a usage record's body reports; empty when the body
+// does not name one.
+CStringW UseTimeRecordEnd(const CStringW& body);
 CStringW GetLocalIPAddress();
 
 BOOL QRNGetTree(CStringW& code);

@@ -28,8 +28,9 @@ LPCTSTR CDuiDateTimeCtrl::GetClassName()
 BOOL CDuiDateTimeCtrl::OnInit()
 {
     CDlgBase* pDialog = GetParentDialog();
+    // Made hidden: once attached, the picker shows as the control does.
     auto* pPicker = new CDateTimeCtrl;
-    if (!pDialog || !pPicker->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), pDialog, GetID())) {
+    if (!pDialog || !pPicker->Create(WS_CHILD, CRect(0, 0, 0, 0), pDialog, GetID())) {
         delete pPicker;
         return TRUE;
     }

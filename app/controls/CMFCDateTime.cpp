@@ -11,8 +11,14 @@ namespace {
 
 const WPARAM kPartSideButton = 1;
 const WPARAM kPartText = 2;
-const COLORREF kCalendarBack = RGB(96, 96, 96);
-const COLORREF kCalendarText = RGB(255, 255, 255);
+// The calendar in the market views' colours. The month calendar writes the weekday names
+// in the title's background colour on the month's, and the picked day in the month's
+// background colour on a fill of the title's: each pair must read both ways.
+const COLORREF kCalendarMonthBack = RGB(0x15, 0x19, 0x1E);
+const COLORREF kCalendarDayText = RGB(0xD8, 0xDE, 0xE4);
+const COLORREF kCalendarTitleBack = RGB(0x0C, 0x8B, 0xCF);
+const COLORREF kCalendarTitleText = kCalendarMonthBack;
+const COLORREF kCalendarTrailingText = RGB(0x9A, 0xA5, 0xB1);
 const LONGLONG kFileTimeDay = 24LL * 60 * 60 * 10000000;
 
 } // namespace
@@ -203,10 +209,11 @@ BOOL CMFCDateTime::CreateCalendar()
     const DWORD dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | MCS_NOTODAY | MCS_NOTODAYCIRCLE;
     if (!pCalendar->Create(dwStyle, m_rcCalendar, CWnd::FromHandle(m_hWnd), m_uID))
         return FALSE;
-    pCalendar->SetColor(MCSC_TITLEBK, kCalendarBack);
-    pCalendar->SetColor(MCSC_MONTHBK, kCalendarBack);
-    pCalendar->SetColor(MCSC_TITLETEXT, kCalendarText);
-    pCalendar->SetColor(MCSC_TEXT, kCalendarText);
+    pCalendar->SetColor(MCSC_TITLEBK, kCalendarTitleBack);
+    pCalendar->SetColor(MCSC_MONTHBK, kCalendarMonthBack);
+    pCalendar->SetColor(MCSC_TITLETEXT, kCalendarTitleText);
+    pCalendar->SetColor(MCSC_TEXT, kCalendarDayText);
+    pCalendar->SetColor(MCSC_TRAILINGTEXT, kCalendarTrailingText);
     pCalendar->SetCurSel(m_date);
     pCalendar->SetWindowText(m_strTitle);
     m_pCalendar = std::move(pCalendar);

@@ -66,11 +66,10 @@ BOOL CMyView::OnInit()
     pModules->AddView(pView);
     m_pListedView = pView;
     m_bListed = TRUE;
+    // Attached, the view shows as the control does: one in a hidden panel (the order bar)
+    // waits for its panel.
     if (pView)
         SetNativeWnd(pView);
-    // A view in a panel that is hidden (the order bar) waits for its panel to show it;
-    // shown now, the module's window would cover the content in front of it.
-    SetControlWndVisible(IsControlVisible());
     return TRUE;
 }
 

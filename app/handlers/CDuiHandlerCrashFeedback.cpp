@@ -50,8 +50,8 @@ void CDuiHandlerCrashFeedback::ShowFeedbackDialog(const CStringW& productCode, c
     // Initialised by the dialog once its controls exist.
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     pDialog->DoModal();
+    // The handler goes with its dialog.
     DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    DuiSystem::Instance()->RemoveDuiHandler(pHandler);
 }
 
 void CDuiHandlerCrashFeedback::OnInit()

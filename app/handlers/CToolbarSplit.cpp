@@ -8,6 +8,7 @@
 #include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "modules/common/CAccountFileName.h"
 #include "platform/CHandle.h"
 #include "platform/CWinApp.h"
 #include "service/QRN.h"
@@ -114,9 +115,9 @@ CString CToolbarSplit::SplitStateFile()
 
 CString CToolbarSplit::CustomViewFile(int n)
 {
-    CString strFile;
-    strFile.Format(L"%s%s_custom_%d.json", ScreenFolder().GetString(), AccountPart().GetString(), n);
-    return strFile;
+    // Named as the quote module names it; an account it keeps no custom views for has none.
+    const CString strFile = CAccountFileName::CustomViewFile(QRN::g_qrnInfo.uid, n);
+    return strFile.IsEmpty() ? strFile : ScreenFolder() + strFile;
 }
 
 // operations
@@ -284,11 +285,8 @@ void CToolbarSplit::SaveCustomView()
     if (pHandler)
         DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), TRUE);
     pDialog->DoModal();
-    DuiSystem* pSystem = DuiSystem::Instance();
-    pSystem->RemoveDuiDialog(pDialog);
-    // The handler served that dialog only; left registered it would point at a dead one.
-    if (pHandler)
-        pSystem->RemoveDuiHandler(pHandler);
+    // The module's handler goes with the dialog it served.
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
 }
 
 void CToolbarSplit::LoadCustomView()

@@ -22,7 +22,8 @@ public:
     static CString SplitXmlOf(const CString& strButtonName);
     // "<program>\USER\SCR\<uid>_toolbar_split.json" of the signed-in account.
     static CString SplitStateFile();
-    // "<program>\USER\SCR\<uid>_custom_<n>.json", written by the quote module.
+    // "<program>\USER\SCR\<uid>_custom_<n>.json", written by the quote module; empty for
+    // an account the module keeps no custom views for, or n outside 1-5.
     static CString CustomViewFile(int n);
 
     // operations

@@ -315,7 +315,8 @@ void CZeloMainHandler::EndLayoutTimer(const CString& strTimerName, UINT uMessage
 }
 
 // Once an hour (minute 0), or while no login time is stored, the end time is refreshed.
-// The period is reported once it has passed a 15:00, also by a tick that comes late.
+// The period is reported once it has passed a 15:00, also by a tick that comes late. The
+// report runs on the task thread; a tick while a request is under way tries again later.
 void CZeloMainHandler::CheckUseTime()
 {
     CUseTime* pUseTime = UseTime();
@@ -331,25 +332,33 @@ void CZeloMainHandler::CheckUseTime()
         return;
     UpdateNote::SetUseTimeValue(kEndTime, strNow);
     if (bReportDue) {
-        m_strReportedBoundary = strBoundary;
-        if (pUseTime->Post(strLogin, strNow, CStringW()))
-            UpdateNote::SetUseTimeValue(kLoginTime, strNow);
-        else
-            m_nResendCount = 0;
+        // An accepted report moves LoginTime on (CUseTime); a failed one waits as PostJson
+        // and is sent again by the next resend ticks.
+        const std::weak_ptr<bool> wpAlive = m_spAlive;
+        const BOOL bQueued = pUseTime->ReportInBackground(strLogin, strNow, [this, wpAlive](BOOL bAccepted) {
+            if (!wpAlive.expired() && !bAccepted)
+                m_nResendCount = 0;
+        });
+        if (bQueued)
+            m_strReportedBoundary = strBoundary;
     } else if (strLogin.IsEmpty() && now.wHour == kReportHour) {
         UpdateNote::SetUseTimeValue(kLoginTime, strNow);
     }
 }
 
+// A tick while a request is under way neither counts nor sends: the resend waits for the
+// next tick.
 void CZeloMainHandler::ResendUseTime()
 {
-    ++m_nResendCount;
     CUseTime* pUseTime = UseTime();
-    if (!pUseTime || m_nResendCount >= kResendLimit)
+    if (!pUseTime || pUseTime->IsRequestUnderWay())
+        return;
+    ++m_nResendCount;
+    if (m_nResendCount >= kResendLimit)
         return;
     const CStringW strPending = UpdateNote::GetUseTimeValue(kPostJson);
     if (!strPending.IsEmpty())
-        pUseTime->Post(CStringW(), CStringW(), strPending);
+        pUseTime->ResendInBackground(strPending, CUseTime::ReplyHandler());
 }
 
 CUseTime* CZeloMainHandler::UseTime() const

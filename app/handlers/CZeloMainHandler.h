@@ -4,6 +4,7 @@
 // it, the command line a second copy hands over, the named timers that drive the quote
 // module and report the usage time, and the saving of the layout.
 #include "framework/runtime/CDuiHandler.h"
+#include <memory>
 
 class CUseTime;
 class CZeloMainDlg;
@@ -58,4 +59,6 @@ private:
     CUseTime* m_pUseTime { nullptr };
     // The 15:00 boundary whose report was last tried, so a late tick reports a period once.
     CString m_strReportedBoundary;
+    // Expires with the handler: the answer of a report that outlives it finds no one.
+    std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };

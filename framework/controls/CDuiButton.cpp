@@ -13,6 +13,7 @@ const int kStateHover = 1;
 const int kStateDown = 2;
 const int kStateDisabled = 3;
 const int kStateFrames = 4;
+const int kCheckedImageFrame = 4;       // of the image strip; in the memory strip it follows the fades
 const int kImageBorder = 4;
 const int kIconTitleRoom = 20;          // the icon moves up by half of it when a title is shown
 const Gdiplus::ARGB kGreyText = 0xFF808080;
@@ -112,8 +113,20 @@ HRESULT CDuiButton::SetAttribute(CString strName, CString strValue, BOOL bLoadin
 int CDuiButton::GetShownFrame() const
 {
     if (m_nIndex != 0 && m_bTimer && m_bAnimate)
-        return std::min(kStateDisabled + m_nIndex, GetFrameCount() - 1);
+        return std::min(kStateDisabled + m_nIndex, kStateDisabled + FadeSteps());
+    // Pressed and disabled keep their own faces: the press must still be felt.
+    if (m_bSelected && HasCheckedFace() && (m_enButtonState == kStateNormal || m_enButtonState == kStateHover))
+        return CheckedFrame();
     return m_enButtonState;
+}
+
+void CDuiButton::SetSelected(BOOL bSelected)
+{
+    if (m_bSelected == bSelected)
+        return;
+    m_bSelected = bSelected;
+    // Every face is in the strip already: showing another one only repaints.
+    UpdateControl();
 }
 
 // operations
@@ -165,18 +178,20 @@ void CDuiButton::CopyBackground(CDC& dc, int nFrame, int nWidth, int nHeight)
     m_memDC.BitBlt(nFrame * nWidth, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
 }
 
+// The four state faces, and the checked face after the fade steps.
 void CDuiButton::DrawStateFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
 {
-    for (int i = 0; i < kStateFrames; ++i) {
+    const int nFaces = HasCheckedFace() ? kCheckedImageFrame + 1 : kStateFrames;
+    for (int nFace = 0; nFace < nFaces; ++nFace) {
+        const int x = (nFace == kCheckedImageFrame ? CheckedFrame() : nFace) * nWidth;
         if (m_pImage) {
-            const CRect rcFrame(i * nWidth, 0, (i + 1) * nWidth, nHeight);
-            DrawImageFrame(graphics, m_pImage, rcFrame, i * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
-                kImageBorder);
+            DrawImageFrame(graphics, m_pImage, CRect(x, 0, x + nWidth, nHeight), nFace * m_sizeImage.cx, 0,
+                m_sizeImage.cx, m_sizeImage.cy, kImageBorder);
         }
         if (m_bIsFocus && m_bShowFocus) {
             Gdiplus::Pen pen(Gdiplus::Color(kGreyText), 1.0f);
             pen.SetDashStyle(Gdiplus::DashStyleDot);
-            graphics.DrawRectangle(&pen, i * nWidth + 3, 3, nWidth - 7, nHeight - 7);
+            graphics.DrawRectangle(&pen, x + 3, 3, nWidth - 7, nHeight - 7);
         }
     }
 }

@@ -3,8 +3,10 @@
 #include "framework/objects/CControlBaseFont.h"
 
 // The push button: one state image of a strip of four (normal, hover, down, disabled),
-// an optional icon and a title, with an optional hover fade. Every state and every fade
-// step is drawn once into the memory strip; a state change only copies another frame.
+// an optional icon and a title, with an optional hover fade. A strip of five ("img-count"
+// 5) adds a checked face, which the button shows while it is selected and neither pressed
+// nor disabled. Every state and every fade step is drawn once into the memory strip; a
+// state change only copies another frame.
 class DUIKIT_API CDuiButton : public CControlBaseFont
 {
 public:
@@ -30,11 +32,13 @@ public:
     CSize GetIconSize() const { return m_sizeBtn; }
     // The frame of the strip that the window shows now.
     int GetShownFrame() const;
-    // The number of frames of the strip: four states and the fade steps.
-    int GetFrameCount() const { return 4 + FadeSteps(); }
-    // Marks the chosen button of a group (the split toolbar's arrangement); it changes no look.
+    // The number of frames of the strip: four states, the fade steps and the checked face.
+    int GetFrameCount() const { return 4 + FadeSteps() + (HasCheckedFace() ? 1 : 0); }
+    // Marks the chosen button of a group (the split toolbar's arrangement); with a checked
+    // face in its strip the button shows it.
     BOOL IsSelected() const { return m_bSelected; }
-    void SetSelected(BOOL bSelected) { m_bSelected = bSelected; }
+    void SetSelected(BOOL bSelected);
+    BOOL HasCheckedFace() const { return m_pImage && m_nImagePicCount > 4; }
 
     // operations
     HRESULT SetBitmap(CString strValue, BOOL bLoading);
@@ -52,6 +56,8 @@ public:
 protected:
     // A count of 0 or below means no fade frames.
     int FadeSteps() const { return m_nMaxIndex > 0 ? m_nMaxIndex : 0; }
+    // The checked face's place in the memory strip: after the states and the fade steps.
+    int CheckedFrame() const { return 4 + FadeSteps(); }
     void DrawStrip(CDC& dc, int nWidth, int nHeight);
     void DrawStateFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawFadeFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);

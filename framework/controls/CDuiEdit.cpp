@@ -366,8 +366,12 @@ void CDuiEdit::HideEditWnd()
     if (!m_pEdit)
         return;
     CopyEditText();
-    if (m_pEdit->IsWindow())
-        m_pEdit->ShowWindow(SW_HIDE);
+    if (!m_pEdit->IsWindow() || !(m_pEdit->GetStyle() & WS_VISIBLE))
+        return;
+    m_pEdit->ShowWindow(SW_HIDE);
+    // The window's picture under the native edit is still the one drawn before the typing
+    // (an empty edit's hint); the text area is composed anew with the text now copied.
+    UpdateControl();
 }
 
 void CDuiEdit::DestroyEditWnd()

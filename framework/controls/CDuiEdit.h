@@ -10,7 +10,8 @@ class CEdit;
 // optional background colour, up to three side images and its text or placeholder), and
 // a native edit window over its text area while it has the focus. Every path that hides
 // or destroys the native edit first copies its text into the title, so the title holds
-// what the user typed whenever the native edit is not being typed in.
+// what the user typed whenever the native edit is not being typed in; hiding it also has
+// the text area drawn anew, since the window's picture under it predates the typing.
 class DUIKIT_API CDuiEdit : public CControlBaseFont
 {
 public:

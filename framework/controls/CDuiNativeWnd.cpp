@@ -42,6 +42,8 @@ bool CDuiNativeWnd::SetNativeHWnd(HWND hWnd)
         OnAttributePosChange(m_strPos, FALSE);
     // A control that keeps its place would not move a newly attached window.
     ::MoveWindow(hWnd, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
+    // In place, the window shows as its control does.
+    SetControlWndVisible(TRUE);
     return true;
 }
 
@@ -128,10 +130,13 @@ void CDuiNativeWnd::SetControlRect(CRect rc)
         ::MoveWindow(hWnd, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
 }
 
+// Shown only while the control is visible up through its parents: a window asked to show
+// inside a hidden panel (a page not selected, the order bar while closed) would otherwise
+// cover the controls in front of it.
 void CDuiNativeWnd::SetControlWndVisible(BOOL bIsVisible)
 {
     if (HWND hWnd = LiveWindow())
-        ::ShowWindow(hWnd, bIsVisible ? SW_SHOW : SW_HIDE);
+        ::ShowWindow(hWnd, bIsVisible && IsControlVisible() ? SW_SHOW : SW_HIDE);
 }
 
 BOOL CDuiNativeWnd::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nModifiers)

@@ -6,7 +6,8 @@ class CWnd;
 
 // A windowless control that stands for an ordinary child window made by someone else (a
 // module's view, a common control): the window follows the control's rectangle and
-// visibility, and gets Enter and Escape. The control owns what is attached to it: it
+// visibility (it shows only while the control and all its parents are visible, for every
+// heir alike), and gets Enter and Escape. The control owns what is attached to it: it
 // destroys the window and deletes its window object exactly once, and never touches a
 // window that has already gone.
 class DUIKIT_API CDuiNativeWnd : public CControlBase

@@ -2,6 +2,7 @@
 #include "framework/controls/CDuiTabPainter.h"
 #include "framework/controls/DuiControlImage.h"
 #include "framework/controls/DuiControlText.h"
+#include "framework/drawing/DuiDpi.h"
 #include "framework/drawing/DuiDraw.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/DuiSystem.h"
@@ -34,6 +35,25 @@ int FrameWidth(Gdiplus::Image* pImage, int nCount)
     if (!pImage)
         return 0;
     return static_cast<int>(pImage->GetWidth()) / std::max(nCount, 1);
+}
+
+// A length of the skin (an XML size, a picture's pixels) on the screen: the strip scales
+// by the DPI as the positions around it do, so that its pictures, its items and the
+// controls placed beside it stay together at every scale.
+int Scaled(int nValue)
+{
+    DuiDpiScale(nValue);
+    return nValue;
+}
+
+// One frame of the picture as the strip shows it.
+CSize ShownFrame(Gdiplus::Image* pImage, int nCount)
+{
+    if (!pImage)
+        return CSize(0, 0);
+    int nWidth = FrameWidth(pImage, nCount), nHeight = static_cast<int>(pImage->GetHeight());
+    DuiDpiScaleSize(nWidth, nHeight);
+    return CSize(nWidth, nHeight);
 }
 
 BOOL IsVisibleValue(const CString& strValue)
@@ -83,7 +103,7 @@ HRESULT CDuiTabCtrl::OnAttributeTabImage(const CString& strValue, Gdiplus::Image
         return E_FAIL;
     delete pImage;
     pImage = pNew;
-    sizeFrame = CSize(FrameWidth(pNew, nFrames), static_cast<int>(pNew->GetHeight()));
+    sizeFrame = ShownFrame(pNew, nFrames);
     UpdateControl(TRUE);
     return LoadingResult(TRUE);
 }
@@ -94,25 +114,33 @@ HRESULT CDuiTabCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoadi
     if (SUCCEEDED(hr))
         return hr;
 
+    // Lengths on the screen are scaled by the DPI; counts, flags and the nine-grid borders
+    // (pixels of the picture itself) are not.
     struct IntAttribute
     {
         LPCTSTR lpszName;
         int CDuiTabCtrl::*pMember;
+        bool bLength;
     };
     static const IntAttribute ints[] = {
-        { L"item-width", &CDuiTabCtrl::m_nTabItemMaxWidth }, { L"item-width-min", &CDuiTabCtrl::m_nTabItemMinWidth },
-        { L"item-height", &CDuiTabCtrl::m_nTabItemMaxHeight },
-        { L"item-height-min", &CDuiTabCtrl::m_nTabItemMinHeight }, { L"tab-height", &CDuiTabCtrl::m_nTabCtrlHeight },
-        { L"tab-width", &CDuiTabCtrl::m_nTabCtrlWidth }, { L"tab-left-pading", &CDuiTabCtrl::m_nTabLeftPading },
-        { L"tab-right-pading", &CDuiTabCtrl::m_nTabRightPading }, { L"tab-top-pading", &CDuiTabCtrl::m_nTabTopPading },
-        { L"tab-bottom-pading", &CDuiTabCtrl::m_nTabBottomPading }, { L"animate", &CDuiTabCtrl::m_nAnimate },
-        { L"animate-count", &CDuiTabCtrl::m_nAnimateCount }, { L"width-lt", &CDuiTabCtrl::m_nWLT },
-        { L"height-lt", &CDuiTabCtrl::m_nHLT }, { L"width-rb", &CDuiTabCtrl::m_nWRB },
-        { L"height-rb", &CDuiTabCtrl::m_nHRB }, { L"tab-tip", &CDuiTabCtrl::m_nTabTip },
+        { L"item-width", &CDuiTabCtrl::m_nTabItemMaxWidth, true },
+        { L"item-width-min", &CDuiTabCtrl::m_nTabItemMinWidth, true },
+        { L"item-height", &CDuiTabCtrl::m_nTabItemMaxHeight, true },
+        { L"item-height-min", &CDuiTabCtrl::m_nTabItemMinHeight, true },
+        { L"tab-height", &CDuiTabCtrl::m_nTabCtrlHeight, true }, { L"tab-width", &CDuiTabCtrl::m_nTabCtrlWidth, true },
+        { L"tab-left-pading", &CDuiTabCtrl::m_nTabLeftPading, true },
+        { L"tab-right-pading", &CDuiTabCtrl::m_nTabRightPading, true },
+        { L"tab-top-pading", &CDuiTabCtrl::m_nTabTopPading, true },
+        { L"tab-bottom-pading", &CDuiTabCtrl::m_nTabBottomPading, true },
+        { L"animate", &CDuiTabCtrl::m_nAnimate, false }, { L"animate-count", &CDuiTabCtrl::m_nAnimateCount, false },
+        { L"width-lt", &CDuiTabCtrl::m_nWLT, false }, { L"height-lt", &CDuiTabCtrl::m_nHLT, false },
+        { L"width-rb", &CDuiTabCtrl::m_nWRB, false }, { L"height-rb", &CDuiTabCtrl::m_nHRB, false },
+        { L"tab-tip", &CDuiTabCtrl::m_nTabTip, false },
     };
     for (const IntAttribute& attribute : ints) {
         if (strName == attribute.lpszName) {
-            this->*attribute.pMember = _wtoi(strValue);
+            const int nValue = _wtoi(strValue);
+            this->*attribute.pMember = attribute.bLength ? Scaled(nValue) : nValue;
             return S_FALSE;
         }
     }
@@ -305,10 +333,9 @@ BOOL CDuiTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString s
     item.nImageCount = nImageCount == -1 ? 3 : nImageCount;
     if (!strImage.IsEmpty())
         DuiSystem::Instance()->LoadImageFile(strImage, m_nImageEcm, item.pImage);
-    if (item.pImage) {
-        item.nImageWidth = FrameWidth(item.pImage, item.nImageCount);
-        item.nImageHeight = static_cast<int>(item.pImage->GetHeight());
-    }
+    const CSize sizeFrame = ShownFrame(item.pImage, item.nImageCount);
+    item.nImageWidth = sizeFrame.cx;
+    item.nImageHeight = sizeFrame.cy;
     int nWidth = nItemWidth != 0 ? nItemWidth : item.nImageWidth;
     if (nWidth == 0)
         nWidth = m_sizeHover.cx;
@@ -327,10 +354,13 @@ BOOL CDuiTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString s
     item.pControl = pControl;
     item.bOutLink = bOutLink;
     item.nImageCount = nImageCount == -1 ? 3 : nImageCount;
-    if (LoadImageFromResource(nResourceID, strType, m_nImageEcm, item.pImage) && item.pImage) {
-        item.nImageWidth = FrameWidth(item.pImage, item.nImageCount);
-        item.nImageHeight = static_cast<int>(item.pImage->GetHeight());
+    if (!LoadImageFromResource(nResourceID, strType, m_nImageEcm, item.pImage)) {
+        delete item.pImage;
+        item.pImage = nullptr;
     }
+    const CSize sizeFrame = ShownFrame(item.pImage, item.nImageCount);
+    item.nImageWidth = sizeFrame.cx;
+    item.nImageHeight = sizeFrame.cy;
     const int nWidth = nItemWidth != 0 ? nItemWidth : item.nImageWidth;
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + nWidth, m_rc.bottom);
     return InsertItem(nItem, item);
@@ -348,10 +378,9 @@ BOOL CDuiTabCtrl::InsertItem(int nItem, UINT nItemID, CString strName, CString s
     item.bOutLink = bOutLink;
     item.nImageIndex = nImageIndex;
     item.nImageCount = 1;
-    if (m_pImage) {
-        item.nImageWidth = FrameWidth(m_pImage, m_nImagePicCount);
-        item.nImageHeight = static_cast<int>(m_pImage->GetHeight());
-    }
+    const CSize sizeFrame = ShownFrame(m_pImage, m_nImagePicCount);
+    item.nImageWidth = sizeFrame.cx;
+    item.nImageHeight = sizeFrame.cy;
     const int nWidth = nItemWidth != 0 ? nItemWidth : item.nImageWidth;
     item.rc = CRect(m_rc.left, m_rc.top, m_rc.left + nWidth, m_rc.bottom);
     return InsertItem(nItem, item);
@@ -560,11 +589,11 @@ CRect CDuiTabCtrl::CloseButtonRect(int /*i*/, const CRect& rcItem) const
     const int nLeft = rcItem.left - m_rc.left, nTop = rcItem.top - m_rc.top;
     int x, y;
     if (m_posButton.nCount < 2) {
-        x = nLeft + rcItem.Width() - m_sizeTabBtn.cx - 3;
-        y = nTop + 6;
+        x = nLeft + rcItem.Width() - m_sizeTabBtn.cx - Scaled(3);
+        y = nTop + Scaled(6);
     } else {
         x = nLeft + EvaluatePositionItem(m_posButton.items[0], 0, rcItem.Width());
-        y = nTop + 3 + EvaluatePositionItem(m_posButton.items[1], 0, rcItem.Height());
+        y = nTop + Scaled(3) + EvaluatePositionItem(m_posButton.items[1], 0, rcItem.Height());
     }
     return CRect(x, y, x + m_sizeTabBtn.cx, y + m_sizeTabBtn.cy);
 }

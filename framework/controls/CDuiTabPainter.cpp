@@ -1,9 +1,48 @@
 #include "framework/controls/CDuiTabPainter.h"
 #include "framework/controls/CDuiTabCtrl.h"
 #include "framework/controls/DuiControlText.h"
+#include "framework/drawing/DuiDpi.h"
 #include "framework/drawing/DuiDraw.h"
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// One frame of a picture whose frames lie side by side, in the picture's own pixels; the
+// strip keeps the sizes it shows them at, which differ from these when the DPI scales.
+Gdiplus::Size SourceFrame(Gdiplus::Image* pImage, int nCount)
+{
+    return Gdiplus::Size(static_cast<INT>(pImage->GetWidth()) / std::max(nCount, 1),
+        static_cast<INT>(pImage->GetHeight()));
+}
+
+// Pictures drawn at their own size stay pixel for pixel; scaled ones are filtered, so that
+// lines keep an even weight at 150%.
+void SetPictureQuality(Gdiplus::Graphics& graphics)
+{
+    int nDpiX = 96, nDpiY = 96;
+    DuiGetDpi(nDpiX, nDpiY);
+    const bool bScaled = nDpiX != 96 || nDpiY != 96;
+    graphics.SetInterpolationMode(
+        bScaled ? Gdiplus::InterpolationModeHighQualityBicubic : Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+}
+
+// A frame of the picture into the rectangle. Scaled, its edges repeat themselves instead of
+// fading into the nothing around the picture.
+void DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const Gdiplus::Rect& rcDest, int nSrcX,
+    const Gdiplus::Size& source)
+{
+    if (rcDest.Width == source.Width && rcDest.Height == source.Height) {
+        graphics.DrawImage(pImage, rcDest, nSrcX, 0, source.Width, source.Height, Gdiplus::UnitPixel);
+        return;
+    }
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(pImage, rcDest, nSrcX, 0, source.Width, source.Height, Gdiplus::UnitPixel, &attributes);
+}
+
+} // namespace
 
 // painting: three state bands (normal, hover, selected) and their copies without close
 // buttons, built only when the face is stale; hover and selection only copy rectangles.
@@ -46,8 +85,7 @@ void CDuiTabPainter::DrawBands(CDC& dc)
     {
         Gdiplus::Graphics graphics(m_tab.m_memDC.GetSafeHdc());
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        SetPictureQuality(graphics);
         std::unique_ptr<Gdiplus::Font> pFont
             = CreateControlFont(m_tab.m_strFont, m_tab.m_nFontWidth, m_tab.m_fontStyle);
         Gdiplus::StringFormat format;
@@ -81,26 +119,28 @@ void CDuiTabPainter::DrawItemInBand(Gdiplus::Graphics& graphics, Gdiplus::Font& 
         m_tab.HAlignFromFlag(m_tab.m_uAlignment), m_tab.VAlignFromFlag(m_tab.m_uVAlignment));
     if (item.pImage) {
         const int nFrame = item.nImageCount == 1 ? 0 : s;
+        const Gdiplus::Size source = SourceFrame(item.pImage, item.nImageCount);
         const int nDrawWidth = m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_EXTRUDE ? nBoxWidth : item.nImageWidth;
         const int nDrawX = m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_EXTRUDE ? x : x + ptOffset.x;
-        graphics.DrawImage(item.pImage, Gdiplus::Rect(nDrawX, y + ptOffset.y, nDrawWidth, item.nImageHeight),
-            nFrame * item.nImageWidth, 0, item.nImageWidth, item.nImageHeight, Gdiplus::UnitPixel);
+        DrawPicture(graphics, item.pImage, Gdiplus::Rect(nDrawX, y + ptOffset.y, nDrawWidth, item.nImageHeight),
+            nFrame * source.Width, source);
     } else if (item.nImageIndex != -1 && m_tab.m_pImage) {
+        int nShownWidth = m_tab.m_sizeImage.cx, nShownHeight = m_tab.m_sizeImage.cy;
+        DuiDpiScaleSize(nShownWidth, nShownHeight);
         if (m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_NORMAL)
-            graphics.DrawImage(m_tab.m_pImage,
-                Gdiplus::Rect(x + ptOffset.x, y + ptOffset.y, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy),
-                item.nImageIndex * m_tab.m_sizeImage.cx, 0, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy,
-                Gdiplus::UnitPixel);
+            DrawPicture(graphics, m_tab.m_pImage, Gdiplus::Rect(x + ptOffset.x, y + ptOffset.y, nShownWidth, nShownHeight),
+                item.nImageIndex * m_tab.m_sizeImage.cx, Gdiplus::Size(m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy));
         else if (m_tab.m_nTabImgMode == CDuiTabCtrl::TABIMG_MODE_MID)
             DrawImageFrameEx(graphics, m_tab.m_pImage, CRect(x, y, x + nBoxWidth, y + nBoxHeight),
                 s * m_tab.m_sizeImage.cx, 0, m_tab.m_sizeImage.cx, m_tab.m_sizeImage.cy, m_tab.m_nWLT, m_tab.m_nHLT,
                 m_tab.m_nWRB, m_tab.m_nHRB);
     }
     if (s > 0 && m_tab.m_pImageHover) {
+        const Gdiplus::Size source = SourceFrame(m_tab.m_pImageHover, 2);
         const int nHoverX
             = bVertical ? x : x + std::max(static_cast<int>(item.rc.Width() - m_tab.m_sizeHover.cx) / 2, 0);
-        graphics.DrawImage(m_tab.m_pImageHover, Gdiplus::Rect(nHoverX, y, m_tab.m_sizeHover.cx, m_tab.m_sizeHover.cy),
-            (s - 1) * m_tab.m_sizeHover.cx, 0, m_tab.m_sizeHover.cx, m_tab.m_sizeHover.cy, Gdiplus::UnitPixel);
+        DrawPicture(graphics, m_tab.m_pImageHover, Gdiplus::Rect(nHoverX, y, m_tab.m_sizeHover.cx, m_tab.m_sizeHover.cy),
+            (s - 1) * source.Width, source);
     }
     if (!item.strText.IsEmpty()) {
         Gdiplus::Color clr = m_tab.m_clrText;
@@ -121,20 +161,23 @@ void CDuiTabPainter::DrawItemInBand(Gdiplus::Graphics& graphics, Gdiplus::Font& 
         graphics.DrawString(item.strText.GetString(), item.strText.GetLength(), &font, rcText, &format, &brush);
     }
     const bool bLast = i == m_tab.GetItemCount() - 1;
-    if (bVertical) {
-        y += item.rc.Height();
-        if (!bLast && m_tab.m_pImageSeperator) {
-            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, item.rc.Width(), m_tab.m_sizeSeperator.cy),
-                0, 0, m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
+    if (!bLast && m_tab.m_pImageSeperator) {
+        const Gdiplus::Size source = SourceFrame(m_tab.m_pImageSeperator, 1);
+        if (bVertical) {
+            y += item.rc.Height();
+            DrawPicture(graphics, m_tab.m_pImageSeperator,
+                Gdiplus::Rect(x, y, item.rc.Width(), m_tab.m_sizeSeperator.cy), 0, source);
             y += m_tab.m_sizeSeperator.cy;
-        }
-    } else {
-        x += item.rc.Width();
-        if (!bLast && m_tab.m_pImageSeperator) {
-            graphics.DrawImage(m_tab.m_pImageSeperator, Gdiplus::Rect(x, y, m_tab.m_sizeSeperator.cx, item.rc.Height()),
-                0, 0, m_tab.m_sizeSeperator.cx, m_tab.m_sizeSeperator.cy, Gdiplus::UnitPixel);
+        } else {
+            x += item.rc.Width();
+            DrawPicture(graphics, m_tab.m_pImageSeperator,
+                Gdiplus::Rect(x, y, m_tab.m_sizeSeperator.cx, item.rc.Height()), 0, source);
             x += m_tab.m_sizeSeperator.cx;
         }
+    } else if (bVertical) {
+        y += item.rc.Height();
+    } else {
+        x += item.rc.Width();
     }
 }
 
@@ -151,16 +194,18 @@ void CDuiTabPainter::DrawCloseButtons(CDC& /*dc*/)
     else
         m_tab.m_memDC.BitBlt(0, 0, m_tab.m_rc.Width(), 3 * nBand, &m_tab.m_memDC, 0, 3 * nBand, SRCCOPY);
     Gdiplus::Graphics graphics(m_tab.m_memDC.GetSafeHdc());
+    const Gdiplus::Size source = SourceFrame(m_tab.m_pImageTabBtn, 4);
+    if (source.Width != m_tab.m_sizeTabBtn.cx || source.Height != m_tab.m_sizeTabBtn.cy)
+        SetPictureQuality(graphics);
     for (int s = 0; s < 3; ++s) {
         const int dx = bVertical ? s * nBand : 0, dy = bVertical ? 0 : s * nBand;
         for (const TabItemInfo& item : m_tab.m_vecItemInfo) {
             if (!item.bVisible || item.rcButton.IsRectEmpty())
                 continue;
-            graphics.DrawImage(m_tab.m_pImageTabBtn,
+            DrawPicture(graphics, m_tab.m_pImageTabBtn,
                 Gdiplus::Rect(
                     item.rcButton.left + dx, item.rcButton.top + dy, m_tab.m_sizeTabBtn.cx, m_tab.m_sizeTabBtn.cy),
-                item.nButtonState * m_tab.m_sizeTabBtn.cx, 0, m_tab.m_sizeTabBtn.cx, m_tab.m_sizeTabBtn.cy,
-                Gdiplus::UnitPixel);
+                item.nButtonState * source.Width, source);
         }
     }
 }

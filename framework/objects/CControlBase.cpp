@@ -1,14 +1,14 @@
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CChildInputRouter.h"
+#include "framework/objects/CControlAttributeParser.h"
+#include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/objects/IDuiHostWnd.h"
 #include "framework/DuiDefines.h"
-#include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
-#include "framework/drawing/DuiDpi.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/runtime/CDuiActionRunner.h"
 #include "framework/DuiDefines.h"
 #include <algorithm>
 
@@ -72,19 +72,6 @@ bool Contains(CControlBase* pRoot, CControlBase* pControl)
     return false;
 }
 
-LPCTSTR CursorOfName(const CString& strName)
-{
-    static const struct { LPCTSTR lpszName; LPCTSTR lpszCursor; } cursors[] = {
-        { L"arrow", IDC_ARROW }, { L"wait", IDC_WAIT }, { L"cross", IDC_CROSS }, { L"sizewe", IDC_SIZEWE },
-        { L"sizens", IDC_SIZENS }, { L"hand", IDC_HAND }, { L"help", IDC_HELP },
-    };
-    for (const auto& cursor : cursors) {
-        if (strName == cursor.lpszName)
-            return cursor.lpszCursor;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // construction
@@ -114,8 +101,7 @@ CControlBase::~CControlBase()
     m_popup.ReleaseFrom(this);
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
-    CControlList::DeleteAll(m_vecControl);
-    CControlList::DeleteAll(m_vecArea);
+    m_children.DeleteAll();
     ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
     ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
 }
@@ -137,57 +123,7 @@ HRESULT CControlBase::SetAttribute(CString strName, CString strValue, BOOL bLoad
     const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
-
-    if (strName == L"show")
-        m_bIsVisible = ParseBool(strValue);
-    else if (strName == L"response")
-        m_bRresponse = ParseBool(strValue);
-    else if (strName == L"tabstop")
-        m_bTabStop = ParseBool(strValue);
-    else if (strName == L"drag")
-        m_bDragEnable = ParseBool(strValue);
-    else if (strName == L"dropfile")
-        m_bDropFileEnable = ParseBool(strValue);
-    else if (strName == L"disable")
-        return OnAttributeDisable(strValue, bLoading);
-    else if (strName == L"pos")
-        return OnAttributePosChange(strValue, bLoading);
-    else if (strName == L"width")
-        return OnAttributeWidth(strValue, bLoading);
-    else if (strName == L"height")
-        return OnAttributeHeight(strValue, bLoading);
-    else if (strName == L"menupos")
-        return OnAttributeMenuPos(strValue, bLoading);
-    else if (strName == L"action") {
-        ParseDuiString(strValue);
-        m_strAction = strValue;
-        return S_FALSE;
-    } else if (strName == L"taskmsg")
-        m_bTaskMsg = _wtoi(strValue);
-    else if (strName == L"img-ecm")
-        m_nImageEcm = _wtoi(strValue);
-    else if (strName == L"tip") {
-        ParseDuiString(strValue);
-        m_strTooltip = strValue;
-        return S_FALSE;
-    } else if (strName == L"tip-width")
-        m_nTipWidth = _wtoi(strValue);
-    else if (strName == L"shortcut")
-        return OnAttributeShortcut(strValue, bLoading);
-    else if (strName == L"cursor")
-        return OnAttributeCursor(strValue, bLoading);
-    else if (strName == L"duimsg")
-        return OnAttributeDuiMsg(strValue, bLoading);
-    else if (strName == L"img-change") {
-        m_nImgChange = _wtoi(strValue);
-        return S_FALSE;
-    } else if (strName == L"skin1" || strName == L"skin2") {
-        ParseDuiString(strValue);
-        (strName == L"skin1" ? m_strSkin1 : m_strSkin2) = strValue;
-        return S_FALSE;
-    } else
-        return E_FAIL;
-    return S_OK;
+    return CControlAttributeParser::Set(*this, strName, strValue, bLoading);
 }
 
 void CControlBase::SetRect(CRect rc)
@@ -200,7 +136,7 @@ void CControlBase::SetRect(CRect rc)
         m_pParentDuiObject->OnControlUpdate(rcUpdate, TRUE, this);
 }
 
-// attribute handlers
+// geometry
 
 HRESULT CControlBase::OnAttributePosChange(const CString& strValue, BOOL bLoading)
 {
@@ -217,78 +153,6 @@ HRESULT CControlBase::OnAttributePosChange(const CString& strValue, BOOL bLoadin
     }
     return LoadingResult(bLoading);
 }
-
-HRESULT CControlBase::OnAttributeWidth(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nWidth = _wtoi(strValue);
-    DuiDpiScale(nWidth);
-    m_nWidth = nWidth;
-    CRect rc = m_rc;
-    rc.right = rc.left + m_nWidth;
-    SetRect(rc);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeHeight(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nHeight = _wtoi(strValue);
-    DuiDpiScale(nHeight);
-    m_nHeight = nHeight;
-    CRect rc = m_rc;
-    rc.bottom = rc.top + m_nHeight;
-    SetRect(rc);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeMenuPos(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    ParsePosition(strValue, m_posMenu);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeDisable(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    SetControlDisable(ParseBool(strValue));
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeShortcut(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    ParseKeyCode(strValue, m_nShortcutKey, m_nShortcutFlag);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeCursor(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    // System cursors are shared: they are never destroyed.
-    if (LPCTSTR lpszCursor = CursorOfName(strValue))
-        m_hCursor = ::LoadCursorW(nullptr, lpszCursor);
-    return LoadingResult(bLoading);
-}
-
-HRESULT CControlBase::OnAttributeDuiMsg(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    int nStart = 0;
-    for (CString strName = strValue.Tokenize(L"|", nStart); nStart >= 0; strName = strValue.Tokenize(L"|", nStart))
-        GetEventMsgByName(strName);
-    return LoadingResult(bLoading);
-}
-
-// geometry
 
 CRect CControlBase::ReferenceRect(int nItems) const
 {
@@ -348,10 +212,7 @@ CDuiObject* CControlBase::GetParent()
 void CControlBase::SetHWND(HWND hWnd)
 {
     m_hWnd = hWnd;
-    for (CControlBase* pControl : m_vecControl)
-        pControl->SetHWND(hWnd);
-    for (CControlBase* pArea : m_vecArea)
-        pArea->SetHWND(hWnd);
+    m_children.SetHWND(hWnd);
 }
 
 void CControlBase::DrawControl(CDC& /*dc*/, CRect /*rcUpdate*/)
@@ -437,27 +298,72 @@ BOOL CControlBase::SetWindowFocus()
     return TRUE;
 }
 
+// overridables: input. The window calls the routers with its own coordinates; each passes
+// the event to the child under the mouse or to the control's own handler (CChildInputRouter).
 
+BOOL CControlBase::OnFocus(BOOL bFocus)
+{
+    return CChildInputRouter(*this).Focus(bFocus);
+}
 
+BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).MouseMove(nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonDown(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonUp(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).DoubleClick(CChildInputRouter::kLeft, nFlags, point);
+}
 
+BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
+{
+    return CChildInputRouter(*this).Wheel(TRUE, bVertical, nFlags, point, nLines);
+}
 
+BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).Wheel(FALSE, bVertical, nFlags, point, 0);
+}
 
+BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    return CChildInputRouter(*this).Key(TRUE, nChar, nRepCnt, nModifiers);
+}
 
+BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
+{
+    return CChildInputRouter(*this).Key(FALSE, nChar, nRepCnt, nModifiers);
+}
 
+BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonDown(CChildInputRouter::kRight, nFlags, point);
+}
 
+BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).ButtonUp(CChildInputRouter::kRight, nFlags, point);
+}
 
+BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).DoubleClick(CChildInputRouter::kRight, nFlags, point);
+}
 
 BOOL CControlBase::OnTimer()
 {
-    BOOL bTaken = OnControlTimer();
-    for (CControlBase* pControl : m_vecControl) {
-        if (pControl->OnTimer())
-            bTaken = TRUE;
-    }
-    return bTaken;
+    return CChildInputRouter(*this).Timer();
 }
 
 void CControlBase::AdjustPointForScroll(CPoint* /*pPoint*/)
@@ -523,23 +429,7 @@ BOOL CControlBase::OnControlKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nModi
 
 BOOL CControlBase::GetEventMsgByName(LPCTSTR lpszName)
 {
-    const struct { LPCTSTR lpszName; BOOL CControlBase::*pFlag; } events[] = {
-        { L"mousemove", &CControlBase::m_bDuiMsgMouseMove }, { L"mouseldown", &CControlBase::m_bDuiMsgMouseLDown },
-        { L"mouselup", &CControlBase::m_bDuiMsgMouseLUp }, { L"mouseldblclk", &CControlBase::m_bDuiMsgMouseLDblClk },
-        { L"mouserdown", &CControlBase::m_bDuiMsgMouseRDown }, { L"mouserup", &CControlBase::m_bDuiMsgMouseRUp },
-        { L"mouserdblclk", &CControlBase::m_bDuiMsgMouseRDblClk }, { L"keydown", &CControlBase::m_bDuiMsgKeyDown },
-        { L"keyup", &CControlBase::m_bDuiMsgKeyUp }, { L"focuschange", &CControlBase::m_bDuiMsgFocusChange },
-        { L"controldrag", &CControlBase::m_bDuiMsgControlDrag },
-    };
-    if (!lpszName)
-        return FALSE;
-    for (const auto& event : events) {
-        if (wcscmp(lpszName, event.lpszName) == 0) {
-            this->*event.pFlag = TRUE;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return CControlNotifier(*this).EnableReport(lpszName);
 }
 
 BOOL CControlBase::OnControlRButtonDown(UINT /*nFlags*/, CPoint /*point*/)
@@ -557,12 +447,20 @@ BOOL CControlBase::OnControlRButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
     return FALSE;
 }
 
+BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
+{
+    return CChildInputRouter(*this).DropFile(point, strFile);
+}
 
 BOOL CControlBase::OnControlTimer()
 {
     return FALSE;
 }
 
+BOOL CControlBase::OnCheckMouseLeave(UINT nFlags, CPoint point)
+{
+    return CChildInputRouter(*this).CheckMouseLeave(nFlags, point);
+}
 
 BOOL CControlBase::IsSplitToTabs()
 {
@@ -586,6 +484,10 @@ void CControlBase::ShowControlWnd()
         pControl->ShowControlWnd();
 }
 
+LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return CControlNotifier(*this).HandleMessage(uID, uMsg, wParam, lParam);
+}
 
 // operations: the tree
 
@@ -601,16 +503,12 @@ void CControlBase::AddControl(CControlBase* pControl)
 
 CControlBase* CControlBase::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
-        return pControl;
-    return CControlList::Find(m_vecArea, uID);
+    return m_children.Find(uID);
 }
 
 CControlBase* CControlBase::GetControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
-        return pControl;
-    return CControlList::Find(m_vecArea, strName);
+    return m_children.Find(strName);
 }
 
 CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
@@ -683,8 +581,7 @@ BOOL CControlBase::IsFocusControl()
 
 BOOL CControlBase::RemoveControl(CControlBase* pControl)
 {
-    auto it = std::find(m_vecControl.begin(), m_vecControl.end(), pControl);
-    if (!pControl || it == m_vecControl.end())
+    if (!pControl || std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         return FALSE;
     // The dialog must not keep a focus control that is about to be deleted, nor this
     // control a current or hover child.
@@ -698,9 +595,7 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
     // The place it leaves shows what lies under it at the next paint there.
     if (CDlgBase* pHost = HostDialogOf(m_hWnd, m_pParentDuiObject))
         pHost->MarkDirty(pControl->GetRect());
-    m_vecControl.erase(it);
-    delete pControl;
-    return TRUE;
+    return m_children.Remove(pControl);
 }
 
 void CControlBase::RemoveDuiHandlers()
@@ -722,14 +617,7 @@ void CControlBase::TestMainThread()
 
 BOOL CControlBase::DropControlAt(CPoint point, CString strXmlTemplate, CString strText)
 {
-    for (CControlBase* pControl : m_vecControl) {
-        if (!pControl->PtInRect(point))
-            continue;
-        if (pControl->IsSplitToTabs())
-            return pControl->SplitToTabs(strXmlTemplate, strText);
-        return pControl->DropControlAt(point, strXmlTemplate, strText);
-    }
-    return FALSE;
+    return m_children.DropControlAt(point, strXmlTemplate, strText);
 }
 
 // operations: state
@@ -870,407 +758,21 @@ void CControlBase::CloseDlgPopup()
     m_popup.Close();
 }
 
-// operations: notifications
+// operations: notifications (the road itself is CControlNotifier's)
 
 LRESULT CControlBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_pParentDuiObject)
-        return 0;
-    return m_pParentDuiObject->OnMessage(m_uID, uMsg, wParam, lParam);
+    return CControlNotifier(*this).Send(uMsg, wParam, lParam);
 }
 
 LRESULT CControlBase::CallDuiHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pDuiHandler)
-        return m_pDuiHandler->OnDuiMessage(m_uID, m_strName, uMsg, wParam, lParam);
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (pObject) {
-        if (CDuiHandler* pHandler = pObject->GetDuiHandler())
-            return pHandler->OnDuiMessage(m_uID, m_strName, uMsg, wParam, lParam);
-        if (IsDialogObject(pObject))
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-        else if (IsPopupObject(pObject))
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-        else if (IsControlObject(pObject))
-            pObject = static_cast<CControlBase*>(pObject)->GetParent();
-        else
-            break;
-    }
-    DuiSystem::Instance()->CallDuiHandler(m_uID, m_strName, uMsg, wParam, lParam);
-    return 0;
+    return CControlNotifier(*this).CallHandler(uMsg, wParam, lParam);
 }
 
 void CControlBase::SetControlFocus(BOOL bFocus)
 {
     OnFocus(bFocus);
-}
-
-// overridables: input. The window calls the routers with its own coordinates; each router
-// passes the event to the child under the mouse or to the control's own handler, unless the
-// control is hidden or does not take the mouse.
-
-namespace {
-
-// A windowless tree without a host window still routes; a host window that is gone does not.
-bool WindowAlive(CControlBase* pControl)
-{
-    HWND hWnd = pControl->GetHWND();
-    return !hWnd || ::IsWindow(hWnd);
-}
-
-bool TakesPress(CControlBase* pChild, CPoint point)
-{
-    return pChild->PtInRect(point) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
-}
-
-} // namespace
-
-// The scroll bars of a scrolling container lie outside its scrolled content: they get the
-// point as it came; everything else gets the point in content coordinates.
-CPoint CControlBase::ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly)
-{
-    const UINT uID = pChild->GetID();
-    if (uID == DuiKit::kIdScrollVertical || (!bVerticalBarOnly && uID == DuiKit::kIdScrollHorizontal))
-        return point;
-    return ptAdjusted;
-}
-
-BOOL CControlBase::IsInputGated()
-{
-    return !m_bIsVisible || !m_bRresponse;
-}
-
-BOOL CControlBase::OnFocus(BOOL bFocus)
-{
-    if (m_bDuiMsgFocusChange)
-        SendMessage(DuiKit::kNotifyFocus, bFocus, 0);
-    if (!bFocus) {
-        for (CControlBase* pControl : m_vecControl)
-            pControl->OnFocus(FALSE);
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-
-    if (m_pControl && WindowAlive(m_pControl)) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if ((m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)) || m_bMouseDown)
-            return m_pControl->OnMouseMove(nFlags, ptChild);
-    }
-    m_pControl = nullptr;
-
-    if (!m_strTooltip.IsEmpty() && m_rc.PtInRect(point) && OnCheckMouseResponse(nFlags, pt)
-        && GetTooltipCtrlID() != m_uID) {
-        SetTooltip(this, m_strTooltip, m_rc, FALSE, m_nTipWidth);
-        SetTooltipCtrlID(m_uID);
-    }
-    OnControlSetCursor(nFlags, pt);
-    BOOL bResult = OnControlMouseMove(nFlags, pt);
-
-    if (m_bDragEnable && m_bMouseDown && m_pParentDuiObject && m_pParentDuiObject->GetRect().PtInRect(point))
-        DragBy(pt);
-
-    if (m_bDuiMsgMouseMove) {
-        if (!m_rc.PtInRect(point)) {
-            if (m_nMouseOutside == 0) {
-                m_nMouseOutside = 1;
-                SendMessage(DuiKit::kNotifyMouseLeave, nFlags, reinterpret_cast<LPARAM>(&pt));
-            }
-        } else {
-            m_nMouseOutside = 0;
-            SendMessage(DuiKit::kNotifyMouseMove, nFlags, reinterpret_cast<LPARAM>(&pt));
-        }
-    }
-
-    if (!m_bMouseDown) {
-        for (CControlBase* pChild : m_vecControl) {
-            const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-            if (pChild->OnMouseMove(nFlags, ptChild) && pChild->PtInRect(ptChild)) {
-                m_pControl = pChild;
-                bResult = TRUE;
-            }
-        }
-    }
-    return bResult;
-}
-
-void CControlBase::DragBy(CPoint point)
-{
-    CPoint offset(point.x - m_ptLastMouseDown.x, point.y - m_ptLastMouseDown.y);
-    CRect rc = m_rc;
-    rc.OffsetRect(offset);
-    SetRect(rc);
-    m_ptLastMouseDown = point;
-    if (m_bDuiMsgControlDrag)
-        SendMessage(DuiKit::kNotifyDrag, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
-    if (m_bIsVisible)
-        RequestParentUpdate(m_rc, TRUE);
-}
-
-BOOL CControlBase::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = m_rc.PtInRect(point);
-    if (m_bMouseDown)
-        m_ptLastMouseDown = pt;
-    FindPressedChild(point, pt);
-    if (m_pControl)
-        return m_pControl->OnLButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (CDlgBase* pDialog = GetParentDialog(FALSE))
-        pDialog->SetFocusControl(this);
-    if (m_bDuiMsgMouseLDown && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyLButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonDown(nFlags, pt);
-}
-
-void CControlBase::FindPressedChild(CPoint point, CPoint ptAdjusted)
-{
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        if (TakesPress(*it, ChildPoint(*it, point, ptAdjusted, FALSE))) {
-            m_pControl = *it;
-            return;
-        }
-    }
-}
-
-BOOL CControlBase::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl)
-        return m_pControl->OnLButtonUp(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (m_bDuiMsgMouseLUp)
-        SendMessage(DuiKit::kNotifyLButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonUp(nFlags, pt);
-}
-
-BOOL CControlBase::OnLButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl) {
-        CControlBase* pChild = m_pControl;
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        BOOL bTaken = pChild->OnLButtonDblClk(nFlags, ptChild);
-        if (!bTaken && !pChild->m_bDblClk)
-            bTaken = pChild->OnLButtonDown(nFlags, ptChild);
-        return bTaken;
-    }
-    if (!m_bDblClk)
-        return OnControlLButtonDown(nFlags, pt);
-    if (m_bDuiMsgMouseLDblClk && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlLButtonDblClk(nFlags, pt);
-}
-
-BOOL CControlBase::OnScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
-            && m_pControl->OnScroll(bVertical, nFlags, ptChild, nLines))
-            return TRUE;
-    }
-    if (!m_rc.PtInRect(point))
-        return FALSE;
-    if (OnControlScroll(bVertical, nFlags, pt, nLines))
-        return TRUE;
-    for (CControlBase* pChild : m_vecControl) {
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->OnScroll(bVertical, nFlags, ptChild, nLines))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnMouseScroll(BOOL bVertical, UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl) {
-        const CPoint ptChild = ChildPoint(m_pControl, point, pt, FALSE);
-        if (m_pControl->PtInRect(ptChild) && m_pControl->OnCheckMouseResponse(nFlags, ptChild)
-            && m_pControl->OnMouseScroll(bVertical, nFlags, ptChild))
-            return TRUE;
-    }
-    if (!m_rc.PtInRect(point))
-        return FALSE;
-    if (OnControlMouseScroll(bVertical, nFlags, pt))
-        return TRUE;
-    for (CControlBase* pChild : m_vecControl) {
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->OnMouseScroll(bVertical, nFlags, ptChild))
-            return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL CControlBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->OnKeyDown(nChar, nRepCnt, nModifiers))
-        return TRUE;
-    BOOL bTaken = OnControlKeyDown(nChar, nRepCnt, nModifiers);
-    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
-        bTaken = m_vecControl[i]->OnKeyDown(nChar, nRepCnt, nModifiers);
-    if (m_bDuiMsgKeyDown) {
-        SendMessage(DuiKit::kNotifyKeyDown, nChar, nModifiers);
-        return TRUE;
-    }
-    return bTaken;
-}
-
-BOOL CControlBase::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nModifiers)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->OnKeyUp(nChar, nRepCnt, nModifiers))
-        return TRUE;
-    BOOL bTaken = OnControlKeyUp(nChar, nRepCnt, nModifiers);
-    for (size_t i = 0; !bTaken && i < m_vecControl.size(); ++i)
-        bTaken = m_vecControl[i]->OnKeyUp(nChar, nRepCnt, nModifiers);
-    if (m_bDuiMsgKeyUp)
-        SendMessage(DuiKit::kNotifyKeyUp, nChar, nModifiers);
-    return bTaken;
-}
-
-BOOL CControlBase::OnRButtonDown(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    FindPressedChild(point, pt);
-    if (m_pControl)
-        return m_pControl->OnRButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
-    if (m_bDuiMsgMouseRDown && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyRButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonDown(nFlags, pt);
-}
-
-BOOL CControlBase::OnRButtonUp(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    if (m_pControl)
-        return m_pControl->OnRButtonUp(nFlags, ChildPoint(m_pControl, point, pt, TRUE)) > 0;
-    if (m_bDuiMsgMouseRUp)
-        SendMessage(DuiKit::kNotifyRButtonUp, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonUp(nFlags, pt);
-}
-
-BOOL CControlBase::OnRButtonDblClk(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
-    m_bMouseDown = FALSE;
-    if (m_pControl) {
-        CControlBase* pChild = m_pControl;
-        const CPoint ptChild = ChildPoint(pChild, point, pt, FALSE);
-        BOOL bTaken = pChild->OnRButtonDblClk(nFlags, ptChild);
-        if (!bTaken && !pChild->m_bDblClk)
-            bTaken = pChild->OnRButtonDown(nFlags, ptChild);
-        return bTaken;
-    }
-    if (!m_bDblClk)
-        return OnControlRButtonDown(nFlags, pt);
-    if (m_bDuiMsgMouseRDblClk && m_rc.PtInRect(point))
-        SendMessage(DuiKit::kNotifyRDblClick, nFlags, reinterpret_cast<LPARAM>(&pt));
-    return OnControlRButtonDblClk(nFlags, pt);
-}
-
-BOOL CControlBase::OnCheckMouseLeave(UINT nFlags, CPoint point)
-{
-    if (IsInputGated())
-        return FALSE;
-    const BOOL bHadHover = m_pHoverControl != nullptr;
-    if (m_pHoverControl && WindowAlive(m_pHoverControl)) {
-        m_pHoverControl->OnCheckMouseLeave(nFlags, point);
-        if (m_pHoverControl->PtInRect(point))
-            return TRUE;
-    }
-    m_pHoverControl = nullptr;
-    for (CControlBase* pChild : m_vecControl) {
-        if (pChild->PtInRect(point)) {
-            pChild->OnCheckMouseLeave(nFlags, point);
-            m_pHoverControl = pChild;
-        }
-    }
-    return (m_pHoverControl || bHadHover || !m_vecControl.empty()) ? TRUE : FALSE;
-}
-
-BOOL CControlBase::OnDropFile(CPoint point, CString strFile)
-{
-    if (IsInputGated())
-        return FALSE;
-    if (m_pControl && m_pControl->PtInRect(point))
-        return m_pControl->OnDropFile(point, strFile);
-    if (!m_rc.PtInRect(point) || !m_bDropFileEnable)
-        return FALSE;
-    SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point),
-        reinterpret_cast<LPARAM>(strFile.GetString()));
-    return TRUE;
-}
-
-// A control's message: its action string runs, a reserved button ends its dialog, anything
-// else goes to the nearest handler.
-LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (m_bTaskMsg != 0) {
-        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, m_strName, m_strAction,
-            GetParentDialog(TRUE));
-        return 0;
-    }
-    if (RunAction(uMsg))
-        return 0;
-    static const struct { UINT uID; LPCTSTR lpszName; WPARAM nCode; } reserved[] = {
-        { DuiKit::kIdButtonOK, L"button.ok", DuiKit::kEndOK },
-        { DuiKit::kIdButtonCancel, L"button.cancel", DuiKit::kEndCancel },
-        { DuiKit::kIdButtonYes, L"button.yes", DuiKit::kEndYes },
-        { DuiKit::kIdButtonNo, L"button.no", DuiKit::kEndNo },
-    };
-    for (const auto& button : reserved) {
-        if (!IsThisObject(button.uID, button.lpszName))
-            continue;
-        CDlgBase* pDialog = GetParentDialog(TRUE);
-        if (uMsg == DuiKit::kNotifyClick && pDialog && pDialog->GetSafeHwnd())
-            pDialog->PostMessage(DuiKit::kMsgEndDialog, button.nCode, 0);
-        return 0;
-    }
-    return CallDuiHandler(uMsg, wParam, lParam);
-}
-
-// The action string, read by the interpreter that queued actions use as well.
-BOOL CControlBase::RunAction(UINT uMsg)
-{
-    return CDuiActionRunner::Run(m_strAction, uMsg, GetParentDialog(TRUE), this);
 }
 
 // tooltips

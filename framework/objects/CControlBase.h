@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopupRef.h"
 #include "framework/objects/DuiPosition.h"
 #include "platform/CDC.h"
@@ -15,7 +16,11 @@ class IDuiHostWnd;
 
 // Base of every windowless control: its place in the control tree, its position string,
 // visibility and disable state, its cached face (a memory bitmap) and the overridable
-// input handlers through which its window reaches it.
+// input handlers through which its window reaches it. Three jobs live in parts of their
+// own that work on the state declared here: its attributes (CControlAttributeParser), the
+// routing of its input to its children (CChildInputRouter) and the road of its
+// notifications (CControlNotifier). The virtual operations keep their order, which the
+// modules are built against; those whose work lies in a part only forward to it.
 class DUIKIT_API CControlBase : public CDuiObject
 {
 public:
@@ -165,24 +170,18 @@ public:
     void SetTipText(CString strTooltip);
 
 protected:
+    // The parts that do the control's jobs work on its state below: the attribute table,
+    // the routing of input to the children, and the road of notifications.
+    friend class CControlAttributeParser;
+    friend class CChildInputRouter;
+    friend class CControlNotifier;
+
+    // Applies a position string (the "pos" attribute, and again on every position change).
     HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeWidth(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeHeight(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeMenuPos(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeDisable(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeShortcut(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeCursor(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeDuiMsg(const CString& strValue, BOOL bLoading);
     CRect PositionRect(const DuiPosition& pos, const CRect& rcReference) const;
     CRect ReferenceRect(int nItems) const;
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
     void RequestParentUpdate(CRect rc, BOOL bUpdate);
-    // input
-    static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptAdjusted, BOOL bVerticalBarOnly);
-    BOOL IsInputGated();
-    void DragBy(CPoint point);
-    void FindPressedChild(CPoint point, CPoint ptAdjusted);
-    BOOL RunAction(UINT uMsg);
 
     // state
     CDuiObject* m_pParentDuiObject { nullptr };
@@ -205,8 +204,9 @@ protected:
     int m_nImgChange { 0 };
     CString m_strSkin2;
     CString m_strSkin1;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
+    CControlHost m_children;                // the children and areas, owned
+    std::vector<CControlBase*>& m_vecControl { m_children.GetControls() };
+    std::vector<CControlBase*>& m_vecArea { m_children.GetAreas() };
     CControlBase* m_pControl { nullptr };
     CSize m_sizeMemDC { 0, 0 };
     CDC m_memDC;

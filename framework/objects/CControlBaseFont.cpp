@@ -1,10 +1,24 @@
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/objects/DuiAttributeTable.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/runtime/DuiSystem.h"
 
 namespace {
 
 const WCHAR kSkinPrefix[] = L"skin:";
+
+// An alignment word: the flag it names, or E_FAIL (and the flag kept) for a word outside the list.
+HRESULT SetFlagOfWord(UINT& uFlag, const CString& strWord,
+    std::initializer_list<std::pair<LPCWSTR, UINT>> words)
+{
+    for (const auto& word : words) {
+        if (strWord == word.first) {
+            uFlag = word.second;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
 
 } // namespace
 
@@ -55,53 +69,28 @@ HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL b
     if (SUCCEEDED(hr))
         return hr;
 
-    if (strName == L"title") {
-        ParseDuiString(strValue);
-        m_strTitle = strValue;
-        return S_FALSE;
-    }
-    if (strName == L"font")
-        return OnAttributeFont(strValue, bLoading);
-    if (strName == L"fontname") {
-        ParseDuiString(strValue);
-        m_strFont = strValue;
-        return S_FALSE;
-    }
-    if (strName == L"fontwidth") {
-        m_nFontWidth = _wtoi(strValue);
-        return S_FALSE;
-    }
-    if (strName == L"valign") {
-        if (strValue == L"top")
-            m_uVAlignment = DUI_VALIGN_TOP;
-        else if (strValue == L"middle")
-            m_uVAlignment = DUI_VALIGN_MIDDLE;
-        else if (strValue == L"bottom")
-            m_uVAlignment = DUI_VALIGN_BOTTOM;
-        else
-            return E_FAIL;
-        return S_OK;
-    }
-    if (strName == L"align") {
-        if (strValue == L"left")
-            m_uAlignment = DUI_ALIGN_LEFT;
-        else if (strValue == L"center")
-            m_uAlignment = DUI_ALIGN_CENTER;
-        else if (strValue == L"right")
-            m_uAlignment = DUI_ALIGN_RIGHT;
-        else
-            return E_FAIL;
-        return S_OK;
-    }
-    if (strName == L"image")
-        return OnAttributeImage(strValue, bLoading);
-    if (strName == L"skin")
-        return OnAttributeSkin(strValue, bLoading);
-    if (strName == L"img-count") {
-        SetImageCount(_wtoi(strValue));
-        return S_FALSE;
-    }
-    return E_FAIL;
+    typedef DuiAttributeTable<CControlBaseFont> Table;
+    static const Table table {
+        Table::Text(L"title", &CControlBaseFont::m_strTitle, S_FALSE),
+        Table::Method(L"font", &CControlBaseFont::OnAttributeFont),
+        Table::Text(L"fontname", &CControlBaseFont::m_strFont, S_FALSE),
+        Table::Number(L"fontwidth", &CControlBaseFont::m_nFontWidth, S_FALSE),
+        { L"valign", [](CControlBaseFont& control, const CString& strValue, BOOL) {
+             return SetFlagOfWord(control.m_uVAlignment, strValue,
+                 { { L"top", DUI_VALIGN_TOP }, { L"middle", DUI_VALIGN_MIDDLE }, { L"bottom", DUI_VALIGN_BOTTOM } });
+         } },
+        { L"align", [](CControlBaseFont& control, const CString& strValue, BOOL) {
+             return SetFlagOfWord(control.m_uAlignment, strValue,
+                 { { L"left", DUI_ALIGN_LEFT }, { L"center", DUI_ALIGN_CENTER }, { L"right", DUI_ALIGN_RIGHT } });
+         } },
+        Table::Method(L"image", &CControlBaseFont::OnAttributeImage),
+        Table::Method(L"skin", &CControlBaseFont::OnAttributeSkin),
+        { L"img-count", [](CControlBaseFont& control, const CString& strValue, BOOL) {
+             control.SetImageCount(_wtoi(strValue));
+             return S_FALSE;
+         } },
+    };
+    return table.Set(*this, strName, strValue, bLoading);
 }
 
 // attribute handlers

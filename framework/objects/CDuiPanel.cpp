@@ -1,4 +1,5 @@
 #include "framework/objects/CDuiPanel.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/IDuiPanelPlugin.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
@@ -85,24 +86,11 @@ LRESULT CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
         return 0;
     if (bUpdate)
         pControl->SetUpdate(FALSE, 0);
+    // Each later child is judged shown by its own flag: a panel of many children is not
+    // walked up to the window once for each.
     CRect rcInvalid = rcUpdate;
-    if (m_bInit) {
-        bool bAfter = false;
-        for (CControlBase* pOther : m_vecControl) {
-            if (pOther == pControl) {
-                bAfter = true;
-                continue;
-            }
-            if (!bAfter || !pOther->GetVisible())
-                continue;
-            const CRect rcOther = pOther->GetRect();
-            CRect rcMeet;
-            if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
-                continue;
-            pOther->SetUpdate(FALSE, 0);
-            rcInvalid.UnionRect(&rcInvalid, &rcOther);
-        }
-    }
+    if (m_bInit)
+        rcInvalid = m_children.RenewDrawnAfter(pControl, rcUpdate, 0, TRUE);
     rcInvalid.OffsetRect(-GetVirtualLeft(), -GetVirtualTop());
     rcInvalid.UnionRect(&rcInvalid, &m_rc);
     InvalidateRect(&rcInvalid, TRUE);
@@ -284,13 +272,7 @@ void CDuiPanel::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
 {
     if (pNode) {
         SetControlRect(m_rc);
-        for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-            CControlBase* pControl = CreateControlByName(child.name());
-            if (!pControl)
-                continue;
-            pControl->Load(child);
-            (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-        }
+        m_children.LoadChildren(pNode, [this](LPCTSTR lpszName) { return CreateControlByName(lpszName); }, FALSE);
         ApplyScrollRanges();
     }
     m_bInit = TRUE;
@@ -312,12 +294,46 @@ void CDuiPanel::DrawControl(CDC& dc, CRect rcUpdate)
         m_pPlugin->DrawControl(&dc, rcUpdate);
 }
 
+namespace {
+
+const COLORREF kDropTargetFrame = RGB(13, 143, 214);
+
+// A split panel that a dragged function would drop into: its dialog drags a control whose
+// point lies inside it.
+bool IsDropTarget(CDuiPanel& panel)
+{
+    if (!panel.IsSplitToTabs())
+        return false;
+    CDlgBase* pDialog = panel.GetParentDialog(FALSE);
+    return pDialog && pDialog->IsDragging() && panel.GetRect().PtInRect(pDialog->GetDragPoint());
+}
+
+// One pixel along each edge, inside the panel.
+void DrawDropTargetFrame(CDC& dc, const CRect& rc)
+{
+    if (rc.IsRectEmpty())
+        return;
+    dc.FillSolidRect(rc.left, rc.top, rc.Width(), 1, kDropTargetFrame);
+    dc.FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, kDropTargetFrame);
+    dc.FillSolidRect(rc.left, rc.top, 1, rc.Height(), kDropTargetFrame);
+    dc.FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), kDropTargetFrame);
+}
+
+} // namespace
+
+// Under a drag the panel is composed off screen like a scrolled one, and framed, so the
+// user sees where the dragged function will go.
 BOOL CDuiPanel::DrawSubControls(CDC& dc, CRect rcUpdate)
 {
-    if (!IsScrolling())
-        return CControlBaseFont::DrawSubControls(dc, rcUpdate);
-    DrawScrolled(dc, rcUpdate);
-    return TRUE;
+    const bool bDropTarget = IsDropTarget(*this);
+    BOOL bResult = TRUE;
+    if (IsScrolling() || bDropTarget)
+        DrawScrolled(dc, rcUpdate);
+    else
+        bResult = CControlBaseFont::DrawSubControls(dc, rcUpdate);
+    if (bDropTarget)
+        DrawDropTargetFrame(dc, m_rc);
+    return bResult;
 }
 
 // The visible part of the virtual area is composed in a buffer of the visible size whose
@@ -417,46 +433,32 @@ void CDuiPanel::SetControlDisable(BOOL bIsDisable)
 
 CControlBase* CDuiPanel::PressedChild(CPoint point, CPoint ptShifted)
 {
-    CControlBase* pPressed = nullptr;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
-        CControlBase* pChild = *it;
-        const CPoint ptChild = ChildPoint(pChild, point, ptShifted, FALSE);
-        if (pChild->PtInRect(ptChild) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse()) {
-            pPressed = pChild;
-            break;
-        }
-    }
+    CControlBase* pPressed = CChildInputRouter(*this).TopmostPressable(point, ptShifted);
     // A scroll bar lies over the content: it takes the press at its own place.
     if (m_bEnableScroll && m_vecControl.size() >= kFirstContentChild) {
         for (size_t i = 0; i < kFirstContentChild; ++i) {
             CControlBase* pBar = m_vecControl[i];
-            if (IsScrollBar(pBar) && pBar->PtInRect(point) && pBar->IsControlVisible() && !pBar->GetDisable()
-                && pBar->IsResponse())
+            if (IsScrollBar(pBar) && CChildInputRouter::TakesPress(pBar, point))
                 return pBar;
         }
     }
     return pPressed;
 }
 
+// A scrolling panel holds the mouse anywhere in its virtual area, and its current child is
+// whatever lies under the press now (none when nothing does).
 BOOL CDuiPanel::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (IsInputGated())
+    CChildInputRouter router(*this);
+    if (router.IsGated())
         return FALSE;
-    CPoint pt = point;
-    AdjustPointForScroll(&pt);
+    const CPoint pt = router.ContentPoint(point);
     const CRect rcArea = (m_bEnableScroll && !m_rc2.IsRectEmpty()) ? m_rc2 : m_rc;
     m_bMouseDown = rcArea.PtInRect(pt);
     if (m_bMouseDown)
         m_ptLastMouseDown = pt;
     m_pControl = PressedChild(point, pt);
-    if (!m_pControl) {
-        if (CDlgBase* pDialog = GetParentDialog(FALSE))
-            pDialog->SetFocusControl(this);
-        if (m_bDuiMsgMouseLDown && m_rc.PtInRect(pt))
-            SendMessage(DuiKit::kNotifyLButtonDown, nFlags, reinterpret_cast<LPARAM>(&pt));
-        return OnControlLButtonDown(nFlags, pt);
-    }
-    return m_pControl->OnLButtonDown(nFlags, ChildPoint(m_pControl, point, pt, FALSE)) > 0;
+    return router.DeliverPress(CChildInputRouter::kLeft, nFlags, point, pt, m_rc.PtInRect(pt));
 }
 
 void CDuiPanel::AdjustPointForScroll(CPoint* pPoint)

@@ -1,5 +1,6 @@
 #include "framework/runtime/CDuiDialogRegistry.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/runtime/CDuiHandlerRegistry.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "framework/windows/CDlgBase.h"
 #include <algorithm>
@@ -14,6 +15,7 @@ CControlBase* ControlOfDialog(CDlgBase* pDialog, UINT uControlID)
     CControlBase* pControl = pDialog->GetControl(uControlID);
     return pControl ? pControl : pDialog->GetBaseControl(uControlID);
 }
+
 
 } // namespace
 
@@ -162,10 +164,27 @@ void CDuiDialogRegistry::Add(CDlgBase* pDialog)
         m_vecDialog.push_back(pDialog);
 }
 
+// Walked without recursion: however deep a skin nests its controls, the stack holds.
+std::vector<CDuiObject*> CDuiDialogRegistry::ObjectsOf(CDlgBase* pDialog)
+{
+    std::vector<CDuiObject*> objects { pDialog };
+    std::vector<CControlBase*> pending(pDialog->GetControls().begin(), pDialog->GetControls().end());
+    while (!pending.empty()) {
+        CControlBase* pControl = pending.back();
+        pending.pop_back();
+        objects.push_back(pControl);
+        pending.insert(pending.end(), pControl->GetControls().begin(), pControl->GetControls().end());
+    }
+    return objects;
+}
+
 void CDuiDialogRegistry::Remove(CDlgBase* pDialog)
 {
     if (!pDialog)
         return;
+    // The handlers first, while their dialog still stands: its destruction must not reach
+    // them, and left listed they would outlive what they serve.
+    m_handlers.RemoveOwnedBy(ObjectsOf(pDialog));
     auto it = std::find(m_vecDialog.begin(), m_vecDialog.end(), pDialog);
     if (it != m_vecDialog.end())
         m_vecDialog.erase(it);

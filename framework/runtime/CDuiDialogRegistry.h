@@ -6,19 +6,21 @@
 
 class CControlBase;
 class CDlgBase;
+class CDuiHandlerRegistry;
 class CDuiObject;
 class IDuiDialogBuilder;
 
 // The open dialogs, in the order they came (the first is the main dialog), with the one
 // notification dialog; every listed dialog is owned here. It builds dialogs from their
 // template through the application's dialog builder and shows them modal or modeless.
+// A dialog that goes takes the handlers registered for it and its controls along.
 // The builder and the default dialog template id are process-wide: the id is set once,
 // by the first construction or dialog that names one. User-interface thread only.
 class DUIKIT_API CDuiDialogRegistry
 {
 public:
     // construction
-    CDuiDialogRegistry() = default;
+    explicit CDuiDialogRegistry(CDuiHandlerRegistry& handlers) : m_handlers(handlers) {}
     ~CDuiDialogRegistry();
     CDuiDialogRegistry(const CDuiDialogRegistry&) = delete;
     CDuiDialogRegistry& operator=(const CDuiDialogRegistry&) = delete;
@@ -52,8 +54,10 @@ public:
     // Modeless: shows it, to delete itself when it ends; returns 0.
     int Show(CDlgBase* pDialog, BOOL bModal);
     void Add(CDlgBase* pDialog);
-    // Unlists and deletes the dialog, also one that was not listed.
+    // Unlists and deletes the dialog, also one that was not listed; the handlers registered
+    // for the dialog or one of its controls are removed (and deleted) first.
     void Remove(CDlgBase* pDialog);
+    // Every dialog goes; the caller has removed the handlers before.
     void DeleteAll();
     // The one notification dialog: the one before is removed first, the new one is kept
     // hidden.
@@ -63,7 +67,11 @@ public:
     void BroadcastBackground();
 
 private:
+    // The dialog and the controls of its body, which handlers may be attached to.
+    static std::vector<CDuiObject*> ObjectsOf(CDlgBase* pDialog);
+
     // state
+    CDuiHandlerRegistry& m_handlers;
     std::vector<CDlgBase*> m_vecDialog;
     CDlgBase* m_pNotifyMsgBox { nullptr };
 };

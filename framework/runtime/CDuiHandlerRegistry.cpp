@@ -1,6 +1,7 @@
 #include "framework/runtime/CDuiHandlerRegistry.h"
 #include "framework/DuiDefines.h"
 #include "framework/runtime/CDuiHandler.h"
+#include "framework/objects/CDuiObject.h"
 #include <algorithm>
 
 namespace {
@@ -44,6 +45,24 @@ BOOL CDuiHandlerRegistry::Remove(CDuiHandler* pHandler)
     m_vecHandler.erase(it);
     delete pHandler;
     return TRUE;
+}
+
+void CDuiHandlerRegistry::RemoveOwnedBy(const std::vector<CDuiObject*>& owners)
+{
+    std::vector<CDuiHandler*> removed;
+    for (auto it = m_vecHandler.begin(); it != m_vecHandler.end();) {
+        if (std::find(owners.begin(), owners.end(), (*it)->GetDuiObject()) == owners.end()) {
+            ++it;
+            continue;
+        }
+        removed.push_back(*it);
+        it = m_vecHandler.erase(it);
+    }
+    // Unlisted before any is deleted: a handler's destructor may reach the list.
+    for (CDuiHandler* pHandler : removed) {
+        pHandler->GetDuiObject()->DetachHandler(pHandler);
+        delete pHandler;
+    }
 }
 
 void CDuiHandlerRegistry::DeleteAll()

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CDuiHandler;
+class CDuiObject;
 
 // The registered handlers, in the order they came; each is owned here until it is
 // removed. Events and named timers that no nearer handler takes reach all of them, and
@@ -26,6 +27,10 @@ public:
     void Add(CDuiHandler* pHandler);
     // Removes and deletes a listed handler; FALSE (and nothing deleted) for any other.
     BOOL Remove(CDuiHandler* pHandler);
+    // Removes and deletes every listed handler whose owner is one of the objects, each
+    // once; the owners (alive) let go of them first. The owners of other handlers are
+    // only compared, never touched: some may be gone.
+    void RemoveOwnedBy(const std::vector<CDuiObject*>& owners);
     void DeleteAll();
     void CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void CallAllTimer(UINT uTimerID, const CString& strTimerName);

@@ -73,6 +73,14 @@ public:
     int GetDpiAwareType() const { return m_nDpiAwareType; }
     BOOL IsArchiveOpen() const { return m_package.IsArchiveOpen(); }
 
+    // attributes: the parts
+    // New code reaches the parts here rather than through forwarders of this class; the
+    // forwarders below stay for the modules, which are built against them. The action
+    // interpreter (CDuiActionRunner) has only static operations and is reached by its name.
+    CDuiSkinPackage& GetSkinPackage() { return m_package; }
+    CDuiDialogRegistry& GetDialogRegistry() { return m_dialogs; }
+    CDuiHandlerRegistry& GetHandlerRegistry() { return m_handlers; }
+
     // attributes: environment
     CString GetLanguage();
     static CString GetOSName();
@@ -122,6 +130,8 @@ public:
     static int ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName = CString(),
         BOOL bModal = TRUE);
     void AddDuiDialog(CDlgBase* pDuiDialog);
+    // Unlists and deletes the dialog (also one that was not listed), and first the handlers
+    // registered for it or for its controls: they served it alone.
     void RemoveDuiDialog(CDlgBase* pDuiDialog);
     CDlgBase* CreateNotifyMsgBox(LPCTSTR lpszXmlTemplate, CString strName = CString());
     static void SetDialogBuilder(IDuiDialogBuilder* pDialogBuilder);
@@ -160,6 +170,10 @@ public:
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
     // The task thread's own tasks that no main dialog takes run on its hand-over window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
+    // Any thread: queues a task of the caller's for the task thread, which takes the
+    // queue's reference; a task marked for the user-interface thread comes back there as
+    // WM_USER+3. The task's id, 0 for a null task.
+    int AddTask(DuiKit::IBaseTask* pTask);
 
     // operations: action strings
     // Any thread: queues the sender's event with its action string; the task thread hands
@@ -208,8 +222,8 @@ private:
     int m_nDpiAwareType { 0 };
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
-    CDuiDialogRegistry m_dialogs;
     CDuiHandlerRegistry m_handlers;
+    CDuiDialogRegistry m_dialogs { m_handlers };
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
     CDuiTrayIcon m_trayIcon;
     bool m_bComInitialised { false };

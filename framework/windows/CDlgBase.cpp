@@ -1,6 +1,5 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/DuiDefines.h"
-#include "framework/objects/CControlList.h"
 #include "framework/windows/CDlgFileDrop.h"
 #include "framework/windows/CDlgPlacement.h"
 #include "framework/windows/CHandOverRecord.h"
@@ -15,14 +14,10 @@
 #include "framework/runtime/CTaskRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
-#include "framework/controls/CDuiComboBox.h"
-#include "framework/controls/CDuiPicture.h"
 #include "framework/controls/CDlgSkin.h"
 #include "platform/CClientDC.h"
 #include "platform/CWinApp.h"
 #include "platform/CPaintDC.h"
-#include <algorithm>
-#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CDlgBase, CDialog)
 
@@ -70,15 +65,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Codes the dialog itself sends to the handlers.
-const UINT kHandlerLButtonDown = 22;
-const UINT kHandlerMessage4CE = 23;
-const UINT kHandlerOutsideWindow = 25;
-const UINT kHandlerRButtonUp = 26;
-// A message of the application's modules that the handlers hear of.
-const UINT kMsgModuleNotice = 0x4CE;
 const UINT kAnimationPeriod = 30;
-const WCHAR kSkinPrefix[] = L"skin:";
 
 } // namespace
 
@@ -102,13 +89,13 @@ CDlgBase::~CDlgBase()
     m_background.Release();
     m_picture.Release();
     m_TitleFont.DeleteObject();
-    m_router.SetHover(nullptr);
-    m_router.SetFocusQuietly(nullptr);
+    m_input.GetRouter().SetHover(nullptr);
+    m_input.GetRouter().SetFocusQuietly(nullptr);
     m_drag.Reset();
-    CControlList::DeleteAll(m_vecControl);
-    CControlList::DeleteAll(m_vecBaseControl);
-    CControlList::DeleteAll(m_vecArea);
-    CControlList::DeleteAll(m_vecBaseArea);
+    CControlHost::DeleteAll(m_body.GetControls());
+    CControlHost::DeleteAll(m_base.GetControls());
+    CControlHost::DeleteAll(m_body.GetAreas());
+    CControlHost::DeleteAll(m_base.GetAreas());
 }
 
 BOOL CDlgBase::Create(UINT nIDTemplate, CWnd* pParentWnd)
@@ -120,53 +107,41 @@ BOOL CDlgBase::Create(UINT nIDTemplate, CWnd* pParentWnd)
 
 void CDlgBase::SetControlValue(CString strControlName, CString strAttribute, CString strValue)
 {
-    m_vecControlValue.push_back(ControlValue { strControlName, strAttribute, strValue });
+    m_attributes.SetControlValue(strControlName, strAttribute, strValue);
 }
 
 CString CDlgBase::GetControlValue(CString strControlName, CString strAttribute) const
 {
-    CString strValue;
-    for (const ControlValue& value : m_vecControlValue) {
-        if (value.strName == strControlName && value.strAttribute == strAttribute)
-            strValue = value.strValue;
-    }
-    return strValue;
+    return m_attributes.GetControlValue(strControlName, strAttribute);
 }
 
 CControlBase* CDlgBase::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
-        return pControl;
-    return CControlList::Find(m_vecArea, uID);
+    return m_body.Find(uID);
 }
 
 CControlBase* CDlgBase::GetControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
-        return pControl;
-    return CControlList::Find(m_vecArea, strName);
+    return m_body.Find(strName);
 }
 
 CControlBase* CDlgBase::GetBaseControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, uID))
-        return pControl;
-    return CControlList::FindDirect(m_vecBaseArea, uID);
+    return m_base.FindDirect(uID);
 }
 
 CControlBase* CDlgBase::GetBaseControl(CString strName)
 {
-    if (CControlBase* pControl = CControlList::FindDirect(m_vecBaseControl, strName))
-        return pControl;
-    return CControlList::FindDirect(m_vecBaseArea, strName);
+    return m_base.FindDirect(strName);
 }
 
+// A control added is shown at the next paint of its place, as the kept picture does not
+// have it yet.
 void CDlgBase::AddControl(CControlBase* pControl)
 {
     if (!pControl)
         return;
-    (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    m_body.Add(pControl);
     MarkDirty(pControl->GetRect());
 }
 
@@ -174,81 +149,33 @@ void CDlgBase::AddBaseControl(CControlBase* pControl)
 {
     if (!pControl)
         return;
-    (pControl->IsClass(L"area") ? m_vecBaseArea : m_vecBaseControl).push_back(pControl);
-    // Shown at the next paint of its place, as the kept picture does not have it yet.
+    m_base.Add(pControl);
     MarkDirty(pControl->GetRect());
 }
 
+// The controls loaded are shown at the next paint, as the kept picture has none of them yet.
 void CDlgBase::LoadControlsFromXml(CRect /*rcClient*/, DuiXmlRef pXmlElem)
 {
-    for (DuiXmlRef child = pXmlElem.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), GetSafeHwnd(), this);
-        if (!pControl)
-            continue;
-        pControl->Load(child);
-        AddBaseControl(pControl);
-    }
+    m_base.LoadChildren(pXmlElem, ControlFactory(), FALSE);
+    MarkDirty(nullptr);
 }
 
 void CDlgBase::InitUI(CRect rcClient, DuiXmlRef pNode)
 {
-    if (!m_strFramePicture.IsEmpty()) {
-        CDuiPicture* pPicture = new CDuiPicture(GetSafeHwnd(), this, DuiKit::kIdFramePicture, rcClient, TRUE);
-        pPicture->SetAttribute(L"image", m_strFramePicture, TRUE);
-        if (m_nFrameWLT != 0)
-            pPicture->SetShowModeMid(m_nFrameWLT, m_nFrameHLT, m_nFrameWRB, m_nFrameHRB);
-        else
-            pPicture->SetShowMode(3, m_nFrameSize);
-        pPicture->SetAttribute(L"pos", L"0,0,-0,-0", TRUE);
-        m_vecBaseArea.push_back(pPicture);
-    }
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), GetSafeHwnd(), this);
-        if (!pControl)
-            continue;
-        pControl->Load(child);
-        AddControl(pControl);
-    }
+    if (CControlBase* pFrame = m_attributes.CreateFramePicture(GetSafeHwnd(), this, rcClient))
+        m_base.GetAreas().push_back(pFrame);
+    m_body.LoadChildren(pNode, ControlFactory(), FALSE);
+    MarkDirty(nullptr);
+}
+
+CControlHost::Factory CDlgBase::ControlFactory()
+{
+    return [this](LPCTSTR lpszName) { return DuiSystem::CreateControlByName(lpszName, GetSafeHwnd(), this); };
 }
 
 void CDlgBase::ApplyControlValues()
 {
-    for (const ControlValue& value : m_vecControlValue) {
-        if (value.strName.IsEmpty())
-            continue;
-        CControlBase* pControl = GetControl(value.strName);
-        if (!pControl)
-            pControl = GetBaseControl(value.strName);
-        if (!pControl)
-            continue;
-        if (value.strAttribute == L"show") {
-            pControl->SetVisible(_wtoi(value.strValue));
-        } else if (value.strAttribute == L"title") {
-            if (pControl->IsClass(L"controlfont"))
-                static_cast<CControlBaseFont*>(pControl)->SetControlTitle(value.strValue);
-        } else if (value.strAttribute == L"value" && pControl->IsClass(L"combobox")) {
-            static_cast<CDuiComboBox*>(pControl)->SetComboValue(value.strValue);
-        } else {
-            pControl->SetAttribute(value.strAttribute, value.strValue, TRUE);
-        }
-    }
-}
-
-void CDlgBase::SetDialogSize()
-{
-    for (const ControlValue& value : m_vecControlValue) {
-        if (!value.strName.IsEmpty())
-            continue;
-        if (value.strAttribute == L"width") {
-            m_nWidth = _wtoi(value.strValue);
-            m_rc = CRect(0, 0, m_nWidth, m_nHeight);
-        } else if (value.strAttribute == L"height") {
-            m_nHeight = _wtoi(value.strValue);
-            m_rc = CRect(0, 0, m_nWidth, m_nHeight);
-        } else {
-            SetAttribute(value.strAttribute, value.strValue, TRUE);
-        }
-    }
+    m_attributes.ApplyControlValues(*this);
 }
 
 void CDlgBase::TestMainThread()
@@ -268,23 +195,10 @@ BOOL CDlgBase::OnInitDialog()
     }
 
     DuiXmlDoc xmlDoc;
-    DuiXmlRef root;
-    BOOL bLoaded = !m_strXmlFile.IsEmpty() && DuiSystem::Instance()->LoadXmlFile(xmlDoc, m_strXmlFile);
-    if (!bLoaded && !m_strXmlContent.IsEmpty())
-        bLoaded = static_cast<bool>(xmlDoc.load(m_strXmlContent.GetString(), pugi::parse_default));
-    if (bLoaded) {
-        root = xmlDoc.child(L"dlg");
-        if (root) {
-            Load(root);
-            m_rc = CRect(0, 0, m_nWidth, m_nHeight);
-        }
-    }
-    SetDialogSize();
-    SetWindowText(m_strTitle);
+    DuiXmlRef root = m_attributes.LoadTemplate(*this, xmlDoc, m_strXmlFile, m_strXmlContent);
+    SetWindowText(m_attributes.GetTitle());
     CreateTitleFont();
-
-    DuiDpiScaleSize(m_nWidth, m_nHeight);
-    SetWindowPos(m_bTopMost ? &wndTopMost : &wndTop, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_HIDEWINDOW);
+    m_attributes.SizeWindow();
 
     CRect rcClient;
     GetClientRect(&rcClient);
@@ -293,13 +207,13 @@ BOOL CDlgBase::OnInitDialog()
         InitUI(rcClient, root.child(L"body"));
         ApplyControlValues();
     }
-    if (m_bAppWin == 0)
+    if (!m_attributes.IsAppWindow())
         ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
     OnAttributeImageBk();
-    PlaceByGravity();
+    CDlgPlacement::PlaceByGravity(*this, m_attributes.GetGravity(), GetParentObject());
     ShowWindow(SW_SHOW);
     // The drop shadow: drawn from the shadow image, else computed when a size is given.
-    m_shadowStyle.Apply(m_WndShadow, GetSafeHwnd());
+    m_attributes.GetShadowStyle().Apply(m_WndShadow, GetSafeHwnd());
     m_uTimerAnimation = CTimer::SetTimer(kAnimationPeriod, CString(), 0);
     m_tooltip.Create(m_hWnd);
     m_bInit = TRUE;
@@ -331,11 +245,6 @@ void CDlgBase::CreateTitleFont()
     m_TitleFont.CreateFontIndirect(&logFont);
 }
 
-void CDlgBase::PlaceByGravity()
-{
-    CDlgPlacement::PlaceByGravity(*this, m_nGravity, GetParentObject());
-}
-
 // CTimer overrides
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, CString strTimerName)
@@ -347,11 +256,8 @@ void CDlgBase::OnTimer(UINT uTimerID)
 {
     if (uTimerID != m_uTimerAnimation)
         return;
-    // Areas have no animation.
-    for (CControlBase* pControl : m_vecBaseControl)
-        pControl->OnTimer();
-    for (CControlBase* pControl : m_vecControl)
-        pControl->OnTimer();
+    if (m_base.Tick(m_spAlive))
+        m_body.Tick(m_spAlive);
 }
 
 // CDuiObject overrides
@@ -373,33 +279,8 @@ LPCTSTR CDlgBase::GetBaseClassName()
 
 LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    CControlBase* pBase = GetBaseControl(uID);
-    if (pBase) {
-        if (pBase->IsThisObject(DuiKit::kIdButtonMin, L"button.min")) {
-            if (uMsg == DuiKit::kNotifyClick)
-                OnMinimize();
-        } else if (pBase->IsThisObject(DuiKit::kIdButtonMax, L"button.max")) {
-            if (uMsg == DuiKit::kNotifyClick)
-                OnMaximize();
-        } else if (pBase->IsThisObject(DuiKit::kIdButtonClose, L"button.close")) {
-            if (pBase->GetAction() == L"hide-window") {
-                ShowWindow(SW_HIDE);
-            } else if (pBase->GetAction() == L"close-check-window") {
-                const std::shared_ptr<bool> alive = m_spAlive;
-                if (m_pDuiHandler)
-                    m_pDuiHandler->OnCloseCheckWindow();
-                if (*alive)
-                    ShowCloseCheckWindow(uMsg, wParam, lParam);
-            } else if (uMsg == DuiKit::kNotifyClick) {
-                PostEndDialogCancel();
-            }
-        } else if (pBase->IsThisObject(DuiKit::kIdButtonSkin, L"button.skin")) {
-            if (uMsg == DuiKit::kNotifyClick)
-                OnSkin();
-        } else {
-            for (CControlBase* pControl : CControlList::WithID(m_vecBaseControl, uID))
-                pControl->OnControlMessage(uID, uMsg, wParam, lParam);
-        }
+    if (CControlBase* pBase = GetBaseControl(uID)) {
+        m_systemButtons.OnNotify(*pBase, uID, uMsg, wParam, lParam, m_spAlive);
         return 0;
     }
     if (GetControl(uID))
@@ -420,23 +301,8 @@ LRESULT CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pC
         return 0;
     CRect rcInvalid = rcUpdate;
     if (m_bInit) {
-        bool bAfter = false;
-        for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
-            for (CControlBase* pOther : *pList) {
-                if (pOther == pControl) {
-                    bAfter = true;
-                    continue;
-                }
-                if (!bAfter || !pOther->IsControlVisible())
-                    continue;
-                const CRect rcOther = pOther->GetRect();
-                CRect rcMeet;
-                if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
-                    continue;
-                pOther->SetUpdate(FALSE, clrBK);
-                rcInvalid.UnionRect(&rcInvalid, &rcOther);
-            }
-        }
+        const auto order = DrawingOrder();
+        rcInvalid = CControlHost::RenewDrawnAfter(order.data(), order.size(), pControl, rcUpdate, clrBK, FALSE);
     }
     if (m_hWnd)
         InvalidateRect(&rcInvalid, TRUE);
@@ -448,85 +314,7 @@ HRESULT CDlgBase::SetAttribute(CString strName, CString strValue, BOOL bLoading)
     const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
-
-    if (strName == L"appwin")
-        m_bAppWin = ::StrToIntW(strValue);
-    else if (strName == L"title") {
-        ParseDuiString(strValue);
-        m_strTitle = strValue;
-    } else if (strName == L"width")
-        m_nWidth = ::StrToIntW(strValue);
-    else if (strName == L"height")
-        m_nHeight = ::StrToIntW(strValue);
-    else if (strName == L"resize")
-        return OnAttributeResize(strValue, bLoading);
-    else if (strName == L"frame") {
-        ParseDuiString(strValue);
-        m_strFramePicture = strValue;
-    } else if (strName == L"framesize")
-        m_nFrameSize = ::StrToIntW(strValue);
-    else if (strName == L"width-lt")
-        m_nFrameWLT = ::StrToIntW(strValue);
-    else if (strName == L"height-lt")
-        m_nFrameHLT = ::StrToIntW(strValue);
-    else if (strName == L"width-rb")
-        m_nFrameWRB = ::StrToIntW(strValue);
-    else if (strName == L"height-rb")
-        m_nFrameHRB = ::StrToIntW(strValue);
-    else if (strName == L"bkimg") {
-        ParseDuiString(strValue);
-        m_strBkImg = strValue;
-    } else if (strName == L"crbk")
-        m_crlBack = HexStringToRGB(strValue);
-    else if (strName == L"crtransparent")
-        m_clrTransparent = HexStringToRGB(strValue);
-    else if (strName == L"img-ecm") {
-        m_nImageEcm = ::StrToIntW(strValue);
-        return S_OK;
-    } else if (strName == L"translucent")
-        m_nTranslucent = std::min(std::max(::StrToIntW(strValue), 0), 255);
-    else if (strName == L"img-shadow")
-        return OnAttributeImageShadow(strValue, bLoading);
-    else if (m_shadowStyle.SetValue(strName, ::StrToIntW(strValue)))
-        return 1;
-    else if (strName == L"topmost")
-        m_bTopMost = ::StrToIntW(strValue);
-    else if (strName == L"wnd-drag")
-        m_bWndDrag = ::StrToIntW(strValue);
-    else if (strName == L"gravity")
-        m_nGravity = ::StrToIntW(strValue);
-    else if (strName == L"autoclose")
-        m_bAutoClose = ::StrToIntW(strValue);
-    else
-        return E_FAIL;
-    return 1;
-}
-
-HRESULT CDlgBase::OnAttributeResize(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    m_bResize = ::StrToIntW(strValue);
-    ApplyResizeStyle();
-    return LoadingResult(bLoading);
-}
-
-void CDlgBase::ApplyResizeStyle()
-{
-    if (!m_hWnd)
-        return;
-    DWORD dwStyle = GetStyle() & ~WS_CAPTION;
-    dwStyle |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | 0x8;
-    if (m_bResize == 0)
-        dwStyle &= ~WS_THICKFRAME;
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(dwStyle));
-}
-
-HRESULT CDlgBase::OnAttributeImageShadow(const CString& strValue, BOOL bLoading)
-{
-    if (!m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_WndShadow))
-        return E_FAIL;
-    return LoadingResult(bLoading);
+    return m_attributes.SetAttribute(strName, strValue, bLoading);
 }
 
 // overridables
@@ -542,11 +330,7 @@ void CDlgBase::CreatePanelHandler(CControlBase* /*pPanel*/, CString /*strName*/)
 
 CControlBase* CDlgBase::SetControlRect(CControlBase* pControl, CRect rc)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RecheckHover();
-    return pControl;
+    return m_input.GetRouter().SetControlRect(pControl, rc);
 }
 
 CControlBase* CDlgBase::SetControlRect(UINT uControlID, CRect rc)
@@ -556,11 +340,7 @@ CControlBase* CDlgBase::SetControlRect(UINT uControlID, CRect rc)
 
 CControlBase* CDlgBase::SetControlVisible(CControlBase* pControl, BOOL bVisible)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bVisible);
-    RecheckHover();
-    return pControl;
+    return m_input.GetRouter().SetControlVisible(pControl, bVisible);
 }
 
 CControlBase* CDlgBase::SetControlVisible(UINT uControlID, BOOL bVisible)
@@ -570,11 +350,7 @@ CControlBase* CDlgBase::SetControlVisible(UINT uControlID, BOOL bVisible)
 
 CControlBase* CDlgBase::SetControlDisable(CControlBase* pControl, BOOL bDisable)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RecheckHover();
-    return pControl;
+    return m_input.GetRouter().SetControlDisable(pControl, bDisable);
 }
 
 CControlBase* CDlgBase::SetControlDisable(UINT uControlID, BOOL bDisable)
@@ -586,35 +362,19 @@ void CDlgBase::OnWindowSize(CRect /*rcClient*/)
 {
 }
 
+// Every body control with the id; a control deeper in the body when none has it.
 LRESULT CDlgBase::DispatchControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    // The list is taken first: a control's action may change the dialog's controls.
-    std::vector<CControlBase*> targets = CControlList::WithID(m_vecControl, uID);
-    if (targets.empty()) {
-        if (CControlBase* pControl = GetControl(uID))
-            targets.push_back(pControl);
-    }
-    const std::shared_ptr<bool> alive = m_spAlive;
-    for (CControlBase* pControl : targets) {
+    if (m_body.Dispatch(uID, uMsg, wParam, lParam, m_spAlive))
+        return 0;
+    if (CControlBase* pControl = GetControl(uID))
         pControl->OnControlMessage(uID, uMsg, wParam, lParam);
-        if (!*alive)
-            break;
-    }
     return 0;
 }
 
 void CDlgBase::OnCloseWindow()
 {
-    CControlBase* pClose = GetBaseControl(L"button.close");
-    if (pClose) {
-        if (pClose->GetAction() == L"hide-window")
-            ShowWindow(SW_HIDE);
-        else
-            PostEndDialogCancel();
-        return;
-    }
-    if (CControlBase* pQuotesClose = GetBaseControl(L"compositequotes.close"))
-        pQuotesClose->SendMessage(DuiKit::kNotifyClick, 0, 0);
+    m_lifetime.OnCloseWindow();
 }
 
 void CDlgBase::OnMinimize()
@@ -638,74 +398,31 @@ void CDlgBase::OnSkin()
     CDlgSkin::Open(this);
 }
 
-// The maximize button shows what a click would do: restore while the window is maximized,
-// maximize otherwise. The window's state decides, so repeated size changes while maximized
-// keep the restore look.
 void CDlgBase::SetMaxButtonState()
 {
-    CControlBase* pButton = GetReservedBaseControl(DuiKit::kIdButtonMax, L"button.max");
-    if (!pButton)
-        return;
-    if (IsZoomed() && !pButton->GetSkin2().IsEmpty()) {
-        ShowMaxButtonSkin(pButton, L"還原", pButton->GetSkin2());
-        pButton->SetImgChange(0);
-    } else if (!pButton->GetSkin1().IsEmpty()) {
-        ShowMaxButtonSkin(pButton, L"最大化", pButton->GetSkin1());
-        pButton->SetImgChange(1);
-    }
-}
-
-void CDlgBase::ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin)
-{
-    pButton->SetTipText(lpszTip);
-    if (pButton->IsClass(L"controlfont")) {
-        CControlBaseFont* pFontButton = static_cast<CControlBaseFont*>(pButton);
-        pFontButton->SetImageCount(4);
-        pFontButton->OnAttributeSkin(strSkin, FALSE);
-    }
-    pButton->UpdateControl(TRUE);
-}
-
-CControlBase* CDlgBase::GetReservedBaseControl(UINT uID, LPCTSTR lpszName)
-{
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseControl, &m_vecBaseArea }) {
-        for (CControlBase* pControl : *pList) {
-            if (pControl->IsThisObject(uID, lpszName))
-                return pControl;
-        }
-    }
-    return nullptr;
+    m_systemButtons.UpdateMaxButton();
 }
 
 // operations: ending
 
 void CDlgBase::PostEndDialogOK()
 {
-    if (GetSafeHwnd())
-        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndOK, 0);
+    m_lifetime.PostEnd(DuiKit::kEndOK);
 }
 
 void CDlgBase::PostEndDialogCancel()
 {
-    if (GetSafeHwnd())
-        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndCancel, 0);
+    m_lifetime.PostEnd(DuiKit::kEndCancel);
 }
 
 void CDlgBase::PostEndDialogNo()
 {
-    if (GetSafeHwnd())
-        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndNo, 0);
+    m_lifetime.PostEnd(DuiKit::kEndNo);
 }
 
 void CDlgBase::ShowCloseCheckWindow(UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    if (uMsg != DuiKit::kNotifyClick)
-        return;
-    // The question runs its own modal loop, in which anything may happen to this dialog.
-    const std::shared_ptr<bool> alive = m_spAlive;
-    const int nAnswer = DuiSystem::ShowDuiDialog(L"dlg_CloseWindow", nullptr, CString(), TRUE);
-    if (*alive && nAnswer == static_cast<int>(DuiKit::kEndOK))
-        PostEndDialogNo();
+    m_lifetime.ShowCloseCheckWindow(uMsg);
 }
 
 int CDlgBase::DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uStyle, int nWidth,
@@ -723,43 +440,13 @@ CRect CDlgBase::PlaceTrayMenu(CRect rcMenu, int nScreenWidth)
 
 void CDlgBase::OnAttributeImageBk()
 {
-    CString strImage = m_strBkImg;
-    if (!strImage.IsEmpty()) {
-        if (strImage.Find(kSkinPrefix) == 0)
-            strImage = DuiSystem::Instance()->GetSkin(strImage);
-        if (strImage.Find(L'.') >= 0) {
-            SetBackgroundImage(strImage);
-            return;
-        }
-        const UINT nID = static_cast<UINT>(_wtoi(strImage));
-        if (nID != 0) {
-            SetBackgroundImage(nID, L"PNG");
-            return;
-        }
-    } else if (m_crlBack != 0) {
-        SetBackgroundColour(m_crlBack);
-        return;
-    } else {
-        int nType = -1;
-        UINT uResource = 0;
-        COLORREF clr = 0;
-        CString strFile;
-        if (DuiSystem::Instance()->GetSkinWindow(&nType, &uResource, &clr, &strFile)) {
-            if (nType == 0 && uResource != 0) {
-                SetBackgroundImage(uResource, L"PNG");
-                return;
-            }
-            if (nType == 1) {
-                SetBackgroundColour(clr);
-                return;
-            }
-            if (nType == 2) {
-                SetBackgroundImage(strFile);
-                return;
-            }
-        }
-    }
-    SetBackgroundImage(DuiSystem::Instance()->GetSkin(L"SKIN_PIC_0"));
+    const CDlgAttributes::Background background = m_attributes.ChooseBackground();
+    if (background.kind == CDlgAttributes::Background::Colour)
+        SetBackgroundColour(background.clr);
+    else if (background.kind == CDlgAttributes::Background::Resource)
+        SetBackgroundImage(background.uResource, L"PNG");
+    else
+        SetBackgroundImage(background.strFile);
 }
 
 void CDlgBase::SetBackgroundImage(UINT nResourceID, CString strType)
@@ -790,7 +477,7 @@ void CDlgBase::SetBackgroundColour(COLORREF clr)
 void CDlgBase::DrawBackground(CBitmap& bitmap)
 {
     CClientDC dcWindow(this);
-    if (m_background.Prepare(bitmap, CSize(m_nWidth, m_nHeight), dcWindow))
+    if (m_background.Prepare(bitmap, m_attributes.GetSize(), dcWindow))
         UpdateControlsBackground();
 }
 
@@ -802,9 +489,14 @@ void CDlgBase::PaintUpdateRect(CDC& dc, CRect rcUpdate)
     DrawControl(dc, rcUpdate);
 }
 
+std::array<const std::vector<CControlBase*>*, 4> CDlgBase::DrawingOrder() const
+{
+    return { &m_body.GetAreas(), &m_base.GetAreas(), &m_body.GetControls(), &m_base.GetControls() };
+}
+
 void CDlgBase::DrawControl(CDC& dc, CRect rcUpdate)
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
+    for (const std::vector<CControlBase*>* pList : DrawingOrder()) {
         for (CControlBase* pControl : *pList) {
             if (pControl)
                 pControl->Draw(dc, rcUpdate);
@@ -814,10 +506,8 @@ void CDlgBase::DrawControl(CDC& dc, CRect rcUpdate)
 
 void CDlgBase::UpdateControlsBackground()
 {
-    for (const std::vector<CControlBase*>* pList : { &m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl }) {
-        for (CControlBase* pControl : *pList)
-            pControl->SetUpdate(FALSE, m_background.GetColour());
-    }
+    m_body.SetUpdate(FALSE, m_background.GetColour());
+    m_base.SetUpdate(FALSE, m_background.GetColour());
     if (m_hWnd)
         InvalidateRect(nullptr, TRUE);
 }
@@ -829,14 +519,14 @@ void CDlgBase::SetupRegion(int* pCornerWidths, int nRows)
 
 void CDlgBase::SetTranslucent()
 {
-    CDlgFrame::ApplyTranslucent(*this, m_nTranslucent, m_clrTransparent);
+    CDlgFrame::ApplyTranslucent(*this, m_attributes.GetTranslucent(), m_attributes.GetTransparentColour());
 }
 
 // message handlers: window
 
 int CDlgBase::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    ApplyResizeStyle();
+    m_attributes.ApplyResizeStyle();
     return CDialog::OnCreate(lpCreateStruct);
 }
 
@@ -856,45 +546,20 @@ LRESULT CDlgBase::OnUITask(WPARAM wParam, LPARAM lParam)
 }
 
 // The end of the dialog that its reserved buttons and handlers ask for: 1 OK, 2 Cancel, any
-// other code as it is. A handler that refuses OK keeps its dialog just as it was: open,
-// registered and with its timers running. A dialog that ends stops its timers, and one
-// opened modeless by DuiSystem::ShowDuiDialog then deletes itself.
+// other code as it is.
 LRESULT CDlgBase::OnUserEndDialog(WPARAM wParam, LPARAM /*lParam*/)
 {
-    if (m_bDeleteWhenIdle)
-        return 0;
-    const std::shared_ptr<bool> alive = m_spAlive;
-    const int nCode = static_cast<int>(wParam);
-    if (nCode == IDOK && m_pDuiHandler && !m_pDuiHandler->CanEndDialog())
-        return 0;
-    if (!*alive)
-        return 0;
-    KillAllTimers();
-    if (nCode == IDOK)
-        OnOK();
-    else if (nCode == IDCANCEL)
-        OnCancel();
-    else
-        EndDialog(nCode);
-    // Callers further up the stack may still hold the dialog: it goes when its outermost
-    // message returns (WindowProc), and until then it stays registered.
-    if (*alive && m_bAutoDelete)
-        m_bDeleteWhenIdle = TRUE;
+    m_lifetime.OnEndDialog(static_cast<int>(wParam));
     return 0;
 }
 
 LRESULT CDlgBase::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    ++m_nMessageDepth;
+    m_lifetime.EnterMessage();
     const LRESULT lResult = CDialog::WindowProc(nMessage, wParam, lParam);
-    if (!*alive)
-        return lResult;
-    if (--m_nMessageDepth == 0 && m_bDeleteWhenIdle) {
-        // Deleting destroys the window, whose last messages come through here again.
-        m_bDeleteWhenIdle = FALSE;
-        DuiSystem::Instance()->RemoveDuiDialog(this);
-    }
+    if (*alive)
+        m_lifetime.LeaveMessage();
     return lResult;
 }
 
@@ -996,12 +661,12 @@ void CDlgBase::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp)
 {
     const RECT rcProposed = lpncsp->rgrc[0];
     CDialog::OnNcCalcSize(bCalcValidRects, lpncsp);
-    CDlgFrame::CalcClientRect(bCalcValidRects, lpncsp, rcProposed, m_bResize);
+    CDlgFrame::CalcClientRect(bCalcValidRects, lpncsp, rcProposed, m_attributes.IsResizable());
 }
 
 LRESULT CDlgBase::OnNcHitTest(CPoint point)
 {
-    if (!m_bResize)
+    if (!m_attributes.IsResizable())
         return HTCLIENT;
     ScreenToClient(&point);
     CRect rcWindow;
@@ -1011,70 +676,25 @@ LRESULT CDlgBase::OnNcHitTest(CPoint point)
 
 BOOL CDlgBase::OnNcActivate(BOOL bActive)
 {
-    if (!bActive && m_bAutoClose) {
-        PostMessage(DuiKit::kMsgEndDialog, DuiKit::kEndCancel, 0);
+    if (!bActive && m_attributes.IsAutoClose()) {
+        PostEndDialogCancel();
         return TRUE;
     }
-    m_bNCActivate = bActive;
-    if (!bActive) {
-        m_router.SetTracking(FALSE);
-        m_bIsSetCapture = FALSE;
-        m_bIsLButtonDblClk = FALSE;
-        const std::shared_ptr<bool> alive = m_spAlive;
-        if (m_bIsLButtonDown) {
-            m_bIsLButtonDown = FALSE;
-            if (CControlBase* pHover = m_router.GetHover())
-                pHover->OnLButtonUp(0, CPoint(-1, -1));
-            if (!*alive)
-                return TRUE;
-            m_router.SetHover(nullptr);
-        } else {
-            m_router.LeaveHover();
-            if (!*alive)
-                return TRUE;
-            NotifyOutsideOnDeactivate();
-            if (!*alive)
-                return TRUE;
-        }
-    }
-    InvalidateRect(nullptr, TRUE);
+    if (m_input.OnActivate(bActive))
+        InvalidateRect(nullptr, TRUE);
     return TRUE;
-}
-
-void CDlgBase::NotifyOutsideOnDeactivate()
-{
-    CPoint ptCursor;
-    ::GetCursorPos(&ptCursor);
-    CPoint ptClient = ptCursor;
-    ScreenToClient(&ptClient);
-    const BOOL bInDialog = m_rc.PtInRect(ptClient);
-    HWND hParent = ::GetParent(m_hWnd);
-    BOOL bOutside = !bInDialog;
-    if (hParent) {
-        CRect rcParent;
-        ::GetClientRect(hParent, &rcParent);
-        CPoint ptParent = ptCursor;
-        ::ScreenToClient(hParent, &ptParent);
-        bOutside = !bInDialog && !rcParent.PtInRect(ptParent);
-    }
-    if (bOutside)
-        DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerLButtonDown, 0, 0);
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-    if (!rcWindow.PtInRect(ptCursor))
-        DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerOutsideWindow, 0, 0);
 }
 
 void CDlgBase::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
     CDialog::OnGetMinMaxInfo(lpMMI);
-    CDlgFrame::LimitMinMaxInfo(m_hWnd, lpMMI, CSize(m_nWidth, m_nHeight));
+    CDlgFrame::LimitMinMaxInfo(m_hWnd, lpMMI, m_attributes.GetSize());
 }
 
 void CDlgBase::OnWindowPosChanging(WINDOWPOS* lpwndpos)
 {
     CDialog::OnWindowPosChanging(lpwndpos);
-    CDlgFrame::LimitWindowPos(m_hWnd, lpwndpos, CSize(m_nWidth, m_nHeight));
+    CDlgFrame::LimitWindowPos(m_hWnd, lpwndpos, m_attributes.GetSize());
 }
 
 void CDlgBase::OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen)
@@ -1096,7 +716,7 @@ void CDlgBase::OnSize(UINT nType, int cx, int cy)
         const BOOL bZoomed = IsZoomed();
         m_frame.SetMaximized(bZoomed);
         SetTranslucent();
-        if (m_nFrameWLT == 0) {
+        if (!m_attributes.IsNineGridFrame()) {
             if (CControlBase* pFrame = GetBaseControl(DuiKit::kIdFramePicture))
                 pFrame->SetVisible(!bZoomed);
         }
@@ -1118,7 +738,8 @@ void CDlgBase::PlaceControls()
 {
     const std::shared_ptr<bool> alive = m_spAlive;
     m_bPlacingControls = TRUE;
-    for (const std::vector<CControlBase*>* pList : { &m_vecBaseArea, &m_vecBaseControl, &m_vecArea, &m_vecControl }) {
+    for (std::vector<CControlBase*>* pList :
+        { &m_base.GetAreas(), &m_base.GetControls(), &m_body.GetAreas(), &m_body.GetControls() }) {
         for (size_t i = 0; i < pList->size(); ++i) {
             (*pList)[i]->OnPositionChange();
             if (!*alive)
@@ -1126,93 +747,24 @@ void CDlgBase::PlaceControls()
         }
     }
     m_bPlacingControls = FALSE;
-    RecheckHover();
-}
-
-// input: the router's rules for a dialog
-
-IInputRouterHost::Layers CDlgBase::GetInputLayers()
-{
-    return Layers { &m_vecBaseControl, &m_vecControl };
-}
-
-BOOL CDlgBase::MovesUntracked(size_t nLayer)
-{
-    return nLayer == 1;
-}
-
-BOOL CDlgBase::IsResponsive(CControlBase* pControl)
-{
-    return pControl && pControl->IsControlVisible() && pControl->IsResponse();
-}
-
-BOOL CDlgBase::IsHoverCandidate(CControlBase* pControl, CPoint point)
-{
-    if (!IsResponsive(pControl) || !pControl->PtInRect(point))
-        return FALSE;
-    if (pControl->GetName() != L"systembar.pannel" || !pControl->IsClass(L"div"))
-        return TRUE;
-    // The system bar takes the mouse only over its buttons, not over its empty right part.
-    CRect rc = pControl->GetRect();
-    LONG nRight = 0;
-    for (CControlBase* pChild : pControl->GetControls()) {
-        if (pChild->IsClass(L"textbtn"))
-            nRight = std::max(nRight, pChild->GetRect().right);
-    }
-    rc.right = nRight;
-    return rc.PtInRect(point);
-}
-
-BOOL CDlgBase::TakesPress(CControlBase* pControl, UINT nFlags, CPoint point)
-{
-    return IsResponsive(pControl) && pControl->PtInRect(point) && pControl->OnCheckMouseResponse(nFlags, point);
-}
-
-BOOL CDlgBase::TakesRelease(CControlBase* pControl, BOOL /*bDoubleClick*/)
-{
-    return IsResponsive(pControl);
-}
-
-void CDlgBase::FocusPressed(CControlBase* pControl)
-{
-    SetFocusControl(pControl);
+    m_input.GetRouter().RecheckHover();
 }
 
 // message handlers: input
 
-void CDlgBase::RecheckHover()
-{
-    if (!m_hWnd)
-        return;
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
-    OnMouseMove(0, point);
-}
-
 void CDlgBase::SetFocusControl(CControlBase* pControl)
 {
-    m_router.SetFocusControl(pControl);
+    m_input.GetRouter().SetFocusControl(pControl);
 }
 
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_router.TrackMouse(m_hWnd);
-    m_router.MoveHover(nFlags, point, m_bIsLButtonDown);
-    if (!*alive)
-        return;
-    m_drag.Track(nFlags, point, m_vecControl);
-    if (!*alive || m_bIsLButtonDown)
-        return;
-    m_router.MoveLayers(nFlags, point);
+    m_input.OnMouseMove(nFlags, point);
 }
 
 void CDlgBase::OnMouseLeave()
 {
-    m_router.SetTracking(FALSE);
-    if (!m_bIsLButtonDown)
-        m_router.LeaveHover();
+    m_input.OnMouseLeave();
 }
 
 void CDlgBase::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
@@ -1221,119 +773,43 @@ void CDlgBase::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
 
 void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bIsLButtonDblClk = FALSE;
-    BOOL bDragWindow = TRUE;
-    const BOOL bWasCaptured = m_bIsSetCapture;
-    // The flag is up before the control hears of the press: a move it causes is its own.
-    const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
-    if (bHoverTakes)
-        m_bIsLButtonDown = TRUE;
-    BOOL bTaken = FALSE;
-    const BOOL bPressed = m_router.PressHover(nFlags, point, &CControlBase::OnLButtonDown, &bTaken);
-    if (!*alive)
-        return;
-    if (bPressed) {
-        CControlBase* pHover = m_router.GetHover();
-        if (!bWasCaptured && (!pHover || pHover->OnCheckMouseResponse(nFlags, point))) {
-            SetCapture();
-            m_bIsSetCapture = TRUE;
-            return;
-        }
-        bDragWindow = !(bWasCaptured && bTaken);
-    } else if (bHoverTakes) {
-        // The focus change took the control away before it got the press.
-        return;
-    }
-    if (bDragWindow && m_bWndDrag) {
-        // Windows moves the window as if its caption were pressed; it reads a screen point.
-        CPoint ptScreen = point;
-        ClientToScreen(&ptScreen);
-        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(ptScreen.x, ptScreen.y));
-    }
-    Default();
+    if (m_input.OnLButtonDown(nFlags, point, m_attributes.IsWindowDrag()))
+        Default();
 }
 
 void CDlgBase::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_bIsSetCapture) {
-        ::ReleaseCapture();
-        if (!*alive)
-            return;
-        m_bIsSetCapture = FALSE;
-    }
-    m_bIsLButtonDown = FALSE;
-    m_router.ReleaseHover(nFlags, point, &CControlBase::OnLButtonUp, FALSE);
-    if (!*alive)
-        return;
-    if (m_drag.IsUnderway()) {
-        ::SetCursor(m_drag.GetEndCursor());
-        EndControlDrag();
-        if (!*alive)
-            return;
-    }
-    m_bIsLButtonDblClk = FALSE;
-    Default();
+    if (m_input.OnLButtonUp(nFlags, point))
+        Default();
 }
 
 void CDlgBase::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bIsLButtonDblClk = TRUE;
-    m_router.ReleaseHover(nFlags, point, &CControlBase::OnLButtonDblClk, TRUE);
-    if (!*alive)
-        return;
-    CControlBase* pCaption = GetBaseControl(L"win.caption");
-    if (!pCaption)
-        pCaption = GetBaseControl(DuiKit::kIdCaption);
-    if (pCaption && pCaption->PtInRect(point)) {
-        CPoint ptScreen = point;
-        ClientToScreen(&ptScreen);
-        PostMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(ptScreen.x, ptScreen.y));
-    }
-    Default();
+    if (m_input.OnLButtonDblClk(nFlags, point))
+        Default();
 }
 
 void CDlgBase::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bIsRButtonDblClk = FALSE;
-    const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
-    if (bHoverTakes)
-        m_bIsRButtonDown = TRUE;
-    const BOOL bPressed = m_router.PressHover(nFlags, point, &CControlBase::OnRButtonDown);
-    if (!*alive || (bHoverTakes && !bPressed))
-        return;
-    Default();
+    if (m_input.OnRButtonDown(nFlags, point))
+        Default();
 }
 
 void CDlgBase::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bIsRButtonDown = FALSE;
-    m_router.ReleaseHover(nFlags, point, &CControlBase::OnRButtonUp, FALSE);
-    if (!*alive)
-        return;
-    m_bIsRButtonDblClk = FALSE;
-    Default();
+    if (m_input.OnRButtonUp(nFlags, point))
+        Default();
 }
 
 void CDlgBase::OnRButtonDblClk(UINT nFlags, CPoint point)
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    m_bIsRButtonDblClk = TRUE;
-    m_router.ReleaseHover(nFlags, point, &CControlBase::OnRButtonDblClk, TRUE);
-    if (!*alive)
-        return;
-    Default();
+    if (m_input.OnRButtonDblClk(nFlags, point))
+        Default();
 }
 
 BOOL CDlgBase::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
-    CPoint point = pt;
-    ScreenToClient(&point);
-    return m_router.RouteWheel(zDelta, point);
+    return m_input.GetRouter().OnMouseWheel(zDelta, pt);
 }
 
 void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -1341,78 +817,12 @@ void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-// keys
-
-UINT CDlgBase::GetKeyModifiers()
-{
-    return CDuiObject::MakeKeyModifier(::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
-        ::GetKeyState(VK_MENU) < 0);
-}
-
-CControlBase* CDlgBase::FindTabControl(BOOL bForward)
-{
-    auto qualifies = [](CControlBase* pControl) {
-        return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
-    };
-    CControlBase* pFocus = m_router.GetFocus();
-    std::vector<CControlBase*> order(m_vecControl);
-    if (!bForward)
-        std::reverse(order.begin(), order.end());
-    auto itFocus = std::find(order.begin(), order.end(), pFocus);
-    if (itFocus != order.end()) {
-        for (auto it = itFocus + 1; it != order.end(); ++it) {
-            if (qualifies(*it))
-                return *it;
-        }
-    }
-    if (!pFocus || itFocus != order.end()) {
-        for (CControlBase* pControl : order) {
-            if (qualifies(pControl))
-                return pControl;
-        }
-        return nullptr;
-    }
-    // The focus lies inside a container: the container under the mouse continues the order.
-    if (!m_router.GetHover() && !order.empty())
-        m_router.SetHover(order.front());
-    CControlBase* pHover = m_router.GetHover();
-    if (!pHover)
-        return nullptr;
-    return bForward ? pHover->GetNextTabControl(pFocus) : pHover->GetPrevTabControl(pFocus);
-}
-
 BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg || !m_hWnd)
         return FALSE;
-    const UINT nMessage = pMsg->message;
-    if (nMessage == WM_KEYDOWN || nMessage == WM_SYSKEYDOWN) {
-        const UINT nModifiers = GetKeyModifiers();
-        const UINT nChar = static_cast<UINT>(pMsg->wParam);
-        if (nChar == VK_TAB && (nModifiers == 0 || nModifiers == VK_SHIFT)) {
-            CControlBase* pNext = FindTabControl(nModifiers == 0);
-            if (pNext != m_router.GetFocus()) {
-                SetFocusControl(pNext);
-                return TRUE;
-            }
-        }
-        if (m_router.RouteKey(TRUE, nChar, 1, nModifiers))
-            return TRUE;
-        // Enter and Esc never reach the dialog manager, which would end the dialog.
-        if (nChar == VK_ESCAPE || nChar == VK_RETURN)
-            return TRUE;
-    } else if (nMessage == WM_KEYUP || nMessage == WM_SYSKEYUP) {
-        if (m_router.RouteKey(FALSE, static_cast<UINT>(pMsg->wParam), 1, GetKeyModifiers()))
-            return TRUE;
-    } else if (nMessage == WM_MOUSEMOVE || nMessage == WM_LBUTTONDOWN || nMessage == WM_LBUTTONUP) {
-        m_tooltip.Relay(*pMsg);
-        if (nMessage == WM_LBUTTONDOWN)
-            DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerLButtonDown, 0, 0);
-    } else if (nMessage == kMsgModuleNotice) {
-        DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerMessage4CE, pMsg->wParam, pMsg->lParam);
-    } else if (nMessage == WM_RBUTTONUP) {
-        DuiSystem::Instance()->CallDuiHandler(GetID(), GetName(), kHandlerRButtonUp, 0, 0);
-    }
+    if (m_navigation.PreTranslate(*pMsg))
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -1448,7 +858,7 @@ void CDlgBase::CloseDlgPopup()
     if (!m_popup.IsRecorded())
         return;
     const std::shared_ptr<bool> alive = m_spAlive;
-    m_router.DropFocusIfNotHover();
+    m_input.GetRouter().DropFocusIfNotHover();
     if (!*alive)
         return;
     m_popup.Close();
@@ -1464,38 +874,15 @@ void CDlgBase::BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, 
 
 BOOL CDlgBase::DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2)
 {
-    for (CControlBase* pControl : m_vecControl) {
-        if (!pControl->PtInRect(point))
-            continue;
-        if (pControl->IsSplitToTabs())
-            return pControl->SplitToTabs(strSplitValue1, strSplitValue2);
-        return pControl->DropControlAt(point, strSplitValue1, strSplitValue2);
-    }
-    return FALSE;
+    return m_body.DropControlAt(point, strSplitValue1, strSplitValue2);
 }
 
 void CDlgBase::EndControlDrag()
 {
-    const std::shared_ptr<bool> alive = m_spAlive;
-    if (!DropControlAt(m_drag.GetCurrentPoint(), m_drag.GetSplitValue1(), m_drag.GetSplitValue2())) {
-        if (!*alive)
-            return;
-        const CString strXmlTemplate = m_drag.GetXmlTemplate();
-        if (!strXmlTemplate.IsEmpty())
-            DuiSystem::ShowDuiDialog(strXmlTemplate, this, CString(), FALSE);
-    }
-    if (!*alive)
-        return;
-    FinishControlDrag();
+    m_input.EndControlDrag();
 }
 
 void CDlgBase::FinishControlDrag()
 {
-    if (CControlBase* pDragged = m_drag.GetControl())
-        pDragged->SetRect(pDragged->GetRect());
-    m_drag.Reset();
-    for (CControlBase* pControl : m_vecControl) {
-        pControl->ShowControlWnd();
-        pControl->UpdateControl(TRUE, FALSE);
-    }
+    m_input.FinishControlDrag();
 }

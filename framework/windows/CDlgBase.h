@@ -1,24 +1,29 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopupRef.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CWndShadow.h"
 #include "framework/windows/CComposedPicture.h"
+#include "framework/windows/CDlgAttributes.h"
 #include "framework/windows/CDlgBackground.h"
 #include "framework/windows/CDlgControlDrag.h"
+#include "framework/windows/CDlgFocusNavigation.h"
 #include "framework/windows/CDlgFrame.h"
-#include "framework/windows/CDlgShadowStyle.h"
+#include "framework/windows/CDlgInput.h"
+#include "framework/windows/CDlgLifetime.h"
 #include "framework/windows/CDlgSkinChoice.h"
+#include "framework/windows/CDlgSystemButtons.h"
 #include "framework/windows/CDlgTooltip.h"
 #include "framework/windows/CDlgTrayIcon.h"
-#include "framework/windows/CInputRouter.h"
 #include "framework/windows/CWindowIcon.h"
 #include "platform/CDialog.h"
 #include "platform/CDC.h"
 #include "platform/CBitmap.h"
 #include "platform/CFont.h"
 #include <gdiplus.h>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -31,10 +36,11 @@ class CDuiHandler;
 // ("base" for the chrome, "body" for the content), paints the background and the controls
 // double-buffered into its frameless window, and turns the window's mouse and keyboard
 // input into calls on the controls (hover, capture, focus, Tab order, wheel, dragging).
-// It is the facade of its parts: the background, the kept picture, the frame, the input
-// router, the tooltip, the control drag, the tray icon, the skin choice and the icon are
-// objects of their own that it owns.
-class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject, private IInputRouterHost
+// It is the facade of its parts: the attributes, the two control containers ("base" and
+// "body"), the background, the kept picture, the frame, the mouse input, the focus
+// navigation, the ending, the tooltip, the control drag, the tray icon, the skin choice and
+// the icon are objects of their own that it owns.
+class DUIKIT_API CDlgBase : public CDialog, public CTimer, public CDuiObject
 {
     DECLARE_DYNAMIC(CDlgBase)
 
@@ -49,13 +55,13 @@ public:
     CString GetXmlFile() const { return m_strXmlFile; }
     void SetXmlContent(CString strXmlContent) { m_strXmlContent = strXmlContent; }
     CString GetXmlContent() const { return m_strXmlContent; }
-    CControlBase* GetFocusControl() const { return m_router.GetFocus(); }
-    CControlBase* GetHoverControl() const { return m_router.GetHover(); }
-    CString GetTitle() const { return m_strTitle; }
-    int GetWidth() const { return m_nWidth; }
-    int GetHeight() const { return m_nHeight; }
+    CControlBase* GetFocusControl() const { return m_input.GetRouter().GetFocus(); }
+    CControlBase* GetHoverControl() const { return m_input.GetRouter().GetHover(); }
+    CString GetTitle() const { return m_attributes.GetTitle(); }
+    int GetWidth() const { return m_attributes.GetWidth(); }
+    int GetHeight() const { return m_attributes.GetHeight(); }
     BOOL IsInit() const { return m_bInit; }
-    BOOL IsResizable() const { return m_bResize != 0; }
+    BOOL IsResizable() const { return m_attributes.IsResizable(); }
     COLORREF GetBkColor() const { return m_background.GetColour(); }
     BOOL IsBackgroundImage() const { return m_background.HasImage(); }
     CSize GetBackgroundImageSize() const { return m_background.GetImageSize(); }
@@ -65,14 +71,15 @@ public:
     HWND GetTooltipWnd() const { return m_tooltip.GetSafeHwnd(); }
     BOOL IsDragPending() const { return m_drag.IsPending(); }
     BOOL IsDragging() const { return m_drag.IsActive(); }
+    CPoint GetDragPoint() const { return m_drag.GetCurrentPoint(); }
     void SetDragStartPoint(CPoint point) { m_drag.SetStartPoint(point); }
     void SetDragEndCursor(HCURSOR hCursor) { m_drag.SetEndCursor(hCursor); }
     void SetTrayMenu(CDuiHandler* pHandler, CString strMenuXml) { m_trayIcon.SetMenu(pHandler, strMenuXml); }
     // False once the dialog is deleted: whoever calls out of the dialog's code keeps a copy,
     // so that a control or handler that deletes the dialog is noticed.
     std::shared_ptr<bool> GetAliveToken() const { return m_spAlive; }
-    void SetAutoDelete(BOOL bAutoDelete) { m_bAutoDelete = bAutoDelete; }
-    BOOL IsAutoDelete() const { return m_bAutoDelete; }
+    void SetAutoDelete(BOOL bAutoDelete) { m_lifetime.SetAutoDelete(bAutoDelete); }
+    BOOL IsAutoDelete() const { return m_lifetime.IsAutoDelete(); }
 
     // operations: XML and controls
     void SetControlValue(CString strControlName, CString strAttribute, CString strValue);
@@ -82,7 +89,7 @@ public:
     CControlBase* GetBaseControl(UINT uID);
     CControlBase* GetBaseControl(CString strName);
     // The body controls, in XML order.
-    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
+    std::vector<CControlBase*>& GetControls() { return m_body.GetControls(); }
     void AddControl(CControlBase* pControl);
     void AddBaseControl(CControlBase* pControl);
     void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);
@@ -123,7 +130,7 @@ public:
     // every control shown and redrawn.
     void FinishControlDrag();
     // Builds the modifier state of the keys held now, in the encoding of shortcut keys.
-    static UINT GetKeyModifiers();
+    static UINT GetKeyModifiers() { return CInputRouter::GetKeyModifiers(); }
     // The dialog's one open popup (a popup deletes itself with its window); rc is in client
     // coordinates.
     void OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow = TRUE);
@@ -223,38 +230,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // One value given before the window exists; an empty control name means the dialog.
-    struct ControlValue
-    {
-        CString strName;
-        CString strAttribute;
-        CString strValue;
-    };
+    typedef CDlgAttributes::ControlValue ControlValue;
 
-    // XML loading
-    void SetDialogSize();
+    // building, placing and drawing
+    // Makes the controls of the dialog's XML, hosted in this dialog's window.
+    CControlHost::Factory ControlFactory();
     void CreateTitleFont();
-    void PlaceByGravity();
-    HRESULT OnAttributeResize(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeImageShadow(const CString& strValue, BOOL bLoading);
-    void ApplyResizeStyle();
     void PlaceControls();
-    // input
-    void RecheckHover();
-    static BOOL IsResponsive(CControlBase* pControl);
-    CControlBase* FindTabControl(BOOL bForward);
-    void NotifyOutsideOnDeactivate();
-    // messages and ending
-    CControlBase* GetReservedBaseControl(UINT uID, LPCTSTR lpszName);
-    void ShowMaxButtonSkin(CControlBase* pButton, LPCTSTR lpszTip, const CString& strSkin);
-
-    // IInputRouterHost: base controls before body controls; the body follows the mouse even
-    // untracked; a press needs a responsive control that takes the point.
-    Layers GetInputLayers() override;
-    BOOL MovesUntracked(size_t nLayer) override;
-    BOOL IsHoverCandidate(CControlBase* pControl, CPoint point) override;
-    BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
-    BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
-    void FocusPressed(CControlBase* pControl) override;
+    // The control vectors in drawing order: body areas, base areas, body controls, base
+    // controls; the chrome of "base" lies over the content.
+    std::array<const std::vector<CControlBase*>*, 4> DrawingOrder() const;
 
     // state: template
     CString m_strXmlFile;
@@ -262,29 +247,6 @@ protected:
     CDuiObject* m_pParentObject { nullptr };
     DWORD m_dwThreadId { 0 };
     UINT m_uTimerAnimation { 0 };
-
-    // state: attributes
-    int m_bAppWin { 0 };
-    CString m_strTitle;
-    int m_nWidth { 0 };
-    int m_nHeight { 0 };
-    int m_bResize { 0 };
-    CString m_strFramePicture;
-    int m_nFrameSize { 3 };
-    int m_nFrameWLT { 0 };
-    int m_nFrameHLT { 0 };
-    int m_nFrameWRB { 0 };
-    int m_nFrameHRB { 0 };
-    CString m_strBkImg;
-    COLORREF m_crlBack { 0 };
-    COLORREF m_clrTransparent { 0xFFFFFF };
-    int m_nImageEcm { 0 };
-    int m_nTranslucent { 255 };
-    CDlgShadowStyle m_shadowStyle;
-    int m_bTopMost { 0 };
-    int m_bWndDrag { 1 };
-    int m_nGravity { 0 };
-    int m_bAutoClose { 0 };
 
     // state: drawing
     CDlgBackground m_background;
@@ -295,35 +257,28 @@ protected:
     CWindowIcon m_icon;
     CWndShadow m_WndShadow;                        // the drop shadow, a window of its own
 
+    // state: attributes
+    CDlgAttributes m_attributes { *this, m_WndShadow };
+    std::vector<ControlValue>& m_vecControlValue { m_attributes.GetControlValues() };
+
     // state: controls (all owned)
-    std::vector<CControlBase*> m_vecBaseControl;
-    std::vector<CControlBase*> m_vecBaseArea;
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
-    std::vector<ControlValue> m_vecControlValue;
+    CControlHost m_base;                           // "base": the chrome, and the frame picture
+    CControlHost m_body;                           // "body": the content
 
     // state: input
-    CInputRouter m_router { *this };
-    BOOL m_bIsLButtonDown { FALSE };
-    BOOL m_bIsLButtonDblClk { FALSE };
-    BOOL m_bIsRButtonDown { FALSE };
-    BOOL m_bIsRButtonDblClk { FALSE };
-    BOOL m_bIsSetCapture { FALSE };
-    BOOL m_bNCActivate { FALSE };
     CDlgTooltip m_tooltip;
     CDlgControlDrag m_drag;
+    CDlgInput m_input { *this, m_base, m_body, m_drag };
+    CDlgFocusNavigation m_navigation { *this, m_input.GetRouter(), m_body, m_tooltip };
     CDlgPopupRef m_popup;
 
     // state: tray, skin and life
     CDlgTrayIcon m_trayIcon;
     CDlgSkinChoice m_skinChoice { *this };
+    CDlgLifetime m_lifetime { *this };
+    CDlgSystemButtons m_systemButtons { *this, m_base, m_lifetime };
     BOOL m_bInit { FALSE };
     BOOL m_bPlacingControls { FALSE };             // a resize places every control anew
-    BOOL m_bAutoDelete { FALSE };                  // opened modeless by DuiSystem::ShowDuiDialog
-    // An ended self-deleting dialog goes once its outermost message has been handled: the
-    // number of its messages being handled now, and whether it has ended.
-    int m_nMessageDepth { 0 };
-    BOOL m_bDeleteWhenIdle { FALSE };
     // False once the dialog is deleted: a message handler keeps a copy, so that a control
     // that deletes the dialog is noticed before the dialog's state is touched again.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };

@@ -40,6 +40,8 @@ void CDlgControlDrag::Track(UINT nFlags, CPoint point, const std::vector<CContro
 void CDlgControlDrag::Reset()
 {
     m_bPending = m_bActive = m_bJustStarted = FALSE;
+    // A panel asks for the point while it paints: the last one must not outlive the drag.
+    m_ptCurrent = CPoint(-1, -1);
     m_pControl = nullptr;
     m_strSplitValue1.Empty();
     m_strSplitValue2.Empty();

@@ -17,6 +17,7 @@ public:
     BOOL IsActive() const { return m_bActive; }
     BOOL IsUnderway() const { return (m_bPending || m_bActive) && m_pControl != nullptr; }
     void SetStartPoint(CPoint point) { m_ptStart = point; }
+    // Where an active drag is now (client coordinates); (-1, -1) while none is active.
     CPoint GetCurrentPoint() const { return m_ptCurrent; }
     CControlBase* GetControl() const { return m_pControl; }
     CString GetXmlTemplate() const { return m_strXmlTemplate; }
@@ -31,7 +32,7 @@ public:
     // Follows the mouse: activates a pending drag past the threshold, records the point and
     // lets the body's "layout_full" controls follow it.
     void Track(UINT nFlags, CPoint point, const std::vector<CControlBase*>& bodyControls);
-    // The drag is over: the flags, the control and the split values are cleared.
+    // The drag is over: the flags, the point, the control and the split values are cleared.
     void Reset();
 
 private:

@@ -1,6 +1,5 @@
 #include "framework/windows/CDlgPopup.h"
 #include "framework/DuiDefines.h"
-#include "framework/objects/CControlList.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -69,8 +68,7 @@ CDlgPopup::~CDlgPopup()
         DestroyWindow();
     m_router.SetHover(nullptr);
     m_router.SetFocusQuietly(nullptr);
-    CControlList::DeleteAll(m_vecControl);
-    CControlList::DeleteAll(m_vecArea);
+    m_controls.DeleteAll();
     delete m_pImage;
 }
 
@@ -134,16 +132,12 @@ void CDlgPopup::CloseWindow()
 
 CControlBase* CDlgPopup::GetControl(UINT uID)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, uID))
-        return pControl;
-    return CControlList::Find(m_vecArea, uID);
+    return m_controls.Find(uID);
 }
 
 CControlBase* CDlgPopup::GetControlByName(CString strName)
 {
-    if (CControlBase* pControl = CControlList::Find(m_vecControl, strName))
-        return pControl;
-    return CControlList::Find(m_vecArea, strName);
+    return m_controls.Find(strName);
 }
 
 BOOL CDlgPopup::SendParentMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -192,13 +186,7 @@ void CDlgPopup::OnTimer(UINT uTimerID)
 {
     if (uTimerID != m_uTimerAnimation)
         return;
-    // Areas have no animation.
-    const std::shared_ptr<bool> alive = m_spAlive;
-    for (CControlBase* pControl : std::vector<CControlBase*>(m_vecControl)) {
-        pControl->OnTimer();
-        if (!*alive)
-            return;
-    }
+    m_controls.Tick(m_spAlive);
 }
 
 // CDuiObject overrides
@@ -235,22 +223,7 @@ LRESULT CDlgPopup::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
     if (!m_bInit)
         return 0;
     // Controls after this one that overlap the place are drawn over it: they render anew.
-    CRect rcInvalid = rcUpdate;
-    bool bAfter = false;
-    for (CControlBase* pOther : m_vecControl) {
-        if (pOther == pControl) {
-            bAfter = true;
-            continue;
-        }
-        if (!bAfter || !pOther->IsControlVisible())
-            continue;
-        const CRect rcOther = pOther->GetRect();
-        CRect rcMeet;
-        if (!rcMeet.IntersectRect(&rcOther, &rcUpdate))
-            continue;
-        pOther->SetUpdate(FALSE, 0);
-        rcInvalid.UnionRect(&rcInvalid, &rcOther);
-    }
+    const CRect rcInvalid = m_controls.RenewDrawnAfter(pControl, rcUpdate, 0, FALSE);
     if (m_hWnd)
         InvalidateRect(&rcInvalid, TRUE);
     return 0;
@@ -385,24 +358,12 @@ CDuiObject* CDlgPopup::GetParentObject()
 
 void CDlgPopup::InitUI(CRect /*rcClient*/)
 {
-    for (CControlBase* pControl : m_vecControl)
-        pControl->SetHWND(m_hWnd);
-    for (CControlBase* pArea : m_vecArea)
-        pArea->SetHWND(m_hWnd);
+    m_controls.SetHWND(m_hWnd);
 }
 
 void CDlgPopup::LoadSubControls(CRect /*rcClient*/, DuiXmlRef pNode)
 {
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), m_hWnd, this);
-        if (!pControl)
-            continue;
-        if (!pControl->Load(child)) {
-            delete pControl;
-            continue;
-        }
-        (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-    }
+    m_controls.LoadChildren(pNode, [this](LPCTSTR lpszName) { return CreateControlByName(lpszName); }, TRUE);
     m_bInit = TRUE;
 }
 
@@ -461,13 +422,7 @@ BOOL CDlgPopup::OnPopupKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/)
 
 LRESULT CDlgPopup::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    // The list is taken first: a control's action may change the popup or close it.
-    const std::shared_ptr<bool> alive = m_spAlive;
-    for (CControlBase* pControl : CControlList::WithID(m_vecControl, uID)) {
-        pControl->OnControlMessage(uID, uMsg, wParam, lParam);
-        if (!*alive)
-            break;
-    }
+    m_controls.Dispatch(uID, uMsg, wParam, lParam, m_spAlive);
     return 0;
 }
 
@@ -479,11 +434,7 @@ BOOL CDlgPopup::OnCloseWindow()
 
 CControlBase* CDlgPopup::SetControlRect(CControlBase* pControl, CRect rc)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlRect(pControl, rc);
 }
 
 CControlBase* CDlgPopup::SetControlRect(UINT uControlID, CRect rc)
@@ -493,11 +444,7 @@ CControlBase* CDlgPopup::SetControlRect(UINT uControlID, CRect rc)
 
 CControlBase* CDlgPopup::SetControlVisible(CControlBase* pControl, BOOL bVisible)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bVisible);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlVisible(pControl, bVisible);
 }
 
 CControlBase* CDlgPopup::SetControlVisible(UINT uControlID, BOOL bVisible)
@@ -507,11 +454,7 @@ CControlBase* CDlgPopup::SetControlVisible(UINT uControlID, BOOL bVisible)
 
 CControlBase* CDlgPopup::SetControlDisable(CControlBase* pControl, BOOL bDisable)
 {
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RecheckHover();
-    return pControl;
+    return m_router.SetControlDisable(pControl, bDisable);
 }
 
 CControlBase* CDlgPopup::SetControlDisable(UINT uControlID, BOOL bDisable)
@@ -521,10 +464,7 @@ CControlBase* CDlgPopup::SetControlDisable(UINT uControlID, BOOL bDisable)
 
 void CDlgPopup::ResetControlState()
 {
-    for (CControlBase* pArea : m_vecArea)
-        pArea->SetUpdate(FALSE, 0);
-    for (CControlBase* pControl : m_vecControl)
-        pControl->SetUpdate(FALSE, 0);
+    m_controls.SetUpdate(FALSE, 0);
     if (m_hWnd)
         Invalidate(TRUE);
 }
@@ -555,10 +495,7 @@ void CDlgPopup::ComposePart(CDC& dc, CRect rcBox)
     DrawBackground(dc, rcClient);
     DrawWindowContent(dc, rcClient);
     DrawWindowEx(dc, rcClient);
-    for (CControlBase* pArea : m_vecArea)
-        pArea->Draw(dc, rcBox);
-    for (CControlBase* pControl : m_vecControl)
-        pControl->Draw(dc, rcBox);
+    m_controls.Draw(dc, rcBox);
 }
 
 // A layered window shows its picture as a whole; only the part that changed is handed over
@@ -738,25 +675,24 @@ void CDlgPopup::FocusPressed(CControlBase* pControl)
     m_router.SetFocusQuietly(pControl);
 }
 
-// message handlers: input
-
-void CDlgPopup::RecheckHover()
+HWND CDlgPopup::GetInputWindow()
 {
-    if (!m_hWnd)
-        return;
-    // The handler works in client coordinates.
-    CPoint point;
-    ::GetCursorPos(&point);
-    ScreenToClient(&point);
-    OnMouseMove(0, point);
+    return m_hWnd;
 }
+
+void CDlgPopup::RouteMouseMove(UINT nFlags, CPoint point)
+{
+    OnMouseMove(nFlags, point);
+}
+
+// message handlers: input
 
 // A move repaints what changed: a control whose look follows the mouse asks for its own
 // rectangle (OnControlUpdate), and nothing else is composed again.
 void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    m_router.TrackMouse(m_hWnd);
+    m_router.TrackMouse();
     if (m_router.MoveHover(nFlags, point, FALSE))
         return;
     m_router.MoveLayers(nFlags, point);
@@ -768,8 +704,7 @@ void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnMouseLeave()
 {
-    m_router.SetTracking(FALSE);
-    m_router.LeaveHover();
+    m_router.OnMouseLeave(FALSE);
 }
 
 void CDlgPopup::OnMouseHover(UINT /*nFlags*/, CPoint /*point*/)
@@ -848,9 +783,7 @@ void CDlgPopup::OnRButtonDblClk(UINT nFlags, CPoint point)
 
 BOOL CDlgPopup::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
-    CPoint point = pt;
-    ScreenToClient(&point);
-    return m_router.RouteWheel(zDelta, point);
+    return m_router.OnMouseWheel(zDelta, pt);
 }
 
 // Controls read the third argument of their key routers as the modifier state of the keys
@@ -859,7 +792,7 @@ BOOL CDlgPopup::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 BOOL CDlgPopup::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
-    if (m_router.RouteKey(bDown, nChar, nRepCnt, CDlgBase::GetKeyModifiers()))
+    if (m_router.RouteKey(bDown, nChar, nRepCnt, CInputRouter::GetKeyModifiers()))
         return TRUE;
     const BOOL bTaken = bDown ? OnPopupKeyDown(nChar, nRepCnt, nFlags) : OnPopupKeyUp(nChar, nRepCnt, nFlags);
     return (bTaken || !*alive) ? TRUE : FALSE;

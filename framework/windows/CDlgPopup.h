@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlHost.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CComposedPicture.h"
 #include "framework/windows/CInputRouter.h"
@@ -52,6 +53,7 @@ public:
     CControlBase* GetFocusControl() const { return m_router.GetFocus(); }
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    CControlHost& GetControlHost() { return m_controls; }
 
     // operations
     // Loads the "popup" element of a skin XML file; a missing file or root leaves the popup
@@ -156,7 +158,6 @@ protected:
     void Present(CRect rcDirty);
     void RepaintNow();
     // input
-    void RecheckHover();
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
     using PopupButtonHook = BOOL (CDlgPopup::*)(CPoint);
     void RouteButtonDown(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl, PopupButtonHook pfnHook);
@@ -171,6 +172,8 @@ protected:
     BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
     BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
     void FocusPressed(CControlBase* pControl) override;
+    HWND GetInputWindow() override;
+    void RouteMouseMove(UINT nFlags, CPoint point) override;
 
     // state: the window and its owner
     BOOL m_bInit { FALSE };                        // the open flag
@@ -201,8 +204,9 @@ protected:
     int m_nImageEcm { 0 };
 
     // state: controls (all owned) and input
-    std::vector<CControlBase*> m_vecControl;
-    std::vector<CControlBase*> m_vecArea;
+    CControlHost m_controls;
+    std::vector<CControlBase*>& m_vecControl { m_controls.GetControls() };
+    std::vector<CControlBase*>& m_vecArea { m_controls.GetAreas() };
     CInputRouter m_router { *this };
     CComposedPicture m_picture;                    // the window as last composed
 

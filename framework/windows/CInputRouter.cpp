@@ -1,6 +1,22 @@
 #include "framework/windows/CInputRouter.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CDuiObject.h"
 #include <cstdlib>
+
+namespace {
+
+// A control changes; the window then looks again for the control under the mouse.
+template <class Change>
+CControlBase* ChangeControlOf(CInputRouter& router, CControlBase* pControl, Change change)
+{
+    if (!pControl)
+        return nullptr;
+    change(*pControl);
+    router.RecheckHover();
+    return pControl;
+}
+
+} // namespace
 
 CInputRouter::CInputRouter(IInputRouterHost& host) : m_host(host)
 {
@@ -13,8 +29,9 @@ CInputRouter::~CInputRouter()
 
 // operations: mouse
 
-BOOL CInputRouter::TrackMouse(HWND hWnd)
+BOOL CInputRouter::TrackMouse()
 {
+    HWND hWnd = m_host.GetInputWindow();
     if (!m_bTracking && hWnd) {
         TRACKMOUSEEVENT tme { sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, hWnd, 1 };
         m_bTracking = ::TrackMouseEvent(&tme);
@@ -117,6 +134,33 @@ BOOL CInputRouter::RouteWheel(short zDelta, CPoint ptClient)
     return bTaken;
 }
 
+BOOL CInputRouter::OnMouseWheel(short zDelta, CPoint ptScreen)
+{
+    CPoint point = ptScreen;
+    if (HWND hWnd = m_host.GetInputWindow())
+        ::ScreenToClient(hWnd, &point);
+    return RouteWheel(zDelta, point);
+}
+
+void CInputRouter::OnMouseLeave(BOOL bButtonHeld)
+{
+    m_bTracking = FALSE;
+    if (!bButtonHeld)
+        LeaveHover();
+}
+
+// The cursor is read in screen coordinates; the window's handling takes client ones.
+void CInputRouter::RecheckHover()
+{
+    HWND hWnd = m_host.GetInputWindow();
+    if (!hWnd)
+        return;
+    CPoint point;
+    ::GetCursorPos(&point);
+    ::ScreenToClient(hWnd, &point);
+    m_host.RouteMouseMove(0, point);
+}
+
 BOOL CInputRouter::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
@@ -134,6 +178,29 @@ BOOL CInputRouter::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifier
         }
     }
     return *alive ? FALSE : TRUE;
+}
+
+UINT CInputRouter::GetKeyModifiers()
+{
+    return CDuiObject::MakeKeyModifier(::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
+        ::GetKeyState(VK_MENU) < 0);
+}
+
+// operations: a control changes
+
+CControlBase* CInputRouter::SetControlRect(CControlBase* pControl, CRect rc)
+{
+    return ChangeControlOf(*this, pControl, [rc](CControlBase& control) { control.SetRect(rc); });
+}
+
+CControlBase* CInputRouter::SetControlVisible(CControlBase* pControl, BOOL bVisible)
+{
+    return ChangeControlOf(*this, pControl, [bVisible](CControlBase& control) { control.SetVisible(bVisible); });
+}
+
+CControlBase* CInputRouter::SetControlDisable(CControlBase* pControl, BOOL bDisable)
+{
+    return ChangeControlOf(*this, pControl, [bDisable](CControlBase& control) { control.SetDisable(bDisable); });
 }
 
 // operations: focus

@@ -3,6 +3,7 @@
 #include "framework/windows/IInputRouterHost.h"
 #include "platform/Win32.h"
 #include "platform/CPoint.h"
+#include "platform/CRect.h"
 #include <memory>
 
 class CControlBase;
@@ -36,7 +37,7 @@ public:
 
     // operations: mouse
     // Asks Windows for the leave and hover messages once; the result is the tracking state.
-    BOOL TrackMouse(HWND hWnd);
+    BOOL TrackMouse();
     // Gives the move to the hover control alone when it takes the point (or while bHeld, a
     // button held on it). TRUE when the hover control got it.
     BOOL MoveHover(UINT nFlags, CPoint point, BOOL bHeld);
@@ -54,8 +55,25 @@ public:
     // The wheel: the hover control first, then the controls of each layer until one of that
     // layer takes it. TRUE when any control took it.
     BOOL RouteWheel(short zDelta, CPoint ptClient);
+    // The window's wheel message, whose point is on the screen.
+    BOOL OnMouseWheel(short zDelta, CPoint ptScreen);
+    // The mouse left the window: tracking ends, and the hover control is told and forgotten
+    // unless a button is held on it.
+    void OnMouseLeave(BOOL bButtonHeld);
+    // The window looks again for the control under the mouse: its mouse-move handling runs at
+    // the cursor, with no button.
+    void RecheckHover();
     // A key: the hover control first, then every control in layer order until one takes it.
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers);
+    // The modifier state of the keys held now, in the encoding of shortcut keys: the third
+    // argument that controls read in their key routers.
+    static UINT GetKeyModifiers();
+
+    // operations: a control of the window changes its place, visibility or state; the window
+    // then looks again for the control under the mouse. The control, or null for none.
+    CControlBase* SetControlRect(CControlBase* pControl, CRect rc);
+    CControlBase* SetControlVisible(CControlBase* pControl, BOOL bVisible);
+    CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
 
     // operations: focus
     // The focus control changes, each side told (SetControlFocus).

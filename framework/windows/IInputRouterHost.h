@@ -27,4 +27,8 @@ public:
     virtual BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) = 0;
     // Makes the pressed control the focus control.
     virtual void FocusPressed(CControlBase* pControl) = 0;
+    // The window whose input is routed; null before it exists.
+    virtual HWND GetInputWindow() = 0;
+    // Runs the window's own mouse-move handling, as a move of the mouse would.
+    virtual void RouteMouseMove(UINT nFlags, CPoint point) = 0;
 };

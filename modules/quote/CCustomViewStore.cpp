@@ -1,6 +1,6 @@
 #include "modules/quote/CCustomViewStore.h"
 #include "modules/quote/CJsonFile.h"
-#include "modules/quote/CLayoutStore.h"
+#include "modules/common/CAccountFileName.h"
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -12,11 +12,10 @@ CCustomViewStore::CCustomViewStore(const CStringW& strProgramFolder) : m_strFold
 
 CStringW CCustomViewStore::ViewFile(const CStringW& strUid, int nSlot) const
 {
-    if (!CLayoutStore::IsSafeAccountId(strUid) || m_strFolder.IsEmpty() || nSlot < kFirstSlot || nSlot > kLastSlot)
+    const CStringW strFile = CAccountFileName::CustomViewFile(strUid, nSlot);
+    if (strFile.IsEmpty() || m_strFolder.IsEmpty())
         return CStringW();
-    CStringW strFile;
-    strFile.Format(L"%sUSER\\SCR\\%s_custom_%d.json", m_strFolder.GetString(), strUid.GetString(), nSlot);
-    return strFile;
+    return m_strFolder + L"USER\\SCR\\" + strFile;
 }
 
 bool CCustomViewStore::Save(const CStringW& strUid, int nSlot, const View& view) const

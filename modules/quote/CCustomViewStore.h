@@ -3,14 +3,15 @@
 // each in "<uid>_custom_<n>.json" in the program's "USER\SCR" folder, an object with the
 // arrangement ("splitXml") and its panes ("panes", as CSplitPanes writes them). A file is
 // replaced whole; a file that is not of that form is refused.
+#include "modules/common/CAccountFileName.h"
 #include "platform/CStringT.h"
 #include <string>
 
 class CCustomViewStore
 {
 public:
-    static const int kFirstSlot = 1;
-    static const int kLastSlot = 5;
+    static const int kFirstSlot = CAccountFileName::FirstCustomView;
+    static const int kLastSlot = CAccountFileName::LastCustomView;
 
     struct View
     {
@@ -21,7 +22,8 @@ public:
     // construction: the program folder, with or without a trailing backslash
     explicit CCustomViewStore(const CStringW& strProgramFolder);
 
-    // The file of a slot; empty for an unsafe account id or a slot outside 1-5.
+    // The file of a slot; empty for an account id that is not its own file name, or a slot
+    // outside 1-5.
     CStringW ViewFile(const CStringW& strUid, int nSlot) const;
 
     bool Save(const CStringW& strUid, int nSlot, const View& view) const;

@@ -1,4 +1,5 @@
 #include "modules/quote/CLayoutStore.h"
+#include "modules/common/CAccountFileName.h"
 #include "modules/quote/CJsonFile.h"
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -47,28 +48,11 @@ CLayoutStore::CLayoutStore(const CStringW& strProgramFolder) : m_strFolder(strPr
         m_strFolder += L'\\';
 }
 
-bool CLayoutStore::IsSafeAccountId(const CStringW& strUid)
-{
-    const int nLength = strUid.GetLength();
-    if (nLength == 0 || nLength > 64)
-        return false;
-    bool bOnlyDots = true;
-    for (int i = 0; i < nLength; ++i) {
-        const wchar_t ch = strUid[i];
-        const bool bAlnum = (ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
-        if (!bAlnum && ch != L'-' && ch != L'_' && ch != L'.')
-            return false;
-        if (ch != L'.')
-            bOnlyDots = false;
-    }
-    return !bOnlyDots;
-}
-
 CStringW CLayoutStore::LayoutFile(const CStringW& strUid) const
 {
-    if (!IsSafeAccountId(strUid) || m_strFolder.IsEmpty())
+    if (!CAccountFileName::IsOwnName(strUid) || m_strFolder.IsEmpty())
         return CStringW();
-    return m_strFolder + L"USER\\SCR\\" + strUid + L"_layout.json";
+    return m_strFolder + L"USER\\SCR\\" + CAccountFileName::Part(strUid) + L"_layout.json";
 }
 
 // operations

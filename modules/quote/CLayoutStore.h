@@ -22,12 +22,9 @@ public:
     // construction: the program folder, with or without a trailing backslash
     explicit CLayoutStore(const CStringW& strProgramFolder);
 
-    // An account id names a file: letters, digits, '-', '_' and '.', at most 64 of them,
-    // and never only dots. Anything else is refused rather than changed, so two accounts
-    // can never share a file.
-    static bool IsSafeAccountId(const CStringW& strUid);
-
-    // The file of the account; empty for an id that is not safe.
+    // The file of the account; empty for an id that is not its own file name
+    // (CAccountFileName), which is refused rather than changed, so two accounts can never
+    // share a file.
     CStringW LayoutFile(const CStringW& strUid) const;
     const CStringW& GetFolder() const { return m_strFolder; }
 

@@ -42,7 +42,7 @@ CDuiHandler* ZeloDlg_GetPanelHandler(CControlBase* pPanel, const wchar_t* pszNam
 }
 
 // No message is the module's own yet: every one goes on to the program.
-int ZeloDlg_DefWindowProc(unsigned int, unsigned int, long)
+int ZeloDlg_DefWindowProc(unsigned int, WPARAM, LPARAM)
 {
     return 0;
 }
@@ -73,7 +73,7 @@ bool ZeloDlg_LoadLayoutSetting(CDuiPanel* pPanel)
 }
 
 // The fuzzy stock search list is not part of the stand-in.
-void ZeloDlg_ControlFUZZYVIew(CDuiEdit*, int, int)
+void ZeloDlg_ControlFUZZYVIew(CDuiEdit*, LPARAM, int)
 {
 }
 
@@ -88,7 +88,7 @@ CStringW ZeloDlg_GetStockMarketType(CStringW strCode)
 }
 
 // The module opens no dialog of its own on a window message yet.
-int ZeloDlg_CreateDialog(unsigned int, unsigned int, long)
+int ZeloDlg_CreateDialog(unsigned int, WPARAM, LPARAM)
 {
     return 0;
 }

@@ -52,7 +52,7 @@ CDuiHandler* Harbex_GetPanelHandler(CControlBase*, const wchar_t*)
 }
 
 // No message is the module's own yet: every one goes on to the program.
-int Harbex_DefWindowProc(unsigned int, unsigned int, long)
+int Harbex_DefWindowProc(unsigned int, WPARAM, LPARAM)
 {
     return 0;
 }

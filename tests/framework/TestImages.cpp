@@ -231,4 +231,51 @@ bool ScreenAreaWatch::Settled()
     return bSettled;
 }
 
+bool ScreenGrab::Take(HWND hWnd)
+{
+    RECT rc {};
+    if (!::GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
+        return false;
+    POINT ptOrigin {};
+    ::ClientToScreen(hWnd, &ptOrigin);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = rc.right;
+    info.bmiHeader.biHeight = -rc.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HDC hScreen = ::GetDC(nullptr);
+    HBITMAP hBitmap = ::CreateDIBSection(hScreen, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    bool bTaken = false;
+    if (hBitmap && pBits) {
+        HDC hMem = ::CreateCompatibleDC(hScreen);
+        HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+        bTaken = ::BitBlt(hMem, 0, 0, rc.right, rc.bottom, hScreen, ptOrigin.x, ptOrigin.y, SRCCOPY) != FALSE;
+        ::GdiFlush();
+        ::SelectObject(hMem, hOld);
+        ::DeleteDC(hMem);
+    }
+    ::ReleaseDC(nullptr, hScreen);
+    if (bTaken) {
+        m_nWidth = rc.right;
+        m_nHeight = rc.bottom;
+        m_pixels.resize(static_cast<size_t>(m_nWidth) * m_nHeight);
+        const DWORD* pSource = static_cast<const DWORD*>(pBits);
+        for (size_t i = 0; i < m_pixels.size(); ++i)
+            m_pixels[i] = RGB(GetBValue(pSource[i]), GetGValue(pSource[i]), GetRValue(pSource[i]));
+    }
+    if (hBitmap)
+        ::DeleteObject(hBitmap);
+    return bTaken;
+}
+
+COLORREF ScreenGrab::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return RGB(0, 0, 0);
+    return m_pixels[static_cast<size_t>(y) * m_nWidth + x];
+}
+
 } // namespace TestImages

@@ -61,4 +61,22 @@ private:
     std::vector<DWORD> m_last;
     ULONGLONG m_ullLast { 0 };
 };
+
+// What the screen shows over a window's client area, pixel by pixel: the colours a user
+// sees, whatever drew them (the window's own painting, native children, a stale picture).
+class ScreenGrab
+{
+public:
+    // False when the window has no client area on the screen.
+    bool Take(HWND hWnd);
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    // The colour at a client point; black outside the grab.
+    COLORREF Pixel(int x, int y) const;
+
+private:
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    std::vector<COLORREF> m_pixels;     // row by row from the top
+};
 }

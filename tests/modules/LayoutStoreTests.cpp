@@ -1,6 +1,7 @@
 // The quote module's per-account layout files: round trips, refused account ids and
 // refused files.
 #include "modules/quote/CLayoutStore.h"
+#include "modules/common/CAccountFileName.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F(LayoutStoreTest, AnAccountIdThatIsNotSafeInAFileNameIsRefused)
     const wchar_t* unsafe[] = { L"", L"..", L".", L"..\\..\\evil", L"a/b", L"a:b", L"名字", L"a b",
         L"x*", L"0123456789012345678901234567890123456789012345678901234567890123456789" };
     for (const wchar_t* pszUid : unsafe) {
-        EXPECT_FALSE(CLayoutStore::IsSafeAccountId(pszUid)) << testing::PrintToString(std::wstring(pszUid));
+        EXPECT_FALSE(CAccountFileName::IsOwnName(pszUid)) << testing::PrintToString(std::wstring(pszUid));
         EXPECT_TRUE(store.LayoutFile(pszUid).IsEmpty());
         EXPECT_FALSE(store.Save(pszUid, { L"layout_full", L"x.xml" }));
     }

@@ -1,15 +1,22 @@
 // A program that crashes on purpose, for the crash handler's tests. Its program folder is
 // the one the test names in ZELO_CRASH_FOLDER.
 //   crash_child crash          access violation under the crash filter
+//   crash_child heaplocked     the same while another thread holds the C runtime's heap
+//                              locked, as a thread that faulted inside malloc leaves it
 //   crash_child occupied       the same with every dump name of the next seconds taken
 //   crash_child reenter        the filter entered again while it is handling (from a
 //                              vectored handler on the faulting thread); exit code 0 when
 //                              the second entry returned at once and wrote nothing
-//   crash_child /crashreport NAME   the crash-report run the filter starts; writes
-//                              "report.done" (and "feedback.txt" with what the feedback
-//                              dialog would get) into the folder, or nothing when
-//                              ZELO_CRASH_NO_REPORT is set
+//   crash_child /crashreport NAME /crashcontext TEXT   the crash-report run the filter
+//                              starts. It knows only the folder and the machine's id: the
+//                              crashed run's description and account come with the command
+//                              line. It writes "report.done" (and "feedback.txt" with what
+//                              the feedback dialog would get) into the folder. With
+//                              ZELO_CRASH_REPORT=record it only lists the dump; with
+//                              ZELO_CRASH_REPORT=none it does nothing.
 #include "platform/Win32.h"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -46,10 +53,16 @@ void RecordFeedback(const CStringW& productCode, const CStringW& md5, const CStr
               CTextCodec::ToUtf8(productCode + L"\n" + md5 + L"\n" + tail));
 }
 
-void SetUpProcess()
+// What every run knows: its folder and the machine's id.
+void SetUpFolder()
 {
     g_strProgramFolder = Environment(L"ZELO_CRASH_FOLDER");
     g_strHardwareId = L"0A1B2C3D4E5F";
+}
+
+// The crashing run's description and account, as the program sets them at start and login.
+void SetUpCrashingRun()
+{
     CrashInfo info;
     info.strOs = "Windows 10 x64";
     info.strCpu = "Test CPU";
@@ -59,8 +72,39 @@ void SetUpProcess()
     info.strQuoteVersion = "3.2.1";
     info.strTradeVersion = "";
     SetCrashInfo(info);
-    QRN::CInfoLock lock;
-    QRN::g_qrnInfo.account = Environment(L"ZELO_CRASH_ACCOUNT");
+    const CStringW account = Environment(L"ZELO_CRASH_ACCOUNT");
+    {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.account = account;
+    }
+    SetCrashAccount(account);
+}
+
+// Waits (bounded) until the dump list names a dump: the reporter run started by the
+// filter has recorded it.
+bool WaitForListedDump()
+{
+    for (int i = 0; i < 1200; ++i)
+    {
+        {
+            CDumpListLock lock;
+            if (LoadDumpList() && !GetDumpListEntries().empty())
+                return true;
+        }
+        ::Sleep(50);
+    }
+    return false;
+}
+
+// Holds the C runtime's heap locked until the process ends.
+HANDLE g_hHeapLocked = nullptr;
+
+DWORD WINAPI HoldHeapLocked(LPVOID)
+{
+    ::HeapLock(reinterpret_cast<HANDLE>(_get_heap_handle()));
+    ::SetEvent(g_hHeapLocked);
+    ::Sleep(INFINITE);
+    return 0;
 }
 
 int g_nReentryResult = 3;
@@ -72,6 +116,8 @@ LONG CALLBACK ReenterOnFault(EXCEPTION_POINTERS* pInfo)
     // First entry: writes the dump; then, with that dump gone, a second entry on the same
     // thread must return at once and write nothing.
     OnCrash(pInfo);
+    if (!WaitForListedDump())
+        ::ExitProcess(4);
     WIN32_FIND_DATAW data {};
     const CStringW pattern = g_strProgramFolder + L"\\SYS\\DMP\\*.dmp";
     HANDLE hFind = ::FindFirstFileW(pattern, &data);
@@ -101,22 +147,40 @@ void Fault()
 
 int wmain(int argc, wchar_t** argv)
 {
-    SetUpProcess();
-    const CStringW reportName = FindCrashReportSwitch(::GetCommandLineW());
+    SetUpFolder();
+    const CStringW commandLine = ::GetCommandLineW();
+    const CStringW reportName = FindCrashReportSwitch(commandLine);
     if (!reportName.IsEmpty())
     {
-        if (!Environment(L"ZELO_CRASH_NO_REPORT").IsEmpty())
+        const CStringW reportMode = Environment(L"ZELO_CRASH_REPORT");
+        if (reportMode == L"none")
             return 0;
-        const int nResult = RunCrashReportMode(reportName, &RecordFeedback);
+        if (reportMode == L"record")
+            return RecordCrashDump(reportName, FindCrashContextSwitch(commandLine)) ? 0 : 1;
+        const int nResult = RunCrashReportMode(reportName, FindCrashContextSwitch(commandLine), &RecordFeedback);
         WriteText(g_strProgramFolder + L"\\report.done", std::to_string(nResult));
         return nResult;
     }
+    SetUpCrashingRun();
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"crash")
     {
         ::SetUnhandledExceptionFilter(&OnCrash);
         Fault();
         return 5;  // never reached
+    }
+    if (mode == L"heaplocked")
+    {
+        // Everything the C runtime allocates waits for this heap from now on; the filter
+        // must not.
+        if (reinterpret_cast<HANDLE>(_get_heap_handle()) == ::GetProcessHeap())
+            return 8;  // the system's own heap: the dump writer would wait too
+        g_hHeapLocked = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ::CreateThread(nullptr, 0, &HoldHeapLocked, nullptr, 0, nullptr);
+        ::WaitForSingleObject(g_hHeapLocked, INFINITE);
+        ::SetUnhandledExceptionFilter(&OnCrash);
+        Fault();
+        return 5;
     }
     if (mode == L"occupied")
     {

@@ -11,7 +11,9 @@
 
 #include "service/CTextCodec.h"
 #include "service/ClientGlobals.h"
+#include "service/CrashContext.h"
 #include "service/CrashReport.h"
+#include "service/CrashReportMode.h"
 #include "service/DumpList.h"
 #include "service/DumpSender.h"
 #include "service/FeedbackClient.h"
@@ -135,8 +137,18 @@ std::string DumpName(int nIndex)
     return szName;
 }
 
-// Runs the crash child with the folder and the environment it needs; its exit code.
-DWORD RunCrashChild(const TempProgramFolder& folder, const wchar_t* pszMode, bool bReport)
+// What the crash-report run that the filter starts does.
+enum class Reporter
+{
+    Full,     // lists, reports and uploads the dump
+    Record,   // only lists the dump
+    None,     // nothing
+};
+
+// Runs the crash child with the folder and the environment it needs; its exit code. A
+// child that does not end within the bound (a filter that hangs) is ended, and 0xFFFFFFFE
+// returned.
+DWORD RunCrashChild(const TempProgramFolder& folder, const wchar_t* pszMode, Reporter reporter)
 {
     wchar_t szSelf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
@@ -144,7 +156,8 @@ DWORD RunCrashChild(const TempProgramFolder& folder, const wchar_t* pszMode, boo
     child = child.Left(child.ReverseFind(L'\\') + 1) + L"crash_child.exe";
     ::SetEnvironmentVariableW(L"ZELO_CRASH_FOLDER", folder.Path());
     ::SetEnvironmentVariableW(L"ZELO_CRASH_ACCOUNT", L"demo");
-    ::SetEnvironmentVariableW(L"ZELO_CRASH_NO_REPORT", bReport ? nullptr : L"1");
+    ::SetEnvironmentVariableW(L"ZELO_CRASH_REPORT",
+                              reporter == Reporter::Full ? nullptr : (reporter == Reporter::Record ? L"record" : L"none"));
     CStringW commandLine;
     commandLine.Format(L"\"%s\" %s", child.GetString(), pszMode);
     std::wstring buffer(commandLine.GetString());
@@ -153,9 +166,11 @@ DWORD RunCrashChild(const TempProgramFolder& folder, const wchar_t* pszMode, boo
     PROCESS_INFORMATION process {};
     if (!::CreateProcessW(child, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return 0xFFFFFFFF;
-    ::WaitForSingleObject(process.hProcess, 120000);
-    DWORD nExit = 0;
-    ::GetExitCodeProcess(process.hProcess, &nExit);
+    DWORD nExit = 0xFFFFFFFE;
+    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &nExit);
+    else
+        ::TerminateProcess(process.hProcess, nExit);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return nExit;
@@ -192,7 +207,7 @@ TEST(CrashHandler, AccessViolationLeavesDumpListEntryReportAndUpload)
     const std::string tag = StandIn::UniqueTag("crash");
     UseFeedbackStandIn(folder, tag, tag);
 
-    const DWORD nExit = RunCrashChild(folder, L"crash", true);
+    const DWORD nExit = RunCrashChild(folder, L"crash", Reporter::Full);
     EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), nExit) << "the process ends with the fault";
     ASSERT_TRUE(WaitForFile(folder.File(L"report.done"))) << "the crash-report run finished";
     EXPECT_EQ("0", ReadWholeFile(folder.File(L"report.done")));
@@ -258,12 +273,90 @@ TEST(CrashHandler, AccessViolationLeavesDumpListEntryReportAndUpload)
               CTextCodec::ToUtf8(UpdateNote::GetUseTimeValue(L"EndTime")));
 }
 
+TEST(CrashHandler, FilterAllocatesNothingAndTheReporterRunListsTheDump)
+{
+    // The child's C runtime heap is held locked by another thread while it faults, as a
+    // thread that crashed inside the allocator leaves it: a filter that allocated would
+    // wait for ever. With no reporter run, nothing lists the dump.
+    const struct
+    {
+        const char* what;
+        Reporter reporter;
+        bool listed;
+    } cases[] = {
+        { "reporter runs", Reporter::Full, true },
+        { "no reporter run", Reporter::None, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempProgramFolder folder(L"heaplocked");
+        const std::string tag = StandIn::UniqueTag("heaplocked");
+        UseFeedbackStandIn(folder, tag, tag);
+
+        const DWORD nExit = RunCrashChild(folder, L"heaplocked", c.reporter);
+        if (nExit == 8)
+            GTEST_SKIP() << "the C runtime allocates from the system's own heap, which the dump writer needs too";
+        EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), nExit) << "the filter came back with the heap locked";
+        const std::vector<std::string> dumps = DumpFilesOnDisk();
+        ASSERT_EQ(1u, dumps.size()) << "the filter wrote the dump";
+        if (!c.listed)
+        {
+            EXPECT_FALSE(FileExists(GetDumpListPath())) << "the filter itself lists nothing";
+            continue;
+        }
+        ASSERT_TRUE(WaitForFile(folder.File(L"report.done"))) << "the reporter run was started and finished";
+        EXPECT_EQ("0", ReadWholeFile(folder.File(L"report.done")));
+        const auto entries = ReadList();
+        ASSERT_EQ(1u, entries.count(dumps[0])) << "the reporter run listed the dump";
+        EXPECT_TRUE(entries.at(dumps[0]).state);
+        EXPECT_STREQ("demo", entries.at(dumps[0]).loginid.GetString()) << "the crashed run's account came along";
+        EXPECT_STREQ("Windows 10 x64", entries.at(dumps[0]).os.GetString());
+    }
+}
+
+TEST(CrashReportRun, ContextTravelsWholeInTheCommandLine)
+{
+    const struct
+    {
+        const char* what;
+        const char* os;
+        const wchar_t* account;
+    } cases[] = {
+        { "plain", "Windows 10 x64", L"demo" },
+        { "empty values", "", L"" },
+        { "quotes, blanks and dashes", "Windows \"11\" -x64-", L"a b-\"c\"" },
+        { "not ASCII", "\xe8\xa6\x96\xe7\xaa\x97", L"\u5e33\u865f" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CrashContext context;
+        context.info.strOs = c.os;
+        context.info.strCpu = "Test CPU";
+        context.info.strQuoteVersion = "3.2.1";
+        context.account = c.account;
+        const CStringW commandLine = L"\"C:\\Kestrava\\Kestrava.exe\" /crashreport 20240305_090702.dmp " +
+                                     CStringW(kCrashContextSwitch) + L" " + EncodeCrashContext(context);
+        EXPECT_STREQ(L"20240305_090702.dmp", FindCrashReportSwitch(commandLine).GetString());
+        const CrashContext read = FindCrashContextSwitch(commandLine);
+        EXPECT_STREQ(c.os, read.info.strOs.GetString());
+        EXPECT_STREQ("Test CPU", read.info.strCpu.GetString());
+        EXPECT_STREQ("3.2.1", read.info.strQuoteVersion.GetString());
+        EXPECT_STREQ("", read.info.strTradeVersion.GetString());
+        EXPECT_STREQ(c.account, read.account.GetString());
+    }
+    // A damaged or missing context reads as empty values.
+    for (const wchar_t* pszDamaged : { L"x /crashcontext 41-42", L"x /crashcontext zz-------", L"x" })
+        EXPECT_STREQ(L"", FindCrashContextSwitch(pszDamaged).account.GetString());
+}
+
 TEST(CrashHandler, SecondEntryOnTheHandlingThreadReturnsAtOnceAndWritesNothing)
 {
     TempProgramFolder folder(L"reenter");
     const std::string tag = StandIn::UniqueTag("reenter");
     UseFeedbackStandIn(folder, tag, tag);
-    EXPECT_EQ(0u, RunCrashChild(folder, L"reenter", false));
+    EXPECT_EQ(0u, RunCrashChild(folder, L"reenter", Reporter::Record));
     EXPECT_EQ(1u, ReadList().size()) << "one list entry: the first handling's";
 }
 
@@ -272,7 +365,7 @@ TEST(CrashHandler, DumpNameTakenAlreadyEndsTheHandlingWithNothingFurther)
     TempProgramFolder folder(L"occupied");
     const std::string tag = StandIn::UniqueTag("occupied");
     UseFeedbackStandIn(folder, tag, tag);
-    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunCrashChild(folder, L"occupied", true));
+    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), RunCrashChild(folder, L"occupied", Reporter::Full));
     EXPECT_EQ(5u, DumpFilesOnDisk().size());
     for (const std::string& name : DumpFilesOnDisk())
         EXPECT_EQ("occupied", ReadWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(name))) << "not overwritten";

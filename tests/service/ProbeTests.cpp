@@ -71,6 +71,14 @@ ULONGLONG RunProbe()
     return ::GetTickCount64() - start;
 }
 
+// The results of the run that just ended, as a reader gets them.
+checkconnect::_checkConnect Results()
+{
+    checkconnect::_checkConnect results;
+    EXPECT_TRUE(CopyProbeResults(results)) << "an ended run has results";
+    return results;
+}
+
 CStringW Bracketed(int nPort)
 {
     CStringW text;
@@ -101,13 +109,13 @@ TEST(ConnectionProbe, ResultsAgainstLiveSilentWrongAndClosedPeers)
         ASSERT_GT(c.quotePort, 0);
         ASSERT_GT(c.aiPort, 0);
         SetServers(c.quotePort, c.aiPort);
-        g_checkConnect.quoteOk = g_checkConnect.aiOk = 7;
         const ULONGLONG elapsed = RunProbe();
-        EXPECT_EQ(c.quoteOk, g_checkConnect.quoteOk);
-        EXPECT_EQ(c.aiOk, g_checkConnect.aiOk);
-        EXPECT_EQ(0, g_checkConnect.tradeOk);
-        EXPECT_STREQ(Bracketed(c.quotePort).GetString(), g_checkConnect.quoteText.GetString());
-        EXPECT_STREQ(Bracketed(c.aiPort).GetString(), g_checkConnect.aiText.GetString());
+        const checkconnect::_checkConnect results = Results();
+        EXPECT_EQ(c.quoteOk, results.quoteOk);
+        EXPECT_EQ(c.aiOk, results.aiOk);
+        EXPECT_EQ(0, results.tradeOk);
+        EXPECT_STREQ(Bracketed(c.quotePort).GetString(), results.quoteText.GetString());
+        EXPECT_STREQ(Bracketed(c.aiPort).GetString(), results.aiText.GetString());
         // Each worker's waits end 1000 ms after it started; the rest is thread start-up.
         EXPECT_LT(elapsed, 3000u) << "the workers ended by their own bounds";
     }
@@ -115,17 +123,92 @@ TEST(ConnectionProbe, ResultsAgainstLiveSilentWrongAndClosedPeers)
 
 TEST(ConnectionProbe, EmptyServerListsLeaveTextsAndClearFlags)
 {
-    SetServers(0, 0);
-    g_checkConnect.quoteText = L"(kept)";
-    g_checkConnect.aiText = L"(kept too)";
-    g_checkConnect.tradeText = L"old";
-    g_checkConnect.quoteOk = g_checkConnect.aiOk = g_checkConnect.tradeOk = 1;
+    // A run against live peers leaves texts and set flags behind.
+    SetServers(StandIn::Port("quote"), StandIn::Port("ai"));
+    {
+        QRN::CInfoLock lock;
+        QRN::_trade_server trade;
+        QRN::_ip_port address;
+        address.ip = L"10.0.0.1";
+        address.port = 443;
+        trade.ip.Add(address);
+        QRN::g_qrnInfo.tradeServers.Add(trade);
+        QRN::g_qrnInfo.currentTrade = 0;
+    }
     RunProbe();
-    EXPECT_EQ(0, g_checkConnect.quoteOk);
-    EXPECT_EQ(0, g_checkConnect.aiOk);
-    EXPECT_STREQ(L"(kept)", g_checkConnect.quoteText.GetString());
-    EXPECT_STREQ(L"(kept too)", g_checkConnect.aiText.GetString());
-    EXPECT_STREQ(L"", g_checkConnect.tradeText.GetString()) << "no trade server: empty text";
+    const checkconnect::_checkConnect before = Results();
+    ASSERT_EQ(1, before.quoteOk);
+    ASSERT_EQ(1, before.aiOk);
+    ASSERT_FALSE(before.tradeText.IsEmpty());
+
+    SetServers(0, 0);
+    RunProbe();
+    const checkconnect::_checkConnect after = Results();
+    EXPECT_EQ(0, after.quoteOk);
+    EXPECT_EQ(0, after.aiOk);
+    EXPECT_STREQ(before.quoteText.GetString(), after.quoteText.GetString());
+    EXPECT_STREQ(before.aiText.GetString(), after.aiText.GetString());
+    EXPECT_STREQ(L"", after.tradeText.GetString()) << "no trade server: empty text";
+}
+
+DWORD WINAPI CopyWhileRunning(LPVOID pStop)
+{
+    // Copies as fast as it can while the probe publishes; the lock keeps every copy whole.
+    checkconnect::_checkConnect results;
+    while (*static_cast<volatile LONG*>(pStop) == 0)
+        CopyProbeResults(results);
+    return 0;
+}
+
+TEST(ConnectionProbe, RunStillGoingOnIsNotReadAndAReaderKeepsItsCopy)
+{
+    // An ended run against live peers: the copy a reader holds.
+    SetServers(StandIn::Port("quote"), StandIn::Port("ai"));
+    RunProbe();
+    const checkconnect::_checkConnect held = Results();
+    ASSERT_EQ(1, held.aiOk);
+
+    // A run held at its start: it copies the service information block under the block's
+    // lock, which this thread holds, so it is certainly still going on while we look. Its
+    // "ai" server never answers, which holds it a second longer once it goes on.
+    SetServers(StandIn::Port("silent"), StandIn::Port("silent"));
+    volatile LONG nStop = 0;
+    HANDLE hCopier = ::CreateThread(nullptr, 0, &CopyWhileRunning, const_cast<LONG*>(&nStop), 0, nullptr);
+    ASSERT_NE(hCopier, nullptr);
+    checkconnect::_checkConnect seen;
+    seen.aiOk = 7;
+    seen.aiText = L"(untouched)";
+    bool bRefused = false;
+    HANDLE hProbe = nullptr;
+    {
+        QRN::CInfoLock hold;
+        hProbe = ::CreateThread(nullptr, 0, &ProbeThread, nullptr, 0, nullptr);
+        ASSERT_NE(hProbe, nullptr);
+        // Until the probe thread has begun its run, the last run's results are the ones read.
+        for (int i = 0; i < 1000 && !bRefused; ++i) {
+            checkconnect::_checkConnect scratch;
+            bRefused = !CopyProbeResults(scratch);
+            if (!bRefused)
+                ::Sleep(5);
+        }
+        ASSERT_TRUE(bRefused) << "the probe never began its run";
+        EXPECT_FALSE(CopyProbeResults(seen)) << "a running probe's results were read";
+        EXPECT_EQ(7, seen.aiOk) << "a refused copy leaves the record as it was";
+        EXPECT_STREQ(L"(untouched)", seen.aiText.GetString());
+        EXPECT_EQ(WAIT_TIMEOUT, ::WaitForSingleObject(hProbe, 0)) << "the probe waits for the block";
+    }
+
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hProbe, 5000));
+    ::CloseHandle(hProbe);
+    ::InterlockedExchange(&nStop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hCopier, 5000));
+    ::CloseHandle(hCopier);
+
+    const checkconnect::_checkConnect ended = Results();
+    EXPECT_EQ(0, ended.aiOk) << "the ended run is read";
+    EXPECT_STREQ(Bracketed(StandIn::Port("silent")).GetString(), ended.aiText.GetString());
+    EXPECT_EQ(1, held.aiOk) << "a copy taken before is the reader's own";
+    EXPECT_STREQ(Bracketed(StandIn::Port("ai")).GetString(), held.aiText.GetString());
 }
 
 TEST(ConnectionProbe, TradeAndBaseTextsAreMasked)
@@ -149,8 +232,9 @@ TEST(ConnectionProbe, TradeAndBaseTextsAreMasked)
         info.currentBase = 1;
     }
     RunProbe();
-    EXPECT_STREQ(L"**.**.30.40:443", g_checkConnect.tradeText.GetString());
-    EXPECT_STREQ(L"(https://api.******.**:****)", g_checkConnect.baseText.GetString());
+    const checkconnect::_checkConnect results = Results();
+    EXPECT_STREQ(L"**.**.30.40:443", results.tradeText.GetString());
+    EXPECT_STREQ(L"(https://api.******.**:****)", results.baseText.GetString());
 }
 
 TEST(ConnectionProbe, MaskingOfAddressesAndBases)

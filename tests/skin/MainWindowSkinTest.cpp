@@ -4,6 +4,7 @@
 #include "DialogTestKit.h"
 #include "SkinTestKit.h"
 #include "app/controls/CMyView.h"
+#include "framework/controls/CDuiButton.h"
 #include "framework/controls/CDuiLayout.h"
 #include "framework/controls/CDuiMenu.h"
 #include "framework/objects/CDuiPanel.h"
@@ -319,4 +320,44 @@ TEST_F(MainWindowSkinTest, TheOrderBarFillsTheRoomTheFullLayoutLeavesIt)
         Screenshot(pMain, L"skin_" + std::wstring(pszTemplate) + L"_order.png");
         DuiSystem::Instance()->RemoveDuiDialog(pMain);
     }
+}
+
+// The split toolbar shows which arrangement is in use: the selected arrangement button
+// wears its checked face (an accent outline), the others their normal face, and a press
+// still shows the pressed face.
+TEST_F(MainWindowSkinTest, TheArrangementInUseShowsItsCheckedFaceOnTheSplitToolbar)
+{
+    const COLORREF crAccent = RGB(0x0C, 0x8B, 0xCF);
+    CDlgBase* pMain = Build(L"dlg_main");
+    ASSERT_NE(pMain, nullptr);
+    auto button = [pMain](const std::wstring& strName) {
+        return dynamic_cast<CDuiButton*>(pMain->GetControl(CString(strName.c_str())));
+    };
+    for (int n = 1; n <= 10; ++n) {
+        CDuiButton* pButton = button((n < 10 ? L"toolbar.split.0" : L"toolbar.split.") + std::to_wstring(n));
+        ASSERT_NE(pButton, nullptr) << n;
+        EXPECT_TRUE(pButton->HasCheckedFace()) << "arrangement " << n << " has no checked face";
+    }
+    CDuiButton* pChosen = button(L"toolbar.split.05");
+    CDuiButton* pOther = button(L"toolbar.split.04");
+    pChosen->SetSelected(TRUE);
+
+    // The middle of a button's left edge, where the checked face draws its outline.
+    CRect rcClient;
+    pMain->GetClientRect(&rcClient);
+    auto edgeAfterPaint = [&](CDuiButton* pButton) {
+        DialogTestKit::Canvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
+        pMain->PaintUpdateRect(*CDC::FromHandle(canvas.GetDC()), rcClient);
+        return canvas.Pixel(pButton->GetRect().left, pButton->GetRect().CenterPoint().y);
+    };
+    EXPECT_TRUE(DialogTestKit::Near(edgeAfterPaint(pChosen), crAccent, 24))
+        << DialogTestKit::Describe(edgeAfterPaint(pChosen));
+    EXPECT_FALSE(DialogTestKit::Near(edgeAfterPaint(pOther), crAccent, 60))
+        << DialogTestKit::Describe(edgeAfterPaint(pOther));
+    Screenshot(pMain, L"split_toolbar_checked.png");
+
+    pChosen->OnLButtonDown(0, pChosen->GetRect().CenterPoint());
+    EXPECT_FALSE(DialogTestKit::Near(edgeAfterPaint(pChosen), crAccent, 24))
+        << "pressed: " << DialogTestKit::Describe(edgeAfterPaint(pChosen));
+    DuiSystem::Instance()->RemoveDuiDialog(pMain);
 }

@@ -1,8 +1,9 @@
 """The main window's pictures: the split toolbar's pictograms and commands, the function
 tabs' faces, the order bar's status button and the title bar's menu button.
 
-Button strips hold four frames side by side (normal, hover, pressed, disabled); the tab
-face three (normal, hover, selected), as the tab strip paints its bands."""
+Button strips hold four frames side by side (normal, hover, pressed, disabled); the split
+arrangements a fifth, the checked face of the arrangement in use; the tab face three
+(normal, hover, selected), as the tab strip paints its bands."""
 
 import math
 
@@ -25,18 +26,25 @@ WHITE = colour('FFFFFF')
 UP_RED = colour('E53935')
 CLEAR = (0.0, 0.0, 0.0, 0.0)
 
-# Tool strip buttons: (background or None, ink) per frame.
-TOOL_LOOKS = [(None, MUTED), (DARK_GRID, WHITE), (colour('0C8BCF', 0.35), WHITE), (None, colour('4A525A'))]
+# Tool strip buttons: (background or None, border or None, ink) per frame.
+TOOL_LOOKS = [(None, None, MUTED), (DARK_GRID, None, WHITE), (colour('0C8BCF', 0.35), None, WHITE),
+              (None, None, colour('4A525A'))]
+# The checked face: a lighter accent wash inside an accent outline, unlike the pressed face,
+# so that the arrangement in use reads apart from the one under the finger.
+CHECKED_LOOK = (colour('0C8BCF', 0.2), ACCENT, WHITE)
 
 
-def tool_button(draw, width=30, height=26, scale=2):
+def tool_button(draw, width=30, height=26, scale=2, checked=False):
     """A tool-strip button: draw(canvas, box, ink) paints the pictogram into the box
-    (x0, y0, x1, y1) of a canvas drawn at scale times the size and filtered down."""
+    (x0, y0, x1, y1) of a canvas drawn at scale times the size and filtered down. A button
+    that can stay checked gets the checked face as a fifth frame."""
     frames = []
-    for back, ink in TOOL_LOOKS:
+    for back, border, ink in TOOL_LOOKS + ([CHECKED_LOOK] if checked else []):
         big = Canvas(width * scale, height * scale)
         if back is not None:
             big.fill_round_rect(0, 0, width * scale, height * scale, 4 * scale, back)
+        if border is not None:
+            big.border_round_rect(0, 0, width * scale, height * scale, 4 * scale, 1.0 * scale, border)
         box = (7 * scale, 6 * scale, (width - 7) * scale, (height - 6) * scale)
         draw(big, box, ink, scale)
         frames.append(big.downsample(scale))
@@ -64,7 +72,7 @@ def arrangement_pictogram(number):
             _rect_outline(canvas, px0 + weight / 2, py0 + weight / 2, px1 - weight / 2, py1 - weight / 2, weight, ink)
             # The pane's tab strip, a filled band along its top.
             canvas.fill_rect(px0, py0, px1, py0 + 2.5 * scale, ink)
-    return tool_button(draw)
+    return tool_button(draw, checked=True)
 
 
 def custom_pictogram():

@@ -1,10 +1,18 @@
 #include "FunctionTestKit.h"
+#include "TestImages.h"
+#include "TestInput.h"
 #include "app/controls/CMFCDateTime.h"
 #include "app/controls/CMFCMonthCalCtrl.h"
 #include "platform/CW2A.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
 
 using namespace FunctionTestKit;
 using DialogTestKit::Pump;
@@ -53,6 +61,90 @@ bool FindDay(HWND hCalendar, WORD wMonth, WORD wDay, CPoint& point)
         }
     }
     return false;
+}
+
+// The contrast of two colours as the web's accessibility guidelines define it, from 1 (the
+// same) to 21 (black on white).
+double RelativeLuminance(COLORREF cr)
+{
+    auto channel = [](int nValue) {
+        const double c = nValue / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(cr)) + 0.7152 * channel(GetGValue(cr)) + 0.0722 * channel(GetBValue(cr));
+}
+
+double ContrastRatio(COLORREF crA, COLORREF crB)
+{
+    const double dA = RelativeLuminance(crA), dB = RelativeLuminance(crB);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}
+
+// What a part of the painted calendar shows: its background (the commonest colour), its
+// text (the colour that stands out most from it) and how many pixels stand out at all.
+// Rows that are mostly not background are rules or fills, not text, and are left out.
+struct PartLooks
+{
+    COLORREF crBack { 0 };
+    COLORREF crText { 0 };
+    int nTextPixels { 0 };
+    double dContrast { 1.0 };
+};
+
+PartLooks LooksOf(const TestImages::ScreenGrab& grab, const std::vector<CPoint>& points)
+{
+    PartLooks looks;
+    std::map<COLORREF, int> counts;
+    for (const CPoint& pt : points)
+        ++counts[grab.Pixel(pt.x, pt.y)];
+    if (counts.empty())
+        return looks;
+    looks.crBack = std::max_element(counts.begin(), counts.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    std::map<int, std::pair<int, int>> rows;     // y -> (pixels, pixels not background)
+    for (const CPoint& pt : points) {
+        ++rows[pt.y].first;
+        rows[pt.y].second += grab.Pixel(pt.x, pt.y) != looks.crBack ? 1 : 0;
+    }
+    for (const CPoint& pt : points) {
+        const auto& row = rows[pt.y];
+        if (row.second * 10 > row.first * 6)
+            continue;
+        const COLORREF cr = grab.Pixel(pt.x, pt.y);
+        const double dContrast = ContrastRatio(cr, looks.crBack);
+        looks.nTextPixels += dContrast >= 1.5 ? 1 : 0;
+        if (dContrast > looks.dContrast) {
+            looks.dContrast = dContrast;
+            looks.crText = cr;
+        }
+    }
+    return looks;
+}
+
+// The calendar's client points of each part, as the calendar itself tells them apart.
+std::vector<CPoint> PointsOfPart(HWND hCalendar, const std::function<bool(const MCHITTESTINFO&)>& fnInPart)
+{
+    std::vector<CPoint> points;
+    CRect rc;
+    ::GetClientRect(hCalendar, &rc);
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) {
+            MCHITTESTINFO hit {};
+            hit.cbSize = offsetof(MCHITTESTINFO, st) + sizeof(SYSTEMTIME);
+            hit.pt = CPoint(x, y);
+            ::SendMessageW(hCalendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+            if (fnInPart(hit))
+                points.push_back(CPoint(x, y));
+        }
+    }
+    return points;
+}
+
+std::string Hex(COLORREF cr)
+{
+    char szText[8] = {};
+    snprintf(szText, sizeof(szText), "%02X%02X%02X", GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    return szText;
 }
 
 class DateFieldTest : public ::testing::Test
@@ -158,6 +250,56 @@ TEST_F(DateFieldTest, ACalendarPickReachesTheFieldAndClosesTheCalendar)
     SYSTEMTIME selected {};
     ASSERT_TRUE(pField->GetCalendar()->GetCurSel(selected));
     EXPECT_EQ(selected.wDay, 20);
+}
+
+// Every text the calendar draws stands out from what it is drawn on by at least 4.5:1,
+// as measured on the screen: the weekday names and the picked day above all, which the
+// month calendar draws in the colours of the title and of the month.
+TEST_F(DateFieldTest, TheCalendarsTextsAreReadableOnTheirBackgrounds)
+{
+    ASSERT_NE(Open(), nullptr);
+    CMFCDateTime* pField = Field(L"date.from");
+    ASSERT_NE(pField, nullptr);
+    TestInput::ClickAt(m_hWnd, CPoint(100, 34));
+    ASSERT_TRUE(DialogTestKit::PumpUntil([pField] { return pField->IsCalendarOpen(); }, 5000));
+    HWND hCalendar = pField->GetCalendar()->GetSafeHwnd();
+    TestImages::ScreenGrab grab;
+    ASSERT_TRUE(DialogTestKit::PumpUntil([&] {
+        return !::GetUpdateRect(m_hWnd, nullptr, FALSE) && !::GetUpdateRect(hCalendar, nullptr, FALSE)
+            && grab.Take(hCalendar);
+    }, 5000));
+    EXPECT_TRUE(SaveScreenshot(m_hWnd, L"date_field_calendar_colours.png"));
+
+    const auto isPicked = [](const MCHITTESTINFO& hit) {
+        return hit.uHit == MCHT_CALENDARDATE && hit.st.wMonth == 5 && hit.st.wDay == 10;
+    };
+    const struct {
+        const char* pszPart;
+        std::function<bool(const MCHITTESTINFO&)> fnInPart;
+    } parts[] = {
+        { "month and year", [](const MCHITTESTINFO& hit) {
+             return hit.uHit == MCHT_TITLEBK || hit.uHit == MCHT_TITLEMONTH || hit.uHit == MCHT_TITLEYEAR;
+         } },
+        { "weekday names", [](const MCHITTESTINFO& hit) { return hit.uHit == MCHT_CALENDARDAY; } },
+        { "picked day", isPicked },
+        { "days of the month", [&](const MCHITTESTINFO& hit) {
+             return hit.uHit == MCHT_CALENDARDATE && !isPicked(hit);
+         } },
+        { "days of the months around",
+            [](const MCHITTESTINFO& hit) {
+                return hit.uHit == MCHT_CALENDARDATEPREV || hit.uHit == MCHT_CALENDARDATENEXT;
+            } },
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.pszPart);
+        const std::vector<CPoint> points = PointsOfPart(hCalendar, part.fnInPart);
+        ASSERT_FALSE(points.empty()) << "the calendar shows no such part";
+        const PartLooks looks = LooksOf(grab, points);
+        std::ostringstream what;
+        what << Hex(looks.crText) << " on " << Hex(looks.crBack) << ", " << looks.nTextPixels << " text pixels";
+        EXPECT_GE(looks.nTextPixels, 8) << "no text to read: " << what.str();
+        EXPECT_GE(looks.dContrast, 4.5) << what.str();
+    }
 }
 
 TEST_F(DateFieldTest, AReadOnlyFieldNeverShowsACalendar)

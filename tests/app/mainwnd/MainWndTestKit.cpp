@@ -5,6 +5,7 @@
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
 #include <cstdlib>
 #include <new>
@@ -12,12 +13,35 @@
 namespace {
 
 const void* g_pWatched = nullptr;
+std::size_t g_nWatchedSize = 0;     // 0: a delete of any size counts
 int g_nWatchedDeletes = 0;
+// One region above 4 GB at a time; VirtualFree gives it back.
+void* g_pHigh = nullptr;
+size_t g_nHighSize = 0;
 
-void NoteDelete(void* pObject)
+bool IsHighMemory(const void* pObject)
 {
-    if (pObject && pObject == g_pWatched)
+    const char* pHigh = static_cast<const char*>(g_pHigh);
+    return pHigh && pObject >= pHigh && pObject < pHigh + g_nHighSize;
+}
+
+// Counts the watched object's deletes; memory above 4 GB is the test's to give back. A block
+// the modules (or an inlined library call) took again at the watched address is not seen
+// here when it is made; a sized delete of another size is that block, not the watched object.
+void ReleaseObject(void* pObject, std::size_t nSize = 0)
+{
+    if (pObject && pObject == g_pWatched && (nSize == 0 || g_nWatchedSize == 0 || nSize == g_nWatchedSize))
         ++g_nWatchedDeletes;
+    if (!IsHighMemory(pObject))
+        std::free(pObject);
+}
+
+void ReleaseHighMemory()
+{
+    if (g_pHigh)
+        ::VirtualFree(g_pHigh, 0, MEM_RELEASE);
+    g_pHigh = nullptr;
+    g_nHighSize = 0;
 }
 
 } // namespace
@@ -37,14 +61,12 @@ void* operator new(std::size_t nSize)
 
 void operator delete(void* pObject) noexcept
 {
-    NoteDelete(pObject);
-    std::free(pObject);
+    ReleaseObject(pObject);
 }
 
-void operator delete(void* pObject, std::size_t) noexcept
+void operator delete(void* pObject, std::size_t nSize) noexcept
 {
-    NoteDelete(pObject);
-    std::free(pObject);
+    ReleaseObject(pObject, nSize);
 }
 
 namespace MainWndTestKit
@@ -63,6 +85,7 @@ const char kResource[] =
     "<res type=\"xml\" name=\"dlg_msgbox\" file=\"mainwnd_skin\\dlg_msgbox.xml\"/>\r\n"
     "<res type=\"xml\" name=\"dlg_quotesdetail\" file=\"mainwnd_skin\\dlg_quotesdetail.xml\"/>\r\n"
     "<res type=\"xml\" name=\"dlg_fo_quotesdetail\" file=\"mainwnd_skin\\dlg_fo_quotesdetail.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"dlg_holder\" file=\"mainwnd_skin\\dlg_holder.xml\"/>\r\n"
     "</root>\r\n";
 
 const char kResourceWithoutBox[] =
@@ -116,6 +139,15 @@ const char kQuotesDetail[] =
     "<text name=\"view_adstkref_stkID\" pos=\"10,10,-10,34\"/>"
     "</body></dlg>";
 
+// A dialog of a module that holds controls the main window is told about.
+const char kHolder[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<dlg title=\"holder\" width=\"300\" height=\"120\" crbk=\"F5F7FA\" appwin=\"0\"><body>"
+    "<text name=\"holder.title\" pos=\"10,10,-10,30\"/>"
+    "<text name=\"holder.price\" title=\"10.00\" pos=\"10,40,-10,60\"/>"
+    "<text name=\"holder.anchor\" title=\"2330\" pos=\"10,70,-10,90\"/>"
+    "</body></dlg>";
+
 std::function<bool()> g_fnReady;
 std::function<void(bool)> g_fnStep;
 DWORD g_dwWaitStart = 0;
@@ -160,9 +192,31 @@ std::wstring FixtureModule(const wchar_t* pszName)
 
 } // namespace
 
-void WatchDeletes(const void* pObject)
+void* HighMemory(size_t nSize)
+{
+    ReleaseHighMemory();
+#ifdef _WIN64
+    // Top down first; where that stays low, the first free place from 4 GB up.
+    void* pMemory = ::VirtualAlloc(nullptr, nSize, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+    if (pMemory && reinterpret_cast<ULONG_PTR>(pMemory) <= 0xFFFFFFFFull) {
+        ::VirtualFree(pMemory, 0, MEM_RELEASE);
+        pMemory = nullptr;
+    }
+    for (ULONG_PTR nAddress = 0x100000000ull; !pMemory && nAddress < 0x10000000000ull; nAddress += 0x10000000ull)
+        pMemory = ::VirtualAlloc(reinterpret_cast<void*>(nAddress), nSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    g_pHigh = pMemory;
+    g_nHighSize = pMemory ? nSize : 0;
+    return pMemory;
+#else
+    (void)nSize;
+    return nullptr;
+#endif
+}
+
+void WatchDeletes(const void* pObject, std::size_t nSize)
 {
     g_pWatched = pObject;
+    g_nWatchedSize = nSize;
     g_nWatchedDeletes = 0;
 }
 
@@ -198,6 +252,7 @@ void MainWindowTest::SetUp()
     TestFiles::WriteFile(strSkin + L"dlg_quotesdetail.xml", kQuotesDetail);
     TestFiles::WriteFile(strSkin + L"dlg_fo_quotesdetail.xml", kQuotesDetail);
     TestFiles::WriteFile(strSkin + L"xml\\resource_bare.xml", kResourceWithoutBox);
+    TestFiles::WriteFile(strSkin + L"dlg_holder.xml", kHolder);
     m_pApp.reset(new CZeloApp);
     StartFramework(m_pApp.get(), L"mainwnd_skin\\xml\\resource.xml");
     m_pApp->GetModuleHost().SetQuoteFile(FixtureModule(L"MainWndQuote.dll").c_str());
@@ -214,6 +269,7 @@ void MainWindowTest::TearDown()
     m_pApp.reset();
     CLogWriter::Release();
     WatchDeletes(nullptr);
+    ReleaseHighMemory();
 }
 
 void MainWindowTest::RestartWithoutMessageBox()
@@ -262,6 +318,24 @@ std::wstring MainWindowTest::ViewMessages() const
     return ModuleText(m_pApp->GetModuleHost().GetQuoteModule(), "MainWndViewMessages");
 }
 
+int MainWindowTest::OfferCount(wchar_t cEntry, UINT nMessage) const
+{
+    const HMODULE hModule = cEntry == L'T' ? m_pApp->GetModuleHost().GetTradeModule()
+                                           : m_pApp->GetModuleHost().GetQuoteModule();
+    auto pfnCount = ModuleFunction<int (*)(wchar_t, unsigned int)>(hModule, "MainWndOfferCount");
+    return pfnCount ? pfnCount(cEntry, nMessage) : -1;
+}
+
+void MainWindowTest::LastOffer(wchar_t cEntry, UINT nMessage, WPARAM& wParam, LPARAM& lParam) const
+{
+    const HMODULE hModule = cEntry == L'T' ? m_pApp->GetModuleHost().GetTradeModule()
+                                           : m_pApp->GetModuleHost().GetQuoteModule();
+    wParam = 0;
+    lParam = 0;
+    if (auto pfnLast = ModuleFunction<void (*)(wchar_t, unsigned int, WPARAM*, LPARAM*)>(hModule, "MainWndLastOffer"))
+        pfnLast(cEntry, nMessage, &wParam, &lParam);
+}
+
 void MainWindowTest::ResetModules()
 {
     for (HMODULE hModule : { m_pApp->GetModuleHost().GetQuoteModule(), m_pApp->GetModuleHost().GetTradeModule() }) {
@@ -286,6 +360,24 @@ void* MainWindowTest::StockProfile() const
 CControlBaseFont* MainWindowTest::TextControl(LPCWSTR lpszName) const
 {
     return m_pMain ? dynamic_cast<CControlBaseFont*>(m_pMain->GetControl(lpszName)) : nullptr;
+}
+
+CDlgBase* MainWindowTest::OpenHolder()
+{
+    DuiSystem::ShowDuiDialog(L"dlg_holder", nullptr, L"holder", FALSE);
+    CDlgBase* pHolder = DuiSystem::Instance()->GetDuiDialogByName(L"holder");
+    if (pHolder)
+        PumpUntil([pHolder] { return ::IsWindowVisible(pHolder->GetSafeHwnd()) != FALSE; });
+    return pHolder;
+}
+
+bool MainWindowTest::CloseHolder()
+{
+    CDlgBase* pHolder = DuiSystem::Instance()->GetDuiDialogByName(L"holder");
+    if (!pHolder)
+        return false;
+    pHolder->PostEndDialogCancel();
+    return PumpUntil([] { return DuiSystem::Instance()->GetDuiDialogByName(L"holder") == nullptr; });
 }
 
 std::string MainWindowTest::LogText() const

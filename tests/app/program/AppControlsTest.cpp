@@ -122,6 +122,8 @@ TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
     wchar_t szClass[64] {};
     ::GetClassNameW(static_cast<CDuiNativeWnd*>(pDate)->GetNativeHWnd(), szClass, 64);
     EXPECT_STREQ(L"SysDateTimePick32", szClass);
+    EXPECT_TRUE(::IsWindowVisible(static_cast<CDuiNativeWnd*>(pDate)->GetNativeHWnd()))
+        << "the picker of a visible control is shown once attached";
 
     // A window listed twice loses one entry when its control goes; the window goes with it.
     views.Add(pWindow);

@@ -1,7 +1,12 @@
 #include "ButtonsTestPackage.h"
+#include "MessagePump.h"
 #include "TestFiles.h"
+#include "TestImages.h"
+#include "TestInput.h"
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/CDuiEdit.h"
+#include "framework/windows/CDlgBase.h"
+#include "platform/CDialogTemplate.h"
 #include "platform/CEdit.h"
 #include "platform/CW2A.h"
 
@@ -84,9 +89,117 @@ struct EditOnParent
     }
 };
 
+// A dialog of two edits on white: "first" types blue and hints in red, "second" is where
+// the focus goes next. The first edit's password flag comes from the case.
+CString TwoEditsXml(bool bPassword)
+{
+    CString strXml;
+    strXml.Format(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                  L"<dlg width=\"360\" height=\"160\" crbk=\"FFFFFF\" wnd-drag=\"0\"><body>"
+                  L"<edit name=\"first\" pos=\"20,20,340,64\" fontwidth=\"22\" crtext=\"0000FF\" crtip=\"FF0000\""
+                  L" tip=\"\x2588\x2588\x2588\x2588\" password=\"%d\"/>"
+                  L"<edit name=\"second\" pos=\"20,90,340,134\" fontwidth=\"22\"/>"
+                  L"</body></dlg>",
+        bPassword ? 1 : 0);
+    return strXml;
+}
+
+// The pixels of an edit's text area that read as its text (blue) and as its hint (red).
+struct TextPixels
+{
+    int nText { 0 };
+    int nHint { 0 };
+};
+
+TextPixels CountTextPixels(const TestImages::ScreenGrab& grab, CRect rcText)
+{
+    TextPixels count;
+    for (int y = rcText.top; y < rcText.bottom; ++y) {
+        for (int x = rcText.left; x < rcText.right; ++x) {
+            const COLORREF cr = grab.Pixel(x, y);
+            const int r = GetRValue(cr), g = GetGValue(cr), b = GetBValue(cr);
+            count.nText += (b > r + 80 && b > g + 80) ? 1 : 0;
+            count.nHint += (r > b + 80 && r > g + 80) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The pointer moves to the client point of the window, as a user's mouse moves.
+void PointAt(HWND hWnd, CPoint ptClient)
+{
+    ::ClientToScreen(hWnd, &ptClient);
+    ::SetCursorPos(ptClient.x, ptClient.y);
+    TestInput::Send({ TestInput::MouseAt(ptClient, 0) });
+}
+
+// Nothing of the window waits to be painted.
+bool Painted(HWND hWnd)
+{
+    return !::GetUpdateRect(hWnd, nullptr, FALSE);
+}
+
+bool NativeFocused(CDuiEdit* pEdit)
+{
+    return pEdit->GetEditWnd() && ::GetFocus() == pEdit->GetEditWnd()->GetSafeHwnd();
+}
+
 } // namespace
 
 typedef ButtonsTest Edit;
+
+// The user's own road: a real click into the edit, real typing, a real click into the
+// next edit. What the screen then shows of the first edit is its text (or its mask), in
+// the text colour, and none of its hint.
+TEST_F(Edit, TypedTextStaysInViewAfterTheFocusMovesOn)
+{
+    const struct {
+        const char* pszWhat;
+        bool bPassword;
+        const wchar_t* pszTyped;
+    } cases[] = {
+        { "plain", false, L"WMW8" },
+        { "password", true, L"s3cr3t" },
+    };
+    CDialogTemplate::Register(102, CDialogTemplate());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(TwoEditsXml(c.bPassword), nullptr, CString(), FALSE, 102, TRUE);
+        ASSERT_NE(pDialog, nullptr);
+        const HWND hWnd = pDialog->GetSafeHwnd();
+        auto* pFirst = static_cast<CDuiEdit*>(pDialog->GetControl(CString(L"first")));
+        auto* pSecond = static_cast<CDuiEdit*>(pDialog->GetControl(CString(L"second")));
+        ASSERT_TRUE(pFirst && pSecond);
+        ::SetForegroundWindow(hWnd);
+        ASSERT_TRUE(MessagePump::RunUntil([hWnd] { return ::GetForegroundWindow() == hWnd; }, 5000));
+
+        TestInput::ClickAt(hWnd, pFirst->GetRect().CenterPoint());
+        ASSERT_TRUE(MessagePump::RunUntil([pFirst] { return NativeFocused(pFirst); }, 5000)) << "the click opens it";
+        TestInput::TypeText(c.pszTyped);
+        const HWND hNative = pFirst->GetEditWnd()->GetSafeHwnd();
+        ASSERT_TRUE(MessagePump::RunUntil([hNative, &c] { return WindowText(hNative) == c.pszTyped; }, 5000));
+        // The pointer comes over the second edit first, and the dialog shows the first one
+        // left behind before the click arrives.
+        PointAt(hWnd, pSecond->GetRect().CenterPoint());
+        ASSERT_TRUE(MessagePump::RunUntil([hWnd, pFirst] { return pFirst->GetFrameState() == 0 && Painted(hWnd); }, 5000));
+        TestInput::ClickAt(hWnd, pSecond->GetRect().CenterPoint());
+        ASSERT_TRUE(MessagePump::RunUntil([pSecond] { return NativeFocused(pSecond); }, 5000));
+        EXPECT_FALSE(::IsWindowVisible(hNative)) << "the first edit is windowless again";
+
+        // The screen shows the painting once the window has painted.
+        TestImages::ScreenGrab grab;
+        TextPixels seen;
+        const bool bShown = MessagePump::RunUntil([&] {
+            if (!Painted(hWnd))
+                return false;
+            seen = grab.Take(hWnd) ? CountTextPixels(grab, pFirst->GetTextRect()) : TextPixels();
+            return seen.nText > 20 && seen.nHint == 0;
+        }, 3000);
+        EXPECT_TRUE(bShown) << "text pixels " << seen.nText << ", hint pixels " << seen.nHint;
+        EXPECT_EQ(pFirst->GetTitle(), CString(c.pszTyped));
+        DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    }
+}
 
 TEST_F(Edit, TypedTraditionalChineseReachesTheHandler)
 {

@@ -2,6 +2,7 @@
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/CImageButton.h"
 #include "platform/CW2A.h"
+#include <functional>
 
 namespace {
 
@@ -267,4 +268,60 @@ TEST_F(ImageButton, AttributesOfTheButton)
     EXPECT_STREQ(arrow.GetBaseClassName(), L"button");
     EXPECT_TRUE(arrow.IsClass(L"button"));
     EXPECT_TRUE(arrow.IsClass(L"controlfont"));
+}
+
+// A strip with a fifth, checked face: the selected button shows it while idle or under the
+// mouse; a press and the disabled state keep their own faces. Selecting only repaints, and
+// a button of four faces looks the same selected or not.
+TEST_F(ImageButton, SelectedButtonShowsTheCheckedFaceOfItsStrip)
+{
+    const COLORREF faces[] = { FrameColors::kNormal, FrameColors::kHover, FrameColors::kDown, FrameColors::kDisabled,
+        FrameColors::kHoverChecked };
+    WriteStrip(m_strFolder + L"btn5.png", 24, 24, 5, [&faces](Gdiplus::Graphics& g, int i, const Gdiplus::Rect& rc) {
+        Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(faces[i]), GetGValue(faces[i]), GetBValue(faces[i])));
+        g.FillRectangle(&brush, rc);
+    });
+    TestParent parent;
+    CDuiButton button(nullptr, &parent);
+    button.SetAttribute(L"img-count", L"5", TRUE);
+    button.SetAttribute(L"image", ButtonsTest::Picture(L"btn5.png"), TRUE);
+    button.SetRect(kButtonRect);
+    ASSERT_TRUE(button.HasCheckedFace());
+    EXPECT_EQ(button.GetFrameCount(), 5);
+
+    const struct
+    {
+        const char* pszStep;
+        std::function<void()> fnStep;
+        COLORREF crShown;
+    } steps[] = {
+        { "not selected", [] {}, FrameColors::kNormal },
+        { "selected", [&] { button.SetSelected(TRUE); }, FrameColors::kHoverChecked },
+        { "selected under the mouse", [&] { button.OnMouseMove(0, kInside); }, FrameColors::kHoverChecked },
+        { "selected and pressed", [&] { button.OnLButtonDown(0, kInside); }, FrameColors::kDown },
+        { "released", [&] { button.OnLButtonUp(0, kInside); }, FrameColors::kHoverChecked },
+        { "disabled", [&] { button.SetDisable(TRUE); }, FrameColors::kDisabled },
+        { "enabled again", [&] { button.SetDisable(FALSE); }, FrameColors::kHoverChecked },
+        { "no longer selected", [&] { button.SetSelected(FALSE); }, FrameColors::kNormal },
+    };
+    MemoryTarget target(100, 60);
+    for (const auto& step : steps) {
+        step.fnStep();
+        button.Draw(target.DC(), CRect(0, 0, 100, 60));
+        EXPECT_EQ(target.Pixel(40, 25), step.crShown) << step.pszStep;
+    }
+    const int nUpdates = parent.m_nUpdates;
+    const int nRebuilds = parent.m_nRebuilds;
+    button.SetSelected(TRUE);
+    EXPECT_EQ(parent.m_nUpdates, nUpdates + 1) << "selecting asks for a repaint";
+    EXPECT_EQ(parent.m_nRebuilds, nRebuilds) << "only another face of the strip is shown";
+    button.SetSelected(TRUE);
+    EXPECT_EQ(parent.m_nUpdates, nUpdates + 1) << "selecting the selected button again asks for nothing";
+
+    ButtonOnParent<CDuiButton> four;
+    EXPECT_FALSE(four.button.HasCheckedFace());
+    four.button.SetSelected(TRUE);
+    MemoryTarget plain(100, 60);
+    four.button.Draw(plain.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(plain.Pixel(40, 25), FrameColors::kNormal) << "a strip of four faces has no checked look";
 }

@@ -2,6 +2,7 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/objects/CDuiPanel.h"
 
 namespace {
 
@@ -158,4 +159,62 @@ TEST_F(HandlerRegistry, NamedTimersOfTheMainDialogReachEveryHandler)
     m_pDialog = nullptr;
     EXPECT_EQ(m_pSystem->SetMainTimer(10, L"late", 1), 0u) << "no main dialog, no timer";
     m_pSystem->KillMainTimerByName(L"late");
+}
+
+// A dialog that goes takes along the handlers that served it (its own and its controls'),
+// each deleted exactly once, also under a panel that drops its own handler when it goes;
+// the handlers of other dialogs, the ones without an owner and those the registry never
+// held stay where they are.
+TEST_F(HandlerRegistry, RemovingADialogDeletesTheHandlersRegisteredForItOnce)
+{
+    CDuiPanel* pDiv = static_cast<CDuiPanel*>(DuiSystem::CreateControlByName(L"div", nullptr, m_pPanel));
+    ASSERT_NE(pDiv, nullptr);
+    pDiv->SetName(L"inner.div");
+    m_pPanel->AddControl(pDiv);
+    CDlgBase* pOther = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE, 0, TRUE);
+    ASSERT_NE(pOther, nullptr);
+
+    enum { kDialog, kControl, kPanel, kOtherDialog, kNoOwner, kCount };
+    int deleted[kCount] = {};
+    RecordingHandler* handlers[kCount];
+    for (int i = 0; i < kCount; ++i)
+        handlers[i] = new RecordingHandler(&deleted[i]);
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kDialog], CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kControl], L"Login.btn.Login", FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kPanel], L"inner.div", FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pOther, handlers[kOtherDialog], CString(), FALSE));
+    m_pSystem->AddDuiHandler(handlers[kNoOwner]);
+    // Attached but never listed: the caller owns it, so the registry leaves it alone.
+    int nUnlistedDeleted = 0;
+    RecordingHandler unlisted(&nUnlistedDeleted);
+    m_pPanel->RegisterHandler(&unlisted);
+
+    m_pSystem->RemoveDuiDialog(m_pDialog);
+    m_pDialog = nullptr;
+    EXPECT_EQ(m_pSystem->GetDialogRegistry().GetDialog(0), pOther) << "the other dialog is the only one left";
+    EXPECT_EQ(m_pSystem->GetDialogRegistry().GetDialog(1), nullptr);
+    const struct
+    {
+        int nWhich;
+        int nDeleted;
+        const char* pszWhat;
+    } expected[] = {
+        { kDialog, 1, "the dialog's own handler" },
+        { kControl, 1, "a handler registered for a control of the dialog" },
+        { kPanel, 1, "a panel's handler (the panel drops it too)" },
+        { kOtherDialog, 0, "another dialog's handler" },
+        { kNoOwner, 0, "a handler without an owner" },
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(deleted[e.nWhich], e.nDeleted) << e.pszWhat;
+    EXPECT_EQ(nUnlistedDeleted, 0) << "a handler the registry never held";
+
+    m_pSystem->CallDuiHandler(1, L"after", 2, 0, 0);
+    EXPECT_EQ(handlers[kOtherDialog]->m_events.size(), 1u) << "the other dialog's handler is still listed";
+    EXPECT_EQ(handlers[kNoOwner]->m_events.size(), 1u);
+
+    m_pSystem->RemoveDuiDialog(pOther);
+    m_pSystem->DeleteAllDialogsAndHandlers();
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(deleted[i], 1) << "handler " << i << " deleted exactly once in all";
 }

@@ -12,6 +12,24 @@ const wchar_t kTextDialog[] = L"<?xml version=\"1.0\"?><dlg width=\"160\" height
                               L"<body><button name=\"body.text\" pos=\"5,5,100,25\"/></body></dlg>";
 const UINT kMsgEndFromInside = WM_APP + 7;
 
+int g_nProbeTicks = 0;
+
+void CALLBACK CountProbeTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++g_nProbeTicks;
+}
+
+// Pumps until a thread timer of the period has ticked nTicks times: by then a timer of that
+// period still alive on this thread would have ticked too.
+bool RunTimerTicks(UINT uPeriod, int nTicks)
+{
+    g_nProbeTicks = 0;
+    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, uPeriod, &CountProbeTick);
+    const bool bTicked = MessagePump::RunUntil([nTicks] { return g_nProbeTicks >= nTicks; }, 10000);
+    ::KillTimer(nullptr, uTimer);
+    return bTicked;
+}
+
 // What the dialogs tell the test; it outlives them.
 struct DialogNotes
 {
@@ -71,6 +89,22 @@ public:
     WPARAM m_nCode;
 };
 
+// Keeps its ticks and its end where the test still reads them once the handler has gone
+// with its dialog.
+class OutlivedHandler : public RecordingHandler
+{
+public:
+    OutlivedHandler(int& nTicks, bool& bDeleted) : m_nTicksSeen(nTicks), m_bDeleted(bDeleted) {}
+    ~OutlivedHandler() override { m_bDeleted = true; }
+    void OnTimer(UINT uTimerID, CString strTimerName) override
+    {
+        RecordingHandler::OnTimer(uTimerID, strTimerName);
+        ++m_nTicksSeen;
+    }
+    int& m_nTicksSeen;
+    bool& m_bDeleted;
+};
+
 class DialogEndingTest : public ::testing::Test
 {
 protected:
@@ -114,7 +148,9 @@ TEST_F(DialogEndingTest, RefusedOkKeepsAModelessDialogTickingAndCancelDeletesIt)
     CDlgBase* pDialog = m_pSystem->GetDuiDialog(0);
     ASSERT_NE(pDialog, nullptr);
     const HWND hWnd = pDialog->GetSafeHwnd();
-    RecordingHandler* pHandler = new RecordingHandler;
+    int nTicksSeen = 0;
+    bool bHandlerDeleted = false;
+    OutlivedHandler* pHandler = new OutlivedHandler(nTicksSeen, bHandlerDeleted);
     pHandler->m_bCanEnd = FALSE;
     DuiSystem::RegisterDuiHandler(pDialog, pHandler, CString(), FALSE);
     const UINT uTimer = pDialog->SetTimer(20, L"ending.tick", 1);
@@ -135,9 +171,11 @@ TEST_F(DialogEndingTest, RefusedOkKeepsAModelessDialogTickingAndCancelDeletesIt)
     ASSERT_TRUE(MessagePump::RunUntil([&] { return m_builder.m_notes.nDeleted == 1; }, 10000)) << "the ended modeless dialog was not deleted";
     EXPECT_EQ(DialogCount(), 0);
     EXPECT_FALSE(::IsWindow(hWnd));
-    const int nTicksAtEnd = pHandler->m_nTicks;
-    MessagePump::RunQueued();
-    EXPECT_EQ(pHandler->m_nTicks, nTicksAtEnd) << "a tick reached the deleted dialog's handlers";
+    EXPECT_TRUE(bHandlerDeleted) << "the handler registered for the ended dialog stayed behind";
+    const int nTicksAtEnd = nTicksSeen;
+    // A thread timer of the dialog's period ticks a few times: a live dialog timer would have too.
+    EXPECT_TRUE(RunTimerTicks(20, 3));
+    EXPECT_EQ(nTicksSeen, nTicksAtEnd) << "a tick reached the deleted dialog's handlers";
 }
 
 // WM_CLOSE without a close button changes nothing; a dialog that ends itself while one of

@@ -2,6 +2,7 @@
 #include "framework/controls/CDuiNativeWnd.h"
 #include "framework/controls/CDuiTabCtrl.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace PanelTestKit;
 using DialogTestKit::Pump;
@@ -171,6 +172,47 @@ TEST_F(NativeWndTest, EnterAndEscapeReachTheWindowButTabDoesNot)
         EXPECT_EQ(m_pNative->OnControlKeyDown(c.nKey, 1, 0), c.bHandled) << c.nKey;
         EXPECT_EQ(g_nChars, c.bHandled ? 1 : 0) << c.nKey;
     }
+}
+
+// A native window shows only while its control is visible up through every parent: asked
+// to show inside a hidden panel it stays hidden, and it follows each panel around it.
+TEST_F(NativeWndTest, WindowInAHiddenPanelShowsOnlyWithEveryPanelAroundIt)
+{
+    const wchar_t kHiddenXml[] = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                 L"<dlg width=\"320\" height=\"240\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
+                                 L"<div name=\"outer\" pos=\"10,10,300,220\" show=\"0\">"
+                                 L" <div name=\"inner\" pos=\"0,0,-0,-0\">"
+                                 L"  <nativewnd name=\"hidden.native\" pos=\"10,10,110,60\"/></div></div>"
+                                 L"</body></dlg>";
+    CDlgBase* pDialog = CreateDialogFromXml(kHiddenXml);
+    ASSERT_NE(pDialog, nullptr);
+    CControlBase* pOuter = pDialog->GetControl(CString(L"outer"));
+    CControlBase* pInner = pDialog->GetControl(CString(L"inner"));
+    auto* pNative = dynamic_cast<CDuiNativeWnd*>(pDialog->GetControl(CString(L"hidden.native")));
+    ASSERT_TRUE(pOuter && pInner && pNative);
+    const HWND hChild = CreateChild(pDialog->GetSafeHwnd());
+    ASSERT_TRUE(::IsWindowVisible(hChild)) << "the child is made visible, as a module makes its view";
+
+    const struct
+    {
+        const char* pszStep;
+        std::function<void()> fnStep;
+        bool bShown;
+    } steps[] = {
+        { "attached inside the hidden panel", [&] { pNative->SetNativeHWnd(hChild); }, false },
+        { "asked to show itself", [&] { pNative->SetControlWndVisible(TRUE); }, false },
+        { "the outer panel shows", [&] { pOuter->SetVisible(TRUE); }, true },
+        { "the inner panel hides", [&] { pInner->SetVisible(FALSE); }, false },
+        { "asked to show in the hidden inner panel", [&] { pNative->SetControlWndVisible(TRUE); }, false },
+        { "the inner panel shows again", [&] { pInner->SetVisible(TRUE); }, true },
+        { "the outer panel hides again", [&] { pOuter->SetVisible(FALSE); }, false },
+    };
+    for (const auto& step : steps) {
+        step.fnStep();
+        EXPECT_EQ(::IsWindowVisible(hChild) != FALSE, step.bShown) << step.pszStep;
+    }
+    DestroyDialog(pDialog);
+    EXPECT_FALSE(::IsWindow(hChild)) << "the control destroys the window it was given";
 }
 
 } // namespace

@@ -1,0 +1,122 @@
+#include "framework/objects/CControlAttributeParser.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/objects/DuiAttributeTable.h"
+#include "framework/drawing/DuiDpi.h"
+
+namespace {
+
+LPCTSTR CursorOfName(const CString& strName)
+{
+    static const struct { LPCTSTR lpszName; LPCTSTR lpszCursor; } cursors[] = {
+        { L"arrow", IDC_ARROW }, { L"wait", IDC_WAIT }, { L"cross", IDC_CROSS }, { L"sizewe", IDC_SIZEWE },
+        { L"sizens", IDC_SIZENS }, { L"hand", IDC_HAND }, { L"help", IDC_HELP },
+    };
+    for (const auto& cursor : cursors) {
+        if (strName == cursor.lpszName)
+            return cursor.lpszCursor;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strName, const CString& strValue,
+    BOOL bLoading)
+{
+    typedef DuiAttributeTable<CControlBase> Table;
+    static const Table table {
+        Table::Flag(L"show", &CControlBase::m_bIsVisible),
+        Table::Flag(L"response", &CControlBase::m_bRresponse),
+        Table::Flag(L"tabstop", &CControlBase::m_bTabStop),
+        Table::Flag(L"drag", &CControlBase::m_bDragEnable),
+        Table::Flag(L"dropfile", &CControlBase::m_bDropFileEnable),
+        { L"disable", &OnDisable },
+        Table::Method(L"pos", &CControlBase::OnAttributePosChange),
+        { L"width", [](CControlBase& control, const CString& strValue, BOOL bLoading) {
+             return OnSize(control, strValue, bLoading, TRUE);
+         } },
+        { L"height", [](CControlBase& control, const CString& strValue, BOOL bLoading) {
+             return OnSize(control, strValue, bLoading, FALSE);
+         } },
+        { L"menupos", &OnMenuPos },
+        Table::Text(L"action", &CControlBase::m_strAction, S_FALSE),
+        Table::Number(L"taskmsg", &CControlBase::m_bTaskMsg, S_OK),
+        Table::Number(L"img-ecm", &CControlBase::m_nImageEcm, S_OK),
+        Table::Text(L"tip", &CControlBase::m_strTooltip, S_FALSE),
+        Table::Number(L"tip-width", &CControlBase::m_nTipWidth, S_OK),
+        { L"shortcut", &OnShortcut },
+        { L"cursor", &OnCursor },
+        { L"duimsg", &OnDuiMsg },
+        Table::Number(L"img-change", &CControlBase::m_nImgChange, S_FALSE),
+        Table::Text(L"skin1", &CControlBase::m_strSkin1, S_FALSE),
+        Table::Text(L"skin2", &CControlBase::m_strSkin2, S_FALSE),
+    };
+    return table.Set(control, strName, strValue, bLoading);
+}
+
+// Through SetControlDisable, so that derived controls react.
+HRESULT CControlAttributeParser::OnDisable(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    control.SetControlDisable(CDuiObject::ParseBool(strValue));
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+// The size is applied at once; a two-item "pos", applied last, then places a control of it.
+HRESULT CControlAttributeParser::OnSize(CControlBase& control, const CString& strValue, BOOL bLoading, BOOL bWidth)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    int nSize = _wtoi(strValue);
+    DuiDpiScale(nSize);
+    CRect rc = control.m_rc;
+    if (bWidth) {
+        control.m_nWidth = nSize;
+        rc.right = rc.left + nSize;
+    } else {
+        control.m_nHeight = nSize;
+        rc.bottom = rc.top + nSize;
+    }
+    control.SetRect(rc);
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+// Kept as items: the "menu:" action evaluates them over the control when it opens the menu.
+HRESULT CControlAttributeParser::OnMenuPos(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    ParsePosition(strValue, control.m_posMenu);
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+HRESULT CControlAttributeParser::OnShortcut(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    CDuiObject::ParseKeyCode(strValue, control.m_nShortcutKey, control.m_nShortcutFlag);
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+// A name outside the list keeps the cursor the control had.
+HRESULT CControlAttributeParser::OnCursor(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    // System cursors are shared: they are never destroyed.
+    if (LPCTSTR lpszCursor = CursorOfName(strValue))
+        control.m_hCursor = ::LoadCursorW(nullptr, lpszCursor);
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+// Each name goes through the overridable GetEventMsgByName; unknown names are passed over.
+HRESULT CControlAttributeParser::OnDuiMsg(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    int nStart = 0;
+    for (CString strName = strValue.Tokenize(L"|", nStart); nStart >= 0; strName = strValue.Tokenize(L"|", nStart))
+        control.GetEventMsgByName(strName);
+    return CDuiObject::LoadingResult(bLoading);
+}

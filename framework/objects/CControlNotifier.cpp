@@ -1,0 +1,98 @@
+#include "framework/objects/CControlNotifier.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/runtime/CDuiActionRunner.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
+#include "framework/DuiDefines.h"
+
+LRESULT CControlNotifier::Send(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    CDuiObject* pParent = m_control.m_pParentDuiObject;
+    if (!pParent)
+        return 0;
+    return pParent->OnMessage(m_control.m_uID, uMsg, wParam, lParam);
+}
+
+// The walk passes dialogs and popups on to the objects that opened them, so that a control
+// of a popup reaches the handler of the dialog below it; the handler always hears this
+// control's id and name.
+LRESULT CControlNotifier::CallHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const UINT uID = m_control.m_uID;
+    const CString& strName = m_control.m_strName;
+    if (CDuiHandler* pHandler = m_control.m_pDuiHandler)
+        return pHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+    CDuiObject* pObject = m_control.m_pParentDuiObject;
+    while (pObject) {
+        if (CDuiHandler* pHandler = pObject->GetDuiHandler())
+            return pHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+        if (pObject->IsClass(L"dlg"))
+            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
+        else if (pObject->IsClass(L"popup"))
+            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
+        else if (pObject->IsClass(L"control"))
+            pObject = static_cast<CControlBase*>(pObject)->GetParent();
+        else
+            break;
+    }
+    DuiSystem::Instance()->CallDuiHandler(uID, strName, uMsg, wParam, lParam);
+    return 0;
+}
+
+// A queued task, else the action string, else a reserved button ends its dialog, else the
+// nearest handler.
+LRESULT CControlNotifier::HandleMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    CControlBase& control = m_control;
+    if (control.m_bTaskMsg != 0) {
+        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, control.m_strName, control.m_strAction,
+            control.GetParentDialog(TRUE));
+        return 0;
+    }
+    if (RunAction(uMsg))
+        return 0;
+    static const struct { UINT uID; LPCTSTR lpszName; WPARAM nCode; } reserved[] = {
+        { DuiKit::kIdButtonOK, L"button.ok", DuiKit::kEndOK },
+        { DuiKit::kIdButtonCancel, L"button.cancel", DuiKit::kEndCancel },
+        { DuiKit::kIdButtonYes, L"button.yes", DuiKit::kEndYes },
+        { DuiKit::kIdButtonNo, L"button.no", DuiKit::kEndNo },
+    };
+    for (const auto& button : reserved) {
+        if (!control.IsThisObject(button.uID, button.lpszName))
+            continue;
+        CDlgBase* pDialog = control.GetParentDialog(TRUE);
+        if (uMsg == DuiKit::kNotifyClick && pDialog && pDialog->GetSafeHwnd())
+            pDialog->PostMessage(DuiKit::kMsgEndDialog, button.nCode, 0);
+        return 0;
+    }
+    return CallHandler(uMsg, wParam, lParam);
+}
+
+// Read by the interpreter that queued actions use as well.
+BOOL CControlNotifier::RunAction(UINT uMsg)
+{
+    return CDuiActionRunner::Run(m_control.m_strAction, uMsg, m_control.GetParentDialog(TRUE), &m_control);
+}
+
+BOOL CControlNotifier::EnableReport(LPCTSTR lpszName)
+{
+    static const struct { LPCTSTR lpszName; BOOL CControlBase::*pFlag; } reports[] = {
+        { L"mousemove", &CControlBase::m_bDuiMsgMouseMove }, { L"mouseldown", &CControlBase::m_bDuiMsgMouseLDown },
+        { L"mouselup", &CControlBase::m_bDuiMsgMouseLUp }, { L"mouseldblclk", &CControlBase::m_bDuiMsgMouseLDblClk },
+        { L"mouserdown", &CControlBase::m_bDuiMsgMouseRDown }, { L"mouserup", &CControlBase::m_bDuiMsgMouseRUp },
+        { L"mouserdblclk", &CControlBase::m_bDuiMsgMouseRDblClk }, { L"keydown", &CControlBase::m_bDuiMsgKeyDown },
+        { L"keyup", &CControlBase::m_bDuiMsgKeyUp }, { L"focuschange", &CControlBase::m_bDuiMsgFocusChange },
+        { L"controldrag", &CControlBase::m_bDuiMsgControlDrag },
+    };
+    if (!lpszName)
+        return FALSE;
+    for (const auto& report : reports) {
+        if (wcscmp(lpszName, report.lpszName) == 0) {
+            m_control.*report.pFlag = TRUE;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

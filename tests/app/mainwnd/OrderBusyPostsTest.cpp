@@ -1,0 +1,78 @@
+// The function tabs tell the main window when the order page shows and when it is left:
+// their posts reach the main window's procedure (the quote module is asked first) and move
+// its order-busy count.
+#include "MainWndTestKit.h"
+#include "app/controls/CFunctionTabCtrl.h"
+#include "framework/skin/DuiXmlDoc.h"
+#include <string>
+
+using namespace MainWndTestKit;
+
+namespace {
+
+// A quote page (selected) and the order page, which is built at once and kept.
+const wchar_t kTabsXml[] =
+    L"<functabctrl name=\"split.tab.controls\" item-width=\"87\" tab-height=\"24\" pos=\"0,0,-0,-0\">"
+    L"<tab name=\"t.quote\" title=\"報價列表\" pos=\"0,25,-0,-0\" active=\"true\"><div xml=\"view_quote_list\"/></tab>"
+    L"<tab name=\"t.order\" title=\"下單\" pos=\"0,25,-0,-0\"><div xml=\"view_main_order\"/></tab>"
+    L"</functabctrl>";
+
+class OrderBusyPosts : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pApp)
+            m_pApp->m_pMainWnd = nullptr;
+        MainWindowTest::TearDown();
+    }
+
+    // The busy count and flag reach the values, or the time is up.
+    bool BusyBecomes(int nCount, bool bBusy)
+    {
+        return PumpUntil([&] { return m_pMain->GetOrderBusyCount() == nCount && m_pMain->IsOrderBusy() == bBusy; },
+            5000);
+    }
+};
+
+} // namespace
+
+TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    m_pApp->m_pMainWnd = m_pMain;
+    CControlBase* pFull = m_pMain->GetControl(L"layout_full");
+    ASSERT_NE(nullptr, pFull);
+    // The order page was shown before: the tabs built now leave it, unselected.
+    Send(CFunctionTabCtrl::kMsgOrderPageShown);
+    ASSERT_EQ(1, m_pMain->GetOrderBusyCount());
+
+    auto* pTabs = new CFunctionTabCtrl(m_pMain->GetSafeHwnd(), pFull);
+    pFull->AddControl(pTabs);
+    DuiXmlDoc xmlDoc;
+    ASSERT_TRUE(xmlDoc.load(kTabsXml, pugi::parse_default));
+    ResetModules();
+    pTabs->Load(xmlDoc.child(L"functabctrl"));
+    EXPECT_TRUE(BusyBecomes(0, false)) << "building the order page unselected posted no 0x4DA: count "
+                                       << m_pMain->GetOrderBusyCount();
+
+    const struct
+    {
+        const char* pszStep;
+        int nSelect;
+        int nCount;
+        bool bBusy;
+        const wchar_t* pszAsked;
+    } steps[] = {
+        { "the order page is selected", 1, 1, true, L"Q:4D9;" },
+        { "the order page is left", 0, 0, false, L"Q:4DA;" },
+        { "the order page is selected again", 1, 1, true, L"Q:4D9;" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszStep);
+        ResetModules();
+        pTabs->SetSelectItem(step.nSelect);
+        EXPECT_TRUE(BusyBecomes(step.nCount, step.bBusy)) << "count " << m_pMain->GetOrderBusyCount();
+        EXPECT_NE(std::wstring::npos, QuoteCalls().find(step.pszAsked)) << "the post never reached the main window";
+    }
+}
