@@ -367,7 +367,7 @@ CDlgBase* MainWindowTest::OpenHolder()
     DuiSystem::ShowDuiDialog(L"dlg_holder", nullptr, L"holder", FALSE);
     CDlgBase* pHolder = DuiSystem::Instance()->GetDuiDialogByName(L"holder");
     if (pHolder)
-        PumpUntil([pHolder] { return ::IsWindowVisible(pHolder->GetSafeHwnd()) != FALSE; });
+        PumpUntil([pHolder] { return ::IsWindowVisible(pHolder->GetSafeHwnd()) != FALSE; }, 5000);
     return pHolder;
 }
 
@@ -377,7 +377,7 @@ bool MainWindowTest::CloseHolder()
     if (!pHolder)
         return false;
     pHolder->PostEndDialogCancel();
-    return PumpUntil([] { return DuiSystem::Instance()->GetDuiDialogByName(L"holder") == nullptr; });
+    return PumpUntil([] { return DuiSystem::Instance()->GetDuiDialogByName(L"holder") == nullptr; }, 5000);
 }
 
 std::string MainWindowTest::LogText() const
