@@ -1,6 +1,7 @@
 // The progress texts posted between the quote module and the main window: each is freed
 // exactly once, by the window that takes it or, when the window is gone, by the sender.
 // Allocations of this program are counted by replacing its operator new and delete.
+#include "MessagePump.h"
 #include "modules/quote/CProgressReport.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -82,16 +83,8 @@ HWND CreateReceiver(Receiver& receiver)
 // Runs the thread's messages until the report has ended (bounded; never a timing check).
 void PumpWhileRunning(const CProgressReport& report)
 {
-    const DWORD dwStart = ::GetTickCount();
-    while (report.IsRunning() && ::GetTickCount() - dwStart < 10000) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-    }
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageW(&msg);
+    MessagePump::RunUntil([&report] { return !report.IsRunning(); }, 10000);
+    MessagePump::RunPending();
 }
 
 } // namespace

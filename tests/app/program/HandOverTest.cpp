@@ -1,6 +1,7 @@
 // Two processes: while a copy runs (this test holds its single-instance name), a second
 // copy hands its first argument over and ends without showing anything.
 #include "framework/windows/CHandOverRecord.h"
+#include "MessagePump.h"
 #include "ProgramTestKit.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -62,19 +63,7 @@ private:
 // Serves the broadcast while the second copy runs.
 bool PumpUntilEnded(ProgramTestKit::ProgramProcess& process, DWORD dwTimeout, DWORD& dwExitCode)
 {
-    const DWORD dwStart = ::GetTickCount();
-    while (::GetTickCount() - dwStart < dwTimeout) {
-        if (process.WaitEnd(0, dwExitCode))
-            return true;
-        HANDLE hProcess = process.GetHandle();
-        ::MsgWaitForMultipleObjects(1, &hProcess, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-    return false;
+    return MessagePump::RunUntil([&] { return process.WaitEnd(0, dwExitCode); }, dwTimeout);
 }
 
 } // namespace

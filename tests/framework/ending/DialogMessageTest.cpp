@@ -355,15 +355,7 @@ int RunSecondCopy(const std::wstring& strArguments)
     if (!::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return -1;
     ::CloseHandle(pi.hThread);
-    const DWORD dwStart = ::GetTickCount();
-    while (::MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0
-        && ::GetTickCount() - dwStart < 20000) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    MessagePump::RunUntil([&pi] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
     DWORD dwCode = static_cast<DWORD>(-1);
     if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(pi.hProcess, &dwCode);
