@@ -129,7 +129,7 @@ protected:
 
         Outcome outcome;
         outcome.nDialogsMade = m_builder.m_created.size() - nMadeBefore;
-        outcome.bMadeUnderMain = outcome.nDialogsMade > 0 && m_builder.m_created.back()->m_pParentDialog == m_pMain;
+        outcome.bMadeUnderMain = outcome.nDialogsMade > 0 && m_builder.m_created.back().pParentDialog == m_pMain;
         outcome.targetEnds = m_pTarget->m_endCodes;
         outcome.bTargetShown = m_pTarget->IsWindowVisible() != FALSE;
         outcome.nShellCalls = g_shell.nCalls;

@@ -94,7 +94,7 @@ CDlgBase* ActionDialogBuilder::CreateDialog(UINT nIDTemplate, CDlgBase* pParentD
     ActionDialog* pDialog = new ActionDialog(nIDTemplate, pParentDialog, &m_nDeleted);
     pDialog->m_nAnswer = m_nAnswer;
     pDialog->m_pBuilder = this;
-    m_created.push_back(pDialog);
+    m_created.push_back(Made { pDialog, pParentDialog });
     return pDialog;
 }
 

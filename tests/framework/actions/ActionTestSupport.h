@@ -43,7 +43,14 @@ class ActionDialogBuilder : public IDuiDialogBuilder
 public:
     CDlgBase* CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog) override;
 
-    std::vector<ActionDialog*> m_created;   // may be deleted since; compare, do not touch
+    // Each dialog made, with the parent it was made under. The dialog may be deleted since
+    // (a modal one is, once it has ended): compare the pointer, do not touch it.
+    struct Made
+    {
+        ActionDialog* pDialog;
+        CDlgBase* pParentDialog;
+    };
+    std::vector<Made> m_created;
     int m_nAnswer { 0 };
     int m_nDeleted { 0 };
     // The last dialog whose window came up: its template and its pending values then.

@@ -72,7 +72,7 @@ TEST_F(WindowActions, DialogActionRunsTheTemplateModallyUnderTheSender)
 
     Execute(L"dlg:dlg_child", 2, m_pMain);
     ASSERT_EQ(m_builder.m_created.size(), nBefore + 1);
-    EXPECT_EQ(m_builder.m_created.back()->m_pParentDialog, m_pMain);
+    EXPECT_EQ(m_builder.m_created.back().pParentDialog, m_pMain);
     EXPECT_EQ(m_builder.m_nDeleted, 1) << "the modal dialog is deleted once it has ended";
     EXPECT_EQ(DialogCount(), 2);
 }
@@ -82,7 +82,7 @@ TEST_F(WindowActions, WindowActionLeavesAModelessDialogOpen)
     const size_t nBefore = m_builder.m_created.size();
     Execute(L"win:dlg_child", 2, m_pMain);
     ASSERT_EQ(m_builder.m_created.size(), nBefore + 1);
-    ActionDialog* pWindow = m_builder.m_created.back();
+    ActionDialog* pWindow = m_builder.m_created.back().pDialog;
     EXPECT_TRUE(::IsWindow(pWindow->GetSafeHwnd()));
     EXPECT_TRUE(pWindow->IsWindowVisible());
     EXPECT_EQ(pWindow->m_pParentDialog, m_pMain);
