@@ -3,6 +3,9 @@
 
 set(ZELO_TEST_DIR "${CMAKE_BINARY_DIR}/tests-bin")
 set(ZELO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix-tests" CACHE PATH "Private Wine prefix of the tests")
+# The tests' copy of the stage, made afresh before each run (tests/CMakeLists.txt): what the
+# tests and the programs they start write lands there, never in the stage a user runs.
+set(ZELO_TEST_STAGE "${CMAKE_BINARY_DIR}/tests-stage")
 
 add_library(zelo::gtest STATIC IMPORTED GLOBAL)
 set_target_properties(zelo::gtest PROPERTIES
@@ -32,8 +35,7 @@ function(zelo_add_test name)
   else()
     target_link_libraries(${name} PRIVATE zelo::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE ZELO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    ZELO_STAGE_DIR="${ZELO_STAGE}")
+  target_compile_definitions(${name} PRIVATE ZELO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
     return()  # the 32-bit build only has to compile and link; this kernel cannot run it
   endif()
@@ -41,8 +43,13 @@ function(zelo_add_test name)
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
     WORKING_DIRECTORY "${ZELO_TEST_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_STAGE}"
+    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE}"
     TIMEOUT 600)
+  # Every test runs on the stage's copy (fixture "stage" in tests/CMakeLists.txt), so the check
+  # of the stage comes after the last of them. Added once the folder's build file has run:
+  # a set_tests_properties there would replace the property.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL set_property TEST [[${name}]] APPEND PROPERTY FIXTURES_REQUIRED stage)")
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -11,6 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zelo_ensure_display
 cd "$ZELO_ROOT"
 # The tests' stand-in service signs with the set-up's test CA, which the staged program's
-# CA bundle trusts, so the end-to-end test runs the stage as it is.
+# CA bundle trusts, so the end-to-end test runs the stage's program as it is (on the tests'
+# copy of the stage; the last test checks that the stage itself is as the build made it).
 export ZELO_STANDIN_CA="$ZELO_CACHE/testca"
 ctest --preset x86_64 -j "$(nproc)" "$@"

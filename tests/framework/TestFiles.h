@@ -10,7 +10,9 @@ std::wstring ProgramFolder();                       // with a trailing backslash
 // A Unix path the harness hands over (a build folder, an environment value) as this
 // program sees it under Wine: the root is drive Z:.
 std::wstring FromHostPath(const std::string& strUnixPath);
-// The build's staged program folder (from ZELO_STAGE), empty when the harness set none.
+// The tests' copy of the build's staged program folder (from ZELO_STAGE), empty when the
+// harness set none. A test may write there: the copy is made afresh for each run, and the
+// stage a user starts stays as the build made it.
 std::wstring StageFolder();
 // The one folder of every test program's pictures, tests-bin\screens (with no trailing
 // backslash); made when missing.
