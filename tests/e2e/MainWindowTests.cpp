@@ -5,6 +5,7 @@
 #include "MessagePump.h"
 #include "ProgramTestKit.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 #include "TestInput.h"
 #include "platform/Win32.h"
 #include <gtest/gtest.h>
@@ -102,10 +103,20 @@ void TypeIntoField(HWND hDialog, POINT ptField, const std::wstring& strText)
     POINT ptScreen = ptField;
     ::ClientToScreen(hDialog, &ptScreen);
     HWND hEdit = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    const bool bFocused = WaitFor([&] {
         hEdit = ::WindowFromPoint(ptScreen);
         return hEdit && hEdit != hDialog && ProgramTestKit::FocusOfThread(hDialog) == hEdit;
-    })) << "the click on the field gave its edit no keyboard focus";
+    });
+    if (!bFocused) {
+        wchar_t szUnder[64] {}, szFocus[64] {};
+        ::GetClassNameW(hEdit, szUnder, 64);
+        ::GetClassNameW(ProgramTestKit::FocusOfThread(hDialog), szFocus, 64);
+        TestImages::SaveScreenArea(hDialog, L"e2e_field_without_focus.png", 60);
+        FAIL() << "the click on the field gave its edit no keyboard focus; under the click: "
+               << std::string(szUnder, szUnder + wcslen(szUnder)) << ", focus: "
+               << std::string(szFocus, szFocus + wcslen(szFocus)) << ", foreground is the dialog: "
+               << (::GetForegroundWindow() == hDialog);
+    }
     TestInput::PressKey(VK_END);
     TestInput::PressKey(VK_BACK, 40);
     ASSERT_TRUE(WaitFor([&] { return TextLength(hEdit) == 0; }))
