@@ -13,7 +13,7 @@ class DUIKIT_API DuiObjectTree
 {
 public:
     // More holders than any skin nests or any chain of popups opens.
-    static const int kMaxDepth = 4096;
+    static constexpr int kMaxDepth = 4096;
 
     // operations
     // The control's parent, or the object that opened the dialog or popup; null for any
