@@ -132,7 +132,7 @@ BOOL CUseTime::Queue(std::shared_ptr<UseTimeRequest> spRequest)
     spRequest->pfnPost = m_pfnPost;
     spRequest->pOwner = this;
     m_spRequest = spRequest;
-    if (DuiSystem::Instance()->AddTask(new CUseTimeTask(spRequest, CUseTimeTask::PostStep)) == 0) {
+    if (DuiSystem::Instance()->GetTaskRunner().AddTask(new CUseTimeTask(spRequest, CUseTimeTask::PostStep)) == 0) {
         m_spRequest.reset();
         return FALSE;
     }

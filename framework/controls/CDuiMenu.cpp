@@ -4,6 +4,7 @@
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiTextMeasure.h"
 #include "framework/objects/CDuiScrollVertical.h"
+#include "framework/objects/DuiObjectTree.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
@@ -379,19 +380,8 @@ CDuiMenu* CDuiMenu::GetParentMenu()
 
 CDuiMenu* CDuiMenu::FindMenuFrom(CDuiObject* pObject)
 {
-    while (pObject) {
-        if (pObject->IsClass(L"menu"))
-            return static_cast<CDuiMenu*>(pObject);
-        if (pObject->IsClass(L"popup"))
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"dlg"))
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"control"))
-            pObject = static_cast<CControlBase*>(pObject)->GetParent();
-        else
-            break;
-    }
-    return nullptr;
+    return static_cast<CDuiMenu*>(
+        DuiObjectTree::FindUp(pObject, [](CDuiObject* pHolder) { return pHolder->IsClass(L"menu") != FALSE; }));
 }
 
 // Titles set on items by XML are measured too, so that a menu without "width" is as wide

@@ -1,7 +1,7 @@
 #include "framework/controls/CDuiRadioButton.h"
 #include "framework/DuiDefines.h"
-#include "framework/windows/CDlgBase.h"
-#include "framework/windows/CDlgPopup.h"
+#include "framework/objects/CControlHost.h"
+#include "framework/objects/DuiObjectTree.h"
 
 namespace {
 
@@ -67,26 +67,12 @@ HRESULT CDuiRadioButton::OnAttributeCheck(const CString& strValue, BOOL bLoading
 
 // operations
 
-std::vector<CControlBase*>* CDuiRadioButton::SiblingList()
-{
-    CDuiObject* pParent = GetParent();
-    if (!pParent)
-        return nullptr;
-    if (pParent->IsClass(L"dlg"))
-        return &static_cast<CDlgBase*>(pParent)->GetControls();
-    if (pParent->IsClass(L"popup"))
-        return &static_cast<CDlgPopup*>(pParent)->GetControls();
-    if (pParent->IsClass(L"control"))
-        return &static_cast<CControlBase*>(pParent)->GetControls();
-    return nullptr;
-}
-
 void CDuiRadioButton::SetCheck()
 {
-    std::vector<CControlBase*>* pSiblings = SiblingList();
+    CControlHost* pSiblings = DuiObjectTree::GetSiblingHost(this);
     if (!pSiblings)
         return;
-    for (CControlBase* pControl : *pSiblings) {
+    for (CControlBase* pControl : pSiblings->GetControls()) {
         if (pControl == this || !pControl->IsClass(L"radiobtn"))
             continue;
         auto* pRadio = static_cast<CDuiRadioButton*>(pControl);

@@ -30,7 +30,6 @@ public:
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
 protected:
-    std::vector<CControlBase*>* SiblingList();
     HRESULT OnAttributeCheck(const CString& strValue, BOOL bLoading);
 
     // state

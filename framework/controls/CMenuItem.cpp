@@ -1,6 +1,8 @@
 #include "framework/controls/CMenuItem.h"
 #include "framework/controls/CDuiMenu.h"
 #include "framework/controls/DuiControlText.h"
+#include "framework/objects/CControlHost.h"
+#include "framework/objects/DuiObjectTree.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/DuiDefines.h"
@@ -17,11 +19,6 @@ const int kStateCheckedDisabled = 5;
 const int kArrowMargin = 6;
 const Gdiplus::ARGB kHoverText = 0xFEFFFFFF;
 const Gdiplus::ARGB kSeparatorLine = 0xFEE3E5E6;
-
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? S_FALSE : S_OK;
-}
 
 void ParseColorValue(Gdiplus::Color& clr, const CString& strValue)
 {
@@ -227,18 +224,10 @@ BOOL CMenuItem::SetCheck(BOOL bCheck)
 
 void CMenuItem::UncheckGroup()
 {
-    std::vector<CControlBase*>* pSiblings = nullptr;
-    if (!m_pParentDuiObject)
-        return;
-    if (m_pParentDuiObject->IsClass(L"dlg"))
-        pSiblings = &static_cast<CDlgBase*>(m_pParentDuiObject)->GetControls();
-    else if (m_pParentDuiObject->IsClass(L"popup"))
-        pSiblings = &static_cast<CDlgPopup*>(m_pParentDuiObject)->GetControls();
-    else if (m_pParentDuiObject->IsClass(L"control"))
-        pSiblings = &static_cast<CControlBase*>(m_pParentDuiObject)->GetControls();
+    CControlHost* pSiblings = DuiObjectTree::GetSiblingHost(this);
     if (!pSiblings)
         return;
-    for (CControlBase* pControl : *pSiblings) {
+    for (CControlBase* pControl : pSiblings->GetControls()) {
         if (pControl == this || !pControl->IsClass(L"menuitem") || !pControl->GetVisible() || pControl->GetDisable())
             continue;
         CMenuItem* pItem = static_cast<CMenuItem*>(pControl);

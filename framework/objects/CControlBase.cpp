@@ -3,6 +3,7 @@
 #include "framework/objects/CControlAttributeParser.h"
 #include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/objects/DuiObjectTree.h"
 #include "framework/objects/IDuiHostWnd.h"
 #include "framework/DuiDefines.h"
 #include "framework/windows/CDlgBase.h"
@@ -532,25 +533,11 @@ CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
 
 IDuiHostWnd* CControlBase::GetParentPanelHost()
 {
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (pObject) {
-        if (IsDialogObject(pObject)) {
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-            continue;
-        }
-        if (IsPopupObject(pObject)) {
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-            continue;
-        }
-        if (!IsControlObject(pObject))
-            return nullptr;
-        if (CDuiPanel* pPanel = dynamic_cast<CDuiPanel*>(pObject)) {
-            if (pPanel->GetPanelHost())
-                return pPanel->GetPanelHost();
-        }
-        pObject = static_cast<CControlBase*>(pObject)->GetParent();
-    }
-    return nullptr;
+    CDuiObject* pPanel = DuiObjectTree::FindUp(m_pParentDuiObject, [](CDuiObject* pObject) {
+        CDuiPanel* pPanel = dynamic_cast<CDuiPanel*>(pObject);
+        return pPanel && pPanel->GetPanelHost();
+    });
+    return pPanel ? static_cast<CDuiPanel*>(pPanel)->GetPanelHost() : nullptr;
 }
 
 HWND CControlBase::GetParentHWND()

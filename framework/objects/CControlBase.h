@@ -106,6 +106,8 @@ public:
     CString GetTooltip() const { return m_strTooltip; }
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    // The container of the children and areas.
+    CControlHost& GetChildHost() { return m_children; }
     CControlBase* GetCurrentControl() const { return m_pControl; }
     // The maximize button's two looks ("skin1", "skin2") and which one it shows next.
     int GetImgChange() const { return m_nImgChange; }

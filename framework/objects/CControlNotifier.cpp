@@ -1,10 +1,10 @@
 #include "framework/objects/CControlNotifier.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/DuiObjectTree.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
-#include "framework/windows/CDlgPopup.h"
 #include "framework/DuiDefines.h"
 
 LRESULT CControlNotifier::Send(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -24,19 +24,10 @@ LRESULT CControlNotifier::CallHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
     const CString& strName = m_control.m_strName;
     if (CDuiHandler* pHandler = m_control.m_pDuiHandler)
         return pHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
-    CDuiObject* pObject = m_control.m_pParentDuiObject;
-    while (pObject) {
-        if (CDuiHandler* pHandler = pObject->GetDuiHandler())
-            return pHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
-        if (pObject->IsClass(L"dlg"))
-            pObject = static_cast<CDlgBase*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"popup"))
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-        else if (pObject->IsClass(L"control"))
-            pObject = static_cast<CControlBase*>(pObject)->GetParent();
-        else
-            break;
-    }
+    CDuiObject* pHolder = DuiObjectTree::FindUp(m_control.m_pParentDuiObject,
+        [](CDuiObject* pObject) { return pObject->GetDuiHandler() != nullptr; });
+    if (pHolder)
+        return pHolder->GetDuiHandler()->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
     DuiSystem::Instance()->CallDuiHandler(uID, strName, uMsg, wParam, lParam);
     return 0;
 }

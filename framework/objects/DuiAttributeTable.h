@@ -111,6 +111,14 @@ public:
                     return hrResult;
                 } };
     }
+    // A colour written as hex digits ("RRGGBB").
+    static Entry Colour(LPCWSTR lpszName, COLORREF T::*pField, HRESULT hrResult)
+    {
+        return { lpszName, [pField, hrResult](T& object, const CString& strValue, BOOL) {
+                    object.*pField = CDuiObject::HexStringToRGB(strValue);
+                    return hrResult;
+                } };
+    }
     // A handler of the class that parses the value itself and gives the result.
     static Entry Method(LPCWSTR lpszName, Handler pfnHandler)
     {

@@ -168,7 +168,10 @@ void CDuiDialogRegistry::Add(CDlgBase* pDialog)
 std::vector<CDuiObject*> CDuiDialogRegistry::ObjectsOf(CDlgBase* pDialog)
 {
     std::vector<CDuiObject*> objects { pDialog };
-    std::vector<CControlBase*> pending(pDialog->GetControls().begin(), pDialog->GetControls().end());
+    const std::vector<CControlBase*>& body = pDialog->GetBodyHost().GetControls();
+    const std::vector<CControlBase*>& base = pDialog->GetBaseHost().GetControls();
+    std::vector<CControlBase*> pending(body.begin(), body.end());
+    pending.insert(pending.end(), base.begin(), base.end());
     while (!pending.empty()) {
         CControlBase* pControl = pending.back();
         pending.pop_back();

@@ -67,7 +67,8 @@ public:
     void BroadcastBackground();
 
 private:
-    // The dialog and the controls of its body, which handlers may be attached to.
+    // The dialog and the controls of its body and of its base (the title bar and system
+    // buttons), which handlers may be attached to.
     static std::vector<CDuiObject*> ObjectsOf(CDlgBase* pDialog);
 
     // state

@@ -682,11 +682,6 @@ BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
     return TRUE;
 }
 
-int DuiSystem::AddTask(DuiKit::IBaseTask* pTask)
-{
-    return m_TaskRunner.AddTask(pTask);
-}
-
 BOOL DuiSystem::HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
 {
     if (PostTaskToUI(pTask, pTaskRunner))

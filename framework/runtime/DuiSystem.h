@@ -80,6 +80,8 @@ public:
     CDuiSkinPackage& GetSkinPackage() { return m_package; }
     CDuiDialogRegistry& GetDialogRegistry() { return m_dialogs; }
     CDuiHandlerRegistry& GetHandlerRegistry() { return m_handlers; }
+    // Any thread: the task thread's queue (CTaskRunner::AddTask takes the queue's reference).
+    CTaskRunner& GetTaskRunner() { return m_TaskRunner; }
 
     // attributes: environment
     CString GetLanguage();
@@ -170,10 +172,6 @@ public:
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
     // The task thread's own tasks that no main dialog takes run on its hand-over window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
-    // Any thread: queues a task of the caller's for the task thread, which takes the
-    // queue's reference; a task marked for the user-interface thread comes back there as
-    // WM_USER+3. The task's id, 0 for a null task.
-    int AddTask(DuiKit::IBaseTask* pTask);
 
     // operations: action strings
     // Any thread: queues the sender's event with its action string; the task thread hands

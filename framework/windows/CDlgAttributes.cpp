@@ -3,11 +3,11 @@
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiPicture.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/objects/DuiAttributeTable.h"
 #include "framework/drawing/DuiDpi.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "framework/windows/CDlgBase.h"
-#include <algorithm>
 
 // operations: building the dialog
 
@@ -38,59 +38,34 @@ void CDlgAttributes::SizeWindow()
 
 // operations: attributes
 
+// The dialog's own attributes, then those it shares with a popup, then the shadow's numbers.
 HRESULT CDlgAttributes::SetAttribute(const CString& strName, CString strValue, BOOL bLoading)
 {
-    if (strName == L"appwin")
-        m_bAppWin = ::StrToIntW(strValue);
-    else if (strName == L"title") {
-        CDuiObject::ParseDuiString(strValue);
-        m_strTitle = strValue;
-    } else if (strName == L"width")
-        m_nWidth = ::StrToIntW(strValue);
-    else if (strName == L"height")
-        m_nHeight = ::StrToIntW(strValue);
-    else if (strName == L"resize")
-        return OnAttributeResize(strValue, bLoading);
-    else if (strName == L"frame") {
-        CDuiObject::ParseDuiString(strValue);
-        m_strFramePicture = strValue;
-    } else if (strName == L"framesize")
-        m_nFrameSize = ::StrToIntW(strValue);
-    else if (strName == L"width-lt")
-        m_nFrameWLT = ::StrToIntW(strValue);
-    else if (strName == L"height-lt")
-        m_nFrameHLT = ::StrToIntW(strValue);
-    else if (strName == L"width-rb")
-        m_nFrameWRB = ::StrToIntW(strValue);
-    else if (strName == L"height-rb")
-        m_nFrameHRB = ::StrToIntW(strValue);
-    else if (strName == L"bkimg") {
-        CDuiObject::ParseDuiString(strValue);
-        m_strBkImg = strValue;
-    } else if (strName == L"crbk")
-        m_crlBack = CDuiObject::HexStringToRGB(strValue);
-    else if (strName == L"crtransparent")
-        m_clrTransparent = CDuiObject::HexStringToRGB(strValue);
-    else if (strName == L"img-ecm") {
-        m_nImageEcm = ::StrToIntW(strValue);
-        return S_OK;
-    } else if (strName == L"translucent")
-        m_nTranslucent = std::min(std::max(::StrToIntW(strValue), 0), 255);
-    else if (strName == L"img-shadow")
-        return m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_shadow) ? CDuiObject::LoadingResult(bLoading) : E_FAIL;
-    else if (m_shadowStyle.SetValue(strName, ::StrToIntW(strValue)))
-        return 1;
-    else if (strName == L"topmost")
-        m_bTopMost = ::StrToIntW(strValue);
-    else if (strName == L"wnd-drag")
-        m_bWndDrag = ::StrToIntW(strValue);
-    else if (strName == L"gravity")
-        m_nGravity = ::StrToIntW(strValue);
-    else if (strName == L"autoclose")
-        m_bAutoClose = ::StrToIntW(strValue);
-    else
-        return E_FAIL;
-    return 1;
+    typedef DuiAttributeTable<CDlgAttributes> Table;
+    static const Table table {
+        Table::Number(L"appwin", &CDlgAttributes::m_bAppWin, S_FALSE, &ReadNumber),
+        Table::Text(L"title", &CDlgAttributes::m_strTitle, S_FALSE),
+        Table::Method(L"resize", &CDlgAttributes::OnAttributeResize),
+        Table::Text(L"frame", &CDlgAttributes::m_strFramePicture, S_FALSE),
+        Table::Text(L"bkimg", &CDlgAttributes::m_strBkImg, S_FALSE),
+        Table::Colour(L"crbk", &CDlgAttributes::m_crlBack, S_FALSE),
+        Table::Colour(L"crtransparent", &CDlgAttributes::m_clrTransparent, S_FALSE),
+        Table::Number(L"translucent", &CDlgAttributes::m_nTranslucent, S_FALSE, &ReadOpacity),
+        Table::Method(L"img-shadow", &CDlgAttributes::OnAttributeShadowImage),
+        Table::Number(L"wnd-drag", &CDlgAttributes::m_bWndDrag, S_FALSE, &ReadNumber),
+        Table::Number(L"gravity", &CDlgAttributes::m_nGravity, S_FALSE, &ReadNumber),
+    };
+    HRESULT hr = table.Set(*this, strName, strValue, bLoading);
+    if (hr == E_FAIL)
+        hr = SetWindowAttribute(strName, strValue, bLoading);
+    if (hr == E_FAIL && m_shadowStyle.SetValue(strName, ReadNumber(strValue)))
+        hr = S_FALSE;
+    return hr;
+}
+
+HRESULT CDlgAttributes::OnAttributeShadowImage(const CString& strValue, BOOL bLoading)
+{
+    return m_shadowStyle.LoadImage(strValue, m_nImageEcm, m_shadow) ? CDuiObject::LoadingResult(bLoading) : E_FAIL;
 }
 
 HRESULT CDlgAttributes::OnAttributeResize(const CString& strValue, BOOL bLoading)

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/skin/DuiXmlRef.h"
+#include "framework/windows/CDuiWindowAttributes.h"
 #include "framework/windows/CDlgShadowStyle.h"
 #include "platform/Win32.h"
 #include "platform/CRect.h"
@@ -19,7 +20,7 @@ class CWndShadow;
 // and the fields they set (size, caption, frame picture, background, translucency, shadow,
 // placement, window behaviour), and the values that a caller gives before the window exists
 // (SetControlValue), which override the XML once it is loaded.
-class DUIKIT_API CDlgAttributes
+class DUIKIT_API CDlgAttributes : private CDuiWindowAttributes
 {
 public:
     // One value given before the window exists; an empty control name means the dialog.
@@ -42,7 +43,10 @@ public:
 
     // construction: the dialog's window (for the resize style) and its shadow window (for
     // the shadow image).
-    CDlgAttributes(CWnd& window, CWndShadow& shadow) : m_window(window), m_shadow(shadow) {}
+    CDlgAttributes(CWnd& window, CWndShadow& shadow)
+        : CDuiWindowAttributes(kFrameSize, FALSE, FALSE), m_window(window), m_shadow(shadow)
+    {
+    }
     CDlgAttributes(const CDlgAttributes&) = delete;
     CDlgAttributes& operator=(const CDlgAttributes&) = delete;
 
@@ -99,31 +103,25 @@ public:
     void ApplyControlValues(CDlgBase& dialog) const;
 
 private:
+    // The frame picture's border without "framesize".
+    static const int kFrameSize = 3;
+
     HRESULT OnAttributeResize(const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeShadowImage(const CString& strValue, BOOL bLoading);
 
     CWnd& m_window;
     CWndShadow& m_shadow;
 
     int m_bAppWin { 0 };
     CString m_strTitle;
-    int m_nWidth { 0 };
-    int m_nHeight { 0 };
     int m_bResize { 0 };
     CString m_strFramePicture;
-    int m_nFrameSize { 3 };
-    int m_nFrameWLT { 0 };
-    int m_nFrameHLT { 0 };
-    int m_nFrameWRB { 0 };
-    int m_nFrameHRB { 0 };
     CString m_strBkImg;
     COLORREF m_crlBack { 0 };
     COLORREF m_clrTransparent { 0xFFFFFF };
-    int m_nImageEcm { 0 };
     int m_nTranslucent { 255 };
     CDlgShadowStyle m_shadowStyle;
-    int m_bTopMost { 0 };
     int m_bWndDrag { 1 };
     int m_nGravity { 0 };
-    int m_bAutoClose { 0 };
     std::vector<ControlValue> m_vecControlValue;
 };

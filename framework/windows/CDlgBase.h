@@ -90,6 +90,9 @@ public:
     CControlBase* GetBaseControl(CString strName);
     // The body controls, in XML order.
     std::vector<CControlBase*>& GetControls() { return m_body.GetControls(); }
+    // The containers of the body and of the base (the chrome).
+    CControlHost& GetBodyHost() { return m_body; }
+    CControlHost& GetBaseHost() { return m_base; }
     void AddControl(CControlBase* pControl);
     void AddBaseControl(CControlBase* pControl);
     void LoadControlsFromXml(CRect rcClient, DuiXmlRef pXmlElem);

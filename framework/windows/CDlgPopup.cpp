@@ -1,6 +1,7 @@
 #include "framework/windows/CDlgPopup.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/DuiAttributeTable.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/drawing/DuiDpi.h"
@@ -12,7 +13,6 @@
 #include "platform/CBitmap.h"
 #include "platform/CClientDC.h"
 #include "platform/CPaintDC.h"
-#include <algorithm>
 #include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CDlgPopup, CWnd)
@@ -50,12 +50,17 @@ const COLORREF kFillColour = RGB(255, 255, 255);
 const int kModeImage = 0;
 const int kModeFrame = 1;
 const int kModeMid = 2;
+// The frame picture's border without "framesize".
+const int kFrameSize = 4;
 
 } // namespace
 
 // construction
 
-CDlgPopup::CDlgPopup() = default;
+// A popup is topmost and closes when it loses activation unless its element says otherwise.
+CDlgPopup::CDlgPopup() : CDuiWindowAttributes(kFrameSize, TRUE, TRUE)
+{
+}
 
 CDlgPopup::~CDlgPopup()
 {
@@ -229,49 +234,24 @@ LRESULT CDlgPopup::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
     return 0;
 }
 
+// The popup's own attributes, then those it shares with a dialog.
 HRESULT CDlgPopup::SetAttribute(CString strName, CString strValue, BOOL bLoading)
 {
     const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
 
-    if (strName == L"bkmode")
-        return OnAttributeBkMode(strValue, bLoading);
-    if (strName == L"bkimg")
-        return OnAttributeBkImage(strValue, bLoading);
-    if (strName == L"bkalpha") {
-        m_nBackAlpha = ::StrToIntW(strValue);
-        return S_OK;
-    }
-    if (strName == L"translucent") {
-        m_nTranslucent = static_cast<BYTE>(std::min(std::max(::StrToIntW(strValue), 0), 255));
-        return S_OK;
-    }
-    if (strName == L"img-ecm") {
-        m_nImageEcm = ::StrToIntW(strValue);
-        return S_OK;
-    }
-    if (strName == L"width")
-        m_nWidth = ::StrToIntW(strValue);
-    else if (strName == L"height")
-        m_nHeight = ::StrToIntW(strValue);
-    else if (strName == L"framesize")
-        m_nFrameSize = ::StrToIntW(strValue);
-    else if (strName == L"width-lt")
-        m_nFrameWLT = ::StrToIntW(strValue);
-    else if (strName == L"height-lt")
-        m_nFrameHLT = ::StrToIntW(strValue);
-    else if (strName == L"width-rb")
-        m_nFrameWRB = ::StrToIntW(strValue);
-    else if (strName == L"height-rb")
-        m_nFrameHRB = ::StrToIntW(strValue);
-    else if (strName == L"autoclose")
-        m_bAutoClose = ::StrToIntW(strValue);
-    else if (strName == L"topmost")
-        m_bTopMost = ::StrToIntW(strValue);
-    else
-        return E_FAIL;
-    return S_FALSE;
+    typedef DuiAttributeTable<CDlgPopup> Table;
+    static const Table table {
+        Table::Method(L"bkmode", &CDlgPopup::OnAttributeBkMode),
+        Table::Method(L"bkimg", &CDlgPopup::OnAttributeBkImage),
+        Table::Number(L"bkalpha", &CDlgPopup::m_nBackAlpha, S_OK, &ReadNumber),
+        Table::Number(L"translucent", &CDlgPopup::m_nTranslucent, S_OK, &ReadOpacity),
+    };
+    const HRESULT hrOwn = table.Set(*this, strName, strValue, bLoading);
+    if (hrOwn != E_FAIL)
+        return hrOwn;
+    return SetWindowAttribute(strName, strValue, bLoading);
 }
 
 HRESULT CDlgPopup::OnAttributeBkMode(const CString& strValue, BOOL bLoading)

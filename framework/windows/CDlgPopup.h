@@ -4,6 +4,7 @@
 #include "framework/objects/CControlHost.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CComposedPicture.h"
+#include "framework/windows/CDuiWindowAttributes.h"
 #include "framework/windows/CInputRouter.h"
 #include "platform/CWnd.h"
 #include "platform/CDC.h"
@@ -20,7 +21,11 @@ class CControlBase;
 // owner window that it closed, and deletes its own object when its window is destroyed.
 // Whoever keeps a pointer to an open popup therefore keeps its window handle too and asks
 // IsLivePopup before using the pointer.
-class DUIKIT_API CDlgPopup : public CWnd, public CTimer, public CDuiObject, private IInputRouterHost
+class DUIKIT_API CDlgPopup : public CWnd,
+                             public CTimer,
+                             public CDuiObject,
+                             protected CDuiWindowAttributes,
+                             private IInputRouterHost
 {
     DECLARE_DYNAMIC(CDlgPopup)
 
@@ -180,8 +185,6 @@ protected:
     CDuiObject* m_pParentObject { nullptr };       // not owned
     int m_nLeft { 0 };
     int m_nTop { 0 };
-    int m_nWidth { 0 };
-    int m_nHeight { 0 };
     UINT m_uMessageID { 0 };
     BOOL m_bWindowReady { FALSE };                 // set in OnCreate; nothing is painted before
     UINT m_uTimerAnimation { 0 };
@@ -194,14 +197,6 @@ protected:
     int m_enBackMode { 1 };                        // 0 image, 1 frame, 2 nine-grid
     int m_nBackAlpha { 1 };
     BYTE m_nTranslucent { 255 };
-    int m_nFrameSize { 4 };
-    int m_nFrameWLT { 0 };
-    int m_nFrameHLT { 0 };
-    int m_nFrameWRB { 0 };
-    int m_nFrameHRB { 0 };
-    BOOL m_bAutoClose { TRUE };
-    BOOL m_bTopMost { TRUE };
-    int m_nImageEcm { 0 };
 
     // state: controls (all owned) and input
     CControlHost m_controls;

@@ -2,6 +2,7 @@
 #include "modules/quote/CSplitPanes.h"
 #include "framework/DuiDefines.h"
 #include "framework/controls/CDuiTabCtrl.h"
+#include "framework/drawing/DuiDpi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/skin/DuiXmlBuilder.h"
 #include <algorithm>
@@ -61,6 +62,13 @@ void CDuiHandlerSplitTab::PlaceAddButton(CControlBase* pTabPanel)
         if (pItem->bVisible)
             nRight = std::max(nRight, static_cast<int>(pItem->rc.right - pTabPanel->GetRect().left));
     }
+    // The tabs' places are in screen pixels, while "pos" is written unscaled and scaled when
+    // it is applied: the edge goes back to unscaled units, so that it is scaled only once.
+    int nDpiX = 96;
+    int nDpiY = 96;
+    DuiGetDpi(nDpiX, nDpiY);
+    if (nDpiX > 0)
+        nRight = ::MulDiv(nRight, 96, nDpiX);
     const int nLeft = nRight + kAddButtonGap;
     CString strPos;
     strPos.Format(L"%d,%d,%d,%d", nLeft, kAddButtonTop, nLeft + kAddButtonSize, kAddButtonTop + kAddButtonSize);

@@ -6,6 +6,7 @@
 #include "TestImages.h"
 #include "app/controls/CFunctionTabCtrl.h"
 #include "framework/drawing/DuiDpi.h"
+#include "modules/quote/CDuiHandlerSplitTab.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -117,4 +118,21 @@ TEST_F(FunctionTabsScaleTest, StripPicturesAndAddButtonScaleTogether)
         EXPECT_TRUE(Near(canvas.Pixel(p.point.x, p.point.y), p.crExpected, 16))
             << p.pszWhere << ": " << Describe(canvas.Pixel(p.point.x, p.point.y));
     EXPECT_TRUE(TestImages::SaveScreenshot(canvas.GetBitmap(), L"function_tabs_150.png"));
+}
+
+// The quote module places the add button after the last tab as the tabs change: the tabs'
+// places are already scaled, so the button's must be scaled once, not twice.
+TEST_F(FunctionTabsScaleTest, TheSplitViewPlacesTheAddButtonJustAfterTheLastTab)
+{
+    CControlBase* pHolder = m_pDialog->GetControl(CString(L"holder"));
+    ASSERT_NE(pHolder, nullptr);
+    m_pAdd->SetAttribute(L"pos", L"0,2,19,21", FALSE);
+    CDuiHandlerSplitTab::PlaceAddButton(pHolder);
+
+    const CRect rcAdd = m_pAdd->GetRect();
+    const int nGap = rcAdd.left - m_pTabs->GetItem(1)->rc.right;
+    EXPECT_LE(std::abs(nGap - At150(3)), 1) << "the add button stands " << nGap << " pixels after the last tab";
+    EXPECT_LE(std::abs(rcAdd.top - pHolder->GetRect().top - At150(2)), 1) << "top " << rcAdd.top;
+    EXPECT_LE(std::abs(rcAdd.Width() - At150(19)), 1) << "width " << rcAdd.Width();
+    EXPECT_LE(std::abs(rcAdd.Height() - At150(19)), 1) << "height " << rcAdd.Height();
 }

@@ -218,3 +218,27 @@ TEST_F(HandlerRegistry, RemovingADialogDeletesTheHandlersRegisteredForItOnce)
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(deleted[i], 1) << "handler " << i << " deleted exactly once in all";
 }
+
+// The controls of the dialog's base (title bar, system buttons) and their children serve the
+// dialog as its body does: their handlers go with it.
+TEST_F(HandlerRegistry, RemovingADialogDeletesTheHandlersOfItsBaseControls)
+{
+    CControlBase* pTitleBar = new CControlBase(nullptr, m_pDialog);
+    pTitleBar->SetName(L"title.bar");
+    m_pDialog->AddBaseControl(pTitleBar);
+    CControlBase* pClose = new CControlBase(nullptr, pTitleBar);
+    pClose->SetName(L"button.close");
+    pTitleBar->AddControl(pClose);
+    int nTitleBarDeleted = 0;
+    int nCloseDeleted = 0;
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pTitleBar, new RecordingHandler(&nTitleBarDeleted), CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pClose, new RecordingHandler(&nCloseDeleted), CString(), FALSE));
+
+    m_pSystem->RemoveDuiDialog(m_pDialog);
+    m_pDialog = nullptr;
+    EXPECT_EQ(nTitleBarDeleted, 1) << "the handler of a base control";
+    EXPECT_EQ(nCloseDeleted, 1) << "the handler of a base control's child";
+    m_pSystem->DeleteAllDialogsAndHandlers();
+    EXPECT_EQ(nTitleBarDeleted, 1) << "deleted once in all";
+    EXPECT_EQ(nCloseDeleted, 1);
+}
