@@ -7,6 +7,7 @@
 #include "framework/controls/CDuiEdit.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CEdit.h"
+#include "service/CRememberedLogin.h"
 #include "service/CTextCodec.h"
 #include "service/CredentialCipher.h"
 #include "service/QRN.h"
@@ -120,7 +121,11 @@ TEST_F(LoginDialogTest, RememberedLoginComesBackAndUncheckingForgetsIt)
     const CStringW strStoredAccount = Remembered(L"LOGIN_ID");
     EXPECT_STRNE(L"demo", strStoredAccount.GetString()) << "the account was stored in clear";
     EXPECT_STREQ(L"demo", DecryptStringW(strStoredAccount).GetString());
-    EXPECT_STREQ(L"demo1234", DecryptStringW(Remembered(L"LOGIN_ID_PWD")).GetString());
+    const CStringW strStoredPassword = Remembered(L"LOGIN_ID_PWD");
+    CStringW strPassword;
+    EXPECT_TRUE(CRememberedLogin::UnprotectPassword(strStoredPassword, strPassword))
+        << "the password is not protected for the user: " << CTextCodec::ToUtf8(strStoredPassword);
+    EXPECT_STREQ(L"demo1234", strPassword.GetString());
     wchar_t szCurrent[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, szCurrent);
     EXPECT_FALSE(FileExists(CStringW(szCurrent) + L"\\USER\\SET\\JXQLogin.ini")) << "written in the current folder";
