@@ -273,8 +273,9 @@ TEST_F(PatchDialogTest, FailuresEndWithTheFailureBoxAndCodeSeven)
         EXPECT_FALSE(FileExists((ProgramFolder() + L"..\\escaped.txt").c_str())) << c.pszWords;
         EXPECT_FALSE(FileExists((ProgramFolder() + L"zelo-notes.txt").c_str())) << c.pszWords;
         EXPECT_STREQ(L"<missing>", Note(L"VerInfo", L"ver").GetString()) << c.pszWords;
-        if (std::string(c.pszWords) == "escape" || std::string(c.pszWords).find("httpcdn") != std::string::npos)
+        if (std::string(c.pszWords) == "escape" || std::string(c.pszWords).find("httpcdn") != std::string::npos) {
             EXPECT_EQ(0u, Downloads(strTag)) << c.pszWords << ": the refused download reached the service";
+        }
     }
 }
 
