@@ -15,7 +15,7 @@ apt_packages=(
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix mingw-w64-tools
   wine64 xvfb xauth x11-utils x11-apps fonts-wqy-microhei fonts-wine
   libz-mingw-w64-dev rapidjson-dev libboost-dev googletest
-  openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux
+  openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux locales
 )
 
 install_packages() {

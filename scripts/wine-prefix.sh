@@ -4,16 +4,33 @@
 # "unmanaged" as $2 (the tests' prefix) Wine leaves its windows to no window manager: none
 # runs on the tests' virtual display, and Wine would wait two seconds for one each time a
 # framed window is hidden or destroyed.
+# The tests' prefix also runs as a Traditional Chinese Windows (ANSI code page 950), as the
+# program's users do: Wine takes the code page from the Unix locale, so a zh_TW.UTF-8
+# locale is compiled into "$prefix/locale", which wine-run.sh hands to Wine (LOCPATH).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 prefix=${1:-$ZELO_BUILD/wineprefix}
 mode=${2:-}
 stamp="$prefix/.zelo-ready"
-[ -f "$stamp" ] && exit 0
+locale_dir="$prefix/locale"
+locale_wanted() { [ "$mode" = unmanaged ] && [ ! -f "$locale_dir/.zelo-ready" ]; }
+[ -f "$stamp" ] && ! locale_wanted && exit 0
 mkdir -p "$prefix"
 # Parallel test runs may all arrive here first: one creates the prefix, the others wait.
 exec 9>"$prefix.lock"
 flock 9
+if locale_wanted; then
+  rm -rf "$locale_dir"
+  mkdir -p "$locale_dir"
+  if localedef -i zh_TW -f UTF-8 "$locale_dir/zh_TW.UTF-8" >/dev/null 2>&1 \
+      || [ -f "$locale_dir/zh_TW.UTF-8/LC_CTYPE" ]; then
+    touch "$locale_dir/.zelo-ready"
+  else
+    rm -rf "$locale_dir"
+    echo "wine-prefix.sh: cannot compile the zh_TW.UTF-8 locale (localedef, package locales);" \
+      "the tests run with the default code page" >&2
+  fi
+fi
 [ -f "$stamp" ] && exit 0
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$ZELO_WINE" wineboot --init >/dev/null 2>&1 || true

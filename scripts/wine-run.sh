@@ -6,6 +6,11 @@ set -euo pipefail
 : "${WINEPREFIX:=$ZELO_BUILD/x86_64/wineprefix}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$ZELO_ROOT/scripts/wine-prefix.sh" "$WINEPREFIX" ${ZELO_WINE_UNMANAGED:+unmanaged}
+# A prefix that carries its own locale (the tests': Traditional Chinese, code page 950) runs in it.
+if [ -f "$WINEPREFIX/locale/.zelo-ready" ]; then
+  export LOCPATH="$WINEPREFIX/locale" LANG=zh_TW.UTF-8
+  unset LC_ALL
+fi
 if [ -n "${ZELO_STAGE:-}" ]; then
   export WINEPATH="Z:${ZELO_STAGE//\//\\}"
 fi

@@ -1,6 +1,7 @@
 #include "service/CUpdateHttp.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "framework/runtime/DuiSystem.h"
@@ -33,6 +34,13 @@ bool CUpdateHttp::IsSafeRelativeName(const CStringW& name)
     return true;
 }
 
+bool CUpdateHttp::IsHttpsUrl(const CStringW& url)
+{
+    const wchar_t kScheme[] = L"https://";
+    const int nScheme = static_cast<int>(wcslen(kScheme));
+    return url.GetLength() > nScheme && url.Left(nScheme).CompareNoCase(kScheme) == 0;
+}
+
 bool CUpdateHttp::CreateFolderPath(const CStringW& folder)
 {
     if (folder.IsEmpty())
@@ -57,6 +65,11 @@ BOOL CUpdateHttp::Write2FILE(const CStringW& url, const CStringW& folder, const 
     if (!IsSafeRelativeName(name))
     {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"Write2FILE: refused file name \"%s\"", name.GetString());
+        return FALSE;
+    }
+    if (!IsHttpsUrl(url))
+    {
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"Write2FILE: refused %s: updates come over https only", url.GetString());
         return FALSE;
     }
 

@@ -8,34 +8,14 @@
 #include "framework/windows/CDlgBase.h"
 #include "platform/CEdit.h"
 #include "service/ClientGlobals.h"
-#include "service/CredentialCipher.h"
+#include "service/CRememberedLogin.h"
 #include "service/QRN.h"
 #include "service/QRNLogin.h"
 
 namespace {
 
 const wchar_t kEndTimerName[] = L"CDuiHandlerLogin.End";
-const wchar_t kSection[] = L"LOGIN";
-const wchar_t kKeyAccount[] = L"LOGIN_ID";
-const wchar_t kKeyPassword[] = L"LOGIN_ID_PWD";
 const wchar_t kBoxCaption[] = L"訊息通知";
-
-CStringW ReadRemembered(const CStringW& strFile, LPCWSTR lpszKey)
-{
-    wchar_t szValue[2048] = {};
-    ::GetPrivateProfileStringW(kSection, lpszKey, L"", szValue, 2048, strFile);
-    const CStringW strValue = szValue;
-    return strValue.IsEmpty() ? strValue : DecryptStringW(strValue);
-}
-
-// An empty value removes the key: what an earlier run remembered is forgotten.
-void WriteRemembered(const CStringW& strFile, LPCWSTR lpszKey, const CStringW& strValue)
-{
-    if (strValue.IsEmpty())
-        ::WritePrivateProfileStringW(kSection, lpszKey, nullptr, strFile);
-    else
-        ::WritePrivateProfileStringW(kSection, lpszKey, EncryptStringW(strValue), strFile);
-}
 
 CStringW ModuleFolder()
 {
@@ -220,9 +200,9 @@ void CDuiHandlerLogin::TogglePasswordVisible()
 
 void CDuiHandlerLogin::LoadLoginSettings()
 {
-    const CStringW strFile = GetLoginFilePath();
-    m_strAccount = ReadRemembered(strFile, kKeyAccount);
-    m_strPassword = ReadRemembered(strFile, kKeyPassword);
+    const CRememberedLogin remembered(GetLoginFilePath());
+    m_strAccount = remembered.ReadAccount();
+    m_strPassword = remembered.ReadPassword();
 }
 
 void CDuiHandlerLogin::SaveLoginSettings()
@@ -231,8 +211,9 @@ void CDuiHandlerLogin::SaveLoginSettings()
     const CStringW strFolder = strFile.Left(strFile.ReverseFind(L'\\'));
     ::CreateDirectoryW(strFolder.Left(strFolder.ReverseFind(L'\\')), nullptr);
     ::CreateDirectoryW(strFolder, nullptr);
-    WriteRemembered(strFile, kKeyAccount, m_strAccount);
-    WriteRemembered(strFile, kKeyPassword, m_strPassword);
+    const CRememberedLogin remembered(strFile);
+    remembered.WriteAccount(m_strAccount);
+    remembered.WritePassword(m_strPassword);
 }
 
 // helpers

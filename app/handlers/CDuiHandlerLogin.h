@@ -5,7 +5,8 @@ class CDlgBase;
 
 // The login dialog "dlg_login": fills the remembered account and password, checks the
 // input, signs in through the service, shows or hides the password, and on success keeps
-// what the user asked to remember (encrypted) and ends the dialog with OK.
+// what the user asked to remember (the password protected for the Windows user) and ends
+// the dialog with OK.
 // The remembered-login file is "USER\SET\JXQLogin.ini" under the program folder.
 class CDuiHandlerLogin : public CDuiHandler
 {

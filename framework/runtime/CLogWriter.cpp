@@ -232,6 +232,8 @@ int CLogWriter::WriteLog(int nLevel, LPCTSTR pszFormat, va_list args)
     FormatBounded(szLine, strPattern.c_str(), LevelName(nLevel), st.wYear, st.wMonth, st.wDay,
         st.wHour, st.wMinute, st.wSecond, static_cast<unsigned>(::GetCurrentThreadId()), szText);
 
+    // 8-bit text in the user's ANSI code page, never the runtime's "C" locale: a Traditional
+    // Chinese Windows (code page 950) keeps every character of the program's texts.
     const int nBytes = ::WideCharToMultiByte(CP_ACP, 0, szLine, -1, nullptr, 0, nullptr, nullptr);
     if (nBytes > 0) {
         std::string strLine(static_cast<size_t>(nBytes), '\0');

@@ -3,6 +3,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include "TestFiles.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <atomic>
@@ -186,4 +187,31 @@ TEST_F(LogWriterTest, LoggingOnAnotherThreadWhileTheWriterIsReleasedNeverMeetsAF
     EXPECT_GE(nLogged.load(), nFirst + 200) << "the other thread hardly logged";
     for (const std::string& strLine : Lines(m_strLog))
         EXPECT_TRUE(std::regex_search(strLine, std::regex("^INFO .* : from the other thread \\d+\r$"))) << strLine;
+}
+
+TEST_F(LogWriterTest, ChineseTextReadsBackInTheUsersAnsiCodePage)
+{
+    // The log is 8-bit text in the user's ANSI code page; on a Traditional Chinese Windows
+    // (the tests' prefix) every character of the program's own texts must survive.
+    ASSERT_EQ(950u, ::GetACP()) << "the tests' Wine prefix must run with code page 950 (scripts/wine-prefix.sh)";
+    const wchar_t* const texts[] = {
+        L"登入失敗\n",
+        L"檔案更新伺服器 連線失敗 錯誤類型(1) 錯誤代碼(40001)",
+        L"更新 商品樹.json失敗, 帳號不能為空；密碼：「******」",
+    };
+    for (const wchar_t* pszText : texts)
+        DuiSystem::LogEvent(LOG_LEVEL_INFO, L"%s", pszText);
+    const std::vector<std::string> lines = Lines(m_strLog);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string strBytes = lines[i].substr(lines[i].find(" : ") + 3);
+        const int nWide = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, strBytes.data(),
+            static_cast<int>(strBytes.size()), nullptr, 0);
+        std::wstring strText(static_cast<size_t>(std::max(nWide, 0)), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, strBytes.data(), static_cast<int>(strBytes.size()), &strText[0], nWide);
+        std::wstring strExpected = texts[i];
+        if (!strExpected.empty() && strExpected.back() == L'\n')
+            strExpected.pop_back();
+        EXPECT_TRUE(strText == strExpected + L"\r") << "line " << i + 1 << ": " << lines[i];
+    }
 }

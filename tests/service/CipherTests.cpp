@@ -176,10 +176,20 @@ TEST_F(CredentialCipherTest, KeySettingReplacesBuiltInKeyOnlyWhenWellFormed)
 
 TEST_F(CredentialCipherTest, NonAsciiTextRoundTripsThroughAnsiCodePage)
 {
-    const wchar_t* text = L"caf\u00e9-\u00fc";
-    if (ToAnsiBytes(text).find('?') != std::string::npos)
-        GTEST_SKIP() << "the ANSI code page of this system has no such characters";
-    EXPECT_STREQ(text, DecryptStringW(EncryptStringW(text)).GetString());
+    // Each text that the system's ANSI code page can hold must come back whole; a Western
+    // and a Traditional Chinese code page each hold one of them.
+    int nTried = 0;
+    for (const wchar_t* text : { L"caf\u00e9-\u00fc", L"\u5e33\u865f\u6e2c\u8a66-\u5bc6\u78bc" })
+    {
+        BOOL bLossy = FALSE;
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &bLossy);
+        if (bLossy)
+            continue;
+        ++nTried;
+        EXPECT_STREQ(text, DecryptStringW(EncryptStringW(text)).GetString());
+    }
+    if (nTried == 0)
+        GTEST_SKIP() << "the ANSI code page of this system holds none of the texts";
 }
 
 TEST_F(CredentialCipherTest, DumpListBufferPadsWithZerosAndRefusesPartialBlocks)

@@ -197,6 +197,38 @@ TEST_F(UpdateTest, FailedDownloadLeavesTheInstalledFileAlone)
     }
 }
 
+TEST_F(UpdateTest, OnlyHttpsAddressesAreDownloaded)
+{
+    const CStringW target = folder.File(L"zelo-notes.txt");
+    const std::string tag = StandIn::UniqueTag("scheme");
+    CStringW http;
+    http.Format(L"http://127.0.0.1:%d/%S/files/zelo-notes.txt", StandIn::HttpPort(), tag.c_str());
+    CStringW upper = StandIn::Base(tag) + L"/files/zelo-notes.txt";
+    upper.Replace(L"https://", L"HTTPS://");
+    const struct { const wchar_t* url; bool accepted; } cases[] = {
+        // The plain-HTTP port serves the same file: only the scheme may stop it.
+        { http.GetString(), false },
+        { L"ftp://127.0.0.1/files/zelo-notes.txt", false },
+        { L"file:///C:/windows/win.ini", false },
+        { L"//127.0.0.1/files/zelo-notes.txt", false },
+        { L"https://", false },
+        { L"", false },
+        { upper.GetString(), true },
+    };
+    for (const auto& c : cases)
+    {
+        WriteWholeFile(target, "installed");
+        EXPECT_EQ(c.accepted, CUpdateHttp::Write2FILE(c.url, folder.Path(), L"zelo-notes.txt") != FALSE)
+            << CTextCodec::ToUtf8(c.url);
+        EXPECT_EQ(c.accepted, ReadWholeFile(target) != "installed") << CTextCodec::ToUtf8(c.url);
+        EXPECT_FALSE(FileExists(target + L".download")) << CTextCodec::ToUtf8(c.url);
+    }
+    size_t nPlain = 0;
+    for (const StandInRecord& record : StandIn::Records(tag))
+        nPlain += record.path.find("/files/") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1u, nPlain) << "only the https download may reach the service";
+}
+
 TEST_F(UpdateTest, UnsafeNamesAreRefusedBeforeAnyRequest)
 {
     const std::string tag = StandIn::UniqueTag("names");

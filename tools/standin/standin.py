@@ -13,6 +13,8 @@ stand-in behaves for that request, so that tests running side by side never shar
   malformed      the body is cut-off JSON
   reject         "code" is "40001" with a message
   nocdn          the getInfo answer lacks "cdn"
+  httpcdn        the getInfo answer's "cdn" names the plain-HTTP port (same prefix), which
+                 serves the same files
   huge           a JSON answer of 6 MB
   cut            a download announces its full length but stops half-way
   stall          the status line and headers of a 200 announcing a body, then nothing:
@@ -47,7 +49,7 @@ import peers
 
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records"}
 MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
-              "huge", "cut", "stall", "redirect-http", "redirect-https"}
+              "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https"}
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "demo1234"
 
@@ -226,6 +228,9 @@ def make_handler(standin, secure):
                 answer = json.loads(standin.load_answer("getInfo.json", base, prefix))
                 if "nocdn" in modes:
                     del answer["cdn"]
+                if "httpcdn" in modes:
+                    answer["cdn"] = [base.replace("https://127.0.0.1:%d" % standin.https_port,
+                                                  "http://127.0.0.1:%d" % standin.http_port, 1)]
                 return self.send(200, json.dumps(answer, ensure_ascii=False))
             if api == "/v1/getFileList":
                 return self.send(200, standin.load_answer("getFileList.json", base, prefix))

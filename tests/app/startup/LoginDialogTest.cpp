@@ -7,6 +7,7 @@
 #include "framework/controls/CDuiEdit.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CEdit.h"
+#include "service/CRememberedLogin.h"
 #include "service/CTextCodec.h"
 #include "service/CredentialCipher.h"
 #include "service/QRN.h"
@@ -120,7 +121,11 @@ TEST_F(LoginDialogTest, RememberedLoginComesBackAndUncheckingForgetsIt)
     const CStringW strStoredAccount = Remembered(L"LOGIN_ID");
     EXPECT_STRNE(L"demo", strStoredAccount.GetString()) << "the account was stored in clear";
     EXPECT_STREQ(L"demo", DecryptStringW(strStoredAccount).GetString());
-    EXPECT_STREQ(L"demo1234", DecryptStringW(Remembered(L"LOGIN_ID_PWD")).GetString());
+    const CStringW strStoredPassword = Remembered(L"LOGIN_ID_PWD");
+    CStringW strPassword;
+    EXPECT_TRUE(CRememberedLogin::UnprotectPassword(strStoredPassword, strPassword))
+        << "the password is not protected for the user: " << CTextCodec::ToUtf8(strStoredPassword);
+    EXPECT_STREQ(L"demo1234", strPassword.GetString());
     wchar_t szCurrent[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, szCurrent);
     EXPECT_FALSE(FileExists(CStringW(szCurrent) + L"\\USER\\SET\\JXQLogin.ini")) << "written in the current folder";
@@ -212,5 +217,50 @@ TEST_F(LoginDialogTest, SwitchAndHeldSideButtonShowThePassword)
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(expected[i].bPassword, seen[i].bPassword) << "step " << i;
         EXPECT_STREQ(expected[i].strSwitch.GetString(), seen[i].strSwitch.GetString()) << "step " << i;
+    }
+}
+
+TEST_F(LoginDialogTest, RememberedPasswordOfAnEarlierBuildShowsOnceProtectedAndAnUnreadableOneNever)
+{
+    Connect(StandIn::UniqueTag("login-stored"));
+    const std::wstring strFile = ProgramFolder() + L"USER\\SET\\JXQLogin.ini";
+    ::CreateDirectoryW((ProgramFolder() + L"USER").c_str(), nullptr);
+    ::CreateDirectoryW((ProgramFolder() + L"USER\\SET").c_str(), nullptr);
+    const struct
+    {
+        const char* pszName;
+        CStringW strStored;
+        const wchar_t* pszShown;
+    } cases[] = {
+        // An earlier build's cipher form: shown, and the file holds the protected form after.
+        { "earlier build", EncryptStringW(L"demo1234"), L"demo1234" },
+        // Another user's or a damaged value: never shown, and gone from the file.
+        { "unreadable", L"dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA", L"" },
+    };
+    for (const auto& c : cases) {
+        ::WritePrivateProfileStringW(L"LOGIN", L"LOGIN_ID", EncryptStringW(L"demo"), strFile.c_str());
+        ::WritePrivateProfileStringW(L"LOGIN", L"LOGIN_ID_PWD", c.strStored, strFile.c_str());
+        CString strAccount, strPassword;
+        bool bPasswordChecked = true;
+        Script script;
+        script.Then("the remembered login is read", [] { return Edit(L"Login.ID.EdiPwds") != nullptr; }, [&] {
+            strAccount = Edit(L"Login.ID.EdiUsername")->GetTitle();
+            strPassword = Edit(L"Login.ID.EdiPwds")->GetTitle();
+            bPasswordChecked = Checked(L"Login.chkRemPwds");
+        });
+        Leave(script);
+        EXPECT_EQ(7, Run(script)) << c.pszName;
+        EXPECT_EQ("", script.Failure()) << c.pszName;
+        EXPECT_STREQ(L"demo", strAccount.GetString()) << c.pszName;
+        EXPECT_STREQ(c.pszShown, strPassword.GetString()) << c.pszName;
+        EXPECT_EQ(*c.pszShown != 0, bPasswordChecked) << c.pszName;
+        const CStringW strAfter = Remembered(L"LOGIN_ID_PWD");
+        if (*c.pszShown) {
+            CStringW strOpened;
+            EXPECT_TRUE(CRememberedLogin::UnprotectPassword(strAfter, strOpened)) << c.pszName << ": " << CTextCodec::ToUtf8(strAfter);
+            EXPECT_STREQ(c.pszShown, strOpened.GetString()) << c.pszName;
+        } else {
+            EXPECT_STREQ(L"<missing>", strAfter.GetString()) << c.pszName << ": the unreadable value stays in the file";
+        }
     }
 }

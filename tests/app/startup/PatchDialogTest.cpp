@@ -253,6 +253,10 @@ TEST_F(PatchDialogTest, FailuresEndWithTheFailureBoxAndCodeSeven)
         { "escape", L"更新 SYS/../../escaped.txt失敗 錯誤類型(4)", 4 },
         // No download base at all.
         { "emptycdn", L"更新 zelo-notes.txt失敗 錯誤類型(4)", 4 },
+        // A plain-http download base is refused before any request: neither the program
+        // nor a listed file may arrive unprotected.
+        { "enforce/httpcdn", L"檔案更新伺服器 Kestrava.exe失敗 錯誤類型(2)", 2 },
+        { "httpcdn", L"更新 zelo-notes.txt失敗 錯誤類型(4)", 4 },
     };
     for (const auto& c : cases) {
         const std::string strTag = StandIn::UniqueTag("patch-fail");
@@ -269,9 +273,11 @@ TEST_F(PatchDialogTest, FailuresEndWithTheFailureBoxAndCodeSeven)
         EXPECT_EQ("installed program", File(L"Kestrava.exe")) << c.pszWords;
         EXPECT_FALSE(FileExists((ProgramFolder() + L"..\\..\\escaped.txt").c_str())) << c.pszWords;
         EXPECT_FALSE(FileExists((ProgramFolder() + L"..\\escaped.txt").c_str())) << c.pszWords;
+        EXPECT_FALSE(FileExists((ProgramFolder() + L"zelo-notes.txt").c_str())) << c.pszWords;
         EXPECT_STREQ(L"<missing>", Note(L"VerInfo", L"ver").GetString()) << c.pszWords;
-        if (c.nErrorType == 4 && std::string(c.pszWords) == "escape")
-            EXPECT_EQ(0u, Downloads(strTag)) << "the refused name reached the service";
+        if (std::string(c.pszWords) == "escape" || std::string(c.pszWords).find("httpcdn") != std::string::npos) {
+            EXPECT_EQ(0u, Downloads(strTag)) << c.pszWords << ": the refused download reached the service";
+        }
     }
 }
 
