@@ -356,17 +356,23 @@ void CDuiGridCtrl::CalcRowsPos()
     }
 }
 
+// The scroll position maps onto the rows that pass the view, not onto pixels: the row is
+// brought into view by the offset it needs, turned into the position that gives it.
 BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL bRedraw)
 {
     if (nRow >= m_nFirstViewRow && nRow <= m_nLastViewRow)
         return TRUE;
     const int nRowHeight = GetRowHeight();
-    if (nRow > m_nLastViewRow) {
-        const int nRows = nRow - (m_rc.Height() - m_nHeaderHeight) / nRowHeight + 2;
-        m_pScrollV->SetScrollCurrentPos(nRowHeight * std::max(nRows, 0));
-    } else {
-        m_pScrollV->SetScrollCurrentPos(nRowHeight * nRow);
-    }
+    const int nBody = m_rc.Height() - m_nHeaderHeight;
+    const int nPageStart = IsPaging() ? (m_nCurrentPage - 1) * m_nPageRowSize : 0;
+    const long long nRows = IsPaging() ? m_data.RowsOnPage(m_nPageRowSize, m_nCurrentPage) : GetRowCount();
+    const long long nPass = nRows * nRowHeight - nBody;   // the pixels the view can move
+    const long long nRange = m_pScrollV->GetScrollMaxRange();
+    const long long nIndex = nRow - nPageStart;
+    long long nOffset = nRow > m_nLastViewRow ? (nIndex + 1) * nRowHeight - nBody : nIndex * nRowHeight;
+    nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
+    if (nPass > 0 && nRange > 0)
+        m_pScrollV->SetScrollCurrentPos(static_cast<int>((nOffset * nRange + nPass - 1) / nPass));
     if (bRedraw)
         UpdateControl(TRUE);
     return TRUE;

@@ -328,8 +328,12 @@ BOOL CGridInput::LButtonUp(UINT /*nFlags*/, CPoint point)
     if (!g.m_bIsDisable && g.m_bEnableModifyColumn) {
         const BOOL bDragging = g.m_nDragColumnState == 2;
         g.m_nDragColumnState = PtInColumnEdge(point) != -1 ? 1 : 0;
-        if (bDragging && g.m_nDragColumn != -1)
+        if (bDragging && g.m_nDragColumn != -1) {
             DragColumnEdge(g.m_nDragColumn, g.m_nVirtualLeft - g.m_rc.left + point.x);
+            // The release that ends a resize is no click on the title beneath it.
+            g.m_nDragColumn = -1;
+            return TRUE;
+        }
     }
     g.m_nDragColumn = -1;
 
