@@ -184,7 +184,7 @@ int CDuiGridCtrl::InsertColumn(int nColumn, CString strTitle, int nWidth, Gdiplu
     m_data.InsertColumn(nColumn, std::move(column));
     m_data.LayoutColumns(m_rc.Width());
     UpdateHorizontalScroll();
-    UpdateControl(TRUE);
+    Redraw();
     return 1;
 }
 
@@ -233,7 +233,7 @@ int CDuiGridCtrl::InsertRowInfo(int nRow, GridRowInfo rowInfo)
             ++m_nHoverRow;
     }
     CalcRowsPos();
-    UpdateControl(TRUE);
+    Redraw();
     return nIndex;
 }
 
@@ -249,7 +249,7 @@ void CDuiGridCtrl::SetSubItem(int nRow, int nItem, CString strTitle, CString str
     pItem->nImageIndex = nImageIndex;
     pItem->clrText = clrText;
     TakeImage(strImage, nImageIndex, pItem->pImage, pItem->sizeImage);
-    UpdateControl(TRUE);
+    Redraw();
 }
 
 void CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, CString strLink, CString strLinkAction, int nImageIndex,
@@ -264,7 +264,7 @@ void CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, CString strLink, CString 
     pItem->nImageIndex = nImageIndex;
     pItem->clrText = clrText;
     TakeImage(strImage, nImageIndex, pItem->pImage, pItem->sizeImage);
-    UpdateControl(TRUE);
+    Redraw();
 }
 
 GridItemInfo* CDuiGridCtrl::GetGridItemInfo(int nRow, int nItem)
@@ -313,6 +313,12 @@ int CDuiGridCtrl::SetColumnWidth(int nColumn, int nWidth, int nNextWidth)
     return m_data.GetColumn(nColumn)->rcHeader.Width();
 }
 
+void CDuiGridCtrl::Redraw()
+{
+    if (m_bUpdate)
+        UpdateControl(TRUE);
+}
+
 void CDuiGridCtrl::UpdateHorizontalScroll()
 {
     const int nTotal = GetTotalColumnWidth();
@@ -333,8 +339,10 @@ void CDuiGridCtrl::CalcRowsPos()
     const int nBodyHeight = m_rc.Height() - m_nHeaderHeight;
     const int nRange = static_cast<int>(std::min<long long>(nAllHeight, INT_MAX));
     m_pScrollV->SetControlVisible(nAllHeight > nBodyHeight);
-    m_pScrollV->SetScrollMaxRange(nRange);
-    m_pScrollV->SetScrollRowRange(nRowHeight);
+    if (m_pScrollV->GetScrollMaxRange() != nRange)
+        m_pScrollV->SetScrollMaxRange(nRange);
+    if (m_pScrollV->GetScrollRowRange() != nRowHeight)
+        m_pScrollV->SetScrollRowRange(nRowHeight);
 
     m_rcPageNum = m_rcPageUp = m_rcPageDown = CRect();
     if (!IsPaging())

@@ -134,6 +134,10 @@ protected:
     void UpdateHorizontalScroll();
     void RunLinkAction(int nRow, int nItem);
     void OpenPagePopup();
+    // Asks for a repaint with a fresh picture, once: while one is pending (the picture is
+    // marked stale and not drawn yet) a further change rides on it, so that filling a
+    // grid cell by cell costs no invalidation per cell.
+    void Redraw();
     // Where a check box or an image of that height is drawn from the top of a box.
     int ImageOffset(int nBoxHeight, int nImageHeight) const;
     // Where the row's check box lies (content coordinates), from its index; empty without one.

@@ -1,6 +1,7 @@
 #include "framework/rich/CGridData.h"
 #include <algorithm>
 #include <cwchar>
+#include <type_traits>
 
 // attributes
 
@@ -138,14 +139,24 @@ GridItemInfo* CGridData::PrepareItem(int nRow, int nColumn, BOOL bFillerTitleFon
 
 namespace {
 
-const wchar_t kEmptyText[] = L"";
-
+// A row's sort key: its cell, and its title copied into one buffer in row order, so that
+// the comparisons walk memory that lies together instead of every row's own strings.
 struct SortKey
 {
     const GridItemInfo* pItem;
-    const wchar_t* pszTitle;
+    size_t nOffset;
+    int nLength;
     int nRow;
 };
+
+int CompareTitles(const std::vector<wchar_t>& texts, const SortKey& a, const SortKey& b)
+{
+    const int nCommon = std::min(a.nLength, b.nLength);
+    const int nResult = nCommon > 0 ? std::wmemcmp(&texts[a.nOffset], &texts[b.nOffset], static_cast<size_t>(nCommon)) : 0;
+    if (nResult != 0)
+        return nResult;
+    return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
+}
 
 } // namespace
 
@@ -163,12 +174,19 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
 
     std::vector<SortKey> keys;
     keys.reserve(static_cast<size_t>(nHigh - nLow + 1));
+    std::vector<wchar_t> texts;
     for (int i = nLow; i <= nHigh; ++i) {
         const GridItemInfo* pItem = GetItem(i, nColumn);
-        keys.push_back({ pItem, pItem ? pItem->strTitle.GetString() : kEmptyText, i });
+        SortKey key { pItem, texts.size(), 0, i };
+        if (pItem && !pfnCompare) {
+            key.nLength = pItem->strTitle.GetLength();
+            texts.insert(texts.end(), pItem->strTitle.GetString(), pItem->strTitle.GetString() + key.nLength);
+        }
+        keys.push_back(key);
     }
-    const auto order = [pfnCompare](const SortKey& a, const SortKey& b) {
-        return pfnCompare ? pfnCompare(a.pItem, b.pItem) : std::wcscmp(a.pszTitle, b.pszTitle);
+    texts.push_back(L'\0');
+    const auto order = [&](const SortKey& a, const SortKey& b) {
+        return pfnCompare ? pfnCompare(a.pItem, b.pItem) : CompareTitles(texts, a, b);
     };
     if (bAscending)
         std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return order(a, b) < 0; });
@@ -190,3 +208,5 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
     }
     return TRUE;
 }
+
+static_assert(std::is_nothrow_move_constructible<GridRowInfo>::value, "rows move when the list grows");

@@ -383,7 +383,8 @@ void CGridPainter::PlaceItemControls(GridItemInfo& item, int nItem, int x, int w
         const CRect rcControl = pControl->GetRect();
         const BOOL bInside = rcControl.top >= rc.top + g.m_nHeaderHeight && rcControl.bottom <= rc.bottom
             && rcControl.left >= rc.left && rcControl.right <= rc.right;
-        pControl->SetVisible(bInside);
+        if (pControl->GetVisible() != bInside)
+            pControl->SetControlVisible(bInside);
         m_placed.push_back(pControl);
     }
 }
@@ -393,8 +394,8 @@ void CGridPainter::PlaceItemControls(GridItemInfo& item, int nItem, int x, int w
 void CGridPainter::HideControlsOutOfView()
 {
     for (CControlBase* pControl : m_grid.m_vecItemControls) {
-        if (std::find(m_placed.begin(), m_placed.end(), pControl) == m_placed.end())
-            pControl->SetVisible(FALSE);
+        if (pControl->GetVisible() && std::find(m_placed.begin(), m_placed.end(), pControl) == m_placed.end())
+            pControl->SetControlVisible(FALSE);
     }
 }
 
