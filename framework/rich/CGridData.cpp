@@ -1,7 +1,6 @@
 #include "framework/rich/CGridData.h"
 #include <algorithm>
 #include <cwchar>
-#include <type_traits>
 
 // attributes
 
@@ -17,12 +16,12 @@ const GridColumnInfo* CGridData::GetColumn(int nColumn) const
 
 GridRowInfo* CGridData::GetRow(int nRow)
 {
-    return (nRow >= 0 && nRow < GetRowCount()) ? &m_vecRows[nRow] : nullptr;
+    return (nRow >= 0 && nRow < GetRowCount()) ? m_vecRows[nRow].get() : nullptr;
 }
 
 const GridRowInfo* CGridData::GetRow(int nRow) const
 {
-    return (nRow >= 0 && nRow < GetRowCount()) ? &m_vecRows[nRow] : nullptr;
+    return (nRow >= 0 && nRow < GetRowCount()) ? m_vecRows[nRow].get() : nullptr;
 }
 
 GridItemInfo* CGridData::GetItem(int nRow, int nColumn)
@@ -112,11 +111,12 @@ int CGridData::InsertColumn(int nIndex, GridColumnInfo column)
 
 int CGridData::InsertRow(int nIndex, GridRowInfo row)
 {
+    std::unique_ptr<GridRowInfo> pRow(new GridRowInfo(std::move(row)));
     if (nIndex >= 0 && nIndex < GetRowCount()) {
-        m_vecRows.insert(m_vecRows.begin() + nIndex, std::move(row));
+        m_vecRows.insert(m_vecRows.begin() + nIndex, std::move(pRow));
         return nIndex;
     }
-    m_vecRows.push_back(std::move(row));
+    m_vecRows.push_back(std::move(pRow));
     return GetRowCount() - 1;
 }
 
@@ -125,6 +125,9 @@ GridItemInfo* CGridData::PrepareItem(int nRow, int nColumn, BOOL bFillerTitleFon
     GridRowInfo* pRow = GetRow(nRow);
     if (!pRow || nColumn < 0 || nColumn >= GetColumnCount())
         return nullptr;
+    // A row's cells are made once for all its columns' worth of room, not regrown cell by cell.
+    if (pRow->vecItems.capacity() < static_cast<size_t>(GetColumnCount()))
+        pRow->vecItems.reserve(static_cast<size_t>(GetColumnCount()));
     while (static_cast<int>(pRow->vecItems.size()) <= nColumn) {
         GridItemInfo item;
         item.clrText = Gdiplus::Color(0);
@@ -151,10 +154,14 @@ struct SortKey
 
 int CompareTitles(const std::vector<wchar_t>& texts, const SortKey& a, const SortKey& b)
 {
+    // Code unit by code unit, as CString::Compare orders them.
+    const wchar_t* pA = texts.data() + a.nOffset;
+    const wchar_t* pB = texts.data() + b.nOffset;
     const int nCommon = std::min(a.nLength, b.nLength);
-    const int nResult = nCommon > 0 ? std::wmemcmp(&texts[a.nOffset], &texts[b.nOffset], static_cast<size_t>(nCommon)) : 0;
-    if (nResult != 0)
-        return nResult;
+    for (int i = 0; i < nCommon; ++i) {
+        if (pA[i] != pB[i])
+            return pA[i] < pB[i] ? -1 : 1;
+    }
     return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
 }
 
@@ -175,6 +182,8 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
     std::vector<SortKey> keys;
     keys.reserve(static_cast<size_t>(nHigh - nLow + 1));
     std::vector<wchar_t> texts;
+    if (!pfnCompare)
+        texts.reserve(static_cast<size_t>(nHigh - nLow + 1) * 8);
     for (int i = nLow; i <= nHigh; ++i) {
         const GridItemInfo* pItem = GetItem(i, nColumn);
         SortKey key { pItem, texts.size(), 0, i };
@@ -193,20 +202,33 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
     else
         std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return order(a, b) > 0; });
 
-    // The records move whole; the rows a caller follows go where their records went.
-    std::vector<GridRowInfo> sorted;
-    sorted.reserve(keys.size());
-    std::vector<int> newIndex(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
-        sorted.push_back(std::move(m_vecRows[keys[k].nRow]));
-        newIndex[keys[k].nRow - nLow] = nLow + static_cast<int>(k);
+    // The records move whole, in place, one cycle of the permutation after another; the rows
+    // a caller follows go where their records went.
+    const size_t nCount = keys.size();
+    std::vector<int> newIndex(nCount);
+    for (size_t k = 0; k < nCount; ++k)
+        newIndex[static_cast<size_t>(keys[k].nRow - nLow)] = nLow + static_cast<int>(k);
+    std::vector<bool> placed(nCount, false);
+    for (size_t nStart = 0; nStart < nCount; ++nStart) {
+        if (placed[nStart] || static_cast<size_t>(keys[nStart].nRow - nLow) == nStart) {
+            placed[nStart] = true;
+            continue;
+        }
+        std::unique_ptr<GridRowInfo> held = std::move(m_vecRows[nLow + nStart]);
+        size_t nAt = nStart;
+        for (;;) {
+            placed[nAt] = true;
+            const size_t nFrom = static_cast<size_t>(keys[nAt].nRow - nLow);
+            if (nFrom == nStart)
+                break;
+            m_vecRows[nLow + nAt] = std::move(m_vecRows[nLow + nFrom]);
+            nAt = nFrom;
+        }
+        m_vecRows[nLow + nAt] = std::move(held);
     }
-    std::move(sorted.begin(), sorted.end(), m_vecRows.begin() + nLow);
     for (int* pnRow : follow) {
         if (pnRow && *pnRow >= nLow && *pnRow <= nHigh)
             *pnRow = newIndex[*pnRow - nLow];
     }
     return TRUE;
 }
-
-static_assert(std::is_nothrow_move_constructible<GridRowInfo>::value, "rows move when the list grows");

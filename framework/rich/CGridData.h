@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/rich/GridRecords.h"
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // The columns and rows of a grid and the work on them that needs no window: insertion,
@@ -23,7 +24,7 @@ public:
     // The cell, or null when the row, the column or the cell does not exist.
     GridItemInfo* GetItem(int nRow, int nColumn);
     const GridItemInfo* GetItem(int nRow, int nColumn) const;
-    std::vector<GridRowInfo>& GetRows() { return m_vecRows; }
+    std::vector<std::unique_ptr<GridRowInfo>>& GetRows() { return m_vecRows; }
 
     // geometry
     // A -1 column counts as the rest of the control's width after the columns before it
@@ -53,6 +54,8 @@ public:
 private:
     // state
     std::vector<GridColumnInfo> m_vecColumns;
-    std::vector<GridRowInfo> m_vecRows;
+    // Each record lives in one place for its whole life: the list grows and sorts by moving
+    // pointers, never the records with their cells and strings.
+    std::vector<std::unique_ptr<GridRowInfo>> m_vecRows;
     int m_nRowHeight { 50 };
 };

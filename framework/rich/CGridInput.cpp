@@ -339,9 +339,9 @@ BOOL CGridInput::LButtonUp(UINT /*nFlags*/, CPoint point)
 
     if (InHeaderCheck(point)) {
         g.m_nHeaderCheck = g.m_nHeaderCheck == 1 ? 0 : 1;
-        for (GridRowInfo& row : g.m_data.GetRows()) {
-            if (row.nCheck != -1)
-                row.nCheck = g.m_nHeaderCheck;
+        for (const auto& pRow : g.m_data.GetRows()) {
+            if (pRow->nCheck != -1)
+                pRow->nCheck = g.m_nHeaderCheck;
         }
         g.SendMessage(CDuiGridCtrl::kNotifyCheck, static_cast<WPARAM>(-1), g.m_nHeaderCheck);
         g.UpdateControl(TRUE);
@@ -358,9 +358,9 @@ BOOL CGridInput::LButtonUp(UINT /*nFlags*/, CPoint point)
     if (nCheckRow != -1 && PtInRow(point, nCheckRow) && PtInRowCheck(point, nCheckRow)) {
         GridRowInfo& row = *g.m_data.GetRow(nCheckRow);
         if (g.m_bSingleCheck) {
-            for (GridRowInfo& other : g.m_data.GetRows()) {
-                if (other.nCheck != -1)
-                    other.nCheck = 0;
+            for (const auto& pOther : g.m_data.GetRows()) {
+                if (pOther->nCheck != -1)
+                    pOther->nCheck = 0;
             }
             row.nCheck = 1;
         } else {
