@@ -12,11 +12,14 @@ endif()
 
 # The commands that split ${in} into ${out} (stripped, may be ${in} itself) and the debug
 # file of the name ${name}; the debug file is written first, since the link records its CRC.
+# The sections are laid out on page boundaries in the file: Wine maps such an image from
+# the file and reads in only what is touched, where it copies an image of the usual 512-byte
+# layout whole into private memory (the program's cursor resources alone are 5 MiB).
 function(zelo_split_debug_commands var in out name)
   set(debug "${ZELO_DEBUG_DIR}/${name}.debug")
   set(${var}
     COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "${in}" "${debug}"
-    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=${debug}" "${in}" "${out}"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=${debug}" --file-alignment 4096 "${in}" "${out}"
     PARENT_SCOPE)
 endfunction()
 

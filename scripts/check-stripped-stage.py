@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every program file and DLL of a staged program folder is stripped and names
 its debug file: no .debug_* section, a .gnu_debuglink section whose file exists in the
-debug folder and whose CRC matches that file's.
+debug folder and whose CRC matches that file's, and sections laid out on 4096-byte pages
+in the file (so that Wine maps the image rather than copying it whole).
 Usage: check-stripped-stage.py OBJDUMP STAGE DEBUG_FOLDER"""
 import os
 import re
@@ -14,6 +15,12 @@ import zlib
 def sections(objdump, path):
     out = subprocess.run([objdump, "-h", path], capture_output=True, text=True, check=True).stdout
     return re.findall(r"^\s*\d+\s+(\S+)", out, re.M)
+
+
+def file_alignment(objdump, path):
+    out = subprocess.run([objdump, "-p", path], capture_output=True, text=True, check=True).stdout
+    m = re.search(r"^FileAlignment\s+([0-9a-fA-F]+)", out, re.M)
+    return int(m.group(1), 16) if m else None
 
 
 def debuglink(objdump, path, names):
@@ -47,6 +54,9 @@ def main(objdump, stage, debug_dir):
             left = [s for s in names if s.startswith(".debug")]
             if left:
                 faults.append(f"{rel}: carries {', '.join(left)}")
+            alignment = file_alignment(objdump, path)
+            if alignment != 4096:
+                faults.append(f"{rel}: file alignment {alignment}, not 4096")
             name, crc = debuglink(objdump, path, names)
             if name is None:
                 faults.append(f"{rel}: names no debug file")
