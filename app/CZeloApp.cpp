@@ -377,6 +377,8 @@ void CZeloApp::EndRun()
         EndUseTime();
     DuiSystem::Release();
     m_pMainWnd = nullptr;
+    // The dialogs that showed them are gone with the framework.
+    m_dragCursors.Release();
     m_modules.UnloadModules();
 }
 

@@ -4,6 +4,7 @@
 // dialog, then on the main skin package for the modules, the agreement note, the login
 // and the main window, then the end in order. It always returns FALSE: every loop of the
 // program is a dialog's modal loop.
+#include "app/CDragCursors.h"
 #include "app/CUseTime.h"
 #include "app/CWorkerThread.h"
 #include "app/CZeloModuleHost.h"
@@ -32,6 +33,8 @@ public:
     CZeloModuleHost& GetModuleHost() { return m_modules; }
     CArray<CWnd*, CWnd*>& GetViews() { return m_modules.GetViews(); }
     CUseTime& GetUseTime() { return m_useTime; }
+    // The drag cursors of every dialog, decoded on the first drag.
+    CDragCursors& GetDragCursors() { return m_dragCursors; }
     // The program's folder (of the program file, never the current folder), no trailing "\".
     static CString GetProgramFolder();
     // How the dump sender and the probe are asked to stop; their modules set these.
@@ -55,6 +58,8 @@ public:
     void StartUseTime() { m_useTime.StartUseTime(); }
     void EndUseTime() { m_useTime.EndUseTime(); }
     void StopDumpThread();
+    // The end of every run, whichever step it stopped at.
+    void EndRun();
 
     // CWinApp overrides
     BOOL InitInstance() override;
@@ -72,7 +77,6 @@ private:
     BOOL RunCrashReport();
     void FillPlatformDescription();
     void StartProbe();
-    void EndRun();
     template <class THandler>
     BOOL ShowStartupDialog(LPCTSTR lpszTemplate, void (CZeloApp::*pfnBeforeModal)() = nullptr);
     void RestoreSplitLayout(CZeloMainDlg* pMain, int nMode);
@@ -88,6 +92,7 @@ private:
     // written on this thread only.
     checkconnect::_checkConnect m_checkConnect;
     CUseTime m_useTime;
+    CDragCursors m_dragCursors;
     CString m_strCommandArgument;
     BOOL m_bUseTimeStarted { FALSE };
 };

@@ -35,20 +35,9 @@ END_MESSAGE_MAP()
 
 CZeloDlg::CZeloDlg(UINT nIDTemplate, CWnd* pParent) : CDlgBase(nIDTemplate, pParent)
 {
-    HINSTANCE hInstance = AfxGetResourceHandle();
-    for (UINT i = 0; i < DragCursorCount; ++i)
-        m_hDragCursors[i] = static_cast<HCURSOR>(
-            ::LoadImageW(hInstance, MAKEINTRESOURCEW(IDC_DRAG_FIRST + i), IMAGE_CURSOR, 256, 256, LR_DEFAULTCOLOR));
 }
 
-CZeloDlg::~CZeloDlg()
-{
-    for (HCURSOR& hCursor : m_hDragCursors) {
-        if (hCursor)
-            ::DestroyCursor(hCursor);
-        hCursor = nullptr;
-    }
-}
+CZeloDlg::~CZeloDlg() = default;
 
 UINT CZeloDlg::DragCursorResource(const CString& strTitle)
 {
@@ -60,8 +49,10 @@ UINT CZeloDlg::DragCursorResource(const CString& strTitle)
 
 HCURSOR CZeloDlg::GetDragCursor(const CString& strTitle) const
 {
+    // The program's one set of drag cursors, decoded by the first drag that needs one.
     const UINT nResource = DragCursorResource(strTitle);
-    return nResource ? m_hDragCursors[nResource - IDC_DRAG_FIRST] : nullptr;
+    CZeloApp* pApp = CZeloApp::GetApp();
+    return nResource && pApp ? pApp->GetDragCursors().Get(nResource) : nullptr;
 }
 
 CZeloModuleHost* CZeloDlg::Modules()

@@ -11,14 +11,13 @@ class CZeloModuleHost;
 class CZeloDlg : public CDlgBase
 {
 public:
-    enum { DragCursorCount = 19 };
-
     // construction
     CZeloDlg(UINT nIDTemplate, CWnd* pParent = nullptr);
     ~CZeloDlg() override;
 
     // attributes
     // The drag cursor of a function title (compared whole, case-sensitively), or null.
+    // The application object owns the cursors; without one there is none.
     HCURSOR GetDragCursor(const CString& strTitle) const;
     // The cursor resource of a function title, 0 when the title has none.
     static UINT DragCursorResource(const CString& strTitle);
@@ -49,6 +48,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     // state
-    HCURSOR m_hDragCursors[DragCursorCount] {};   // owned; index = resource id - 142
     HICON m_hIcon { nullptr };                     // shared resource icon
 };

@@ -1,5 +1,7 @@
 # The staged program folder: the program, its DLLs and the shared C++ runtime beside it,
 # and the folders the program expects at run time. Run command and tests use it alike.
+# Every binary in it is stripped, its debug information kept beside the build.
+include("${CMAKE_CURRENT_LIST_DIR}/ZeloStrip.cmake")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(ZELO_LIBGCC_DLL "libgcc_s_seh-1.dll")
@@ -23,7 +25,7 @@ foreach(lib zelo::crypto zelo::ssl zelo::curl zelo::pugixml zelo::zlib)
 endforeach()
 
 file(MAKE_DIRECTORY "${ZELO_STAGE}/SYS/DLL" "${ZELO_STAGE}/SYS/SET" "${ZELO_STAGE}/SYS/DMP" "${ZELO_STAGE}/USER")
-file(COPY ${ZELO_RUNTIME_DLLS} DESTINATION "${ZELO_STAGE}")
+zelo_stage_stripped_copies(zelo_stage_runtime "${ZELO_STAGE}" ${ZELO_RUNTIME_DLLS})
 
 # The CA bundle that libcurl checks service certificates against: the machine's public
 # roots, plus the local test CA when the set-up has made one.

@@ -7,8 +7,16 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb.sh"
 "$here/setup.sh" x86_64-w64-mingw32
 "$here/build.sh" x86_64
-export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix" ZELO_STAGE="$ZELO_BUILD/x86_64/stage"
-"$here/wine-prefix.sh" "$WINEPREFIX"
+export ZELO_STAGE="$ZELO_BUILD/x86_64/stage"
+# A private Xvfb has no window manager: Wine then waits for one (2 s at every hide and
+# destroy of a managed window), which no desktop does; its windows are unmanaged there.
+if [ -z "${DISPLAY:-}" ]; then
+  export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix-xvfb" ZELO_WINE_UNMANAGED=1
+  "$here/wine-prefix.sh" "$WINEPREFIX" unmanaged
+else
+  export WINEPREFIX="$ZELO_BUILD/x86_64/wineprefix"
+  "$here/wine-prefix.sh" "$WINEPREFIX"
+fi
 zelo_ensure_display
 # The program's start-up bench talks to the stand-in service on loopback.
 case "bench_app_startup" in *"${1:-}"*)

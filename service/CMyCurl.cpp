@@ -1,6 +1,8 @@
 #include "service/CMyCurl.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,10 +16,36 @@ namespace {
 
 std::string g_strCaBundle;
 std::once_flag g_curlSetUp;
+// The trusted roots, read from the bundle once per process: parsing some 150 certificates
+// costs about a second under Wine, which every request paid when each handle read the file.
+X509_STORE* g_pCaStore = nullptr;
+std::once_flag g_caStoreLoaded;
 
 void GlobalCleanup()
 {
     curl_global_cleanup();
+}
+
+X509_STORE* SharedCaStore()
+{
+    std::call_once(g_caStoreLoaded, [] {
+        X509_STORE* pStore = X509_STORE_new();
+        if (pStore && X509_STORE_load_file(pStore, g_strCaBundle.c_str()) != 1) {
+            X509_STORE_free(pStore);
+            pStore = nullptr;
+        }
+        g_pCaStore = pStore;
+    });
+    return g_pCaStore;
+}
+
+// Each TLS context of a handle verifies against the shared store. Without the bundle no
+// store is set and every peer is refused, as a missing CA file was before.
+CURLcode UseSharedCaStore(CURL* /*hCurl*/, void* pSslContext, void* /*pUser*/)
+{
+    if (X509_STORE* pStore = SharedCaStore())
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(pSslContext), pStore);
+    return CURLE_OK;
 }
 
 // Runs once per process, before the first handle; later threads wait for it to finish.
@@ -74,7 +102,10 @@ CMyCurl::CMyCurl()
     curl_easy_setopt(m_hCurl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(m_hCurl, CURLOPT_SOCKOPTFUNCTION, &CMyCurl::SockoptCallback);
     curl_easy_setopt(m_hCurl, CURLOPT_SOCKOPTDATA, this);
-    curl_easy_setopt(m_hCurl, CURLOPT_CAINFO, g_strCaBundle.c_str());
+    // No CA file of curl's own: the handle takes the process's store (UseSharedCaStore).
+    curl_easy_setopt(m_hCurl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(m_hCurl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(m_hCurl, CURLOPT_SSL_CTX_FUNCTION, &UseSharedCaStore);
     curl_easy_setopt(m_hCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_hCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(m_hCurl, CURLOPT_AUTOREFERER, 1L);

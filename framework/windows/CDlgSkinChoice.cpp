@@ -12,6 +12,20 @@ const INT32 kKindColour = 1;
 const int kStoredColour = 1;
 const int kStoredFile = 2;
 
+// The file dialog's library is loaded only when a file is asked for: importing it would load
+// comdlg32, and through it the print spooler, into every process at start.
+BOOL AskOpenFileName(OPENFILENAMEW& ofn)
+{
+    typedef BOOL(WINAPI* PFN_GETOPENFILENAMEW)(LPOPENFILENAMEW);
+    HMODULE hLibrary = ::LoadLibraryW(L"comdlg32.dll");
+    if (!hLibrary)
+        return FALSE;
+    auto pfnGetOpenFileName = reinterpret_cast<PFN_GETOPENFILENAMEW>(::GetProcAddress(hLibrary, "GetOpenFileNameW"));
+    const BOOL bChosen = pfnGetOpenFileName ? pfnGetOpenFileName(&ofn) : FALSE;
+    ::FreeLibrary(hLibrary);
+    return bChosen;
+}
+
 } // namespace
 
 void CDlgSkinChoice::OnSkinPicture(UINT uCode, LPARAM lParam)
@@ -68,7 +82,7 @@ void CDlgSkinChoice::ChooseFile()
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     // The file dialog runs its own loop, in which anything may happen to the dialog.
     const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
-    const BOOL bChosen = ::GetOpenFileNameW(&ofn);
+    const BOOL bChosen = AskOpenFileName(ofn);
     if (!*alive || !bChosen)
         return;
     const CString strFile(szFile);

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -171,6 +172,46 @@ TEST(ZeloDlg, DragCursorBelongsToTheWholeFunctionTitle)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nResource, CZeloDlg::DragCursorResource(c.pszTitle)) << std::wstring(c.pszTitle).size();
+}
+
+// Nineteen 256x256 cursors are costly: building dialogs decodes none, the first drag of a
+// function decodes the set once for every dialog, and the end of the run releases it.
+TEST_F(AppControlsTest, DragCursorsAreDecodedOnceByTheFirstDragAndReleasedAtTheEnd)
+{
+    const wchar_t kFunctionXml[] =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        L"<dlg width=\"300\" height=\"200\" wnd-drag=\"0\"><body>"
+        L"<funcbtn name=\"fb.quote\" pos=\"10,10,130,40\" title=\"報價列表\" div=\"view_quote\" type=\"tab\""
+        L" xml=\"dlg_none\"/></body></dlg>";
+    const CDragCursors& cursors = m_pApp->GetDragCursors();
+    std::vector<CZeloDlg*> dialogs;
+    for (int i = 0; i < 3; ++i) {
+        auto* pDialog = dynamic_cast<CZeloDlg*>(DuiSystem::CreateDuiDialog(kFunctionXml, nullptr, L"drag", FALSE));
+        ASSERT_NE(nullptr, pDialog) << "the application's builder makes every dialog";
+        dialogs.push_back(pDialog);
+    }
+    EXPECT_EQ(0, cursors.GetLoadCount()) << "building a dialog decodes no drag cursor";
+
+    for (CZeloDlg* pDialog : dialogs) {
+        const HWND hWnd = pDialog->GetSafeHwnd();
+        const CRect rc = pDialog->GetControl(L"fb.quote")->GetRect();
+        const CPoint from = rc.CenterPoint();
+        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));   // the button under the mouse
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        for (int dx : { 20, 40, 60 })
+            ::SendMessageW(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + dx, from.y + 80));
+        EXPECT_TRUE(pDialog->IsDragging());
+        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(from.x + 60, from.y + 80));
+        EXPECT_FALSE(pDialog->IsDragging());
+    }
+    EXPECT_EQ(1, cursors.GetLoadCount()) << "one set of drag cursors for the whole run";
+    ASSERT_TRUE(cursors.IsLoaded());
+    EXPECT_NE(nullptr, dialogs[0]->GetDragCursor(L"報價列表")) << "the program's cursor resource";
+    EXPECT_EQ(dialogs[0]->GetDragCursor(L"帳務"), dialogs[2]->GetDragCursor(L"證券帳務"));
+
+    m_pApp->EndRun();
+    EXPECT_FALSE(cursors.IsLoaded()) << "the end of the run destroys the cursors";
+    EXPECT_EQ(1, cursors.GetLoadCount());
 }
 
 // The modules are told of the main window once per build: Init the first time, then
