@@ -1,16 +1,17 @@
 // Loading a panel of 10,000 pictures that all name one skin image, against one decode of
 // that image (its file read and decoded, the work each picture would do for itself).
-// Target: the panel loads in at most 100 times one decode, since the image is read and
-// decoded once and every picture takes a copy of the decoded image.
-#include "framework/objects/CDuiPanel.h"
+// Target: the pictures load in at most 100 times one decode, since the image is read and
+// decoded once and every picture draws the decoded pixels. The pictures' share is measured
+// as a dialog holding them against the same dialog with its panel empty, side by side.
+#include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
 #include <gdiplus.h>
+#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
@@ -20,7 +21,7 @@ const int kColumns = 10;
 const int kCellWidth = 40;
 const int kCellHeight = 30;
 const int kDecodeRounds = 50;
-const int kPanelRounds = 3;
+const int kDialogRounds = 3;
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -28,22 +29,39 @@ const char kResourceXml[] =
     "  <res type=\"img\" name=\"IDB_CELL\" file=\"bench_images_pkg\\cell.png\"/>\n"
     "</root>\n";
 
-const wchar_t kDialogXml[] = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"420\" height=\"320\""
-                             L" crbk=\"303840\" wnd-drag=\"0\"><body/></dlg>";
-
-// A panel file of kPictures pictures in rows of kColumns, each naming the one skin image.
-std::string PanelXml()
+// A dialog whose panel holds nPictures pictures in rows of kColumns, each naming the one
+// skin image.
+std::wstring DialogXml(int nPictures)
 {
-    std::string strXml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><div pos=\"10,10,410,310\" scroll=\"1\""
-                         " virtual-height=\""
-        + std::to_string(kPictures / kColumns * kCellHeight) + "\">";
-    for (int i = 0; i < kPictures; ++i) {
+    std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"420\" height=\"320\""
+                          L" crbk=\"303840\" wnd-drag=\"0\"><body><div name=\"list\" pos=\"10,10,410,310\""
+                          L" scroll=\"1\" virtual-height=\""
+        + std::to_wstring(kPictures / kColumns * kCellHeight) + L"\">";
+    for (int i = 0; i < nPictures; ++i) {
         const int x = (i % kColumns) * kCellWidth, y = (i / kColumns) * kCellHeight;
-        strXml += "<img pos=\"" + std::to_string(x) + "," + std::to_string(y) + "\" width=\""
-            + std::to_string(kCellWidth - 2) + "\" height=\"" + std::to_string(kCellHeight - 2)
-            + "\" image=\"skin:IDB_CELL\"/>";
+        strXml += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"\" width=\""
+            + std::to_wstring(kCellWidth - 2) + L"\" height=\"" + std::to_wstring(kCellHeight - 2)
+            + L"\" image=\"skin:IDB_CELL\"/>";
     }
-    return strXml + "</div>";
+    return strXml + L"</div></body></dlg>";
+}
+
+// Builds the dialog (what is timed), counts the pictures of its panel and closes it.
+size_t BuildDialog(const std::wstring& strXml, double& dSeconds)
+{
+    const double dStart = BenchSeconds();
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
+    dSeconds = BenchSeconds() - dStart;
+    if (!pDialog)
+        return 0;
+    size_t nPictures = 0;
+    if (CControlBase* pPanel = pDialog->GetControl(CString(L"list"))) {
+        for (CControlBase* pControl : pPanel->GetControls())
+            nPictures += pControl->IsClass(L"img") ? 1 : 0;
+    }
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    BenchPump();
+    return nPictures;
 }
 
 } // namespace
@@ -51,8 +69,7 @@ std::string PanelXml()
 int main()
 {
     const std::wstring strFolder = BenchScratchFolder(L"bench_images_pkg");
-    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml)
-        || !BenchWriteText(strFolder + L"pictures.xml", PanelXml()))
+    if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_images_pkg\\xml\\resource.xml", 1, 102, CString());
@@ -66,28 +83,29 @@ int main()
         delete pImage;
     });
 
-    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kDialogXml, nullptr, CString(), FALSE, 102, TRUE);
-    if (!pDialog || !pDialog->GetSafeHwnd())
-        return 1;
-    BenchPump();
+    const std::wstring strEmpty = DialogXml(0);
+    const std::wstring strFull = DialogXml(kPictures);
     size_t nLoaded = 0;
-    const double dPanel = BenchFastest(kPanelRounds, [&] {
-        std::unique_ptr<CControlBase> pPanel(
-            DuiSystem::CreateControlByName(L"div", pDialog->GetSafeHwnd(), pDialog));
-        static_cast<CDuiPanel*>(pPanel.get())->LoadXmlFile(L"bench_images_pkg\\pictures.xml");
-        nLoaded = 0;
-        for (CControlBase* pControl : pPanel->GetControls())
-            nLoaded += pControl->IsClass(L"img") ? 1 : 0;
-    });
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    BenchPump();
+    double dEmpty = 1e9, dFull = 1e9;
+    for (int i = 0; i < kDialogRounds; ++i) {
+        double dSeconds = 0;
+        BuildDialog(strEmpty, dSeconds);
+        dEmpty = std::min(dEmpty, dSeconds);
+        nLoaded = BuildDialog(strFull, dSeconds);
+        dFull = std::min(dFull, dSeconds);
+    }
     if (nLoaded != kPictures)
         return 1;
+    const double dPictures = dFull - dEmpty;
 
     std::printf("one decode of the %dx%d picture (file read and decoded), fastest of %d: %9.3f ms\n", kCellWidth,
         kCellHeight, kDecodeRounds, dDecode * 1000);
-    std::printf("loading a panel of %d pictures naming it, fastest of %d:       %9.3f ms  ratio %.0f (target <= 100)\n",
-        kPictures, kPanelRounds, dPanel * 1000, dPanel / dDecode);
+    std::printf("dialog with its panel empty, fastest of %d:                           %9.3f ms\n", kDialogRounds,
+        dEmpty * 1000);
+    std::printf("dialog with %d pictures naming it in the panel, fastest of %d:     %9.3f ms\n", kPictures,
+        kDialogRounds, dFull * 1000);
+    std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 100)\n", kPictures,
+        dPictures * 1000, dPictures / dDecode);
 
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));

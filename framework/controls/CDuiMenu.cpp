@@ -46,19 +46,6 @@ bool IsMenuItem(CControlBase* pControl)
     return pControl && pControl->IsClass(L"menuitem");
 }
 
-// The first "menu" element below pNode (each child before its following siblings) whose
-// name is strName.
-DuiXmlRef FindMenuElement(DuiXmlRef pNode, const CString& strName)
-{
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        if (wcscmp(child.name(), L"menu") == 0 && strName == child.attribute(L"name").value())
-            return child;
-        if (DuiXmlRef found = FindMenuElement(child, strName))
-            return found;
-    }
-    return DuiXmlRef();
-}
-
 int TextWidth(const CString& strFont, int nSize, int nStyle, const CString& strText)
 {
     if (strText.IsEmpty())
@@ -224,7 +211,7 @@ BOOL CDuiMenu::LoadXmlFile(CString strXmlFile, CString strSubItem)
 
 BOOL CDuiMenu::LoadSubMenu(DuiXmlRef pNode, CString strName)
 {
-    DuiXmlRef found = FindMenuElement(pNode, strName);
+    DuiXmlRef found = pNode.find_element(L"menu", L"name", strName);
     if (!found)
         return FALSE;
     m_strSubMenuName = strName;
@@ -233,21 +220,11 @@ BOOL CDuiMenu::LoadSubMenu(DuiXmlRef pNode, CString strName)
 
 void CDuiMenu::LoadMenuItems(DuiXmlRef pNode, CString strXmlFile)
 {
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = DuiSystem::CreateControlByName(child.name(), m_hWnd, this);
-        if (!pControl)
-            continue;
-        if (!pControl->Load(child)) {
-            delete pControl;
-            continue;
-        }
-        if (pControl->IsClass(L"area")) {
-            m_vecArea.push_back(pControl);
-            continue;
-        }
-        m_vecControl.push_back(pControl);
-        if (IsMenuItem(pControl))
-            static_cast<CMenuItem*>(pControl)->SetMenuXml(strXmlFile);
+    const size_t nBefore = m_vecControl.size();
+    m_controls.LoadChildren(pNode, [this](LPCTSTR lpszName) { return CreateControlByName(lpszName); }, TRUE);
+    for (size_t i = nBefore; i < m_vecControl.size(); ++i) {
+        if (IsMenuItem(m_vecControl[i]))
+            static_cast<CMenuItem*>(m_vecControl[i])->SetMenuXml(strXmlFile);
     }
 }
 
@@ -278,24 +255,15 @@ BOOL CDuiMenu::Load(DuiXmlRef pXmlElem, BOOL bLoadSubControls)
 void CDuiMenu::LoadItemElements(DuiXmlRef pNode)
 {
     UINT uNextID = kFirstShortItemID;
-    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
+    m_controls.LoadElements(pNode, [this, &uNextID](DuiXmlRef child) -> CControlBase* {
         const CString strTag = child.name();
         if (strTag == L"menu")
-            continue;
-        if (strTag != L"item") {
-            CControlBase* pControl = DuiSystem::CreateControlByName(strTag, m_hWnd, this);
-            if (!pControl)
-                continue;
-            if (!pControl->Load(child)) {
-                delete pControl;
-                continue;
-            }
-            (pControl->IsClass(L"area") ? m_vecArea : m_vecControl).push_back(pControl);
-            continue;
-        }
+            return nullptr;
+        if (strTag != L"item")
+            return CreateControlByName(strTag);
         if (CString(child.attribute(L"type").value()) == L"separator") {
             AddSeparator(-1);
-            continue;
+            return nullptr;
         }
         CString strTitle = child.attribute(L"title").value();
         ParseDuiString(strTitle);
@@ -304,7 +272,8 @@ void CDuiMenu::LoadItemElements(DuiXmlRef pNode)
             AddMenuItem(strTitle, uNextID++, strImage, 0, -1);
         else
             AddMenuItem(strTitle, uNextID++, static_cast<UINT>(_wtoi(strImage)), 0, -1);
-    }
+        return nullptr;
+    }, TRUE);
 }
 
 // items

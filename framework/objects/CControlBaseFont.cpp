@@ -191,9 +191,9 @@ void CControlBaseFont::SetFont(CString strFont, int nFontWidth, int nFontStyle)
 BOOL CControlBaseFont::SetImage(CString strImage)
 {
     DeleteImage();
-    Gdiplus::Image* pImage = nullptr;
-    DuiSystem::Instance()->LoadImageFile(strImage, m_nImageEcm, pImage);
-    return TakeImage(pImage);
+    // A skin picture is decoded once and shared by every control that shows it.
+    m_pSharedImage = DuiSystem::Instance()->GetSkinPackage().ShareImageFile(strImage, m_nImageEcm);
+    return TakeImage(m_pSharedImage.get());
 }
 
 BOOL CControlBaseFont::SetImage(UINT nResourceID, CString strType)
@@ -261,6 +261,9 @@ BOOL CControlBaseFont::TakeImage(Gdiplus::Image* pImage)
 
 void CControlBaseFont::DeleteImage()
 {
-    delete m_pImage;
+    if (m_pSharedImage)
+        m_pSharedImage.reset();
+    else
+        delete m_pImage;
     m_pImage = nullptr;
 }

@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBase.h"
 #include <gdiplus.h>
+#include <memory>
 
 // Horizontal and vertical alignment values of a control's text.
 #define DUI_ALIGN_LEFT 0x0000
@@ -72,6 +73,7 @@ protected:
     UINT m_uAlignment { DUI_ALIGN_LEFT };
     UINT m_uVAlignment { DUI_VALIGN_TOP };
     Gdiplus::Image* m_pImage { nullptr };
+    std::shared_ptr<Gdiplus::Image> m_pSharedImage;   // holds m_pImage when it is a shared skin picture
     CSize m_sizeImage { 0, 0 };             // one frame: image width / image count, image height
     int m_nImagePicCount { 4 };
     CString m_strSkin;

@@ -92,8 +92,13 @@ void CControlHost::Add(CControlBase* pControl)
 
 void CControlHost::LoadChildren(DuiXmlRef pNode, const Factory& create, BOOL bDropFailed)
 {
+    LoadElements(pNode, [&create](DuiXmlRef child) { return create(child.name()); }, bDropFailed);
+}
+
+void CControlHost::LoadElements(DuiXmlRef pNode, const ElementFactory& create, BOOL bDropFailed)
+{
     for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
-        CControlBase* pControl = create(child.name());
+        CControlBase* pControl = create(child);
         if (!pControl)
             continue;
         if (!pControl->Load(child) && bDropFailed) {

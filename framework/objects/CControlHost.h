@@ -23,6 +23,9 @@ public:
     // Makes the control of an element name (the window and parent are the container's);
     // null when no factory knows the name.
     typedef std::function<CControlBase*(LPCTSTR lpszName)> Factory;
+    // The same from the whole element, for a container that takes some elements another
+    // way (null for them).
+    typedef std::function<CControlBase*(DuiXmlRef element)> ElementFactory;
 
     // construction
     CControlHost() = default;
@@ -54,6 +57,7 @@ public:
     // it loads itself from the element and is added. A control whose loading fails is
     // deleted when bDropFailed, else kept.
     void LoadChildren(DuiXmlRef pNode, const Factory& create, BOOL bDropFailed);
+    void LoadElements(DuiXmlRef pNode, const ElementFactory& create, BOOL bDropFailed);
     // Takes a control out of the controls and deletes it; FALSE when it is none of them.
     BOOL Remove(CControlBase* pControl);
     // Deletes every control, then every area.

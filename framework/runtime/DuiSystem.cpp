@@ -40,6 +40,17 @@ const UINT g_uApplicationMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATI
 
 const WCHAR kZhTwFace[] = L"\u5FAE\u8EDF\u6B63\u9ED1\u9AD4";
 
+// How many controls deep an object lies in its window (itself included), counted no
+// further than the bound, so that the walk itself stays short.
+int NestingDepth(CDuiObject* pObject)
+{
+    int nDepth = 0;
+    for (; pObject && pObject->IsClass(L"control") && nDepth < DuiSystem::kMaxControlNesting;
+         pObject = static_cast<CControlBase*>(pObject)->GetParent())
+        ++nDepth;
+    return nDepth;
+}
+
 } // namespace
 
 // construction
@@ -430,11 +441,7 @@ void DuiSystem::LogEvent(int nLevel, LPCTSTR lpszFormat, ...)
 
 BOOL DuiSystem::LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*& pImage)
 {
-    pImage = nullptr;
-    std::vector<BYTE> buffer;
-    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
-        return FALSE;
-    return LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pImage);
+    return m_package.LoadImageFile(strFileName, bUseIcm, pImage);
 }
 
 BOOL DuiSystem::LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size)
@@ -475,6 +482,14 @@ CControlBase* DuiSystem::CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiOb
 {
     if (!lpszName || !*lpszName)
         return nullptr;
+    // Every element of a skin becomes a control here, below the one that loads it: a
+    // damaged or hostile skin nested thousands of levels deep stops at a fixed depth, its
+    // deeper elements skipped as a whole, before it can exhaust the stack.
+    if (NestingDepth(pParentObject) >= kMaxControlNesting) {
+        LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::CreateControlByName %s skipped, controls nested deeper than %d levels",
+            lpszName, kMaxControlNesting);
+        return nullptr;
+    }
     for (DuiControlFactory* pFactory : Instance()->m_vecControlFactory) {
         if (!pFactory->pfnCreateControl)
             continue;

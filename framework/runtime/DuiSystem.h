@@ -116,8 +116,12 @@ public:
     BOOL LoadIconFile(CString strFileName, HICON& hIcon);
 
     // operations: control factories
+    // How deep controls may nest in one window: an element below that depth is not built.
+    static constexpr int kMaxControlNesting = 256;
     void RegisterControlFactories();
     void AddControlFactory(DuiControlFactory* pFactory);
+    // The control of an element below pParentObject, or null (unknown name, or nested
+    // deeper than kMaxControlNesting; both logged).
     static CControlBase* CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiObject* pParentObject);
     void ReleaseControlFactories();
 

@@ -1,5 +1,6 @@
 #include "framework/skin/CDuiSkinPackage.h"
 #include "framework/drawing/DuiDpi.h"
+#include "framework/skin/DuiImageLoad.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "platform/CHandle.h"
 #include <algorithm>
@@ -17,6 +18,8 @@ const int kTableHashSize = 17;
 const int kMaxExpansions = 64;
 const int kMaxExpandedLength = 32768;
 const int kMaxIncludeDepth = 16;
+// How many XML files may be open at once, each loaded while reading the one before.
+const int kMaxXmlFileNesting = 32;
 
 bool FileExists(const CString& strPath)
 {
@@ -164,6 +167,8 @@ void CDuiSkinPackage::ClearTables()
     for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
         pTable->RemoveAll();
     m_mapFontPool.RemoveAll();
+    // The kept pictures go with the tables; images handed out keep their own pixels.
+    m_images.Clear();
     POSITION pos = m_mapMemFile.GetStartPosition();
     while (pos) {
         CString strName;
@@ -399,6 +404,21 @@ BOOL CDuiSkinPackage::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)
         if (m_mapXmlPool.Lookup(strFileName, strFile))
             strFileName = strFile;
     }
+    // A file read while others are still being read is loaded by one of them: a file that
+    // loads itself, directly or in a ring, stops here instead of recursing without end.
+    if (*m_pOpenXmlFiles >= kMaxXmlFileNesting) {
+        LogError(L"DuiSystem::LoadXmlFile %s failed, XML files nested deeper than %d levels",
+            strFileName.GetString(), kMaxXmlFileNesting);
+        return FALSE;
+    }
+    if (!ReadXmlFile(xmlDoc, strFileName))
+        return FALSE;
+    xmlDoc.CountAsOpen(m_pOpenXmlFiles);
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::ReadXmlFile(DuiXmlDoc& xmlDoc, const CString& strFileName)
+{
     CString strPath;
     if (FindOnDisk(strFileName, strPath)) {
         const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
@@ -507,4 +527,37 @@ BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffe
         return FALSE;
     buffer.assign(pByte, pByte + dwSize);
     return TRUE;
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(CString strFile, BOOL bUseIcm)
+{
+    std::unique_ptr<Gdiplus::Image> pUnkept;
+    if (std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept))
+        return pKept;
+    return std::shared_ptr<Gdiplus::Image>(pUnkept.release());
+}
+
+BOOL CDuiSkinPackage::LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    std::unique_ptr<Gdiplus::Image> pUnkept;
+    std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept);
+    // The caller owns what it gets: a copy of the kept picture (made without decoding).
+    pImage = pKept ? pKept->Clone() : pUnkept.release();
+    return pImage != nullptr;
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::FindOrDecodeImage(const CString& strFile, BOOL bUseIcm,
+    std::unique_ptr<Gdiplus::Image>& pUnkept)
+{
+    // A picture read before is served without going to the disk or the archive again.
+    if (std::shared_ptr<Gdiplus::Image> pKept = m_images.Find(strFile, bUseIcm))
+        return pKept;
+    std::vector<BYTE> buffer;
+    if (!LoadFileToBuffer(strFile, buffer) || buffer.empty())
+        return nullptr;
+    Gdiplus::Image* pDecoded = nullptr;
+    ++m_nImageDecodes;
+    LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pDecoded);
+    pUnkept.reset(pDecoded);
+    return m_images.Keep(strFile, bUseIcm, pUnkept);
 }

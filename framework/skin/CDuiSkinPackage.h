@@ -3,10 +3,12 @@
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/skin/IDuiSkinHost.h"
 #include "framework/skin/MemFileInfo.h"
+#include "framework/skin/CSkinImageCache.h"
 #include "framework/skin/SkinZip.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
+#include <memory>
 #include <vector>
 
 class DuiXmlDoc;
@@ -52,6 +54,9 @@ public:
     // Empties the tables, opens the package and reads its index (and the variant's).
     BOOL LoadResource();
     BOOL LoadResourceXml(CString strStyle, CString strResFile);
+    // A template of the table or an XML file of the package, parsed into the document.
+    // FALSE (logged) when it is not found or not parsed, and when the XML files being read
+    // already load one another too deep (a file that loads itself).
     BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
     // The member's bytes (owned by the member cache), or null.
     BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
@@ -59,6 +64,17 @@ public:
     void SetMemFile(CString strName, const MemFileInfo& info);
     // A file of the package: on disk under the root first, then in the archive.
     BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
+    // An image file of the package, found as LoadFileToBuffer finds it. Like an archive
+    // member, a picture is read and decoded once and served from then on from the kept
+    // picture (CSkinImageCache), until the tables are emptied. ShareImageFile hands out the
+    // picture to share (draw only, never change); LoadImageFile an image the caller owns
+    // (a copy of the kept picture, or a decode of its own when it is not kept). Null or
+    // FALSE when the file cannot be found or decoded.
+    std::shared_ptr<Gdiplus::Image> ShareImageFile(CString strFile, BOOL bUseIcm);
+    BOOL LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Image*& pImage);
+    // How many images this package has decoded so far.
+    UINT GetImageDecodeCount() const { return m_nImageDecodes; }
+    size_t GetKeptImageCount() const { return m_images.GetCount(); }
     void ClearTables();
     void CloseArchive();
 
@@ -68,6 +84,11 @@ private:
     BOOL OpenArchiveResource(UINT nResourceId);
     BOOL FindOnDisk(const CString& strName, CString& strPath);
     BOOL ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMember);
+    BOOL ReadXmlFile(DuiXmlDoc& xmlDoc, const CString& strFileName);
+    // The kept picture of the file; else null, with a decode of its own in pUnkept (null
+    // too when the file cannot be found or decoded).
+    std::shared_ptr<Gdiplus::Image> FindOrDecodeImage(const CString& strFile, BOOL bUseIcm,
+        std::unique_ptr<Gdiplus::Image>& pUnkept);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     void ApplyResourceEntry(const DuiXmlRef& entry);
     void ApplyFontEntry(const DuiXmlRef& entry);
@@ -88,6 +109,9 @@ private:
     CStringTable m_mapStringPool { 10 };
     CFontTable m_mapFontPool { 10 };
     CMemFileTable m_mapMemFile { 10 };
+    CSkinImageCache m_images;
+    UINT m_nImageDecodes { 0 };
     CString m_strCurStyle;
     int m_nIncludeDepth { 0 };
+    std::shared_ptr<int> m_pOpenXmlFiles { std::make_shared<int>(0) };   // shared with the documents
 };

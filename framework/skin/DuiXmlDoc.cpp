@@ -10,6 +10,22 @@ unsigned int WithoutAttributeWhitespaceConversion(unsigned int nOptions)
 
 } // namespace
 
+DuiXmlDoc::~DuiXmlDoc()
+{
+    if (m_pOpenCount)
+        --*m_pOpenCount;
+}
+
+void DuiXmlDoc::CountAsOpen(const std::shared_ptr<int>& pOpenCount)
+{
+    if (!pOpenCount || m_pOpenCount == pOpenCount)
+        return;
+    if (m_pOpenCount)
+        --*m_pOpenCount;
+    m_pOpenCount = pOpenCount;
+    ++*m_pOpenCount;
+}
+
 pugi::xml_parse_result DuiXmlDoc::load(const wchar_t* pszText, unsigned int nOptions)
 {
     if (!pszText) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/skin/DuiXmlRef.h"
+#include <memory>
 #include <pugixml.hpp>
 
 // Holds one parsed XML document; the handles taken from it live as long as it does.
@@ -9,6 +10,7 @@ class DUIKIT_API DuiXmlDoc
 public:
     // construction
     DuiXmlDoc() = default;
+    ~DuiXmlDoc();
     DuiXmlDoc(const DuiXmlDoc&) = delete;
     DuiXmlDoc& operator=(const DuiXmlDoc&) = delete;
 
@@ -17,10 +19,16 @@ public:
     pugi::xml_parse_result load_file(const wchar_t* pszPath, unsigned int nOptions,
         pugi::xml_encoding encoding = pugi::encoding_auto);
 
+    // Counts this document among the open ones of a counter until it is destroyed (once,
+    // however often it is loaded): the skin package bounds with it how deep XML files may
+    // load one another while they are being read.
+    void CountAsOpen(const std::shared_ptr<int>& pOpenCount);
+
     // attributes
     DuiXmlRef child(const wchar_t* pszName) const;
 
 private:
     // state
     pugi::xml_document m_doc;
+    std::shared_ptr<int> m_pOpenCount;
 };

@@ -1,4 +1,5 @@
 #include "framework/skin/DuiXmlRef.h"
+#include <cwchar>
 
 DuiXmlRef::DuiXmlRef(pugi::xml_node node)
     : m_nKind(KIND_NODE), m_pHandle(node.internal_object())
@@ -68,4 +69,14 @@ DuiXmlRef DuiXmlRef::next_sibling() const
 DuiXmlRef DuiXmlRef::next_sibling(const wchar_t* pszName) const
 {
     return DuiXmlRef(AsNode().next_sibling(pszName));
+}
+
+DuiXmlRef DuiXmlRef::find_element(const wchar_t* pszName, const wchar_t* pszAttribute, const wchar_t* pszValue) const
+{
+    if (!pszName || !pszAttribute || !pszValue)
+        return DuiXmlRef();
+    return DuiXmlRef(AsNode().find_node([&](pugi::xml_node node) {
+        return node.type() == pugi::node_element && wcscmp(node.name(), pszName) == 0
+            && wcscmp(node.attribute(pszAttribute).value(), pszValue) == 0;
+    }));
 }

@@ -28,6 +28,10 @@ public:
     DuiXmlRef first_child() const;
     DuiXmlRef next_sibling() const;
     DuiXmlRef next_sibling(const wchar_t* pszName) const;
+    // The first element below this one, in document order (each element before its
+    // following siblings), named pszName whose attribute pszAttribute is pszValue. The
+    // walk is a loop, so that no nesting depth can exhaust the stack.
+    DuiXmlRef find_element(const wchar_t* pszName, const wchar_t* pszAttribute, const wchar_t* pszValue) const;
 
 private:
     enum : uintptr_t { KIND_NODE = 0, KIND_ATTRIBUTE = 1 };

@@ -634,7 +634,10 @@ void CDlgBase::OnPaint()
 void CDlgBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 {
     MarkDirty(lpRect);
-    CDialog::InvalidateRect(lpRect, bErase);
+    // A hidden window is painted whole when it shows; asking the system for each control
+    // of a dialog being built costs a round trip apiece.
+    if (IsWindowVisible())
+        CDialog::InvalidateRect(lpRect, bErase);
 }
 
 void CDlgBase::Invalidate(BOOL bErase)

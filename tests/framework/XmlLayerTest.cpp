@@ -68,3 +68,31 @@ TEST(XmlLayer, MalformedTextFailsToParse)
     EXPECT_NE(doc.load_file(L"no\\such\\file.xml", pugi::parse_default).status, pugi::status_ok);
     EXPECT_NE(doc.load(nullptr, 0).status, pugi::status_ok);
 }
+
+TEST(XmlLayer, FindElementTakesTheFirstMatchInDocumentOrderAtAnyDepth)
+{
+    DuiXmlDoc doc;
+    ASSERT_EQ(doc.load(L"<menu><a><menu name=\"x\" v=\"inner\"/></a><menu name=\"x\" v=\"later\"/>"
+                       L"<menu name=\"y\"/><b name=\"y\"/></menu>",
+                  pugi::parse_default).status, pugi::status_ok);
+    const DuiXmlRef root = doc.child(L"menu");
+    // A child's descendants come before the child's following siblings.
+    EXPECT_STREQ(root.find_element(L"menu", L"name", L"x").attribute(L"v").value(), L"inner");
+    EXPECT_STREQ(root.find_element(L"b", L"name", L"y").value(), L"b");
+    EXPECT_FALSE(root.find_element(L"menu", L"name", L"z"));
+    EXPECT_FALSE(root.find_element(L"menu", L"name", nullptr));
+    EXPECT_FALSE(DuiXmlRef().find_element(L"menu", L"name", L"x"));
+
+    // Nested far deeper than any stack would follow call by call.
+    const int kDepth = 200000;
+    std::wstring strDeep = L"<menu>";
+    for (int i = 0; i < kDepth; ++i)
+        strDeep += L"<g>";
+    strDeep += L"<menu name=\"deep\"/>";
+    for (int i = 0; i < kDepth; ++i)
+        strDeep += L"</g>";
+    strDeep += L"</menu>";
+    DuiXmlDoc deep;
+    ASSERT_EQ(deep.load(strDeep.c_str(), pugi::parse_default).status, pugi::status_ok);
+    EXPECT_TRUE(deep.child(L"menu").find_element(L"menu", L"name", L"deep"));
+}

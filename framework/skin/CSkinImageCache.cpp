@@ -1,0 +1,79 @@
+#include "framework/skin/CSkinImageCache.h"
+#include <vector>
+
+namespace {
+
+// A picture larger than this is not kept: the cache would hold it for the package's life.
+const unsigned long long kMaxKeptImageBytes = 4ull * 1024 * 1024;
+// All kept pictures together; beyond it pictures are decoded for each asker, as they were.
+const unsigned long long kMaxKeptBytes = 64ull * 1024 * 1024;
+
+unsigned long long PixelBytesOf(Gdiplus::Image& image)
+{
+    return 4ull * image.GetWidth() * image.GetHeight();
+}
+
+bool IsStill(Gdiplus::Image& image)
+{
+    if (image.GetType() != Gdiplus::ImageTypeBitmap)
+        return false;
+    const UINT nDimensions = image.GetFrameDimensionsCount();
+    if (nDimensions == 0)
+        return true;
+    std::vector<GUID> dimensions(nDimensions);
+    if (image.GetFrameDimensionsList(dimensions.data(), nDimensions) != Gdiplus::Ok)
+        return false;
+    for (const GUID& dimension : dimensions) {
+        if (image.GetFrameCount(&dimension) > 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// construction
+
+CSkinImageCache::~CSkinImageCache()
+{
+    Clear();
+}
+
+// operations
+
+std::shared_ptr<Gdiplus::Image> CSkinImageCache::Find(const CString& strName, BOOL bUseIcm) const
+{
+    const auto it = m_mapImages.find(KeyOf(strName, bUseIcm));
+    return it == m_mapImages.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BOOL bUseIcm,
+    std::unique_ptr<Gdiplus::Image>& pDecoded)
+{
+    if (!pDecoded)
+        return nullptr;
+    const unsigned long long nBytes = PixelBytesOf(*pDecoded);
+    if (nBytes > kMaxKeptImageBytes || m_nKeptBytes + nBytes > kMaxKeptBytes || !IsStill(*pDecoded))
+        return nullptr;
+    std::shared_ptr<Gdiplus::Image>& pKept = m_mapImages[KeyOf(strName, bUseIcm)];
+    if (pKept)
+        m_nKeptBytes -= PixelBytesOf(*pKept);
+    pKept.reset(pDecoded.release());
+    m_nKeptBytes += nBytes;
+    return pKept;
+}
+
+void CSkinImageCache::Clear()
+{
+    m_mapImages.clear();
+    m_nKeptBytes = 0;
+}
+
+std::wstring CSkinImageCache::KeyOf(const CString& strName, BOOL bUseIcm)
+{
+    // One file by any spelling the package accepts: either case, either slash.
+    CString strKey = strName;
+    strKey.MakeLower();
+    strKey.Replace(L'/', L'\\');
+    return std::wstring(bUseIcm ? L"icm|" : L"|") + strKey.GetString();
+}
