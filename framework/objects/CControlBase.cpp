@@ -47,10 +47,10 @@ CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
 {
     if (hWnd)
         return dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd));
-    CDuiObject* pObject = pParent;
-    while (IsControlObject(pObject))
-        pObject = static_cast<CControlBase*>(pObject)->GetParent();
-    return IsDialogObject(pObject) ? static_cast<CDlgBase*>(pObject) : nullptr;
+    CDuiObject* pHolder = DuiObjectTree::FindUp(pParent, [](CDuiObject* pObject) {
+        return !IsControlObject(pObject);
+    });
+    return IsDialogObject(pHolder) ? static_cast<CDlgBase*>(pHolder) : nullptr;
 }
 
 bool IsTabCandidate(CControlBase* pControl)
@@ -514,21 +514,13 @@ CControlBase* CControlBase::GetControl(CString strName)
 
 CDlgBase* CControlBase::GetParentDialog(BOOL bThroughPopup)
 {
-    CDuiObject* pObject = m_pParentDuiObject;
-    while (pObject) {
-        if (IsDialogObject(pObject))
-            return static_cast<CDlgBase*>(pObject);
-        if (IsPopupObject(pObject)) {
-            if (!bThroughPopup)
-                return nullptr;
-            pObject = static_cast<CDlgPopup*>(pObject)->GetParentObject();
-            continue;
-        }
-        if (!IsControlObject(pObject))
-            return nullptr;
-        pObject = static_cast<CControlBase*>(pObject)->GetParent();
-    }
-    return nullptr;
+    // The walk passes controls, and popups when asked to; anything else ends it.
+    CDuiObject* pHolder = DuiObjectTree::FindUp(m_pParentDuiObject, [bThroughPopup](CDuiObject* pObject) {
+        if (IsControlObject(pObject))
+            return false;
+        return !(bThroughPopup && IsPopupObject(pObject));
+    });
+    return IsDialogObject(pHolder) ? static_cast<CDlgBase*>(pHolder) : nullptr;
 }
 
 IDuiHostWnd* CControlBase::GetParentPanelHost()
