@@ -28,11 +28,6 @@ const int kSubMenuArrowRoom = 20;
 const int kDefaultPadding = 2;
 const int kMaxIncludeDepth = 8;
 
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? S_FALSE : S_OK;
-}
-
 void ParseColorValue(Gdiplus::Color& clr, const CString& strValue)
 {
     if (strValue.Find(L',') >= 0)

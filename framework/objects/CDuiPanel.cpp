@@ -21,11 +21,6 @@ const WCHAR kDefaultTabTitle[] = L"分頁";
 const size_t kSplitTabClassChars = 25;
 const size_t kFirstContentChild = 2;    // after the two scroll bars
 
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? S_FALSE : S_OK;
-}
-
 bool IsScrollBar(CControlBase* pControl)
 {
     const UINT uID = pControl->GetID();

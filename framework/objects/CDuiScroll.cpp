@@ -22,11 +22,6 @@ const int kCellsAlong = 3;
 const int kStateDragging = 2;
 const WCHAR kSkinPrefix[] = L"skin:";
 
-HRESULT LoadingResult(BOOL bLoading)
-{
-    return bLoading ? S_FALSE : S_OK;
-}
-
 // Flat looks for a bar without a thumb image: the track, then normal, hover and dragging.
 const Gdiplus::ARGB kPlainCells[] = { 0x30A3AEB2, 0xFFC1C8CF, 0xFFA3AEB2, 0xFF8796A0 };
 
