@@ -1,8 +1,8 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/skin/DuiXmlRef.h"
-#include "framework/windows/CDuiWindowAttributes.h"
 #include "framework/windows/CDlgShadowStyle.h"
+#include "framework/windows/CDuiWindowAttributes.h"
 #include "platform/Win32.h"
 #include "platform/CRect.h"
 #include "platform/CSize.h"
