@@ -188,7 +188,7 @@ const GridItemInfo* CellOf(const GridRowInfo* pRow, int nColumn)
 // lies three loads deep (the record, its cells, the title's characters), each in its own
 // place on the heap once the rows have been sorted before: fetched one row after another
 // the loads would wait on memory in turn, asked for ahead they arrive together.
-const int kPrefetchDistance = 8;
+const int kPrefetchDistance = 16;
 
 // Reads the key of every row of [nLow, nLow + nCount) in order, the memory of each row
 // asked for ahead of its turn.
