@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,7 +26,7 @@ const int kGridWidth = 600;
 const int kGridHeight = 400;
 const int kRowHeight = 24;
 const int kPaintRounds = 60;
-const int kSortRounds = 3;
+const int kSortRounds = 5;
 
 const char kResourceXml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
 
@@ -136,15 +137,25 @@ int main()
         [&] { large.ScrollOnePageAndRepaint(); });
 
     // Sorting column 1 of the large grid, each round from the order of column 0, against a
-    // stable sort of the same keys in the same order.
-    double dSort = 1e9, dKeys = 1e9;
+    // stable sort of the same keys in the same order, already gathered in a vector: the
+    // CStrings the grid's titles are, ordered by CString::Compare as the grid orders them.
+    // The same keys again as views of those CStrings' texts (a pointer and a length each,
+    // compared inline) show the cheapest form a sort of these keys can take.
+    double dSort = 1e9, dKeys = 1e9, dViews = 1e9;
     for (int i = 0; i < kSortRounds; ++i) {
         large.pGrid->SortTextItems(0, TRUE);
         std::vector<CString> keys;
         keys.reserve(kLargeRows);
         for (int r = 0; r < kLargeRows; ++r)
             keys.push_back(large.pGrid->GetSubItemText(r, 1));
+        std::vector<std::wstring_view> views;
+        views.reserve(kLargeRows);
+        for (const CString& key : keys)
+            views.emplace_back(key.GetString(), static_cast<size_t>(key.GetLength()));
         double dStart = BenchSeconds();
+        std::stable_sort(views.begin(), views.end());
+        dViews = std::min(dViews, BenchSeconds() - dStart);
+        dStart = BenchSeconds();
         std::stable_sort(keys.begin(), keys.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
         dKeys = std::min(dKeys, BenchSeconds() - dStart);
         dStart = BenchSeconds();
@@ -183,6 +194,8 @@ int main()
     std::printf("sort by one text column:       %8.3f ms against stable_sort of the keys %8.3f ms  ratio %.2f"
                 " (target <= 3)\n",
         dSort * 1000, dKeys * 1000, dSort / dKeys);
+    std::printf("  the same keys as views of their texts:  stable_sort %8.3f ms  ratio %.2f\n", dViews * 1000,
+        dSort / dViews);
     std::printf("memory per row (%d text cells): %.0f bytes\n", kColumns,
         static_cast<double>(nAfter - nBefore) / kLargeRows);
     std::printf("a plain window's paint of one grid-size blit: %7.3f ms (Wine's share of either paint)\n",

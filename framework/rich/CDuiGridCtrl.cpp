@@ -237,33 +237,39 @@ int CDuiGridCtrl::InsertRowInfo(int nRow, GridRowInfo rowInfo)
     return nIndex;
 }
 
+GridItemInfo* CDuiGridCtrl::PrepareItemLook(int nRow, int nItem, int nImageIndex, Gdiplus::Color clrText,
+    const CString& strImage)
+{
+    GridItemInfo* pItem = m_data.PrepareItem(nRow, nItem, FALSE);
+    if (!pItem)
+        return nullptr;
+    pItem->nImageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    TakeImage(strImage, nImageIndex, pItem->pImage, pItem->sizeImage);
+    return pItem;
+}
+
 void CDuiGridCtrl::SetSubItem(int nRow, int nItem, CString strTitle, CString strContent, BOOL bUseTitleFont,
     int nImageIndex, Gdiplus::Color clrText, CString strImage)
 {
-    GridItemInfo* pItem = m_data.PrepareItem(nRow, nItem, FALSE);
+    GridItemInfo* pItem = PrepareItemLook(nRow, nItem, nImageIndex, clrText, strImage);
     if (!pItem)
         return;
     pItem->strTitle = strTitle;
     pItem->strContent = strContent;
     pItem->bUseTitleFont = bUseTitleFont;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    TakeImage(strImage, nImageIndex, pItem->pImage, pItem->sizeImage);
     Redraw();
 }
 
 void CDuiGridCtrl::SetSubItemLink(int nRow, int nItem, CString strLink, CString strLinkAction, int nImageIndex,
     Gdiplus::Color clrText, CString strImage)
 {
-    GridItemInfo* pItem = m_data.PrepareItem(nRow, nItem, FALSE);
+    GridItemInfo* pItem = PrepareItemLook(nRow, nItem, nImageIndex, clrText, strImage);
     if (!pItem)
         return;
     pItem->strLink = strLink;
     pItem->strLinkAction = strLinkAction;
     pItem->bSkinAction = FALSE;
-    pItem->nImageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    TakeImage(strImage, nImageIndex, pItem->pImage, pItem->sizeImage);
     Redraw();
 }
 

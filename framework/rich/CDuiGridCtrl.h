@@ -130,6 +130,8 @@ protected:
     HRESULT OnAttributeTitleFont(const CString& strValue, BOOL bLoading);
     // The own image of a row or cell from a file, else the strip's frame size for an index.
     void TakeImage(const CString& strImage, int nImageIndex, std::shared_ptr<Gdiplus::Image>& pImage, CSize& size);
+    // The cell (row, item) made ready, with the image and colour both setters give it.
+    GridItemInfo* PrepareItemLook(int nRow, int nItem, int nImageIndex, Gdiplus::Color clrText, const CString& strImage);
     // Shows the horizontal scroll bar when the columns pass the control's width.
     void UpdateHorizontalScroll();
     void RunLinkAction(int nRow, int nItem);

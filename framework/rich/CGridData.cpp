@@ -1,6 +1,9 @@
 #include "framework/rich/CGridData.h"
 #include <algorithm>
+#include <utility>
+#include <cstdint>
 #include <cwchar>
+#include <xmmintrin.h>
 
 // attributes
 
@@ -142,27 +145,106 @@ GridItemInfo* CGridData::PrepareItem(int nRow, int nColumn, BOOL bFillerTitleFon
 
 namespace {
 
-// A row's sort key: its cell, and its title copied into one buffer in row order, so that
+// A row's sort key for the titles: its title, copied into one buffer in row order, so that
 // the comparisons walk memory that lies together instead of every row's own strings.
-struct SortKey
+struct TitleKey
 {
-    const GridItemInfo* pItem;
-    size_t nOffset;
+    uint32_t nOffset;
     int nLength;
     int nRow;
 };
 
-int CompareTitles(const std::vector<wchar_t>& texts, const SortKey& a, const SortKey& b)
+// A row's sort key for a caller's comparison: its cell.
+struct ItemKey
+{
+    const GridItemInfo* pItem;
+    int nRow;
+};
+
+int CompareTitles(const wchar_t* pTexts, const TitleKey& a, const TitleKey& b)
 {
     // Code unit by code unit, as CString::Compare orders them.
-    const wchar_t* pA = texts.data() + a.nOffset;
-    const wchar_t* pB = texts.data() + b.nOffset;
+    const wchar_t* pA = pTexts + a.nOffset;
+    const wchar_t* pB = pTexts + b.nOffset;
     const int nCommon = std::min(a.nLength, b.nLength);
     for (int i = 0; i < nCommon; ++i) {
         if (pA[i] != pB[i])
             return pA[i] < pB[i] ? -1 : 1;
     }
     return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
+}
+
+inline void Prefetch(const void* p)
+{
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+}
+
+const GridItemInfo* CellOf(const GridRowInfo* pRow, int nColumn)
+{
+    return nColumn < static_cast<int>(pRow->vecItems.size()) ? &pRow->vecItems[static_cast<size_t>(nColumn)] : nullptr;
+}
+
+// How far ahead the gathering of keys asks for the memory of the rows still to come. A key
+// lies three loads deep (the record, its cells, the title's characters), each in its own
+// place on the heap once the rows have been sorted before: fetched one row after another
+// the loads would wait on memory in turn, asked for ahead they arrive together.
+const int kPrefetchDistance = 16;
+
+// Reads the key of every row of [nLow, nLow + nCount) in order, the memory of each row
+// asked for ahead of its turn.
+template <typename ReadKey>
+void GatherKeys(const std::vector<std::unique_ptr<GridRowInfo>>& rows, int nLow, int nCount, int nColumn,
+    BOOL bTitles, ReadKey readKey)
+{
+    const int d = kPrefetchDistance;
+    for (int k = 0; k < nCount; ++k) {
+        if (k + 3 * d < nCount)
+            Prefetch(&rows[static_cast<size_t>(nLow + k + 3 * d)]->vecItems);
+        if (k + 2 * d < nCount) {
+            const GridRowInfo* pRow = rows[static_cast<size_t>(nLow + k + 2 * d)].get();
+            if (nColumn < static_cast<int>(pRow->vecItems.size()))
+                Prefetch(&pRow->vecItems[static_cast<size_t>(nColumn)].strTitle);
+        }
+        if (bTitles && k + d < nCount) {
+            if (const GridItemInfo* pItem = CellOf(rows[static_cast<size_t>(nLow + k + d)].get(), nColumn))
+                Prefetch(pItem->strTitle.GetString());
+        }
+        readKey(k, CellOf(rows[static_cast<size_t>(nLow + k)].get(), nColumn));
+    }
+}
+
+// Sorts the keys by order (negative, zero, positive; equal keys keep their order) and puts
+// the records of the range in their order; the rows a caller follows go where their
+// records went.
+template <typename Key, typename Order>
+void SortAndPlace(std::vector<std::unique_ptr<GridRowInfo>>& rows, int nLow, std::vector<Key>& keys,
+    BOOL bAscending, Order order, std::initializer_list<int*> follow)
+{
+    if (bAscending)
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return order(a, b) < 0; });
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return order(a, b) > 0; });
+
+    // The records themselves stay where they are: only the pointers to them move.
+    std::vector<std::unique_ptr<GridRowInfo>> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(rows[static_cast<size_t>(key.nRow)]));
+    std::move(sorted.begin(), sorted.end(), rows.begin() + nLow);
+
+    std::vector<std::pair<int*, int>> followed;
+    for (int* pnRow : follow) {
+        if (pnRow && *pnRow >= nLow && *pnRow < nLow + static_cast<int>(keys.size()))
+            followed.emplace_back(pnRow, *pnRow);
+    }
+    if (followed.empty())
+        return;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        for (const std::pair<int*, int>& row : followed) {
+            if (keys[k].nRow == row.second)
+                *row.first = nLow + static_cast<int>(k);
+        }
+    }
 }
 
 } // namespace
@@ -178,57 +260,32 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
     nHigh = std::min(nHigh, GetRowCount() - 1);
     if (nHigh <= nLow)
         return FALSE;
+    const int nCount = nHigh - nLow + 1;
 
-    std::vector<SortKey> keys;
-    keys.reserve(static_cast<size_t>(nHigh - nLow + 1));
+    if (pfnCompare) {
+        std::vector<ItemKey> keys(static_cast<size_t>(nCount));
+        GatherKeys(m_vecRows, nLow, nCount, nColumn, FALSE, [&](int k, const GridItemInfo* pItem) {
+            keys[static_cast<size_t>(k)] = ItemKey { pItem, nLow + k };
+        });
+        SortAndPlace(m_vecRows, nLow, keys, bAscending,
+            [pfnCompare](const ItemKey& a, const ItemKey& b) { return pfnCompare(a.pItem, b.pItem); }, follow);
+        return TRUE;
+    }
+
+    std::vector<TitleKey> keys(static_cast<size_t>(nCount));
     std::vector<wchar_t> texts;
-    if (!pfnCompare)
-        texts.reserve(static_cast<size_t>(nHigh - nLow + 1) * 8);
-    for (int i = nLow; i <= nHigh; ++i) {
-        const GridItemInfo* pItem = GetItem(i, nColumn);
-        SortKey key { pItem, texts.size(), 0, i };
-        if (pItem && !pfnCompare) {
+    texts.reserve(static_cast<size_t>(nCount) * 8 + 1);
+    GatherKeys(m_vecRows, nLow, nCount, nColumn, TRUE, [&](int k, const GridItemInfo* pItem) {
+        TitleKey& key = keys[static_cast<size_t>(k)];
+        key = TitleKey { static_cast<uint32_t>(texts.size()), 0, nLow + k };
+        if (pItem) {
             key.nLength = pItem->strTitle.GetLength();
             texts.insert(texts.end(), pItem->strTitle.GetString(), pItem->strTitle.GetString() + key.nLength);
         }
-        keys.push_back(key);
-    }
+    });
     texts.push_back(L'\0');
-    const auto order = [&](const SortKey& a, const SortKey& b) {
-        return pfnCompare ? pfnCompare(a.pItem, b.pItem) : CompareTitles(texts, a, b);
-    };
-    if (bAscending)
-        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return order(a, b) < 0; });
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return order(a, b) > 0; });
-
-    // The records move whole, in place, one cycle of the permutation after another; the rows
-    // a caller follows go where their records went.
-    const size_t nCount = keys.size();
-    std::vector<int> newIndex(nCount);
-    for (size_t k = 0; k < nCount; ++k)
-        newIndex[static_cast<size_t>(keys[k].nRow - nLow)] = nLow + static_cast<int>(k);
-    std::vector<bool> placed(nCount, false);
-    for (size_t nStart = 0; nStart < nCount; ++nStart) {
-        if (placed[nStart] || static_cast<size_t>(keys[nStart].nRow - nLow) == nStart) {
-            placed[nStart] = true;
-            continue;
-        }
-        std::unique_ptr<GridRowInfo> held = std::move(m_vecRows[nLow + nStart]);
-        size_t nAt = nStart;
-        for (;;) {
-            placed[nAt] = true;
-            const size_t nFrom = static_cast<size_t>(keys[nAt].nRow - nLow);
-            if (nFrom == nStart)
-                break;
-            m_vecRows[nLow + nAt] = std::move(m_vecRows[nLow + nFrom]);
-            nAt = nFrom;
-        }
-        m_vecRows[nLow + nAt] = std::move(held);
-    }
-    for (int* pnRow : follow) {
-        if (pnRow && *pnRow >= nLow && *pnRow <= nHigh)
-            *pnRow = newIndex[*pnRow - nLow];
-    }
+    const wchar_t* pTexts = texts.data();
+    SortAndPlace(m_vecRows, nLow, keys, bAscending,
+        [pTexts](const TitleKey& a, const TitleKey& b) { return CompareTitles(pTexts, a, b); }, follow);
     return TRUE;
 }

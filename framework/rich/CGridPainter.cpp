@@ -123,6 +123,9 @@ void CGridPainter::DrawFace(CDC& dc)
     g.PrepareMemDC(dc, m_nContentWidth, m_nDrawHeight);
     if (!g.m_memDC.GetSafeHdc())
         return;
+    // Set again by this drawing when frozen columns stand over a sideways scroll.
+    g.m_nFixedHeaderWidth = 0;
+    g.m_nFixedBodyWidth = 0;
     DrawBackground(dc);
     {
         Tools tools(g, g.m_memDC.GetSafeHdc());

@@ -372,3 +372,20 @@ TEST_F(GridLoad, PaintingWithRowHeightZeroNeverDividesByZero)
     EXPECT_EQ(g.GetLastViewRow(), 1);
     EXPECT_TRUE(g.EnsureVisible(1, TRUE));
 }
+
+TEST_F(GridLoad, OnlyTheHeaderStripSortsSoAPressOnTheFirstRowNeverDoes)
+{
+    CDuiGridCtrl& g = *m_pGrid;
+    g.SetAttribute(L"sort-click", L"1", FALSE);
+    const CRect rc = g.GetRect();
+    // The first row lies within a row height of the top; a release there is no header click.
+    const CPoint ptFirstRow(rc.left + 100, rc.top + g.GetHeaderHeight() + 5);
+    g.OnControlLButtonUp(0, ptFirstRow);
+    EXPECT_EQ(g.GetSortColumn(), -1);
+    g.SetAttribute(L"header-height", L"0", FALSE);
+    g.OnControlLButtonUp(0, CPoint(rc.left + 100, rc.top + 5));
+    EXPECT_EQ(g.GetSortColumn(), -1) << "a grid without a header never sorts by a click";
+    g.SetAttribute(L"header-height", L"28", FALSE);
+    g.OnControlLButtonUp(0, CPoint(rc.left + 100, rc.top + 5));
+    EXPECT_EQ(g.GetSortColumn(), 1) << "the header's title sorts";
+}
