@@ -30,8 +30,8 @@ const char kResourceXml[] =
     "</root>\n";
 
 // A dialog whose panel holds nPictures pictures in rows of kColumns, each naming the one
-// skin image.
-std::wstring DialogXml(int nPictures)
+// skin image (or none, to tell the image's share from the pictures' own).
+std::wstring DialogXml(int nPictures, bool bImage = true)
 {
     std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"420\" height=\"320\""
                           L" crbk=\"303840\" wnd-drag=\"0\"><body><div name=\"list\" pos=\"10,10,410,310\""
@@ -41,7 +41,7 @@ std::wstring DialogXml(int nPictures)
         const int x = (i % kColumns) * kCellWidth, y = (i / kColumns) * kCellHeight;
         strXml += L"<img pos=\"" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"\" width=\""
             + std::to_wstring(kCellWidth - 2) + L"\" height=\"" + std::to_wstring(kCellHeight - 2)
-            + L"\" image=\"skin:IDB_CELL\"/>";
+            + (bImage ? L"\" image=\"skin:IDB_CELL\"/>" : L"\"/>");
     }
     return strXml + L"</div></body></dlg>";
 }
@@ -85,14 +85,17 @@ int main()
 
     const std::wstring strEmpty = DialogXml(0);
     const std::wstring strFull = DialogXml(kPictures);
+    const std::wstring strBare = DialogXml(kPictures, false);
     size_t nLoaded = 0;
-    double dEmpty = 1e9, dFull = 1e9;
+    double dEmpty = 1e9, dFull = 1e9, dBare = 1e9;
     for (int i = 0; i < kDialogRounds; ++i) {
         double dSeconds = 0;
         BuildDialog(strEmpty, dSeconds);
         dEmpty = std::min(dEmpty, dSeconds);
         nLoaded = BuildDialog(strFull, dSeconds);
         dFull = std::min(dFull, dSeconds);
+        BuildDialog(strBare, dSeconds);
+        dBare = std::min(dBare, dSeconds);
     }
     if (nLoaded != kPictures)
         return 1;
@@ -104,6 +107,8 @@ int main()
         dEmpty * 1000);
     std::printf("dialog with %d pictures naming it in the panel, fastest of %d:     %9.3f ms\n", kPictures,
         kDialogRounds, dFull * 1000);
+    std::printf("dialog with %d pictures naming no image, fastest of %d:       %9.3f ms\n", kPictures,
+        kDialogRounds, dBare * 1000);
     std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 100)\n", kPictures,
         dPictures * 1000, dPictures / dDecode);
 

@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiLayout.h"
+#include "framework/DuiDefines.h"
 #include "framework/controls/DuiControlImage.h"
 #include "framework/objects/DuiPosition.h"
 #include "framework/runtime/DuiSystem.h"
@@ -176,6 +177,7 @@ void CDuiLayout::LayoutDivs()
 void CDuiLayout::SetControlRect(CRect rc)
 {
     m_rc = rc;
+    ++m_nPlacements;
     const bool bVertical = m_nLayoutType == LAYOUT_TYPE_VERTICAL;
     if (m_nSplitWidth == 0)
         m_nSplitWidth = bVertical ? m_sizeSplit.cx : m_sizeSplit.cy;
@@ -204,6 +206,19 @@ void CDuiLayout::SetControlRect(CRect rc)
         }
         nAt += nSize + m_nSplitWidth;
     }
+}
+
+void CDuiLayout::OnPositionChange()
+{
+    // Placing the layout places every pane and walks the pane's subtree (SetControlRect).
+    // Walking the panes again, as a plain control does with its children, would double the
+    // work at every layout nested in a pane: exponential in the nesting depth.
+    const UINT nPlaced = m_nPlacements;
+    if (!m_strPos.IsEmpty())
+        OnAttributePosChange(m_strPos, FALSE);
+    if (m_nPlacements == nPlaced)
+        SetControlRect(m_rc);
+    CallDuiHandler(DuiKit::kNotifyPositionChange, m_rc.Width(), m_rc.Height());
 }
 
 void CDuiLayout::SetControlVisible(BOOL bIsVisible)

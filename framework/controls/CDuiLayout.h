@@ -51,6 +51,7 @@ public:
     // CControlBase overrides
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(CRect rc) override;
+    void OnPositionChange() override;
     void SetControlVisible(BOOL bIsVisible) override;
     void SetControlWndVisible(BOOL bIsVisible) override;
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
@@ -78,4 +79,5 @@ protected:
     CSize m_sizeSplit { 0, 0 };
     Gdiplus::Image* m_pImageThumb { nullptr };
     CSize m_sizeThumb { 0, 0 };
+    UINT m_nPlacements { 0 };           // how often SetControlRect has placed the panes
 };

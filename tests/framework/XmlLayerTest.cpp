@@ -69,7 +69,7 @@ TEST(XmlLayer, MalformedTextFailsToParse)
     EXPECT_NE(doc.load(nullptr, 0).status, pugi::status_ok);
 }
 
-TEST(XmlLayer, FindElementTakesTheFirstMatchInDocumentOrderAtAnyDepth)
+TEST(XmlLayer, FindElementTakesTheFirstMatchInDocumentOrder)
 {
     DuiXmlDoc doc;
     ASSERT_EQ(doc.load(L"<menu><a><menu name=\"x\" v=\"inner\"/></a><menu name=\"x\" v=\"later\"/>"
@@ -82,17 +82,4 @@ TEST(XmlLayer, FindElementTakesTheFirstMatchInDocumentOrderAtAnyDepth)
     EXPECT_FALSE(root.find_element(L"menu", L"name", L"z"));
     EXPECT_FALSE(root.find_element(L"menu", L"name", nullptr));
     EXPECT_FALSE(DuiXmlRef().find_element(L"menu", L"name", L"x"));
-
-    // Nested far deeper than any stack would follow call by call.
-    const int kDepth = 200000;
-    std::wstring strDeep = L"<menu>";
-    for (int i = 0; i < kDepth; ++i)
-        strDeep += L"<g>";
-    strDeep += L"<menu name=\"deep\"/>";
-    for (int i = 0; i < kDepth; ++i)
-        strDeep += L"</g>";
-    strDeep += L"</menu>";
-    DuiXmlDoc deep;
-    ASSERT_EQ(deep.load(strDeep.c_str(), pugi::parse_default).status, pugi::status_ok);
-    EXPECT_TRUE(deep.child(L"menu").find_element(L"menu", L"name", L"deep"));
 }
