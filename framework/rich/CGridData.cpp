@@ -174,6 +174,13 @@ int CompareTitles(const wchar_t* pTexts, const TitleKey& a, const TitleKey& b)
     return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
 }
 
+// A missing cell counts as an empty title.
+int CompareCellTitles(const GridItemInfo* pItem1, const GridItemInfo* pItem2)
+{
+    static const CString strNone;
+    return (pItem1 ? pItem1->strTitle : strNone).Compare(pItem2 ? pItem2->strTitle : strNone);
+}
+
 inline void Prefetch(const void* p)
 {
     _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
@@ -262,30 +269,35 @@ BOOL CGridData::SortRows(int nColumn, BOOL bAscending, int nLow, int nHigh, GRID
         return FALSE;
     const int nCount = nHigh - nLow + 1;
 
-    if (pfnCompare) {
-        std::vector<ItemKey> keys(static_cast<size_t>(nCount));
-        GatherKeys(m_vecRows, nLow, nCount, nColumn, FALSE, [&](int k, const GridItemInfo* pItem) {
-            keys[static_cast<size_t>(k)] = ItemKey { pItem, nLow + k };
+    if (!pfnCompare) {
+        std::vector<TitleKey> keys(static_cast<size_t>(nCount));
+        std::vector<wchar_t> texts;
+        texts.reserve(static_cast<size_t>(nCount) * 8 + 1);
+        GatherKeys(m_vecRows, nLow, nCount, nColumn, TRUE, [&](int k, const GridItemInfo* pItem) {
+            TitleKey& key = keys[static_cast<size_t>(k)];
+            key = TitleKey { static_cast<uint32_t>(texts.size()), 0, nLow + k };
+            if (pItem) {
+                key.nLength = pItem->strTitle.GetLength();
+                texts.insert(texts.end(), pItem->strTitle.GetString(), pItem->strTitle.GetString() + key.nLength);
+            }
         });
-        SortAndPlace(m_vecRows, nLow, keys, bAscending,
-            [pfnCompare](const ItemKey& a, const ItemKey& b) { return pfnCompare(a.pItem, b.pItem); }, follow);
-        return TRUE;
+        texts.push_back(L'\0');
+        if (texts.size() <= UINT32_MAX) {
+            const wchar_t* pTexts = texts.data();
+            SortAndPlace(m_vecRows, nLow, keys, bAscending,
+                [pTexts](const TitleKey& a, const TitleKey& b) { return CompareTitles(pTexts, a, b); }, follow);
+            return TRUE;
+        }
+        // Billions of characters do not fit the keys' offsets: the cells' own titles are
+        // compared instead, in the same order.
+        pfnCompare = CompareCellTitles;
     }
 
-    std::vector<TitleKey> keys(static_cast<size_t>(nCount));
-    std::vector<wchar_t> texts;
-    texts.reserve(static_cast<size_t>(nCount) * 8 + 1);
-    GatherKeys(m_vecRows, nLow, nCount, nColumn, TRUE, [&](int k, const GridItemInfo* pItem) {
-        TitleKey& key = keys[static_cast<size_t>(k)];
-        key = TitleKey { static_cast<uint32_t>(texts.size()), 0, nLow + k };
-        if (pItem) {
-            key.nLength = pItem->strTitle.GetLength();
-            texts.insert(texts.end(), pItem->strTitle.GetString(), pItem->strTitle.GetString() + key.nLength);
-        }
+    std::vector<ItemKey> keys(static_cast<size_t>(nCount));
+    GatherKeys(m_vecRows, nLow, nCount, nColumn, FALSE, [&](int k, const GridItemInfo* pItem) {
+        keys[static_cast<size_t>(k)] = ItemKey { pItem, nLow + k };
     });
-    texts.push_back(L'\0');
-    const wchar_t* pTexts = texts.data();
     SortAndPlace(m_vecRows, nLow, keys, bAscending,
-        [pTexts](const TitleKey& a, const TitleKey& b) { return CompareTitles(pTexts, a, b); }, follow);
+        [pfnCompare](const ItemKey& a, const ItemKey& b) { return pfnCompare(a.pItem, b.pItem); }, follow);
     return TRUE;
 }
