@@ -82,3 +82,26 @@ HWND BenchCreateBlitWindow(const RECT& rc, const BenchBlitSource* pSource)
     return ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
         rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, const_cast<BenchBlitSource*>(pSource));
 }
+
+double BenchPlainBlitPaint(const RECT& rc, int nRounds)
+{
+    const int nWidth = rc.right - rc.left, nHeight = rc.bottom - rc.top;
+    HDC hScreen = ::GetDC(nullptr);
+    HDC hMemDC = ::CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nWidth, nHeight);
+    HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
+    BenchBlitSource source;
+    source.hDC = hMemDC;
+    HWND hReference = BenchCreateBlitWindow(rc, &source);
+    BenchPump();
+    const double dPlain = BenchFastest(nRounds, [&] {
+        ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ::GdiFlush();
+    });
+    ::DestroyWindow(hReference);
+    ::SelectObject(hMemDC, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMemDC);
+    ::ReleaseDC(nullptr, hScreen);
+    return dPlain;
+}

@@ -61,3 +61,7 @@ struct BenchBlitSource {
 // A plain window whose paint is one copy from a bitmap: the least that any repaint of its
 // area through WM_PAINT can cost. The source is the caller's and outlives the window.
 HWND BenchCreateBlitWindow(const RECT& rc, const BenchBlitSource* pSource);
+
+// The fastest of nRounds repaints of such a plain window at rc, copying from a screen-compatible
+// bitmap of its size: Wine's own cost of a paint of that area, which either side of a bench pays.
+double BenchPlainBlitPaint(const RECT& rc, int nRounds);

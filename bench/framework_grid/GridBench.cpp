@@ -164,23 +164,7 @@ int main()
     }
 
     // A plain window of the grid's size whose paint is one blit: Wine's own cost of a paint.
-    HDC hScreen = ::GetDC(nullptr);
-    HDC hMemDC = ::CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, kGridWidth, kGridHeight);
-    HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
-    BenchBlitSource source;
-    source.hDC = hMemDC;
-    HWND hReference = BenchCreateBlitWindow(CRect(0, 440, kGridWidth, 440 + kGridHeight), &source);
-    BenchPump();
-    const double dPlain = BenchFastest(kPaintRounds, [&] {
-        ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::GdiFlush();
-    });
-    ::DestroyWindow(hReference);
-    ::SelectObject(hMemDC, hOld);
-    ::DeleteObject(hBitmap);
-    ::DeleteDC(hMemDC);
-    ::ReleaseDC(nullptr, hScreen);
+    const double dPlain = BenchPlainBlitPaint(CRect(0, 440, kGridWidth, 440 + kGridHeight), kPaintRounds);
 
     std::printf("grid %dx%d, %d text columns; %d rows against %d rows\n", kGridWidth, kGridHeight, kColumns,
         kLargeRows, kSmallRows);

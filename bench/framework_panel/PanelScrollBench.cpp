@@ -105,23 +105,7 @@ int main()
         [&] { full.ScrollOneLineAndRepaint(); });
 
     // A plain window of the panel's size whose paint is one blit: Wine's own cost of a paint.
-    HDC hScreen = ::GetDC(nullptr);
-    HDC hMemDC = ::CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, kPanelWidth, kPanelHeight);
-    HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
-    BenchBlitSource source;
-    source.hDC = hMemDC;
-    HWND hReference = BenchCreateBlitWindow(CRect(0, 400, kPanelWidth, 400 + kPanelHeight), &source);
-    BenchPump();
-    const double dPlain = BenchFastest(kRounds, [&] {
-        ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::GdiFlush();
-    });
-    ::DestroyWindow(hReference);
-    ::SelectObject(hMemDC, hOld);
-    ::DeleteObject(hBitmap);
-    ::DeleteDC(hMemDC);
-    ::ReleaseDC(nullptr, hScreen);
+    const double dPlain = BenchPlainBlitPaint(CRect(0, 400, kPanelWidth, 400 + kPanelHeight), kRounds);
 
     std::printf("panel %dx%d, fastest of %d rounds; loading 10,000 pictures (each reads its image): %.0f ms\n",
         kPanelWidth, kPanelHeight,
