@@ -21,12 +21,14 @@ CDuiObject* DuiObjectTree::GetHolder(CDuiObject* pObject)
 {
     if (!pObject)
         return nullptr;
+    // Controls first: nearly every step of a walk is one, and a control answers IsClass
+    // through its whole chain of class names before it says no.
+    if (pObject->IsClass(L"control"))
+        return static_cast<CControlBase*>(pObject)->GetParent();
     if (pObject->IsClass(L"dlg"))
         return static_cast<CDlgBase*>(pObject)->GetParentObject();
     if (pObject->IsClass(L"popup"))
         return static_cast<CDlgPopup*>(pObject)->GetParentObject();
-    if (pObject->IsClass(L"control"))
-        return static_cast<CControlBase*>(pObject)->GetParent();
     return nullptr;
 }
 
