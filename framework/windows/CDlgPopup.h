@@ -6,6 +6,10 @@
 #include "framework/windows/CComposedPicture.h"
 #include "framework/windows/CDuiWindowAttributes.h"
 #include "framework/windows/CInputRouter.h"
+#include "framework/windows/CPopupBackground.h"
+#include "framework/windows/CPopupInput.h"
+#include "framework/windows/CPopupLifetime.h"
+#include "framework/windows/CPopupPicture.h"
 #include "platform/CWnd.h"
 #include "platform/CDC.h"
 #include <gdiplus.h>
@@ -16,16 +20,16 @@ class CControlBase;
 
 // The base of every popup window of the framework (menus, drop-down lists, the skin
 // chooser): a borderless top-level window of its own that holds windowless controls loaded
-// from a "popup" element, paints them into a memory bitmap shown with UpdateLayeredWindow,
-// routes the mouse and keys to them, closes itself when it loses activation, tells its
-// owner window that it closed, and deletes its own object when its window is destroyed.
+// from a "popup" element, paints them into a memory bitmap shown with UpdateLayeredWindow
+// (CPopupPicture, on the background of CPopupBackground), routes the mouse and keys to them
+// (CPopupInput), closes itself when it loses activation, tells its owner window that it
+// closed, and deletes its own object when its window is destroyed (CPopupLifetime).
 // Whoever keeps a pointer to an open popup therefore keeps its window handle too and asks
-// IsLivePopup before using the pointer.
+// IsLivePopup before using the pointer. This class is the face the classes built on it see.
 class DUIKIT_API CDlgPopup : public CWnd,
                              public CTimer,
                              public CDuiObject,
-                             protected CDuiWindowAttributes,
-                             private IInputRouterHost
+                             protected CDuiWindowAttributes
 {
     DECLARE_DYNAMIC(CDlgPopup)
 
@@ -35,27 +39,27 @@ public:
     ~CDlgPopup() override;
 
     // attributes
-    void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
+    void SetParentObject(CDuiObject* pParentObject) { m_lifetime.SetOwnerObject(pParentObject); }
     CString GetXmlFile() const { return m_strXmlFile; }
     BOOL IsOpen() const { return m_bInit; }
     BOOL IsWindowReady() const { return m_bWindowReady; }
     BOOL IsAutoClose() const { return m_bAutoClose; }
     BOOL IsTopMost() const { return m_bTopMost; }
-    int GetBkMode() const { return m_enBackMode; }
-    BOOL IsBkAlpha() const { return m_nBackAlpha != 0; }
-    BYTE GetTranslucent() const { return m_nTranslucent; }
+    int GetBkMode() const { return m_background.GetMode(); }
+    BOOL IsBkAlpha() const { return m_background.IsAlpha(); }
+    BYTE GetTranslucent() const { return m_background.GetTranslucent(); }
     int GetFrameSize() const { return m_nFrameSize; }
     CRect GetFrameCorners() const { return CRect(m_nFrameWLT, m_nFrameHLT, m_nFrameWRB, m_nFrameHRB); }
     int GetImageEcm() const { return m_nImageEcm; }
     // The window size: before Create as "width" and "height" gave it, afterwards as created.
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    CSize GetBkImageSize() const { return CSize(m_nBackWidth, m_nBackHeight); }
-    BOOL HasBkImage() const { return m_pImage != nullptr; }
+    CSize GetBkImageSize() const { return m_background.GetImageSize(); }
+    BOOL HasBkImage() const { return m_background.HasImage(); }
     UINT GetMessageID() const { return m_uMessageID; }
     UINT GetAnimationTimerID() const { return m_uTimerAnimation; }
-    CControlBase* GetHoverControl() const { return m_router.GetHover(); }
-    CControlBase* GetFocusControl() const { return m_router.GetFocus(); }
+    CControlBase* GetHoverControl() const { return m_input.GetRouter().GetHover(); }
+    CControlBase* GetFocusControl() const { return m_input.GetRouter().GetFocus(); }
     std::vector<CControlBase*>& GetControls() { return m_vecControl; }
     std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
     CControlHost& GetControlHost() { return m_controls; }
@@ -153,36 +157,11 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    // attributes
-    HRESULT OnAttributeBkMode(const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeBkImage(const CString& strValue, BOOL bLoading);
-    void ApplyBkMode(int nMode);
-    // painting
-    void DrawBackground(CDC& dc, const CRect& rcClient);
-    void ComposePart(CDC& dc, CRect rcBox);
-    void Present(CRect rcDirty);
-    void RepaintNow();
-    // input
-    BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nFlags);
-    using PopupButtonHook = BOOL (CDlgPopup::*)(CPoint);
-    void RouteButtonDown(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl, PopupButtonHook pfnHook);
-    void RouteButtonRelease(UINT nFlags, CPoint point, CInputRouter::ButtonHandler pfnControl, PopupButtonHook pfnHook,
-        BOOL bDoubleClick);
-
-    // IInputRouterHost: one vector of controls; a hover needs its "response" flag; the
-    // pressed control becomes the focus control without being told.
-    Layers GetInputLayers() override;
-    BOOL MovesUntracked(size_t nLayer) override;
-    BOOL IsHoverCandidate(CControlBase* pControl, CPoint point) override;
-    BOOL TakesPress(CControlBase* pControl, UINT nFlags, CPoint point) override;
-    BOOL TakesRelease(CControlBase* pControl, BOOL bDoubleClick) override;
-    void FocusPressed(CControlBase* pControl) override;
-    HWND GetInputWindow() override;
-    void RouteMouseMove(UINT nFlags, CPoint point) override;
+    // An image background sizes the window to the picture, at the position it was given.
+    void FitToBackground();
 
     // state: the window and its owner
     BOOL m_bInit { FALSE };                        // the open flag
-    CDuiObject* m_pParentObject { nullptr };       // not owned
     int m_nLeft { 0 };
     int m_nTop { 0 };
     UINT m_uMessageID { 0 };
@@ -190,24 +169,19 @@ protected:
     UINT m_uTimerAnimation { 0 };
     CString m_strXmlFile;
 
-    // state: attributes
-    Gdiplus::Image* m_pImage { nullptr };          // owned
-    int m_nBackWidth { 0 };
-    int m_nBackHeight { 0 };
-    int m_enBackMode { 1 };                        // 0 image, 1 frame, 2 nine-grid
-    int m_nBackAlpha { 1 };
-    BYTE m_nTranslucent { 255 };
-
-    // state: controls (all owned) and input
+    // state: controls (all owned)
     CControlHost m_controls;
     std::vector<CControlBase*>& m_vecControl { m_controls.GetControls() };
     std::vector<CControlBase*>& m_vecArea { m_controls.GetAreas() };
-    CInputRouter m_router { *this };
-    CComposedPicture m_picture;                    // the window as last composed
 
-    // state: life
-    BOOL m_bDeleting { FALSE };                    // the destructor runs: the window must not delete again
-    // False once the object is deleted: handlers keep a copy, so that a control or owner
-    // that destroys the popup during a call is noticed before the popup's state is touched.
+    // state: life. False once the object is deleted: handlers keep a copy, so that a control
+    // or owner that destroys the popup during a call is noticed before the popup's state is
+    // touched.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
+
+    // state: the parts, each with one job
+    CPopupBackground m_background { m_nImageEcm };
+    CPopupPicture m_picture { *this, m_background };
+    CPopupInput m_input { *this, m_controls, m_picture, m_spAlive };
+    CPopupLifetime m_lifetime { *this, m_spAlive };
 };
