@@ -99,14 +99,20 @@ int TextLength(HWND hEdit)
 // a field opens its native edit there, with the keyboard focus.
 void TypeIntoField(HWND hDialog, POINT ptField, const std::wstring& strText)
 {
-    TestInput::ClickAt(hDialog, ptField);
     POINT ptScreen = ptField;
     ::ClientToScreen(hDialog, &ptScreen);
     HWND hEdit = nullptr;
-    const bool bFocused = WaitFor([&] {
-        hEdit = ::WindowFromPoint(ptScreen);
-        return hEdit && hEdit != hDialog && ProgramTestKit::FocusOfThread(hDialog) == hEdit;
-    });
+    // Under a loaded machine Wine can drop a click that arrives while the program is still
+    // settling its dialog; the user would click again, and so does the test (a second click
+    // on a field that has taken it changes nothing).
+    bool bFocused = false;
+    for (int nClick = 0; nClick < 4 && !bFocused; ++nClick) {
+        TestInput::ClickAt(hDialog, ptField);
+        bFocused = WaitFor([&] {
+            hEdit = ::WindowFromPoint(ptScreen);
+            return hEdit && hEdit != hDialog && ProgramTestKit::FocusOfThread(hDialog) == hEdit;
+        }, 5000);
+    }
     if (!bFocused) {
         wchar_t szUnder[64] {}, szFocus[64] {};
         ::GetClassNameW(hEdit, szUnder, 64);
