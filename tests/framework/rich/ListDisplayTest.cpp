@@ -1,0 +1,284 @@
+// The list under the display: real mouse and keys on a shown dialog, the codes the list
+// reports with their row and link, check boxes hit where they are drawn, both links running
+// their actions, the wheel and the scroll bar's thumb, the keys, and a picture of a list with
+// every kind of row saved for a person to look at.
+#include "ListTestKit.h"
+#include "DialogTestKit.h"
+#include "TestFiles.h"
+#include "TestInput.h"
+#include "framework/objects/CDuiScrollVertical.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+
+using namespace GridTestKit;
+using namespace ListTestKit;
+using DialogTestKit::Click;
+using DialogTestKit::ClickAt;
+using DialogTestKit::MoveTo;
+using DialogTestKit::PumpUntil;
+typedef NotifyRecorder::Notification Code;
+
+namespace {
+
+const int kRowHeight = 50;
+const WPARAM kNone = static_cast<WPARAM>(-1);
+const COLORREF kCheckedInside = RGB(0x0C, 0x8B, 0xCF);
+const COLORREF kUncheckedInside = RGB(0x1E, 0x24, 0x2B);
+
+const wchar_t kLinkRows[] =
+    L"<row id=\"n0\" title=\"加權指數收盤\" time=\"13:30\" link1=\"公告\" linkaction1=\"link:https://www.kestrava.com.tw/news/0\""
+    L" link2=\"走勢\" linkaction2=\"link:https://www.kestrava.com.tw/chart/0\"/>"
+    L"<row id=\"n1\" title=\"台積電 法說會\" content=\"第三季營收創新高\" time=\"14:05\" link1=\"公告\""
+    L" linkaction1=\"link:https://www.kestrava.com.tw/news/1\" link2=\"走勢\""
+    L" linkaction2=\"link:https://www.kestrava.com.tw/chart/1\"/>";
+
+class ListDisplay : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartFramework(); }
+    static void TearDownTestSuite() { StopFramework(); }
+
+    void TearDown() override { Close(); }
+
+    void Open(const std::wstring& strAttributes, const std::wstring& strRows)
+    {
+        Close();
+        m_pDialog = OpenDialog(ListXml(strAttributes, strRows).c_str());
+        ASSERT_NE(m_pDialog, nullptr);
+        m_pList = FindList(m_pDialog);
+        ASSERT_NE(m_pList, nullptr);
+        m_pList->RegisterHandler(&m_recorder);
+        WaitPainted();
+    }
+
+    void Close()
+    {
+        if (m_pDialog)
+            DestroyDialog(m_pDialog);
+        m_pDialog = nullptr;
+        m_pList = nullptr;
+        m_recorder.Clear();
+    }
+
+    HWND Dialog() const { return m_pDialog->GetSafeHwnd(); }
+
+    void WaitPainted()
+    {
+        HWND hWnd = Dialog();
+        PumpUntil([hWnd] { return !::GetUpdateRect(hWnd, nullptr, FALSE); }, 2000);
+    }
+
+    // The middle of the title of a row, as the list shows it now.
+    CPoint RowPoint(int nRow) const
+    {
+        return CPoint(kLeft + 120, kTop + nRow * kRowHeight + kRowHeight / 2 - m_pList->GetScrollOffset());
+    }
+
+    // The middle of a row's check box: 16 x 16, three pixels below the row's top.
+    CPoint CheckPoint(int nRow) const
+    {
+        return CPoint(kLeft + 8, kTop + nRow * kRowHeight + 3 + 8 - m_pList->GetScrollOffset());
+    }
+
+    // The middle of a link where the last drawing put it.
+    CPoint LinkPoint(int nRow, int nLink)
+    {
+        const ListRowInfo* pRow = m_pList->GetItemInfo(nRow);
+        CRect rc = nLink == 0 ? pRow->rcLink1 : pRow->rcLink2;
+        rc.OffsetRect(kLeft, kTop - m_pList->GetScrollOffset());
+        return rc.CenterPoint();
+    }
+
+    COLORREF PixelAt(CPoint pt)
+    {
+        WaitPainted();
+        auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0, 0, 0));
+        return pCanvas ? pCanvas->Pixel(pt.x, pt.y) : CLR_INVALID;
+    }
+
+    CDlgBase* m_pDialog { nullptr };
+    CDuiListCtrl* m_pList { nullptr };
+    NotifyRecorder m_recorder;
+};
+
+} // namespace
+
+TEST_F(ListDisplay, PressesAndDoubleClicksReportTheirRow)
+{
+    Open(L"", PlainRows(5));
+    MoveTo(Dialog(), RowPoint(2));
+    EXPECT_EQ(m_pList->GetHoverRow(), 2);
+    ClickAt(Dialog(), RowPoint(2));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 2, -1 } }));
+    EXPECT_EQ(m_pList->GetCurrentRow(), -1) << "without down-row a press selects nothing";
+
+    m_recorder.Clear();
+    ClickAt(Dialog(), RowPoint(3));
+    Click(Dialog(), RowPoint(3));
+    const std::vector<Code> codes = m_recorder.GridCodes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), (Code { 1, 3, -1 }));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), Code { 3, 3, -1 }), codes.end()) << "a double click is code 3";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code { 1, 3, -1 }), 1) << "the second click is no second press";
+}
+
+TEST_F(ListDisplay, CheckBoxesAreHitWhereTheyAreDrawn)
+{
+    Open(L"", PlainRows(5));
+    m_pList->InsertItem(-1, L"nobox", L"沒有勾選框");
+    WaitPainted();
+    EXPECT_TRUE(DialogTestKit::Near(PixelAt(CheckPoint(2)), kUncheckedInside));
+
+    ClickAt(Dialog(), CheckPoint(2));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 4, 2, 1 } })) << "no press code on a check box";
+    EXPECT_EQ(m_pList->GetItemInfo(2)->nCheck, 1);
+    EXPECT_TRUE(DialogTestKit::Near(PixelAt(CheckPoint(2)), kCheckedInside)) << "the box shows its new state there";
+    EXPECT_EQ(m_pList->GetItemInfo(2)->rcCheck, CRect(0, 2 * kRowHeight + 3, 16, 2 * kRowHeight + 19));
+
+    // Just beside the box is the row, not the box.
+    m_recorder.Clear();
+    ClickAt(Dialog(), CPoint(kLeft + 16 + 2, CheckPoint(2).y));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 2, -1 } }));
+    EXPECT_EQ(m_pList->GetItemInfo(2)->nCheck, 1);
+
+    // Single check: checking row 4 unchecks the others; a second click keeps it checked, and
+    // the row without a box keeps none.
+    m_pList->SetAttribute(L"single-check", L"1", FALSE);
+    m_recorder.Clear();
+    ClickAt(Dialog(), CheckPoint(4));
+    ClickAt(Dialog(), CheckPoint(4));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 4, 4, 1 }, { 4, 4, 1 } }));
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(m_pList->GetItemInfo(r)->nCheck, r == 5 ? -1 : (r == 4 ? 1 : 0)) << "row " << r;
+}
+
+TEST_F(ListDisplay, BothLinksRunTheirActionsAndReportWhichWasPressed)
+{
+    Open(L"", kLinkRows);
+    MoveTo(Dialog(), RowPoint(1));
+    const ListRowInfo* pRow = m_pList->GetItemInfo(1);
+    ASSERT_FALSE(pRow->rcLink1.IsRectEmpty());
+    ASSERT_FALSE(pRow->rcLink2.IsRectEmpty());
+    EXPECT_LT(pRow->rcLink1.right, pRow->rcLink2.left) << "the second link is the rightmost";
+
+    struct Case
+    {
+        int nRow;
+        int nLink;
+        const wchar_t* pszOpened;
+    };
+    const Case cases[] = {
+        { 1, 0, L"https://www.kestrava.com.tw/news/1" },
+        { 1, 1, L"https://www.kestrava.com.tw/chart/1" },
+        { 0, 1, L"https://www.kestrava.com.tw/chart/0" },
+        { 0, 0, L"https://www.kestrava.com.tw/news/0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nRow * 10 + c.nLink);
+        m_recorder.Clear();
+        const int nBefore = ShellCalls();
+        ClickAt(Dialog(), LinkPoint(c.nRow, c.nLink));
+        EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, static_cast<WPARAM>(c.nRow), c.nLink } }));
+        ASSERT_TRUE(DrainActionTasks());
+        EXPECT_EQ(ShellCalls(), nBefore + 1);
+        EXPECT_EQ(LastShellFile(), CString(c.pszOpened));
+    }
+
+    // A press on the title is a press on the row: no link, no action.
+    m_recorder.Clear();
+    const int nBefore = ShellCalls();
+    ClickAt(Dialog(), CPoint(kLeft + 40, RowPoint(1).y));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 1, -1 } }));
+    ASSERT_TRUE(DrainActionTasks());
+    EXPECT_EQ(ShellCalls(), nBefore);
+}
+
+TEST_F(ListDisplay, TheWheelAndTheThumbScrollTheRows)
+{
+    Open(L"", PlainRows(60));
+    EXPECT_TRUE(m_pList->GetScrollVertical()->GetVisible());
+    MoveTo(Dialog(), RowPoint(2));
+    DialogTestKit::Wheel(-WHEEL_DELTA * 3);
+    WaitPainted();
+    EXPECT_EQ(m_pList->GetScrollVertical()->GetScrollCurrentPos(), 3 * kRowHeight) << "a row a notch";
+    EXPECT_GE(m_pList->GetFirstViewRow(), 2);
+
+    const CRect rcThumb = m_pList->GetScrollVertical()->GetThumbRect();
+    DialogTestKit::Drag(Dialog(), rcThumb.CenterPoint(), rcThumb.CenterPoint() + CPoint(0, 120));
+    WaitPainted();
+    EXPECT_GT(m_pList->GetFirstViewRow(), 10) << "the thumb dragged down shows later rows";
+
+    // The press reaches the row drawn under the mouse.
+    m_recorder.Clear();
+    const CPoint pt(kLeft + 120, kTop + 60);
+    const int nRowUnder = (60 + m_pList->GetScrollOffset()) / kRowHeight;
+    ClickAt(Dialog(), pt);
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, static_cast<WPARAM>(nRowUnder), -1 } }));
+
+    // A list whose rows all fit leaves the wheel alone.
+    Open(L"", PlainRows(3));
+    EXPECT_FALSE(m_pList->GetScrollVertical()->GetVisible());
+    MoveTo(Dialog(), RowPoint(1));
+    EXPECT_FALSE(m_pList->OnControlMouseScroll(TRUE, 1, RowPoint(1)));
+    EXPECT_EQ(m_pList->GetScrollVertical()->GetScrollCurrentPos(), 0);
+}
+
+TEST_F(ListDisplay, DownRowSelectsOnPressAndTheKeysMoveItIntoView)
+{
+    Open(L"down-row=\"1\"", PlainRows(30));
+    ClickAt(Dialog(), RowPoint(1));
+    EXPECT_EQ(m_pList->GetCurrentRow(), 1);
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 1, -1 } }));
+    m_recorder.Clear();
+
+    DialogTestKit::PressKeys({ VK_DOWN });
+    DialogTestKit::PressKeys({ VK_DOWN });
+    EXPECT_EQ(m_pList->GetCurrentRow(), 3);
+    DialogTestKit::PressKeys({ VK_UP });
+    EXPECT_EQ(m_pList->GetCurrentRow(), 2);
+    TestInput::PressKey(VK_DOWN, 12);
+    PumpUntil([this] { return m_pList->GetCurrentRow() == 14 && m_pList->GetLastViewRow() >= 14; }, 2000);
+    EXPECT_EQ(m_pList->GetCurrentRow(), 14);
+    EXPECT_LE(15 * kRowHeight, m_pList->GetScrollOffset() + kHeight) << "the current row is wholly in view";
+    EXPECT_TRUE(m_recorder.GridCodes().empty()) << "key moves send nothing";
+
+    // Back up past the top of the view.
+    TestInput::PressKey(VK_UP, 13);
+    PumpUntil([this] { return m_pList->GetCurrentRow() == 1 && m_pList->GetFirstViewRow() <= 1; }, 2000);
+    EXPECT_GE(1 * kRowHeight, m_pList->GetScrollOffset());
+}
+
+TEST_F(ListDisplay, AListWithEveryKindOfRowIsWrittenToAPng)
+{
+    const std::wstring strRows =
+        L"<row id=\"a\" check=\"0\" image=\"0\" title=\"台積電 法說會\" content=\"第三季營收創新高，毛利率 57.8%\""
+        L" time=\"09:30\" link1=\"公告\" linkaction1=\"link:https://www.kestrava.com.tw/news/2330\" link2=\"走勢\""
+        L" linkaction2=\"link:https://www.kestrava.com.tw/chart/2330\"/>"
+        L"<row id=\"b\" check=\"1\" image=\"dlgtest_pkg\\up.png\" right-img=\"dlgtest_pkg\\flat.png\""
+        L" title=\"鴻海 上漲 2.1%\" content=\"成交量放大至 5 萬張\" time=\"10:05\"/>"
+        L"<row id=\"c\" title=\"警示：大立光 暫停交易\" crtext=\"E53935\" crback=\"2A1E22\" time=\"10:12\"/>"
+        L"<row id=\"d\" image=\"2\" right-img=\"1\" title=\"富邦金控 子公司董事會決議發行無擔保普通公司債，金額上限新台幣一百億元\""
+        L" content=\"重大訊息 · 公告全文請見公開資訊觀測站\" link2=\"全文\" linkaction2=\"link:https://mops.twse.com.tw\"/>"
+        L"<row id=\"e\" check=\"0\" image=\"1\" title=\"聯發科\" time=\"11:00\" link1=\"買進\""
+        L" linkaction1=\"link:https://www.kestrava.com.tw/order/2454\"/>";
+    Open(L"down-row=\"1\" crsep=\"2C343D\"", strRows);
+    m_pList->InsertItem(-1, L"f", L"中鋼 下跌 0.35", L"鋼鐵工業 · 上市", L"13:25", -1, Gdiplus::Color(0xFF2E9E4F),
+        PackageFile(L"down.png"), -1, PackageFile(L"up.png"), CString(), CString(), L"賣出",
+        L"link:https://www.kestrava.com.tw/order/2002", 1, Gdiplus::Color(0xFF1E242B));
+    WaitPainted();
+    ClickAt(Dialog(), RowPoint(4));
+    MoveTo(Dialog(), RowPoint(1));
+    WaitPainted();
+    EXPECT_EQ(m_pList->GetCurrentRow(), 4);
+    EXPECT_EQ(m_pList->GetHoverRow(), 1);
+    EXPECT_TRUE(m_pList->GetItemInfo(3)->bNeedTitleTip) << "the long title is cut";
+    EXPECT_FALSE(m_pList->GetItemInfo(2)->bNeedTitleTip);
+
+    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\list_control.png";
+    ::DeleteFileW(strPath.c_str());
+    auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0x15, 0x19, 0x1E));
+    ASSERT_TRUE(pCanvas);
+    pCanvas->SaveScreenshot(L"list_control.png");
+    EXPECT_TRUE(TestFiles::Exists(strPath));
+}
