@@ -136,11 +136,25 @@ TEST_F(ListDisplay, CheckBoxesAreHitWhereTheyAreDrawn)
     EXPECT_TRUE(DialogTestKit::Near(PixelAt(CheckPoint(2)), kCheckedInside)) << "the box shows its new state there";
     EXPECT_EQ(m_pList->GetItemInfo(2)->rcCheck, CRect(0, 2 * kRowHeight + 3, 16, 2 * kRowHeight + 19));
 
-    // Just beside the box is the row, not the box.
-    m_recorder.Clear();
-    ClickAt(Dialog(), CPoint(kLeft + 16 + 2, CheckPoint(2).y));
-    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 2, -1 } }));
-    EXPECT_EQ(m_pList->GetItemInfo(2)->nCheck, 1);
+    // The box answers over exactly the pixels it covers: its corners toggle it, a pixel beside
+    // or below it is a press on the row.
+    struct Case
+    {
+        int dx, dy;   // from the box's top-left
+        bool bBox;
+    };
+    const Case cases[] = { { 1, 1, true }, { 14, 14, true }, { 17, 8, false }, { 8, 17, false }, { 1, -2, false } };
+    int nState = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx * 100 + c.dy);
+        m_recorder.Clear();
+        ClickAt(Dialog(), CPoint(kLeft + c.dx, kTop + 2 * kRowHeight + 3 + c.dy));
+        if (c.bBox)
+            nState = 1 - nState;
+        const Code expected = c.bBox ? Code { 4, 2, nState } : Code { 1, 2, -1 };
+        EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { expected }));
+        EXPECT_EQ(m_pList->GetItemInfo(2)->nCheck, nState);
+    }
 
     // Single check: checking row 4 unchecks the others; a second click keeps it checked, and
     // the row without a box keeps none.
