@@ -19,26 +19,6 @@ namespace {
 const WCHAR kLinkPrefix[] = L"link:";
 const WCHAR kSkinPrefix[] = L"skin:";
 
-CString Attribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    DuiXmlRef attr = node.attribute(pszName);
-    return attr ? CString(attr.value()) : CString();
-}
-
-CString ExpandedAttribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    CString strText = Attribute(node, pszName);
-    DuiSystem::Instance()->ExpandString(strText);
-    return strText;
-}
-
-Gdiplus::Color ColourAttribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    Gdiplus::Color clr(0);
-    CDuiObject::ParseColor(clr, Attribute(node, pszName), Gdiplus::Color(0));
-    return clr;
-}
-
 } // namespace
 
 // construction
@@ -169,16 +149,27 @@ void CDuiListCtrl::LoadRows(DuiXmlRef pXmlElem)
     for (DuiXmlRef node = pXmlElem.first_child(); node; node = node.next_sibling()) {
         if (wcscmp(node.name(), L"row") != 0)
             continue;
+        // A missing attribute reads as empty.
+        const auto text = [&node](const wchar_t* pszName) { return CString(node.attribute(pszName).value()); };
+        const auto expanded = [&text](const wchar_t* pszName) {
+            CString strText = text(pszName);
+            DuiSystem::Instance()->ExpandString(strText);
+            return strText;
+        };
+        const auto colour = [&text](const wchar_t* pszName) {
+            Gdiplus::Color clr(0);
+            CDuiObject::ParseColor(clr, text(pszName), Gdiplus::Color(0));
+            return clr;
+        };
         CString strImage, strRightImage;
         int nImageIndex = -1, nRightImageIndex = -1;
-        CGridLoader::ResolveImage(Attribute(node, L"image"), strImage, nImageIndex);
-        CGridLoader::ResolveImage(Attribute(node, L"right-img"), strRightImage, nRightImageIndex);
-        const CString strCheck = Attribute(node, L"check");
-        const int nRow = InsertItem(-1, Attribute(node, L"id"), ExpandedAttribute(node, L"title"),
-            ExpandedAttribute(node, L"content"), Attribute(node, L"time"), nImageIndex,
-            ColourAttribute(node, L"crtext"), strImage, nRightImageIndex, strRightImage, Attribute(node, L"link1"),
-            Attribute(node, L"linkaction1"), Attribute(node, L"link2"), Attribute(node, L"linkaction2"),
-            strCheck.IsEmpty() ? -1 : _wtoi(strCheck), ColourAttribute(node, L"crback"));
+        CGridLoader::ResolveImage(text(L"image"), strImage, nImageIndex);
+        CGridLoader::ResolveImage(text(L"right-img"), strRightImage, nRightImageIndex);
+        const CString strCheck = text(L"check");
+        const int nRow = InsertItem(-1, text(L"id"), expanded(L"title"), expanded(L"content"), text(L"time"),
+            nImageIndex, colour(L"crtext"), strImage, nRightImageIndex, strRightImage, text(L"link1"),
+            text(L"linkaction1"), text(L"link2"), text(L"linkaction2"), strCheck.IsEmpty() ? -1 : _wtoi(strCheck),
+            colour(L"crback"));
         // The skin's own actions keep their full meaning.
         m_vecRows[static_cast<size_t>(nRow)].bSkinActions = TRUE;
     }

@@ -33,42 +33,9 @@ const wchar_t kLinkRows[] =
     L" linkaction1=\"link:https://www.kestrava.com.tw/news/1\" link2=\"走勢\""
     L" linkaction2=\"link:https://www.kestrava.com.tw/chart/1\"/>";
 
-class ListDisplay : public ::testing::Test
+class ListDisplay : public ListTest
 {
 protected:
-    static void SetUpTestSuite() { StartFramework(); }
-    static void TearDownTestSuite() { StopFramework(); }
-
-    void TearDown() override { Close(); }
-
-    void Open(const std::wstring& strAttributes, const std::wstring& strRows)
-    {
-        Close();
-        m_pDialog = OpenDialog(ListXml(strAttributes, strRows).c_str());
-        ASSERT_NE(m_pDialog, nullptr);
-        m_pList = FindList(m_pDialog);
-        ASSERT_NE(m_pList, nullptr);
-        m_pList->RegisterHandler(&m_recorder);
-        WaitPainted();
-    }
-
-    void Close()
-    {
-        if (m_pDialog)
-            DestroyDialog(m_pDialog);
-        m_pDialog = nullptr;
-        m_pList = nullptr;
-        m_recorder.Clear();
-    }
-
-    HWND Dialog() const { return m_pDialog->GetSafeHwnd(); }
-
-    void WaitPainted()
-    {
-        HWND hWnd = Dialog();
-        PumpUntil([hWnd] { return !::GetUpdateRect(hWnd, nullptr, FALSE); }, 2000);
-    }
-
     // The middle of the title of a row, as the list shows it now.
     CPoint RowPoint(int nRow) const
     {
@@ -96,10 +63,6 @@ protected:
         auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0, 0, 0));
         return pCanvas ? pCanvas->Pixel(pt.x, pt.y) : CLR_INVALID;
     }
-
-    CDlgBase* m_pDialog { nullptr };
-    CDuiListCtrl* m_pList { nullptr };
-    NotifyRecorder m_recorder;
 };
 
 } // namespace

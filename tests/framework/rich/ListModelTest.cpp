@@ -24,39 +24,10 @@ const wchar_t kRows[] =
     L"<row id=\"lost\" check=\"\" image=\"dlgtest_pkg\\missing.png\"/>"
     L"<textbtn name=\"list.button\" pos=\"2,2,40,20\" title=\"更多\"/>";
 
-class ListModel : public ::testing::Test
+class ListModel : public ListTest
 {
 protected:
-    static void SetUpTestSuite() { StartFramework(); }
-    static void TearDownTestSuite() { StopFramework(); }
-
-    void TearDown() override { Close(); }
-
-    void Open(const std::wstring& strAttributes, const std::wstring& strRows)
-    {
-        Close();
-        m_pDialog = OpenDialog(ListXml(strAttributes, strRows).c_str());
-        ASSERT_NE(m_pDialog, nullptr);
-        m_pList = FindList(m_pDialog);
-        ASSERT_NE(m_pList, nullptr) << "\"listctrl\" makes a list";
-        m_pList->RegisterHandler(&m_recorder);
-    }
-
-    void Close()
-    {
-        if (m_pDialog)
-            DestroyDialog(m_pDialog);
-        m_pDialog = nullptr;
-        m_pList = nullptr;
-    }
-
-    void WaitPainted()
-    {
-        HWND hWnd = m_pDialog->GetSafeHwnd();
-        DialogTestKit::PumpUntil([hWnd] { return !::GetUpdateRect(hWnd, nullptr, FALSE); }, 2000);
-    }
-
-    // Each link of each row pressed through the list's own notification, then the tasks run.
+    // A link of a row pressed through the list's own notification, then the tasks run.
     int PressLinkAndCountShellCalls(int nRow, int nLink)
     {
         const int nBefore = ShellCalls();
@@ -64,10 +35,6 @@ protected:
         EXPECT_TRUE(DrainActionTasks());
         return ShellCalls() - nBefore;
     }
-
-    CDlgBase* m_pDialog { nullptr };
-    CDuiListCtrl* m_pList { nullptr };
-    NotifyRecorder m_recorder;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 #include "GridTestKit.h"
+#include "DialogTestKit.h"
 #include "framework/rich/CDuiListCtrl.h"
 #include "framework/windows/CDlgBase.h"
+#include <gtest/gtest.h>
 #include <string>
 
 // What the list tests share: a dialog of 420 x 320 holding one list at (10, 10) of 400 x 300
@@ -43,4 +45,46 @@ inline CDuiListCtrl* FindList(CDlgBase* pDialog)
 {
     return dynamic_cast<CDuiListCtrl*>(pDialog->GetControl(CString(L"list")));
 }
+
+// A shown dialog with one list whose notifications are recorded; closed after each test.
+class ListTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { GridTestKit::StartFramework(); }
+    static void TearDownTestSuite() { GridTestKit::StopFramework(); }
+
+    void TearDown() override { Close(); }
+
+    void Open(const std::wstring& strAttributes, const std::wstring& strRows)
+    {
+        Close();
+        m_pDialog = GridTestKit::OpenDialog(ListXml(strAttributes, strRows).c_str());
+        ASSERT_NE(m_pDialog, nullptr);
+        m_pList = FindList(m_pDialog);
+        ASSERT_NE(m_pList, nullptr) << "\"listctrl\" makes a list";
+        m_pList->RegisterHandler(&m_recorder);
+        WaitPainted();
+    }
+
+    void Close()
+    {
+        if (m_pDialog)
+            GridTestKit::DestroyDialog(m_pDialog);
+        m_pDialog = nullptr;
+        m_pList = nullptr;
+        m_recorder.Clear();
+    }
+
+    HWND Dialog() const { return m_pDialog->GetSafeHwnd(); }
+
+    void WaitPainted()
+    {
+        HWND hWnd = Dialog();
+        DialogTestKit::PumpUntil([hWnd] { return !::GetUpdateRect(hWnd, nullptr, FALSE); }, 2000);
+    }
+
+    CDlgBase* m_pDialog { nullptr };
+    CDuiListCtrl* m_pList { nullptr };
+    GridTestKit::NotifyRecorder m_recorder;
+};
 }
