@@ -8,6 +8,7 @@
 #include "TestInput.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <string>
 
@@ -224,6 +225,39 @@ TEST_F(ListDisplay, DownRowSelectsOnPressAndTheKeysMoveItIntoView)
     TestInput::PressKey(VK_UP, 13);
     PumpUntil([this] { return m_pList->GetCurrentRow() == 1 && m_pList->GetFirstViewRow() <= 1; }, 2000);
     EXPECT_GE(1 * kRowHeight, m_pList->GetScrollOffset());
+}
+
+TEST_F(ListDisplay, ACutRowShowsItsWholeTextAsTip)
+{
+    const std::wstring strLongTitle = L"富邦金控子公司董事會決議發行無擔保普通公司債，金額上限新台幣一百億元整";
+    const std::wstring strLongContent = L"重大訊息：公告全文請見公開資訊觀測站，本公司依規定於今日召開董事會並通過決議";
+    Open(L"", L"<row title=\"" + strLongTitle + L"\" content=\"短\"/><row title=\"鴻海\" content=\"" + strLongContent
+            + L"\"/><row title=\"中鋼\" content=\"鋼鐵\"/>");
+    HWND hTip = m_pDialog->GetTooltipWnd();
+    ASSERT_NE(hTip, nullptr);
+    const auto tipText = [hTip]() -> std::wstring {
+        if (::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0) == 0)
+            return std::wstring();
+        wchar_t szText[512] = {};
+        TTTOOLINFOW info {};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.lpszText = szText;
+        ::SendMessageW(hTip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
+        return szText;
+    };
+    struct Case
+    {
+        int nRow;
+        std::wstring strTip;   // empty: no tip
+    };
+    const Case cases[] = { { 0, strLongTitle }, { 1, strLongContent }, { 2, std::wstring() }, { 0, strLongTitle } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nRow);
+        // The first move onto a row makes it the hover row; the next one within it sets the tip.
+        MoveTo(Dialog(), RowPoint(c.nRow));
+        MoveTo(Dialog(), RowPoint(c.nRow) + CPoint(4, 0));
+        EXPECT_EQ(tipText(), c.strTip);
+    }
 }
 
 TEST_F(ListDisplay, AListWithEveryKindOfRowIsWrittenToAPng)
