@@ -292,21 +292,29 @@ void CDuiListCtrl::UpdateScrollRange()
         m_pScrollV->SetScrollRowRange(m_nRowHeight);
 }
 
-// The scroll position maps onto the pixels the rows pass the view by, not onto the rows'
-// own pixels: the row is brought fully into view by the offset it needs, turned into the
-// position that gives that offset.
+// A row counts as visible only when the last drawing showed it whole: a row cut at the edge
+// of the view is scrolled in like one out of view. The scroll position maps onto the pixels
+// the rows pass the view by, not onto the rows' own pixels: the row is brought into view by
+// the offset it needs, turned into the position that gives that offset.
 BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL bRedraw)
 {
-    if (nRow < 0 || nRow >= GetItemCount() || (nRow >= m_nFirstViewRow && nRow <= m_nLastViewRow))
+    if (nRow < 0 || nRow >= GetItemCount())
         return TRUE;
     const long long nHeight = m_rc.Height();
+    const long long nTop = static_cast<long long>(nRow) * m_nRowHeight;
+    const long long nBottom = nTop + m_nRowHeight;
+    if (nTop >= m_nScrollOffset && nBottom <= m_nScrollOffset + nHeight)
+        return TRUE;
     const long long nPass = static_cast<long long>(GetItemCount()) * m_nRowHeight - nHeight;
     const long long nRange = m_pScrollV->GetScrollMaxRange();
-    long long nOffset = nRow > m_nLastViewRow ? static_cast<long long>(nRow + 1) * m_nRowHeight - nHeight
-                                              : static_cast<long long>(nRow) * m_nRowHeight;
+    long long nOffset = nTop < m_nScrollOffset ? nTop : nBottom - nHeight;
     nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
-    if (nPass > 0 && nRange > 0)
-        m_pScrollV->SetScrollCurrentPos(static_cast<int>((nOffset * nRange + nPass - 1) / nPass));
+    if (nPass > 0 && nRange > 0) {
+        const int nPosition = static_cast<int>((nOffset * nRange + nPass - 1) / nPass);
+        m_pScrollV->SetScrollCurrentPos(nPosition);
+        // The next key and the hit tests see the new offset at once, as the drawing will.
+        m_nScrollOffset = static_cast<int>(static_cast<double>(nPass) * nPosition / nRange);
+    }
     if (bRedraw)
         UpdateControl(TRUE);
     return TRUE;

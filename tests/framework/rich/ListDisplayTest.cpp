@@ -210,21 +210,32 @@ TEST_F(ListDisplay, DownRowSelectsOnPressAndTheKeysMoveItIntoView)
     EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 1, -1 } }));
     m_recorder.Clear();
 
-    DialogTestKit::PressKeys({ VK_DOWN });
-    DialogTestKit::PressKeys({ VK_DOWN });
-    EXPECT_EQ(m_pList->GetCurrentRow(), 3);
+    // Each step down keeps the current row wholly in view, the row that the view cuts too.
+    const auto wholeInView = [this](int nRow) {
+        const int nOffset = m_pList->GetScrollOffset();
+        return nRow * kRowHeight >= nOffset && (nRow + 1) * kRowHeight <= nOffset + kHeight;
+    };
+    for (int nRow = 2; nRow <= 8; ++nRow) {
+        DialogTestKit::PressKeys({ VK_DOWN });
+        WaitPainted();
+        EXPECT_EQ(m_pList->GetCurrentRow(), nRow);
+        EXPECT_TRUE(wholeInView(nRow)) << "row " << nRow << " at offset " << m_pList->GetScrollOffset();
+    }
     DialogTestKit::PressKeys({ VK_UP });
-    EXPECT_EQ(m_pList->GetCurrentRow(), 2);
-    TestInput::PressKey(VK_DOWN, 12);
-    PumpUntil([this] { return m_pList->GetCurrentRow() == 14 && m_pList->GetLastViewRow() >= 14; }, 2000);
+    EXPECT_EQ(m_pList->GetCurrentRow(), 7);
+    TestInput::PressKey(VK_DOWN, 7);
+    PumpUntil([this] { return m_pList->GetCurrentRow() == 14; }, 2000);
+    WaitPainted();
     EXPECT_EQ(m_pList->GetCurrentRow(), 14);
-    EXPECT_LE(15 * kRowHeight, m_pList->GetScrollOffset() + kHeight) << "the current row is wholly in view";
+    EXPECT_TRUE(wholeInView(14));
     EXPECT_TRUE(m_recorder.GridCodes().empty()) << "key moves send nothing";
 
     // Back up past the top of the view.
     TestInput::PressKey(VK_UP, 13);
-    PumpUntil([this] { return m_pList->GetCurrentRow() == 1 && m_pList->GetFirstViewRow() <= 1; }, 2000);
-    EXPECT_GE(1 * kRowHeight, m_pList->GetScrollOffset());
+    PumpUntil([this] { return m_pList->GetCurrentRow() == 1; }, 2000);
+    WaitPainted();
+    EXPECT_EQ(m_pList->GetCurrentRow(), 1);
+    EXPECT_TRUE(wholeInView(1));
 }
 
 TEST_F(ListDisplay, ACutRowShowsItsWholeTextAsTip)
