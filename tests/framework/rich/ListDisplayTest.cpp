@@ -288,7 +288,10 @@ TEST_F(ListDisplay, AListWithEveryKindOfRowIsWrittenToAPng)
     m_pList->InsertItem(-1, L"f", L"中鋼 下跌 0.35", L"鋼鐵工業 · 上市", L"13:25", -1, Gdiplus::Color(0xFF2E9E4F),
         PackageFile(L"down.png"), -1, PackageFile(L"up.png"), CString(), CString(), L"賣出",
         L"link:https://www.kestrava.com.tw/order/2002", 1, Gdiplus::Color(0xFF1E242B));
+    // One row more than the view holds: the scroll bar shows.
+    m_pList->InsertItem(-1, L"g", L"統一 除息", L"現金股利 3.15 元", L"14:30", 2);
     WaitPainted();
+    EXPECT_TRUE(m_pList->GetScrollVertical()->GetVisible());
     ClickAt(Dialog(), RowPoint(4));
     MoveTo(Dialog(), RowPoint(1));
     WaitPainted();
