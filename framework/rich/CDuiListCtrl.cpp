@@ -12,12 +12,16 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
 const WCHAR kLinkPrefix[] = L"link:";
 const WCHAR kSkinPrefix[] = L"skin:";
+
+// The rows move when the list grows; a row that could only be copied would copy its pictures.
+static_assert(std::is_nothrow_move_constructible<ListRowInfo>::value, "a list row moves without copying");
 
 } // namespace
 
