@@ -722,8 +722,9 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*
 {
     if (!m_pTxtWinHost || m_bIsDisable || !IsFocusControl())
         return FALSE;
-    // The input method turns this key into its own messages; Alt keys belong to the dialog.
-    if (nChar == VK_PROCESSKEY || (IsKeyDown(VK_MENU) && !IsKeyDown(VK_CONTROL)))
+    // The input method turns this key into its own messages, a packet key carries a character
+    // of its own, and Alt keys belong to the dialog: the translation of each is left alone.
+    if (nChar == VK_PROCESSKEY || nChar == VK_PACKET || (IsKeyDown(VK_MENU) && !IsKeyDown(VK_CONTROL)))
         return FALSE;
     UINT uScan = ::MapVirtualKeyW(nChar, MAPVK_VK_TO_VSC);
     const LPARAM lParam = 1 | (static_cast<LPARAM>(uScan & 0xFF) << 16) | (IsExtendedKey(nChar) ? (1 << 24) : 0);
