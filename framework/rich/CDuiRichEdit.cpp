@@ -352,12 +352,21 @@ HRESULT CDuiRichEdit::OnTxMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
         return S_FALSE;
     LRESULT lIgnored = 0;
     LRESULT* pl = plResult ? plResult : &lIgnored;
+    ITextServices* pServices = m_pTxtWinHost->GetTextServices();
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) {
         if (!m_bWantReturn || (IsKeyDown(VK_CONTROL) && !m_bWantCtrlReturn))
             return S_OK;
+        // Some text services break the line on the key, others on its character: the
+        // character follows only when the key changed nothing, so the break comes once.
+        LRESULT lBefore = 0, lAfter = 0;
+        pServices->TxSendMessage(WM_GETTEXTLENGTH, 0, 0, &lBefore);
+        const HRESULT hr = pServices->TxSendMessage(WM_KEYDOWN, wParam, lParam, pl);
+        pServices->TxSendMessage(WM_GETTEXTLENGTH, 0, 0, &lAfter);
+        if (lAfter != lBefore)
+            return hr;
         uMsg = WM_CHAR;
     }
-    return m_pTxtWinHost->GetTextServices()->TxSendMessage(uMsg, wParam, lParam, pl);
+    return pServices->TxSendMessage(uMsg, wParam, lParam, pl);
 }
 
 void CDuiRichEdit::OnTxNotify(DWORD dwCode, void* pData)

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/DuiKitApi.h"
 #include "platform/Win32.h"
 #include "platform/CRect.h"
 #include "platform/CPoint.h"
@@ -7,7 +8,7 @@
 // One scroll bar that a window-less text field draws itself: a track with a thumb whose
 // size and place follow the text's range, page and position. It knows the geometry and the
 // drag; the field turns the parts it reports into scrolling.
-class CRichScrollBar
+class DUIKIT_API CRichScrollBar
 {
 public:
     // The parts of the bar under a point.
