@@ -341,7 +341,14 @@ void CDuiRichEdit::LoadFileText()
             m_strName.GetString(), m_strFile.GetString());
         return;
     }
-    ReplaceText(0, -1, DecodeTextFile(buffer));
+    CString strText = DecodeTextFile(buffer);
+    // The limit holds for a file as for typing: the text services take whatever code gives.
+    if (strText.GetLength() > GetMaxChar()) {
+        DuiSystem::LogEvent(LOG_LEVEL_INFO, L"Rich edit \"%s\": file \"%s\" cut to %d characters",
+            m_strName.GetString(), m_strFile.GetString(), GetMaxChar());
+        strText = strText.Left(GetMaxChar());
+    }
+    ReplaceText(0, -1, strText);
 }
 
 // overridables
@@ -529,8 +536,21 @@ void CDuiRichEdit::SetControlDisable(BOOL bIsDisable)
     InvalidateRect(&m_rc, TRUE);
     if (!m_pTxtWinHost)
         return;
-    m_pTxtWinHost->SetTextDisabled(bIsDisable, GetTextColorRef());
+    ApplyTextColor();
+}
+
+// The default format takes the colour, and so does the text already there, which keeps a
+// format of its own in a rich field.
+void CDuiRichEdit::ApplyTextColor()
+{
+    m_pTxtWinHost->SetTextDisabled(m_bIsDisable, GetTextColorRef());
     m_pTxtWinHost->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    CHARFORMAT2W format {};
+    format.cbSize = sizeof(format);
+    format.dwMask = CFM_COLOR;
+    format.crTextColor = m_pTxtWinHost->GetCharFormat().crTextColor;
+    LRESULT lResult = 0;
+    OnTxMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &lResult);
 }
 
 BOOL CDuiRichEdit::OnFocus(BOOL bFocus)

@@ -99,6 +99,7 @@ public:
 protected:
     HRESULT OnAttributeSideImage(const CString& strValue, BOOL bLoading, BOOL bSmall);
     void CreateHost();
+    void ApplyTextColor();
     void LoadFileText();
     void LayoutScrollBars();
     void SyncScrollBars();

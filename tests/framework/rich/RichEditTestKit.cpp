@@ -38,6 +38,8 @@ void StartFramework(const std::string& strApiEntries)
     const std::string strXml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
         "  <res type=\"cfg\" name=\"logfile\" value=\"dlgtest_pkg\\richedit.log\"/>\n"
         "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+        "  <res type=\"cfg\" name=\"logFileSize\" value=\"100000\"/>\n"
+        "  <res type=\"cfg\" name=\"logFileNumber\" value=\"2\"/>\n"
         "  <res type=\"img\" name=\"IDB_FIELD\" file=\"dlgtest_pkg\\field4.png\"/>\n"
         + strApi + "</root>\n";
     TestFiles::WriteFile(DialogTestKit::PackageFolder() + L"xml\\resource.xml", strXml);
