@@ -9,6 +9,7 @@
 #include "framework/rich/CDuiRichEdit.h"
 #include "framework/rich/CTxtWinHost.h"
 #include "framework/rich/RichTextFile.h"
+#include "framework/runtime/RichEditLibrary.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -470,4 +471,21 @@ TEST_F(RichEditWithoutServices, TheFieldDrawsItsBackgroundAndCallsIntoNothing)
     const std::string strLog = TestFiles::ReadFile(PackagePath(L"richedit.log"));
     EXPECT_NE(strLog.find("no text services"), std::string::npos);
     DestroyDialog(pDialog);
+}
+
+TEST(RichEditLibrary, IsLoadedOnceForAllFieldsAndFreedWhenTheFrameworkStops)
+{
+    StartFramework();
+    ASSERT_EQ(::GetModuleHandleW(L"msftedit.dll"), nullptr) << "nothing loads the library before a field needs it";
+    CDlgBase* pDialog = OpenDialog(L"<richedit name=\"a\" pos=\"10,10,300,40\"/><richedit name=\"b\" pos=\"10,50,300,80\"/>");
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_NE(FindField(pDialog, L"a")->GetTextHost(), nullptr);
+    ASSERT_NE(FindField(pDialog, L"b")->GetTextHost(), nullptr);
+    HMODULE hModule = ::GetModuleHandleW(L"msftedit.dll");
+    EXPECT_NE(hModule, nullptr);
+    const PCreateTextServices pfnFirst = LoadRichEditLibrary();
+    EXPECT_EQ(LoadRichEditLibrary(), pfnFirst) << "later requests reuse the library";
+    DestroyDialog(pDialog);
+    StopFramework();
+    EXPECT_EQ(::GetModuleHandleW(L"msftedit.dll"), nullptr) << "the framework's shutdown freed the library";
 }
