@@ -27,7 +27,6 @@ const int kTextLeftGap = 6;
 const int kTextRightGap = 3;
 const int kTextVerticalGap = 4;
 const int kScrollBarWidth = 10;
-const int kStripRatio = 3;
 const int kStripFrames = 4;
 const int kFaceChars = 32;
 const DWORD kLangOptionsOn = IMF_AUTOKEYBOARD | IMF_DUALFONT;
@@ -85,8 +84,6 @@ CDuiRichEdit::~CDuiRichEdit()
         // The host gives its text services back when its last reference goes.
         pHost->Release();
     }
-    delete m_pLeftImage;
-    delete m_pSmallImage;
 }
 
 // CDuiObject overrides
@@ -148,44 +145,16 @@ HRESULT CDuiRichEdit::SetAttribute(CString strName, CString strValue, BOOL bLoad
         return S_FALSE;
     }
     if (strName == L"left-image")
-        return OnAttributeSideImage(strValue, bLoading, FALSE);
+        return OnAttributeSideImage(m_imageLeft, strValue, bLoading);
     if (strName == L"small-image")
-        return OnAttributeSideImage(strValue, bLoading, TRUE);
+        return OnAttributeSideImage(m_imageSmall, strValue, bLoading);
     return E_FAIL;
 }
 
-HRESULT CDuiRichEdit::OnAttributeSideImage(const CString& strValue, BOOL bLoading, BOOL bSmall)
+HRESULT CDuiRichEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
 {
-    if (strValue.IsEmpty())
+    if (!image.Load(strValue, m_nImageEcm))
         return E_FAIL;
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadControlImage(strValue, m_nImageEcm, pImage))
-        return E_FAIL;
-    const int nWidth = static_cast<int>(pImage->GetWidth());
-    const int nHeight = static_cast<int>(pImage->GetHeight());
-    CSize sizeFrame(0, 0);
-    int nFrames = 0;
-    BOOL bButton = FALSE;
-    if (nHeight > 0 && nWidth / nHeight < kStripRatio) {
-        sizeFrame = CSize(nHeight, nHeight);
-        nFrames = nWidth / nHeight;
-    } else if (nHeight > 0) {
-        sizeFrame = CSize(nWidth / kStripFrames, nHeight);
-        nFrames = kStripFrames;
-        bButton = TRUE;
-    }
-    if (bSmall) {
-        delete m_pSmallImage;
-        m_pSmallImage = pImage;
-        m_sizeSmallImage = sizeFrame;
-        m_nSmallImageCount = nFrames;
-        m_bSmallImageButton = bButton;
-    } else {
-        delete m_pLeftImage;
-        m_pLeftImage = pImage;
-        m_sizeLeftImage = sizeFrame;
-        m_nLeftImageCount = nFrames;
-    }
     return LoadingResult(bLoading);
 }
 
@@ -205,11 +174,7 @@ COLORREF CDuiRichEdit::GetTextColorRef() const
 
 CRect CDuiRichEdit::GetSmallImageRect() const
 {
-    if (!m_pSmallImage || m_nSmallImageCount <= 0)
-        return CRect();
-    const int nLeft = m_rc.right - m_sizeSmallImage.cx - kSmallImageGap;
-    const int nTop = m_rc.top + (m_rc.Height() - m_sizeSmallImage.cy) / 2;
-    return CRect(nLeft, nTop, nLeft + m_sizeSmallImage.cx, nTop + m_sizeSmallImage.cy);
+    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
 }
 
 LOGFONTW CDuiRichEdit::GetTextLogFont() const
@@ -421,10 +386,10 @@ void CDuiRichEdit::SetControlRect(CRect rc)
 {
     m_rc = rc;
     m_rcText = rc;
-    m_rcText.left += m_sizeLeftImage.cx + kTextLeftGap;
+    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
     m_rcText.top += kTextVerticalGap;
     m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_sizeSmallImage.cx + kTextRightGap;
+    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
     LayoutScrollBars();
     if (m_pTxtWinHost)
         m_pTxtWinHost->SetClientRect(m_rcText);
@@ -472,20 +437,8 @@ void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)
             DrawImageFrame(graphics, m_pImage, m_rc, nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
                 kFrameBorder);
         }
-        const int nMiddle = m_rc.top + m_rc.Height() / 2;
-        if (m_pLeftImage && m_nLeftImageCount > 0) {
-            const CSize size = m_sizeLeftImage;
-            const Gdiplus::Rect rcDest(m_rc.left + kLeftImageX, nMiddle - size.cy / 2, size.cx, size.cy);
-            graphics.DrawImage(m_pLeftImage, rcDest, FrameOf(m_nImageState, m_nLeftImageCount) * size.cx, 0, size.cx,
-                size.cy, Gdiplus::UnitPixel);
-        }
-        const CRect rcSmall = GetSmallImageRect();
-        if (!rcSmall.IsRectEmpty()) {
-            const CSize size = m_sizeSmallImage;
-            const Gdiplus::Rect rcDest(rcSmall.left, rcSmall.top, size.cx, size.cy);
-            graphics.DrawImage(m_pSmallImage, rcDest, FrameOf(m_nImageState, m_nSmallImageCount) * size.cx, 0,
-                size.cx, size.cy, Gdiplus::UnitPixel);
-        }
+        m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_nImageState);
+        m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_nImageState);
     }
     if (!m_pTxtWinHost)
         return;
@@ -658,7 +611,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     }
     if (GetSmallImageRect().PtInRect(point)) {
         // A small image of square frames is only a picture.
-        if (!m_bSmallImageButton)
+        if (!m_imageSmall.IsStrip())
             return FALSE;
         m_bFocus = !m_bFocus;
         const BOOL bChanged = SetStates(m_bFocus ? kStateActive : kStateHover, m_nBackState);
@@ -668,7 +621,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
         return bChanged;
     }
     BOOL bChanged = FALSE;
-    if (m_bFocus && m_nImageState == kStateActive && m_bSmallImageButton) {
+    if (m_bFocus && m_nImageState == kStateActive && m_imageSmall.IsStrip()) {
         // A press elsewhere lets a latched small button go.
         bChanged = SetStates(kStateHover, m_nBackState);
     }
@@ -705,7 +658,7 @@ BOOL CDuiRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point)
         if (!GetSmallImageRect().PtInRect(point)) {
             nImageState = m_bFocus ? kStateActive : kStateNormal;
             wPart = kPartElsewhere;
-        } else if (m_bSmallImageButton) {
+        } else if (m_imageSmall.IsStrip()) {
             nImageState = m_bFocus ? kStateActive : kStateHover;
             wPart = kPartSmallImage;
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/controls/DuiSideImage.h"
 #include "framework/rich/CRichScrollBar.h"
 #include <gdiplus.h>
 
@@ -72,11 +73,10 @@ public:
     CString GetFile() const { return m_strFile; }
     CRect GetTextRect() const { return m_rcText; }
     CRect GetSmallImageRect() const;
-    CSize GetLeftImageFrame() const { return m_sizeLeftImage; }
-    int GetLeftImageCount() const { return m_nLeftImageCount; }
-    CSize GetSmallImageFrame() const { return m_sizeSmallImage; }
-    int GetSmallImageCount() const { return m_nSmallImageCount; }
-    BOOL IsSmallImageButton() const { return m_bSmallImageButton; }
+    const DuiSideImage& GetLeftImage() const { return m_imageLeft; }
+    const DuiSideImage& GetSmallImage() const { return m_imageSmall; }
+    // The small image is a four-frame button that takes clicks.
+    BOOL IsSmallImageButton() const { return m_imageSmall.IsStrip(); }
     BOOL HasFocusFlag() const { return m_bFocus; }
     int GetImageState() const { return m_nImageState; }
     int GetBackState() const { return m_nBackState; }
@@ -97,7 +97,7 @@ public:
     static constexpr int kDefaultMaxChar = 32767;
 
 protected:
-    HRESULT OnAttributeSideImage(const CString& strValue, BOOL bLoading, BOOL bSmall);
+    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void CreateHost();
     void ApplyTextColor();
     void LoadFileText();
@@ -115,13 +115,8 @@ protected:
     BOOL OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
     // state
-    Gdiplus::Image* m_pLeftImage { nullptr };    // owned
-    CSize m_sizeLeftImage { 0, 0 };
-    int m_nLeftImageCount { 0 };
-    Gdiplus::Image* m_pSmallImage { nullptr };   // owned
-    CSize m_sizeSmallImage { 0, 0 };
-    BOOL m_bSmallImageButton { FALSE };          // the small image is a four-frame button
-    int m_nSmallImageCount { 0 };
+    DuiSideImage m_imageLeft;                    // "left-image"
+    DuiSideImage m_imageSmall;                   // "small-image": a picture, or a button when a strip
     BOOL m_bFocus { FALSE };                     // the framework focus, or the small button latched
     int m_nImageState { 0 };                     // side images: 0 normal, 1 hover, 2 focused or pressed, 3 disabled
     int m_nBackState { 0 };                      // background frame, same values

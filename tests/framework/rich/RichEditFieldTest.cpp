@@ -152,8 +152,9 @@ TEST_F(RichEditField, SideImagesSplitIntoFramesAndNarrowTheText)
             + L"=\"" + PackageFile(c.pszFile) + L"\"/>");
         ASSERT_NE(pField, nullptr);
         const bool bSmall = wcscmp(c.pszAttribute, L"small-image") == 0;
-        EXPECT_EQ(bSmall ? pField->GetSmallImageFrame() : pField->GetLeftImageFrame(), c.sizeFrame);
-        EXPECT_EQ(bSmall ? pField->GetSmallImageCount() : pField->GetLeftImageCount(), c.nFrames);
+        const DuiSideImage& image = bSmall ? pField->GetSmallImage() : pField->GetLeftImage();
+        EXPECT_EQ(image.GetFrameSize(), c.sizeFrame);
+        EXPECT_EQ(image.GetFrameCount(), c.nFrames);
         EXPECT_EQ(pField->IsSmallImageButton() != FALSE, c.bButton);
         const CRect rcText = pField->GetTextRect();
         EXPECT_EQ(rcText.left, 10 + (bSmall ? 0 : c.sizeFrame.cx) + 6);
