@@ -82,6 +82,7 @@ CDuiRichEdit::~CDuiRichEdit()
         CTxtWinHost* pHost = m_pTxtWinHost;
         m_pTxtWinHost = nullptr;
         // The host gives its text services back when its last reference goes.
+        pHost->DetachOwner();
         pHost->Release();
     }
 }

@@ -53,6 +53,9 @@ public:
     void SetTextDisabled(BOOL bDisabled, COLORREF crEnabled);
 
     // operations
+    // The owner is going: what the text services still ask while they are let go reaches
+    // no control.
+    void DetachOwner() { m_pOwner = nullptr; }
     void SetClientRect(const CRect& rc);
     // The character format takes the font's height, weight, slant, underline and face.
     void SetFontFormat(const LOGFONTW& lf);
