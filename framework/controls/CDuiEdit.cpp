@@ -28,7 +28,6 @@ const int kSmallImageGap = 2;
 const int kTextTopShift = 2;
 const int kSingleLineHeight = 24;
 const int kLargeFont = 12;
-const int kStripRatio = 3;
 const int kStripFrames = 4;
 const Gdiplus::ARGB kDefaultText = 0xFF000000;
 const WCHAR kPasswordChar = L'*';
@@ -60,9 +59,6 @@ CDuiEdit::~CDuiEdit()
 {
     DestroyEditWnd();
     m_fontTemp.DeleteObject();
-    DeleteSideImage(m_imageLeft);
-    DeleteSideImage(m_imageRight);
-    DeleteSideImage(m_imageSmall);
 }
 
 // CDuiObject overrides
@@ -109,7 +105,7 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
     if (strName == L"small-image") {
         const HRESULT hrSmall = OnAttributeSideImage(m_imageSmall, strValue, bLoading);
         // Only a strip of four frames makes a side button that takes clicks.
-        m_bSmallImageStrip = (m_imageSmall.nFrames == kStripFrames);
+        m_bSmallImageStrip = m_imageSmall.IsStrip();
         return hrSmall;
     }
     if (strName == L"crtext") {
@@ -135,31 +131,11 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
     return E_FAIL;
 }
 
-HRESULT CDuiEdit::OnAttributeSideImage(SideImage& image, const CString& strValue, BOOL bLoading)
+HRESULT CDuiEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
 {
-    DeleteSideImage(image);
-    if (!LoadControlImage(strValue, m_nImageEcm, image.pImage))
+    if (!image.Load(strValue, m_nImageEcm))
         return E_FAIL;
-    const int nWidth = static_cast<int>(image.pImage->GetWidth());
-    const int nHeight = static_cast<int>(image.pImage->GetHeight());
-    if (nHeight <= 0) {
-        // No height, no frames: such an image is never drawn.
-        image.sizeFrame = CSize(0, 0);
-        image.nFrames = 0;
-    } else if (nWidth / nHeight >= kStripRatio) {
-        image.sizeFrame = CSize(nWidth / kStripFrames, nHeight);
-        image.nFrames = kStripFrames;
-    } else {
-        image.sizeFrame = CSize(nHeight, nHeight);
-        image.nFrames = nWidth / nHeight;
-    }
     return LoadingResult(bLoading);
-}
-
-void CDuiEdit::DeleteSideImage(SideImage& image)
-{
-    delete image.pImage;
-    image = SideImage();
 }
 
 // attributes
@@ -172,12 +148,7 @@ CString CDuiEdit::GetEditText()
 
 CRect CDuiEdit::GetSmallImageRect() const
 {
-    if (!m_imageSmall.pImage || m_imageSmall.nFrames <= 0)
-        return CRect();
-    const CSize size = m_imageSmall.sizeFrame;
-    const int nLeft = m_rc.right - size.cx - kSmallImageGap;
-    const int nTop = m_rc.top + (m_rc.Height() - size.cy) / 2;
-    return CRect(nLeft, nTop, nLeft + size.cx, nTop + size.cy);
+    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
 }
 
 // drawing
@@ -198,20 +169,10 @@ void CDuiEdit::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         graphics.FillRectangle(&brushBack, m_rc.left + kBackInset, m_rc.top + kBackInset,
             m_rc.Width() - 2 * kBackInset, m_rc.Height() - 2 * kBackInset);
     }
-    DrawSideImage(graphics, m_imageLeft, m_rc.left + kLeftImageX);
-    DrawSideImage(graphics, m_imageRight, m_rc.right - kRightImageGap - m_imageRight.sizeFrame.cx);
-    DrawSideImage(graphics, m_imageSmall, m_rc.right - m_imageSmall.sizeFrame.cx - kSmallImageGap);
+    m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_enButtonState);
+    m_imageRight.Draw(graphics, m_rc, m_rc.right - kRightImageGap - m_imageRight.GetFrameSize().cx, m_enButtonState);
+    m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_enButtonState);
     DrawText(graphics);
-}
-
-void CDuiEdit::DrawSideImage(Gdiplus::Graphics& graphics, const SideImage& image, int nX)
-{
-    if (!image.pImage || image.nFrames <= 0)
-        return;
-    const CSize size = image.sizeFrame;
-    const int nFrame = FrameOf(m_enButtonState, image.nFrames);
-    const Gdiplus::Rect rcDest(nX, m_rc.top + (m_rc.Height() - size.cy) / 2, size.cx, size.cy);
-    graphics.DrawImage(image.pImage, rcDest, nFrame * size.cx, 0, size.cx, size.cy, Gdiplus::UnitPixel);
 }
 
 void CDuiEdit::DrawText(Gdiplus::Graphics& graphics)
@@ -399,10 +360,10 @@ void CDuiEdit::SetControlRect(CRect rc)
     const CRect rcOld = m_rc;
     m_rc = rc;
     m_rcText = rc;
-    m_rcText.left += m_imageLeft.sizeFrame.cx + kTextLeftGap;
+    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
     m_rcText.top += kTextVerticalGap;
     m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_imageSmall.sizeFrame.cx + kTextRightGap;
+    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
     // The next showing creates the native edit at the new place.
     if (rc != rcOld)
         DestroyEditWnd();

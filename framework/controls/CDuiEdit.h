@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/controls/DuiSideImage.h"
 #include "platform/CFont.h"
 #include <memory>
 
@@ -68,17 +69,7 @@ public:
     void SetFont(CString strFont, int nFontWidth, int nFontStyle) override;
 
 protected:
-    // One side image with the frames it holds.
-    struct SideImage
-    {
-        Gdiplus::Image* pImage { nullptr };
-        CSize sizeFrame { 0, 0 };
-        int nFrames { 0 };
-    };
-
-    HRESULT OnAttributeSideImage(SideImage& image, const CString& strValue, BOOL bLoading);
-    static void DeleteSideImage(SideImage& image);
-    void DrawSideImage(Gdiplus::Graphics& graphics, const SideImage& image, int nX);
+    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void DrawText(Gdiplus::Graphics& graphics);
     CRect EditWndRect();
     CEdit* NewEditWnd();
@@ -89,9 +80,9 @@ protected:
     BOOL SetStates(int nSideState, int nFrameState);
 
     // state
-    SideImage m_imageLeft;                  // "left-image"
-    SideImage m_imageRight;                 // "right-image"
-    SideImage m_imageSmall;                 // "small-image": the side button
+    DuiSideImage m_imageLeft;               // "left-image"
+    DuiSideImage m_imageRight;              // "right-image"
+    DuiSideImage m_imageSmall;              // "small-image": the side button
     BOOL m_bSmallImageStrip { FALSE };      // the small image holds four frames
     BOOL m_bIsActive { FALSE };             // the edit has the focus; toggled by the side button
     BOOL m_bSmallDown { FALSE };            // a left press began on the side button

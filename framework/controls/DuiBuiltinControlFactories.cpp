@@ -6,6 +6,7 @@
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CDuiCheckButton.h"
 #include "framework/controls/CDuiEdit.h"
+#include "framework/rich/CDuiRichEdit.h"
 #include "framework/controls/CDuiLayout.h"
 #include "framework/controls/CDuiNativeWnd.h"
 #include "framework/controls/CDuiRadioButton.h"
@@ -119,7 +120,7 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateBuiltin<24, CDuiTabCtrl>),
         NewRecord<25>(&CreateBuiltin<25, CDuiText>), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
-        NewRecord<28>(&CreateNothing), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
+        NewRecord<28>(&CreateBuiltin<28, CDuiRichEdit>), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
         NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
     };
     factories.insert(factories.end(), std::begin(records), std::end(records));
