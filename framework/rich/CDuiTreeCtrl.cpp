@@ -419,8 +419,12 @@ void CDuiTreeCtrl::ExpandNode(UINT nId, BOOL bExpand)
         for (UINT nParent = m_data.GetParentId(nId); nParent != 0; nParent = m_data.GetParentId(nParent))
             m_data.GetNode(nParent)->bCollapse = FALSE;
     }
-    if (m_data.HaveChildNode(nId))
+    if (m_data.HaveChildNode(nId)) {
         m_data.GetNode(nId)->bCollapse = !bExpand;
+        // The hosted controls of a closed subtree go at once, not only at the next layout.
+        if (!bExpand && !m_vecItemControls.empty())
+            HideChildNodes(nId);
+    }
     m_data.MarkLayoutStale();
     Redraw();
 }
