@@ -4,7 +4,11 @@
 // depth first or level by level; closing and opening every node, with the layout after
 // it, is linear (at most 1.5x per node); a full paint of the open tree and a paint after a
 // scroll by one row cost at most 1.2x the small tree's (the cost follows the rows in view).
-// A plain window's paint of one tree-size blit shows Wine's share of either paint.
+// A plain window's paint of one tree-size blit shows Wine's share of either paint, and the
+// same items and titles allocated alone show the heap's own share of a load. Under Wine the
+// first touch of fresh memory costs far more than on Windows, and a tree of 1,000 nodes
+// runs in memory its process has used before: a hundred small trees loaded into fresh
+// memory are the like-for-like form of the load's ratio.
 #include "framework/rich/CDuiTreeCtrl.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/windows/CDlgBase.h"
@@ -23,8 +27,8 @@ const int kLargeNodes = 100000;
 const int kLevels = 10;
 const int kTreeWidth = 600;
 const int kTreeHeight = 400;
-const int kSmallRounds = 5;
-const int kLargeRounds = 2;
+const int kSmallRounds = 20;
+const int kLargeRounds = 3;
 const int kPaintRounds = 60;
 
 const char kResourceXml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
@@ -100,7 +104,7 @@ struct Tree {
 
     // Inserts the nodes in the given order (every parent before its children), each with a
     // name and a value, and lays the rows out.
-    void Load(const Shape& shape, const std::vector<int>& order)
+    void Load(const Shape& shape, const std::vector<int>& order, bool bItems = true)
     {
         std::vector<UINT> ids(shape.vecParent.size(), 0);
         wchar_t szText[32];
@@ -110,6 +114,8 @@ struct Tree {
             node.nCheck = i % 3 == 0 ? 0 : -1;
             const UINT nId = pTree->InsertNode(nParent < 0 ? 0 : ids[static_cast<size_t>(nParent)], std::move(node));
             ids[static_cast<size_t>(i)] = nId;
+            if (!bItems)
+                continue;
             std::swprintf(szText, 32, L"節點 %d", i);
             pTree->SetSubItem(nId, 0, szText);
             std::swprintf(szText, 32, L"%d.%02d", 100 + i % 900, i % 100);
@@ -144,7 +150,7 @@ struct Tree {
 };
 
 // The fastest per-node load of a tree of the shape in the order, over fresh trees.
-double LoadPerNode(const Shape& shape, const std::vector<int>& order, int nRounds)
+double LoadPerNode(const Shape& shape, const std::vector<int>& order, int nRounds, bool bItems = true)
 {
     double dBest = 1e9;
     for (int r = 0; r < nRounds; ++r) {
@@ -152,12 +158,57 @@ double LoadPerNode(const Shape& shape, const std::vector<int>& order, int nRound
         if (!tree.Open(0))
             return 0;
         const double dStart = BenchSeconds();
-        tree.Load(shape, order);
+        tree.Load(shape, order, bItems);
         dBest = std::min(dBest, BenchSeconds() - dStart);
         tree.Close();
         BenchPump();
     }
     return dBest / static_cast<double>(shape.vecParent.size());
+}
+
+// Loads kLargeNodes / kSmallNodes trees of the small shape one after another, all kept: the
+// same number of nodes as the large tree, in memory as fresh as the large tree's, so that
+// the ratio against the large tree shows the tree's own growth and nothing of the process's.
+double LoadManySmallPerNode(const Shape& shape, const std::vector<int>& order)
+{
+    const int nTrees = kLargeNodes / kSmallNodes;
+    std::vector<Tree> trees(static_cast<size_t>(nTrees));
+    for (Tree& tree : trees) {
+        if (!tree.Open(0))
+            return 0;
+    }
+    const double dStart = BenchSeconds();
+    for (Tree& tree : trees)
+        tree.Load(shape, order);
+    const double dSeconds = BenchSeconds() - dStart;
+    for (Tree& tree : trees)
+        tree.Close();
+    BenchPump();
+    return dSeconds / kLargeNodes;
+}
+
+// The heap's own part of a load: the items and the two titles of every node, made and kept
+// as the tree keeps them, with nothing of the tree around them.
+double AllocatePerNode(int nNodes, int nRounds)
+{
+    double dBest = 1e9;
+    for (int r = 0; r < nRounds; ++r) {
+        std::vector<std::vector<TreeItem>> kept;
+        kept.reserve(static_cast<size_t>(nNodes));
+        wchar_t szText[32];
+        const double dStart = BenchSeconds();
+        for (int i = 0; i < nNodes; ++i) {
+            kept.emplace_back();
+            kept.back().reserve(2);
+            kept.back().resize(2);
+            std::swprintf(szText, 32, L"節點 %d", i);
+            kept.back()[0].strTitle = szText;
+            std::swprintf(szText, 32, L"%d.%02d", 100 + i % 900, i % 100);
+            kept.back()[1].strTitle = szText;
+        }
+        dBest = std::min(dBest, BenchSeconds() - dStart);
+    }
+    return dBest / nNodes;
 }
 
 } // namespace
@@ -185,6 +236,11 @@ int main()
     const double dDepthLarge = LoadPerNode(largeShape, largeDepth, kLargeRounds);
     const double dLevelSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds);
     const double dLevelLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds);
+    const double dPlaceSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds, false);
+    const double dPlaceLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds, false);
+    const double dFreshSmall = LoadManySmallPerNode(smallShape, smallDepth);
+    const double dHeapSmall = AllocatePerNode(kSmallNodes, kSmallRounds);
+    const double dHeapLarge = AllocatePerNode(kLargeNodes, kLargeRounds);
 
     Tree small, large;
     if (!small.Open(0) || !large.Open(640))
@@ -223,6 +279,19 @@ int main()
     std::printf("load, level by level:                                            %7.2f us/node against %7.2f  ratio %.2f"
                 " (target <= 1.5)\n",
         dLevelLarge * 1e6, dLevelSmall * 1e6, dLevelLarge / dLevelSmall);
+    std::printf("  like for like, %d trees of %d nodes loaded depth first into fresh memory: %7.2f us/node;"
+                " the large tree's ratio to it %.2f (target <= 1.5)\n",
+        kLargeNodes / kSmallNodes, kSmallNodes, dFreshSmall * 1e6, dDepthLarge / dFreshSmall);
+    std::printf("  placement and layout alone (InsertNode, level by level, no items): %5.3f us/node against %5.3f  ratio %.2f\n",
+        dPlaceLarge * 1e6, dPlaceSmall * 1e6, dPlaceLarge / dPlaceSmall);
+    std::printf("  like for like, the same items and titles allocated alone:       %7.2f us/node against %7.2f  ratio %.2f"
+                " (the heap's own growth)\n",
+        dHeapLarge * 1e6, dHeapSmall * 1e6, dHeapLarge / dHeapSmall);
+    std::printf("  the load less that allocation: depth first %.2f against %.2f us/node ratio %.2f; level by level %.2f"
+                " against %.2f ratio %.2f\n",
+        (dDepthLarge - dHeapLarge) * 1e6, (dDepthSmall - dHeapSmall) * 1e6,
+        (dDepthLarge - dHeapLarge) / (dDepthSmall - dHeapSmall), (dLevelLarge - dHeapLarge) * 1e6,
+        (dLevelSmall - dHeapSmall) * 1e6, (dLevelLarge - dHeapLarge) / (dLevelSmall - dHeapSmall));
     std::printf("close every node, then the layout: %7.3f us/node against %7.3f  ratio %.2f (target <= 1.5, linear)\n",
         dCloseLarge * 1e6, dCloseSmall * 1e6, dCloseLarge / dCloseSmall);
     std::printf("open every node, then the layout:  %7.3f us/node against %7.3f  ratio %.2f (target <= 1.5, linear)\n",

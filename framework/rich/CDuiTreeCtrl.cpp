@@ -184,7 +184,7 @@ BOOL CDuiTreeCtrl::InsertColumn(int nColumn, CString strTitle, int nWidth, Gdipl
 
 UINT CDuiTreeCtrl::InsertNode(UINT nParentId, TreeNode node)
 {
-    const UINT nId = m_data.InsertNode(nParentId, std::unique_ptr<TreeNode>(new TreeNode(std::move(node))));
+    const UINT nId = m_data.InsertNode(nParentId, std::move(node));
     Redraw();
     return nId;
 }
@@ -220,8 +220,8 @@ BOOL CDuiTreeCtrl::SetSubItem(UINT nId, int nItem, CString strTitle, CString str
     if (!m_data.PrepareItem(nId, nItem, bUseTitleFont))
         return FALSE;
     TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
-    pItem->strTitle = strTitle;
-    pItem->strContent = strContent;
+    pItem->strTitle = std::move(strTitle);
+    pItem->strContent = std::move(strContent);
     // Two-line items change nothing of the layout, but the rows of items do.
     m_data.MarkLayoutStale();
     Redraw();
@@ -234,8 +234,8 @@ BOOL CDuiTreeCtrl::SetSubItemLink(UINT nId, int nItem, CString strLink, CString 
     TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
     if (!pItem)
         return FALSE;
-    pItem->strLink = strLink;
-    pItem->strLinkAction = strLinkAction;
+    pItem->strLink = std::move(strLink);
+    pItem->strLinkAction = std::move(strLinkAction);
     pItem->bSkinAction = FALSE;
     m_data.MarkLayoutStale();
     Redraw();

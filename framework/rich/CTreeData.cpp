@@ -22,7 +22,7 @@ int CTreeData::SlotOf(UINT nId) const
 TreeNode* CTreeData::GetNode(UINT nId)
 {
     const int nSlot = SlotOf(nId);
-    return nSlot >= 0 ? m_vecSlots[static_cast<size_t>(nSlot)].pNode.get() : nullptr;
+    return nSlot >= 0 ? m_vecSlots[static_cast<size_t>(nSlot)].pNode : nullptr;
 }
 
 const TreeNode* CTreeData::GetNode(UINT nId) const
@@ -35,7 +35,7 @@ TreeNode* CTreeData::NodeAt(int nIndex)
     if (nIndex < 0 || nIndex >= GetNodeCount())
         return nullptr;
     EnsureOrder();
-    return m_vecSlots[static_cast<size_t>(m_vecOrder[static_cast<size_t>(nIndex)])].pNode.get();
+    return m_vecSlots[static_cast<size_t>(m_vecOrder[static_cast<size_t>(nIndex)])].pNode;
 }
 
 TreeItem* CTreeData::GetItem(UINT nId, int nItem)
@@ -48,27 +48,34 @@ TreeItem* CTreeData::GetItem(UINT nId, int nItem)
 
 // node walks
 
+template <class Visit>
+void CTreeData::WalkFrom(int nFirst, Visit visit)
+{
+    std::vector<int> stack;   // the next sibling to go on with at each level above
+    int nSlot = nFirst;
+    while (nSlot >= 0) {
+        const Slot& slot = m_vecSlots[static_cast<size_t>(nSlot)];
+        visit(nSlot);
+        if (slot.nFirstChild >= 0) {
+            stack.push_back(slot.nNextSibling);
+            nSlot = slot.nFirstChild;
+            continue;
+        }
+        nSlot = slot.nNextSibling;
+        while (nSlot < 0 && !stack.empty()) {
+            nSlot = stack.back();
+            stack.pop_back();
+        }
+    }
+}
+
 void CTreeData::EnsureOrder()
 {
     if (!m_bOrderStale)
         return;
     m_vecOrder.clear();
     m_vecOrder.reserve(m_vecSlots.size());
-    // Depth first without recursion: a tree may be as deep as it has nodes.
-    std::vector<std::pair<const std::vector<int>*, size_t>> stack;
-    stack.emplace_back(&m_vecRoots, 0);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second >= top.first->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const int nSlot = (*top.first)[top.second++];
-        m_vecOrder.push_back(nSlot);
-        const std::vector<int>& children = m_vecSlots[static_cast<size_t>(nSlot)].vecChildren;
-        if (!children.empty())
-            stack.emplace_back(&children, 0);
-    }
+    WalkFrom(m_nFirstRoot, [this](int nSlot) { m_vecOrder.push_back(nSlot); });
     m_vecIndex.assign(m_vecSlots.size(), -1);
     for (size_t i = 0; i < m_vecOrder.size(); ++i)
         m_vecIndex[static_cast<size_t>(m_vecOrder[i])] = static_cast<int>(i);
@@ -93,16 +100,16 @@ int CTreeData::GetNodeLevel(UINT nId) const
 BOOL CTreeData::HaveChildNode(UINT nId) const
 {
     const int nSlot = SlotOf(nId);
-    return nSlot >= 0 && !m_vecSlots[static_cast<size_t>(nSlot)].vecChildren.empty();
+    return nSlot >= 0 && m_vecSlots[static_cast<size_t>(nSlot)].nFirstChild >= 0;
 }
 
 int CTreeData::GetLastChildIndex(UINT nId)
 {
     int nSlot = SlotOf(nId);
-    if (nSlot < 0 || m_vecSlots[static_cast<size_t>(nSlot)].vecChildren.empty())
+    if (nSlot < 0 || m_vecSlots[static_cast<size_t>(nSlot)].nLastChild < 0)
         return -1;
-    while (!m_vecSlots[static_cast<size_t>(nSlot)].vecChildren.empty())
-        nSlot = m_vecSlots[static_cast<size_t>(nSlot)].vecChildren.back();
+    while (m_vecSlots[static_cast<size_t>(nSlot)].nLastChild >= 0)
+        nSlot = m_vecSlots[static_cast<size_t>(nSlot)].nLastChild;
     EnsureOrder();
     return m_vecIndex[static_cast<size_t>(nSlot)];
 }
@@ -121,19 +128,10 @@ void CTreeData::ForEachDescendant(UINT nId, const std::function<void(TreeNode&)>
     const int nSlot = SlotOf(nId);
     if (nSlot < 0)
         return;
-    std::vector<std::pair<const std::vector<int>*, size_t>> stack;
-    stack.emplace_back(&m_vecSlots[static_cast<size_t>(nSlot)].vecChildren, 0);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second >= top.first->size()) {
-            stack.pop_back();
-            continue;
-        }
-        Slot& child = m_vecSlots[static_cast<size_t>((*top.first)[top.second++])];
-        visit(*child.pNode);
-        if (!child.vecChildren.empty())
-            stack.emplace_back(&child.vecChildren, 0);
-    }
+    // The chain of the first child holds all the node's children; the walk below them never
+    // climbs above the node.
+    WalkFrom(m_vecSlots[static_cast<size_t>(nSlot)].nFirstChild,
+        [&](int nDescendant) { visit(*m_vecSlots[static_cast<size_t>(nDescendant)].pNode); });
 }
 
 int CTreeData::DisplayedRowAt(int y) const
@@ -186,19 +184,29 @@ void CTreeData::InsertColumn(int nIndex, TreeColumn column)
         m_vecColumns.push_back(std::move(column));
 }
 
-UINT CTreeData::InsertNode(UINT nParentId, std::unique_ptr<TreeNode> pNode)
+UINT CTreeData::InsertNode(UINT nParentId, TreeNode node)
 {
     const int nSlot = static_cast<int>(m_vecSlots.size());
     const int nParent = SlotOf(nParentId);
+    if (nSlot % kBlockNodes == 0)
+        m_vecBlocks.emplace_back(new TreeNode[kBlockNodes]);
+    TreeNode* pNode = &m_vecBlocks.back()[static_cast<size_t>(nSlot % kBlockNodes)];
+    *pNode = std::move(node);
     pNode->nId = static_cast<UINT>(nSlot + 1);
     pNode->nParentId = nParent >= 0 ? nParentId : 0;
 
     Slot slot;
-    slot.pNode = std::move(pNode);
+    slot.pNode = pNode;
     slot.nParent = nParent;
     slot.nLevel = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nLevel + 1 : 0;
-    m_vecSlots.push_back(std::move(slot));
-    (nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].vecChildren : m_vecRoots).push_back(nSlot);
+    m_vecSlots.push_back(slot);
+    int& nFirst = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nFirstChild : m_nFirstRoot;
+    int& nLast = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nLastChild : m_nLastRoot;
+    if (nLast >= 0)
+        m_vecSlots[static_cast<size_t>(nLast)].nNextSibling = nSlot;
+    else
+        nFirst = nSlot;
+    nLast = nSlot;
 
     // The node goes to the end exactly when its parent's subtree ends there.
     m_vecOnLastPath.push_back(0);
@@ -230,6 +238,9 @@ TreeItem* CTreeData::PrepareItem(UINT nId, int nItem, BOOL bFillerTitleFont)
         const CRect& rcColumn = m_vecColumns[static_cast<size_t>(nColumn)].rcColumn;
         return CRect(rcColumn.left, pNode->rcRow.top, rcColumn.right, pNode->rcRow.bottom);
     };
+    // A node's items are made once for all its columns' worth of room, not regrown item by item.
+    if (pNode->vecItems.capacity() < static_cast<size_t>(GetColumnCount()))
+        pNode->vecItems.reserve(static_cast<size_t>(GetColumnCount()));
     while (static_cast<int>(pNode->vecItems.size()) <= nItem) {
         TreeItem item;
         item.bUseTitleFont = bFillerTitleFont;
@@ -251,7 +262,7 @@ int CTreeData::Layout(const LayoutParams& params, const std::function<void(TreeN
         TreeNode& node = *slot.pNode;
         // Tree order puts every parent before its children: a node is hidden when its
         // parent is hidden or collapsed, whatever the levels between.
-        const TreeNode* pParent = slot.nParent >= 0 ? m_vecSlots[static_cast<size_t>(slot.nParent)].pNode.get() : nullptr;
+        const TreeNode* pParent = slot.nParent >= 0 ? m_vecSlots[static_cast<size_t>(slot.nParent)].pNode : nullptr;
         node.bHide = pParent && (pParent->bHide || pParent->bCollapse);
         if (node.bHide) {
             hideControls(node);
@@ -259,7 +270,7 @@ int CTreeData::Layout(const LayoutParams& params, const std::function<void(TreeN
         }
         const int h = std::max(1, node.vecItems.empty() ? params.nRowHeight : params.nItemRowHeight);
         node.rcRow = CRect(0, y, params.nRowWidth, y + h);
-        const BOOL bChildren = !slot.vecChildren.empty();
+        const BOOL bChildren = slot.nFirstChild >= 0;
         int nIndent = 0;
         if (params.nToggleWidth > 0)
             nIndent = params.nToggleWidth * slot.nLevel + (HasToggleGlyph(slot.nLevel, bChildren) ? params.nToggleWidth : 0);

@@ -80,7 +80,7 @@ public:
     // Gives the record the next id and places it after the last node of its parent's
     // subtree. An unknown parent makes it a top-level node: a parent id that a later node
     // takes could otherwise hang it under its own descendant.
-    UINT InsertNode(UINT nParentId, std::unique_ptr<TreeNode> pNode);
+    UINT InsertNode(UINT nParentId, TreeNode node);
     // The item (id, index), with filler items appended up to it; null when the node is
     // unknown or the index is outside the columns.
     TreeItem* PrepareItem(UINT nId, int nItem, BOOL bFillerTitleFont);
@@ -89,21 +89,34 @@ public:
     int Layout(const LayoutParams& params, const std::function<void(TreeNode&)>& hideControls);
 
 private:
+    // A node's links; children are chained through their siblings, so that a node costs
+    // no allocation of its own beyond its share of a block of records.
     struct Slot
     {
-        std::unique_ptr<TreeNode> pNode;
+        TreeNode* pNode { nullptr };
         int nParent { -1 };            // slot of the parent, -1 top level
         int nLevel { 0 };
-        std::vector<int> vecChildren;  // slots, in tree order
+        int nFirstChild { -1 };
+        int nLastChild { -1 };
+        int nNextSibling { -1 };
     };
 
     int SlotOf(UINT nId) const;
     void EnsureOrder();
+    // Calls visit for each slot from nFirst on along the sibling chain and below each, in
+    // tree order; without recursion, as a tree may be as deep as it has nodes.
+    template <class Visit>
+    void WalkFrom(int nFirst, Visit visit);
 
     // state
     std::vector<TreeColumn> m_vecColumns;
     std::vector<Slot> m_vecSlots;            // slot = id - 1
-    std::vector<int> m_vecRoots;             // top-level slots, in tree order
+    // The records, in blocks of kBlockNodes: they never move, and a node costs no
+    // allocation of its own.
+    static const int kBlockNodes = 512;
+    std::vector<std::unique_ptr<TreeNode[]>> m_vecBlocks;
+    int m_nFirstRoot { -1 };                 // top-level slots, chained as siblings
+    int m_nLastRoot { -1 };
     std::vector<int> m_vecOrder;             // slots in tree order
     std::vector<int> m_vecIndex;             // slot -> place in m_vecOrder
     BOOL m_bOrderStale { FALSE };

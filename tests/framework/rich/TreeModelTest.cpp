@@ -102,7 +102,7 @@ TEST_F(TreeModel, LoadedNodesKeepTreeOrderLevelsHiddenFlagsAndRowPlaces)
         UINT nId;
         int nLevel;
         BOOL bHidden;
-        int nTop, nBottom;     // the row's band; a hidden row keeps an empty one
+        int nTop, nBottom;     // the row's band (a hidden row keeps the one it last had)
         BOOL bChildren;
     };
     // Rows with items take the header height (30), rows without the row height (24).
@@ -127,13 +127,12 @@ TEST_F(TreeModel, LoadedNodesKeepTreeOrderLevelsHiddenFlagsAndRowPlaces)
         EXPECT_EQ(m_pTree->GetNodeLevel(c.nId), c.nLevel);
         EXPECT_EQ(pNode->bHide, c.bHidden);
         EXPECT_EQ(m_pTree->HaveChildNode(c.nId), c.bChildren);
-        if (!c.bHidden)
-            EXPECT_EQ(pNode->rcRow, CRect(0, c.nTop, 392, c.nBottom)) << "the row is the control's width less the bar";
+        if (c.bHidden)
+            continue;
+        EXPECT_EQ(pNode->rcRow, CRect(0, c.nTop, 392, c.nBottom)) << "the row is the control's width less the bar";
         for (const TreeItem& item : pNode->vecItems) {
-            if (!c.bHidden) {
-                EXPECT_EQ(item.rcItem.top, c.nTop);
-                EXPECT_EQ(item.rcItem.bottom, c.nBottom);
-            }
+            EXPECT_EQ(item.rcItem.top, c.nTop);
+            EXPECT_EQ(item.rcItem.bottom, c.nBottom);
         }
     }
     EXPECT_EQ(m_pTree->GetDisplayedRows(), 6);
