@@ -155,6 +155,18 @@ BOOL CDuiTreeCtrl::Load(DuiXmlRef pXmlElem)
 
 // attributes
 
+int CDuiTreeCtrl::GetHoverRow()
+{
+    EnsureRows();
+    return m_nHoverRow;
+}
+
+int CDuiTreeCtrl::GetCurrentRow()
+{
+    EnsureRows();
+    return m_nDownRow;
+}
+
 int CDuiTreeCtrl::GetDisplayedRows()
 {
     EnsureRows();
@@ -184,7 +196,17 @@ BOOL CDuiTreeCtrl::InsertColumn(int nColumn, CString strTitle, int nWidth, Gdipl
 
 UINT CDuiTreeCtrl::InsertNode(UINT nParentId, TreeNode node)
 {
+    // A node that goes between others moves the rows after it: the hover and current rows
+    // are held by their nodes until the row vector is rebuilt.
+    if (!m_bFollowRows && !m_data.IsOrderStale()) {
+        const TreeNode* pHover = m_data.NodeAt(m_nHoverRow);
+        const TreeNode* pDown = m_data.NodeAt(m_nDownRow);
+        m_nHoverNode = pHover ? pHover->nId : 0;
+        m_nDownNode = pDown ? pDown->nId : 0;
+    }
     const UINT nId = m_data.InsertNode(nParentId, std::move(node));
+    if (m_data.IsOrderStale() && (m_nHoverNode != 0 || m_nDownNode != 0))
+        m_bFollowRows = TRUE;
     Redraw();
     return nId;
 }
@@ -305,6 +327,13 @@ void CDuiTreeCtrl::RefreshNodeRows()
 
 void CDuiTreeCtrl::EnsureRows()
 {
+    if (m_bFollowRows) {
+        if (m_nHoverNode != 0)
+            m_nHoverRow = m_data.GetNodeIndex(m_nHoverNode);
+        if (m_nDownNode != 0)
+            m_nDownRow = m_data.GetNodeIndex(m_nDownNode);
+        m_bFollowRows = FALSE;
+    }
     if (!m_data.IsLayoutStale())
         return;
     CTreeData::LayoutParams params;

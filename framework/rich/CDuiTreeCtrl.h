@@ -50,8 +50,10 @@ public:
     int GetRowHeight() const { return m_nRowHeight; }
     int GetHeaderHeight() const { return m_nHeaderHeight; }
     int GetLeftPos() const { return m_nLeftPos; }
-    int GetHoverRow() const { return m_nHoverRow; }
-    int GetCurrentRow() const { return m_nDownRow; }
+    // The hover and current rows are places in the row vector; they stay on their nodes
+    // when nodes are inserted before them.
+    int GetHoverRow();
+    int GetCurrentRow();
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     int GetVirtualTopOffset() const { return m_nVirtualTop; }
     int GetVirtualLeftOffset() const { return m_nVirtualLeft; }
@@ -177,4 +179,9 @@ protected:
     FrameImage m_imgCollapse;
     FrameImage m_imgToggle;
     std::vector<CControlBase*> m_vecItemControls;   // the items' controls, owned as children
+    // The nodes of the hover and current rows while an insertion left the row vector to be
+    // rebuilt (0: none to follow).
+    BOOL m_bFollowRows { FALSE };
+    UINT m_nHoverNode { 0 };
+    UINT m_nDownNode { 0 };
 };

@@ -49,6 +49,7 @@ public:
     int DisplayedIndex(int nDisplayed) const { return m_vecDisplayed[static_cast<size_t>(nDisplayed)]; }
     int GetContentHeight() const { return m_nContentHeight; }
     BOOL IsLayoutStale() const { return m_bLayoutStale; }
+    BOOL IsOrderStale() const { return m_bOrderStale; }
     void MarkLayoutStale() { m_bLayoutStale = TRUE; }
 
     // A row shows the toggle glyph, and gives it room, when its node has children or is a

@@ -268,6 +268,7 @@ BOOL CTreeInput::KeyDown(UINT nChar, UINT nModifiers)
     CDuiTreeCtrl& t = m_tree;
     if (!t.IsFocusControl() || !t.m_bEnableDownRow || nModifiers != 0)
         return FALSE;
+    t.EnsureRows();
     int nRow = t.m_nDownRow;
     switch (nChar) {
     case VK_UP:

@@ -260,6 +260,26 @@ TEST_F(TreeModel, InsertedNodesGoAfterTheirParentsSubtreeWhateverTheOrderTheyCom
     }
 }
 
+TEST_F(TreeModel, TheSelectionStaysOnItsNodeWhenNodesGoBeforeIt)
+{
+    Open(L"row-height=\"20\" header-height=\"20\" down-row=\"1\"", L"<column title=\"名稱\" width=\"-1\"/>");
+    const UINT nA = m_pTree->InsertNode(0, Named(L"A"));
+    const UINT nB = m_pTree->InsertNode(0, Named(L"B"));
+    const UINT nC = m_pTree->InsertNode(0, Named(L"C"));
+    m_pDialog->SetFocusControl(m_pTree);
+    for (int i = 0; i < 3; ++i)
+        m_pTree->OnControlKeyDown(VK_DOWN, 1, 0);
+    ASSERT_EQ(m_pTree->GetCurrentRow(), 2);
+    // Children of A go before B and C, twice, the second time while the vector waits.
+    m_pTree->InsertNode(nA, Named(L"A1"));
+    m_pTree->InsertNode(nA, Named(L"A2"));
+    EXPECT_EQ(m_pTree->GetCurrentRow(), m_pTree->GetNodeIndex(nC));
+    EXPECT_EQ(m_pTree->GetCurrentRow(), 4);
+    EXPECT_EQ(m_pTree->GetNodeIndex(nB), 3);
+    m_pTree->OnControlKeyDown(VK_UP, 1, 0);
+    EXPECT_EQ(m_pTree->GetNodeAt(m_pTree->GetCurrentRow())->nId, nB) << "the keys go on from the node";
+}
+
 TEST_F(TreeModel, NoNodeCanBecomeItsOwnAncestor)
 {
     Open(L"row-height=\"20\" header-height=\"20\"", L"<column title=\"名稱\" width=\"-1\"/>");
