@@ -26,6 +26,7 @@
 #include "framework/objects/CDuiPanel.h"
 #include "framework/rich/CDuiListCtrl.h"
 #include "framework/rich/CDuiGridCtrl.h"
+#include "framework/rich/CDuiTreeCtrl.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include <iterator>
@@ -115,7 +116,7 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<7>(&CreateBuiltin<7, CDuiRadioButton>), NewRecord<8>(&CreateBuiltin<8, CHideButton>),
         NewRecord<9>(&CreateBuiltin<9, CLinkButton>),
         NewRecord<10>(&CreateBuiltin<10, CTextButton>), NewRecord<11>(&CreateBuiltin<11, CDuiListCtrl>), NewRecord<12>(&CreateBuiltin<12, CDuiGridCtrl>),
-        NewRecord<13>(&CreateNothing), NewRecord<14>(&CreateBuiltin<14, CArea>), NewRecord<15>(&CreateBuiltin<15, CDuiImageString>),
+        NewRecord<13>(&CreateBuiltin<13, CDuiTreeCtrl>), NewRecord<14>(&CreateBuiltin<14, CArea>), NewRecord<15>(&CreateBuiltin<15, CDuiImageString>),
         NewRecord<16>(&CreateBuiltin<16, CRectangle>), NewRecord<17>(&CreateBuiltin<17, CDuiAnimateImage>), NewRecord<18>(&CreateBuiltin<18, CDuiScrollVertical>),
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateBuiltin<24, CDuiTabCtrl>),
