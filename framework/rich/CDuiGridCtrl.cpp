@@ -18,8 +18,6 @@
 
 namespace {
 
-const WCHAR kLinkPrefix[] = L"link:";
-
 // A word of the list sets the flag; another word fails and leaves it.
 HRESULT SetAlignmentWord(UINT& uFlag, const CString& strValue, std::initializer_list<std::pair<LPCWSTR, UINT>> words)
 {
@@ -428,10 +426,7 @@ void CDuiGridCtrl::RunLinkAction(int nRow, int nItem)
         return;
     const CString& strAction = pItem->strLinkAction;
     if (!pItem->bSkinAction) {
-        const BOOL bLink = strAction.Find(kLinkPrefix) == 0
-            && CDuiActionRunner::IsAddressOf(strAction.Mid(static_cast<int>(wcslen(kLinkPrefix))),
-                { L"http://", L"https://" });
-        if (!bLink) {
+        if (!CDuiActionRunner::IsWebLinkAction(strAction)) {
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CDuiGridCtrl %s refused the action \"%s\" of row %d cell %d",
                 m_strName.GetString(), strAction.GetString(), nRow, nItem);
             return;

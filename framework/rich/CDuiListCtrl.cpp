@@ -17,7 +17,6 @@
 
 namespace {
 
-const WCHAR kLinkPrefix[] = L"link:";
 const WCHAR kSkinPrefix[] = L"skin:";
 
 // The rows move when the list grows; a row that could only be copied would copy its pictures.
@@ -335,10 +334,7 @@ void CDuiListCtrl::RunLinkAction(int nRow, int nLink)
     if (strAction.IsEmpty())
         return;
     if (!row.bSkinActions) {
-        const BOOL bLink = strAction.Find(kLinkPrefix) == 0
-            && CDuiActionRunner::IsAddressOf(strAction.Mid(static_cast<int>(wcslen(kLinkPrefix))),
-                { L"http://", L"https://" });
-        if (!bLink) {
+        if (!CDuiActionRunner::IsWebLinkAction(strAction)) {
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CDuiListCtrl %s refused the action \"%s\" of row %d link %d",
                 m_strName.GetString(), strAction.GetString(), nRow, nLink + 1);
             return;

@@ -16,8 +16,6 @@
 
 namespace {
 
-const WCHAR kLinkPrefix[] = L"link:";
-
 const int kCheckFrames = 6;
 const int kCollapseFrames = 8;
 const int kToggleFrames = 6;
@@ -419,10 +417,7 @@ void CDuiTreeCtrl::RunLinkAction(UINT nId, int nItem)
         return;
     const CString& strAction = pItem->strLinkAction;
     if (!pItem->bSkinAction) {
-        const BOOL bLink = strAction.Find(kLinkPrefix) == 0
-            && CDuiActionRunner::IsAddressOf(strAction.Mid(static_cast<int>(wcslen(kLinkPrefix))),
-                { L"http://", L"https://" });
-        if (!bLink) {
+        if (!CDuiActionRunner::IsWebLinkAction(strAction)) {
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CDuiTreeCtrl %s refused the action \"%s\" of node %u item %d",
                 m_strName.GetString(), strAction.GetString(), nId, nItem);
             return;

@@ -232,6 +232,13 @@ BOOL CDuiActionRunner::RunCommand(CString strCommand)
     return RunProcess(strProgram, strParameters, bAdmin, bWait);
 }
 
+BOOL CDuiActionRunner::IsWebLinkAction(const CString& strAction)
+{
+    static const WCHAR kLinkPrefix[] = L"link:";
+    return strAction.Find(kLinkPrefix) == 0
+        && IsAddressOf(strAction.Mid(static_cast<int>(wcslen(kLinkPrefix))), { L"http://", L"https://" });
+}
+
 BOOL CDuiActionRunner::IsAddressOf(const CString& strUrl, std::initializer_list<LPCWSTR> schemes)
 {
     int nScheme = 0;

@@ -36,6 +36,9 @@ public:
     // in any case) with something after it, and nothing that could end the address inside
     // a command line (blanks, control characters, quotes).
     static BOOL IsAddressOf(const CString& strUrl, std::initializer_list<LPCWSTR> schemes);
+    // An action that came with data rather than from the skin may only open a web page:
+    // "link:" followed by an http or https address.
+    static BOOL IsWebLinkAction(const CString& strAction);
     // Starts the program with the parameter text; the program receives its own name as the
     // first item of its command line. A wait keeps the messages of this thread flowing.
     static BOOL RunProcess(CString strProgram, CString strParameters, BOOL bAdmin, BOOL bWait);
