@@ -22,11 +22,7 @@ void CActiveXCtrl::Detach()
         m_pInPlaceObject->Release();
         m_pInPlaceObject = nullptr;
     }
-    if (m_pRunningLocked) {
-        ::OleLockRunning(m_pRunningLocked, FALSE, FALSE);
-        m_pRunningLocked->Release();
-        m_pRunningLocked = nullptr;
-    }
+    UnlockRunning();
     SetViewObject(nullptr);
     if (m_pUnkSite) {
         m_pUnkSite->Release();
@@ -41,6 +37,31 @@ void CActiveXCtrl::Detach()
     }
     m_bInPlaceActive = m_bUIActive = m_bFocused = m_bCaptured = false;
     m_pOwner = nullptr;
+}
+
+// Only a control that runs on its own (IRunnableObject) is locked running: for any other,
+// the lock would be COM's external lock, whose stub keeps a reference to the control that
+// nothing hands back while the process lives.
+void CActiveXCtrl::LockRunning(IOleObject* pControl)
+{
+    if (m_pRunningLocked || !pControl)
+        return;
+    IRunnableObject* pRunnable = nullptr;
+    if (FAILED(pControl->QueryInterface(IID_PPV_ARGS(&pRunnable))))
+        return;
+    if (SUCCEEDED(pRunnable->LockRunning(TRUE, FALSE)))
+        m_pRunningLocked = pRunnable;
+    else
+        pRunnable->Release();
+}
+
+void CActiveXCtrl::UnlockRunning()
+{
+    if (!m_pRunningLocked)
+        return;
+    m_pRunningLocked->LockRunning(FALSE, TRUE);
+    m_pRunningLocked->Release();
+    m_pRunningLocked = nullptr;
 }
 
 // attributes
@@ -312,8 +333,7 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL* pfNoRedraw, DWORD dwFlags)
     ComPtr<IOleObject> pControl;
     if (!m_pOwner || FAILED(m_pOwner->GetControl(IID_PPV_ARGS(&pControl))))
         return E_UNEXPECTED;
-    if (!m_pRunningLocked && SUCCEEDED(::OleLockRunning(pControl.Get(), TRUE, FALSE)))
-        m_pRunningLocked = pControl.Detach();
+    LockRunning(pControl.Get());
 
     if (m_pInPlaceObject) {
         m_pInPlaceObject->Release();
@@ -348,11 +368,7 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceDeactivateEx(BOOL /*fNoRedraw*/)
         m_pInPlaceObject->Release();
         m_pInPlaceObject = nullptr;
     }
-    if (m_pRunningLocked) {
-        ::OleLockRunning(m_pRunningLocked, FALSE, FALSE);
-        m_pRunningLocked->Release();
-        m_pRunningLocked = nullptr;
-    }
+    UnlockRunning();
     DestroyActiveXWnd();
     return S_OK;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/DuiKitApi.h"
 #include "platform/Win32.h"
 #include <mshtmhst.h>
 
@@ -11,7 +12,7 @@ class CDuiActiveX;
 // windowless one draws into the dialog and uses the dialog's window for its DC, capture and
 // focus. The owner (the "activex" control) holds one reference and clears itself with
 // Detach before it lets go, so a control that keeps the site longer reaches no gone owner.
-class CActiveXCtrl : public IOleClientSite,
+class DUIKIT_API CActiveXCtrl : public IOleClientSite,
                      public IOleInPlaceSiteWindowless,
                      public IOleControlSite,
                      public IObjectWithSite,
@@ -133,6 +134,8 @@ public:
 protected:
     HRESULT CreateActiveXWnd();
     void DestroyActiveXWnd();
+    void LockRunning(IOleObject* pControl);
+    void UnlockRunning();
     // The owner's rectangle, at (0, 0) for a windowed control (it sits in its own window).
     RECT ControlRect() const;
     // S_OK when the owner may be served; E_UNEXPECTED without one, S_FALSE while hidden.
@@ -145,7 +148,7 @@ protected:
     IUnknown* m_pUnkSite { nullptr };                   // counted
     IViewObject* m_pViewObject { nullptr };             // counted
     IOleInPlaceObject* m_pInPlaceObject { nullptr };    // counted
-    IOleObject* m_pRunningLocked { nullptr };           // counted while OleLockRunning holds it
+    IRunnableObject* m_pRunningLocked { nullptr };      // counted while it is locked running
     HACCEL m_hAccel { nullptr };                        // owned: the frame information's table
     bool m_bLocked { false };
     bool m_bFocused { false };

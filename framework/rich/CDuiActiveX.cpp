@@ -129,13 +129,14 @@ CString CDuiActiveX::ResolveMediaUrl(const CString& strUrl)
     return pSystem->GetSkinPath() + strUrl;
 }
 
-IUnknown* CDuiActiveX::CreateFromModule()
+void CDuiActiveX::CreateFromModule(IUnknown** ppUnknown)
 {
+    *ppUnknown = nullptr;
     const CString strPath = ResolveModulePath(m_strModuleName);
     if (strPath.IsEmpty()) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"ActiveX module %s refused: not under the program's folder",
             m_strModuleName.GetString());
-        return nullptr;
+        return;
     }
     // Its own folder and the system's only: no current folder, no PATH.
     HMODULE hModule = ::LoadLibraryExW(strPath, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -144,7 +145,7 @@ IUnknown* CDuiActiveX::CreateFromModule()
     if (!hModule) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"ActiveX module %s not loaded (%lu)", strPath.GetString(),
             ::GetLastError());
-        return nullptr;
+        return;
     }
     // The module stays loaded: objects it made may outlive this control.
     typedef HRESULT(STDAPICALLTYPE * PFN_DLLGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
@@ -152,17 +153,15 @@ IUnknown* CDuiActiveX::CreateFromModule()
         reinterpret_cast<PFN_DLLGETCLASSOBJECT>(::GetProcAddress(hModule, "DllGetClassObject"));
     if (!pfnGetClassObject) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"ActiveX module %s has no class factory", strPath.GetString());
-        return nullptr;
+        return;
     }
     ComPtr<IClassFactory> pFactory;
-    IUnknown* pUnknown = nullptr;
     if (FAILED(pfnGetClassObject(m_clsid, IID_PPV_ARGS(&pFactory))) || !pFactory ||
-        FAILED(pFactory->CreateInstance(nullptr, IID_PPV_ARGS(&pUnknown)))) {
+        FAILED(pFactory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(ppUnknown)))) {
+        *ppUnknown = nullptr;
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"ActiveX module %s cannot make %s", strPath.GetString(),
             ClsidText(m_clsid).GetString());
-        return nullptr;
     }
-    return pUnknown;
 }
 
 bool CDuiActiveX::CreateControl()
@@ -175,7 +174,7 @@ bool CDuiActiveX::CreateControl()
 
     ComPtr<IUnknown> pUnknown;
     if (!m_strModuleName.IsEmpty())
-        pUnknown.Attach(CreateFromModule());
+        CreateFromModule(pUnknown.ReleaseAndGetAddressOf());
     if (!pUnknown) {
         // In-process only: a class served by another program is not hosted.
         const HRESULT hr = ::CoCreateInstance(m_clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&pUnknown));

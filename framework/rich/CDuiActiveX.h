@@ -63,8 +63,9 @@ public:
     static CString FullPath(const CString& strPath);
 
 protected:
-    // The class factory of the DLL named by "modulename"; null (logged) when refused or failed.
-    IUnknown* CreateFromModule();
+    // A control from the class factory of the DLL named by "modulename"; null (logged) when
+    // the module is refused or serves no such class.
+    void CreateFromModule(IUnknown** ppUnknown);
     HRESULT SetClsid(const CString& strValue);
     void PlaceControl();
     // A media name as Flash and the media player take it: "skin:" names from the skin, file
