@@ -189,15 +189,16 @@ TEST_F(ActiveXHost, ADialogOfBothKindsIsWrittenToAPng)
 
 TEST_F(ActiveXHost, AProgIdNamesTheClassAsItsCLSIDTextDoes)
 {
-    // The name alone is registered for the test (the class's server stays unregistered).
+    // The name alone is registered for the test (the class's server stays unregistered), in
+    // the machine's classes: Wine reads no user classes for a ProgID.
     HKEY hKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\Kestrava.AxTest\\CLSID", 0, nullptr, 0,
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Kestrava.AxTest\\CLSID", 0, nullptr, 0,
                   KEY_WRITE, nullptr, &hKey, nullptr), ERROR_SUCCESS);
     ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kWindowlessClsid),
         static_cast<DWORD>((wcslen(kWindowlessClsid) + 1) * sizeof(wchar_t)));
     ::RegCloseKey(hKey);
     Open(TestElement(L"activex", L"ax", L"20,20,180,120", L"Kestrava.AxTest"));
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\Kestrava.AxTest");
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Kestrava.AxTest");
     CDuiActiveX* pAx = FindActiveX(m_pDialog, L"ax");
     ASSERT_NE(pAx, nullptr);
     CLSID clsid {};
