@@ -117,6 +117,9 @@ HRESULT CActiveXCtrl::CreateActiveXWnd()
     }
     const CRect rc = m_pOwner->GetRect();
     ::MoveWindow(m_pWindow->GetHWND(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    // A control made inside a hidden page must not show over the page in front.
+    if (!m_pOwner->IsControlVisible())
+        ::ShowWindow(m_pWindow->GetHWND(), SW_HIDE);
     m_pOwner->SetNativeWindow(m_pWindow->GetHWND());
     return S_OK;
 }
@@ -231,9 +234,10 @@ STDMETHODIMP CActiveXCtrl::GetWindow(HWND* phwnd)
     if (!phwnd)
         return E_POINTER;
     *phwnd = nullptr;
-    const HRESULT hrOwner = CheckOwnerVisible();
-    if (hrOwner != S_OK)
-        return hrOwner;
+    // Also while hidden: a control on a page not shown is activated all the same, in its
+    // hidden window, and shows with the page.
+    if (!m_pOwner)
+        return E_UNEXPECTED;
     if (!m_bWindowless && !m_pWindow) {
         const HRESULT hr = CreateActiveXWnd();
         if (FAILED(hr))

@@ -326,10 +326,11 @@ HRESULT CDuiActiveX::SetAttribute(CString strName, CString strValue, BOOL bLoadi
         return hrBase;
 
     if (strName == L"clsid") {
-        if (strValue.IsEmpty() || FAILED(SetClsid(strValue)))
+        if (strValue.IsEmpty())
             return E_FAIL;
         // Made now only where the dialog's window already exists; else at the first placement.
-        if (!m_bDelayCreate && GetParentHWND())
+        // A name of no class leaves the control as it was (logged).
+        if (SUCCEEDED(SetClsid(strValue)) && !m_bDelayCreate && GetParentHWND())
             CreateControl();
         return LoadingResult(bLoading);
     }

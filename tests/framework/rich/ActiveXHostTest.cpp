@@ -165,6 +165,26 @@ TEST_F(ActiveXHost, AWindowedControlLivesInItsSiteWindowAndFollowsTheControl)
     EXPECT_EQ(Stats().nCloses, 1);
 }
 
+TEST_F(ActiveXHost, AWindowedControlOnAHiddenPageIsActivatedHiddenAndShowsWithThePage)
+{
+    Open(L"<div name=\"page\" pos=\"0,0,400,240\" show=\"0\">" +
+        TestElement(L"activex", L"axw", L"200,20,360,120", kWindowedClsid) + L"</div>");
+    CDuiActiveX* pAx = FindActiveX(m_pDialog, L"axw");
+    ASSERT_NE(pAx, nullptr);
+    const AxTestStats stats = Stats();
+    ASSERT_TRUE(stats.bInPlaceActive) << "activated while its page is hidden";
+    HWND hSite = pAx->GetNativeWindow();
+    ASSERT_NE(hSite, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(hSite)) << "nothing of a hidden page shows";
+    CControlBase* pPage = m_pDialog->GetControl(CString(L"page"));
+    ASSERT_NE(pPage, nullptr);
+    pPage->SetControlVisible(TRUE);
+    EXPECT_TRUE(::IsWindowVisible(hSite));
+    EXPECT_TRUE(::IsWindowVisible(stats.hWndControl));
+    pPage->SetControlVisible(FALSE);
+    EXPECT_FALSE(::IsWindowVisible(hSite));
+}
+
 TEST_F(ActiveXHost, ADialogOfBothKindsIsWrittenToAPng)
 {
     Open(TestElement(L"activex", L"ax", L"20,20,180,120", kWindowlessClsid) +
@@ -388,6 +408,7 @@ TEST_F(ActiveXHost, TheWebBrowserIsHostedWhereThePlatformHasOne)
         GTEST_SKIP() << "the platform's WebBrowser control cannot be created here";
     EXPECT_EQ(pWeb->Navigate(L"file:///C:/windows/win.ini"), E_ACCESSDENIED);
     EXPECT_EQ(pWeb->Navigate(L"ftp://example.com/"), E_ACCESSDENIED);
+    EXPECT_TRUE(SUCCEEDED(pWeb->Navigate(L"about:blank")));
     if (!pWeb->GetNativeWindow())
         GTEST_SKIP() << "the platform's WebBrowser control was made but not activated in place here";
     pWeb->SetControlWndVisible(FALSE);
