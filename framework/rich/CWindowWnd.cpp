@@ -64,32 +64,32 @@ bool CWindowWnd::RegisterSuperclass()
 
 LRESULT CALLBACK CWindowWnd::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    CWindowWnd* pThis = nullptr;
-    if (uMsg == WM_NCCREATE) {
-        pThis = static_cast<CWindowWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        if (pThis) {
-            pThis->m_hWnd = hWnd;
-            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pThis));
-        }
-    } else {
-        pThis = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-    }
-    return Dispatch(pThis, hWnd, uMsg, wParam, lParam, false);
+    return Dispatch(Attach(hWnd, uMsg, lParam, false), hWnd, uMsg, wParam, lParam, false);
 }
 
 LRESULT CALLBACK CWindowWnd::ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    CWindowWnd* pThis = nullptr;
-    if (uMsg == WM_NCCREATE) {
-        pThis = static_cast<CWindowWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        if (pThis) {
-            pThis->m_hWnd = hWnd;
-            ::SetPropW(hWnd, kObjectProperty, pThis);
-        }
-    } else {
-        pThis = static_cast<CWindowWnd*>(::GetPropW(hWnd, kObjectProperty));
+    return Dispatch(Attach(hWnd, uMsg, lParam, true), hWnd, uMsg, wParam, lParam, true);
+}
+
+// The object of a window: taken from the creation parameter at WM_NCCREATE and kept in the
+// user data (an ordinary class) or the "WndX" property (a superclass); null before that.
+CWindowWnd* CWindowWnd::Attach(HWND hWnd, UINT uMsg, LPARAM lParam, bool bProperty)
+{
+    if (uMsg != WM_NCCREATE) {
+        if (bProperty)
+            return static_cast<CWindowWnd*>(::GetPropW(hWnd, kObjectProperty));
+        return reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
     }
-    return Dispatch(pThis, hWnd, uMsg, wParam, lParam, true);
+    CWindowWnd* pThis = static_cast<CWindowWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (!pThis)
+        return nullptr;
+    pThis->m_hWnd = hWnd;
+    if (bProperty)
+        ::SetPropW(hWnd, kObjectProperty, pThis);
+    else
+        ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pThis));
+    return pThis;
 }
 
 LRESULT CWindowWnd::Dispatch(CWindowWnd* pThis, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool bProperty)

@@ -45,6 +45,7 @@ protected:
     bool RegisterSuperclass();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static CWindowWnd* Attach(HWND hWnd, UINT uMsg, LPARAM lParam, bool bProperty);
     // What both procedures do once they know the object (null before WM_NCCREATE).
     static LRESULT Dispatch(CWindowWnd* pThis, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, bool bProperty);
 
