@@ -27,6 +27,10 @@
 #include "framework/rich/CDuiListCtrl.h"
 #include "framework/rich/CDuiGridCtrl.h"
 #include "framework/rich/CDuiTreeCtrl.h"
+#include "framework/rich/CDuiActiveX.h"
+#include "framework/rich/CDuiFlashCtrl.h"
+#include "framework/rich/CDuiMediaPlayer.h"
+#include "framework/rich/CDuiWebBrowserCtrl.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include <iterator>
@@ -105,6 +109,12 @@ DuiControlFactory* NewRecord(DUI_FACTORY_CREATE pfnCreate)
     return pFactory;
 }
 
+// "flash" makes a control only where the Flash player is installed.
+CControlBase* CreateFlash(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return (lpszTag && wcscmp(lpszTag, Tag<32>::Name()) == 0) ? CDuiFlashCtrl::Create(hWnd, pParent) : nullptr;
+}
+
 } // namespace
 
 void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
@@ -121,8 +131,9 @@ void CreateBuiltinControlFactories(std::vector<DuiControlFactory*>& factories)
         NewRecord<19>(&CreateBuiltin<19, CDuiScrollHorizontal>), NewRecord<20>(&CreateBuiltin<20, CSelectBox>), NewRecord<21>(&CreateBuiltin<21, CDuiPicture>),
         NewRecord<22>(&CreateBuiltin<22, CDuiProgress>), NewRecord<23>(&CreateBuiltin<23, CDuiSlider>), NewRecord<24>(&CreateBuiltin<24, CDuiTabCtrl>),
         NewRecord<25>(&CreateBuiltin<25, CDuiText>), NewRecord<26>(&CreateBuiltin<26, CMenuItem>), NewRecord<27>(&CreateBuiltin<27, CDuiEdit>),
-        NewRecord<28>(&CreateBuiltin<28, CDuiRichEdit>), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateNothing),
-        NewRecord<31>(&CreateNothing), NewRecord<32>(&CreateNothing), NewRecord<33>(&CreateNothing),
+        NewRecord<28>(&CreateBuiltin<28, CDuiRichEdit>), NewRecord<29>(&CreateBuiltin<29, CDuiComboBox>), NewRecord<30>(&CreateBuiltin<30, CDuiActiveX>),
+        NewRecord<31>(&CreateBuiltin<31, CDuiWebBrowserCtrl>), NewRecord<32>(&CreateFlash),
+        NewRecord<33>(&CreateBuiltin<33, CDuiMediaPlayer>),
     };
     factories.insert(factories.end(), std::begin(records), std::end(records));
 }

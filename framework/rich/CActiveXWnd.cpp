@@ -1,0 +1,89 @@
+#include "framework/rich/CActiveXWnd.h"
+#include "framework/rich/CActiveXCtrl.h"
+#include "framework/rich/CDuiActiveX.h"
+#include <wrl/client.h>
+
+using Microsoft::WRL::ComPtr;
+
+// operations
+
+HWND CActiveXWnd::Init(HWND hWndParent)
+{
+    return Create(hWndParent, L"DuiActiveX", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
+}
+
+void CActiveXWnd::DoVerb(LONG iVerb)
+{
+    CDuiActiveX* pOwner = m_pSite ? m_pSite->GetOwner() : nullptr;
+    if (!pOwner)
+        return;
+    ComPtr<IOleObject> pControl;
+    ComPtr<IOleClientSite> pClientSite;
+    if (FAILED(pOwner->GetControl(IID_PPV_ARGS(&pControl))) ||
+        FAILED(m_pSite->QueryInterface(IID_PPV_ARGS(&pClientSite))))
+        return;
+    CRect rc = pOwner->GetRect();
+    pControl->DoVerb(iVerb, nullptr, pClientSite.Get(), 0, m_hWnd, &rc);
+}
+
+// overridables
+
+LPCTSTR CActiveXWnd::GetWindowClassName() const
+{
+    return L"ActiveXWnd";
+}
+
+void CActiveXWnd::OnFinalMessage(HWND /*hWnd*/)
+{
+}
+
+LRESULT CActiveXWnd::OnMouseActivate(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& bHandled)
+{
+    CDuiActiveX* pOwner = m_pSite ? m_pSite->GetOwner() : nullptr;
+    ComPtr<IOleObject> pControl;
+    if (!pOwner || FAILED(pOwner->GetControl(IID_PPV_ARGS(&pControl))))
+        return 0;
+    DWORD dwMiscStatus = 0;
+    if (FAILED(pControl->GetMiscStatus(DVASPECT_CONTENT, &dwMiscStatus)))
+        dwMiscStatus = 0;
+    if (dwMiscStatus & OLEMISC_NOUIACTIVATE)
+        return 0;
+    if (!m_pSite->IsInPlaceActive())
+        DoVerb(OLEIVERB_INPLACEACTIVATE);
+    bHandled = FALSE;
+    return 0;
+}
+
+LRESULT CActiveXWnd::OnSetFocus(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& bHandled)
+{
+    bHandled = FALSE;
+    if (!m_pSite)
+        return 0;
+    m_pSite->SetFocused(true);
+    if (!m_pSite->IsUIActive())
+        DoVerb(OLEIVERB_UIACTIVATE);
+    return 0;
+}
+
+LRESULT CActiveXWnd::OnKillFocus(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& bHandled)
+{
+    bHandled = FALSE;
+    if (m_pSite)
+        m_pSite->SetFocused(false);
+    return 0;
+}
+
+LRESULT CActiveXWnd::OnEraseBkgnd(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& bHandled)
+{
+    if (!m_pSite || !m_pSite->GetViewObject())
+        bHandled = FALSE;
+    return 1;
+}
+
+LRESULT CActiveXWnd::OnPaint(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& /*bHandled*/)
+{
+    PAINTSTRUCT ps;
+    ::BeginPaint(m_hWnd, &ps);
+    ::EndPaint(m_hWnd, &ps);
+    return 1;
+}
