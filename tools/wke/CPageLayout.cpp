@@ -426,9 +426,11 @@ void CPageLayout::AddReplaced(const CHtmlNode& node, const CComputedStyle& style
     } else if (const std::wstring* value = node.Attribute(L"value")) {
         input.value = *value;
     }
-    m_inputs.push_back(input);
+    // Only the layout that draws counts the inputs; the measuring ones of tables do not.
+    if (emit)
+        m_inputs.push_back(input);
     piece.item.kind = CDrawItem::Input;
-    piece.item.input = static_cast<int>(index);
+    piece.item.input = emit ? static_cast<int>(index) : -1;
     const bool box = type == L"checkbox" || type == L"radio";
     piece.width = box ? 13 : (style.width.unit == CLength::Px ? style.width.value : (area ? 200 : 150));
     piece.height = box ? 13 : (style.height.unit == CLength::Px ? style.height.value : textHeight * (area ? 3 : 1) + 6);
@@ -541,7 +543,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
             fill.colour = row.style.background;
             m_items.push_back(fill);
         }
-        struct CPlaced { size_t first; size_t fill; int height; int left; int width; };
+        struct CPlaced { size_t first; int height; };
         std::vector<CPlaced> placed;
         int rowHeight = 0;
         for (const CCell& cell : row.cells) {
@@ -557,7 +559,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
             content.width = CLength();
             const size_t first = m_items.size();
             const int height = LayoutBlock(*cell.node, content, cellLeft, rowTop, cellWidth, emit, nullptr);
-            placed.push_back({ first, first, height, cellLeft, cellWidth });
+            placed.push_back({ first, height });
             rowHeight = std::max(rowHeight, height);
         }
         if (row.style.height.unit == CLength::Px)
@@ -569,22 +571,26 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
                 const size_t end = i + 1 < placed.size() ? placed[i + 1].first : m_items.size();
                 const int dy = (rowHeight - placed[i].height) / 2;
                 const CComputedStyle& cellStyle = row.cells[i].style;
-                for (size_t k = placed[i].first; k < end; ++k) {
-                    CDrawItem& item = m_items[k];
-                    const bool ownFill = item.kind == CDrawItem::Fill && item.rc.left == placed[i].left
-                        && item.rc.top == rowTop && item.rc.right == placed[i].left + placed[i].width;
-                    const bool ownBottom = item.kind == CDrawItem::Fill && item.rc.bottom == rowTop + placed[i].height
-                        && item.rc.bottom - item.rc.top == cellStyle.border[2] && cellStyle.border[2] > 0;
-                    const bool ownSide = item.kind == CDrawItem::Fill && item.rc.top == rowTop
-                        && item.rc.bottom == rowTop + placed[i].height
-                        && (item.rc.left == placed[i].left || item.rc.right == placed[i].left + placed[i].width);
-                    if (ownBottom) {
-                        ::OffsetRect(&item.rc, 0, rowHeight - placed[i].height);
-                    } else if (ownFill || ownSide) {
-                        item.rc.bottom = rowTop + rowHeight;
-                    } else {
-                        ::OffsetRect(&item.rc, 0, dy);
-                    }
+                // The cell's own fill comes first and its borders (top, right, bottom, left, those
+                // drawn) last; everything between is its content.
+                size_t contentEnd = end;
+                int bordersDrawn = 0;
+                for (int side = 0; side < 4; ++side)
+                    bordersDrawn += cellStyle.border[side] > 0 ? 1 : 0;
+                contentEnd = end - std::min<size_t>(bordersDrawn, end - placed[i].first);
+                size_t k = placed[i].first;
+                if (cellStyle.background != CLR_INVALID && k < contentEnd)
+                    m_items[k++].rc.bottom = rowTop + rowHeight;
+                for (; k < contentEnd; ++k)
+                    ::OffsetRect(&m_items[k].rc, 0, dy);
+                for (int side = 0; side < 4 && k < end; ++side) {
+                    if (cellStyle.border[side] <= 0)
+                        continue;
+                    RECT& rc = m_items[k++].rc;
+                    if (side == 2)
+                        ::OffsetRect(&rc, 0, rowHeight - placed[i].height);
+                    else if (side != 0)
+                        rc.bottom = rowTop + rowHeight;
                 }
             }
             if (row.style.background != CLR_INVALID)
