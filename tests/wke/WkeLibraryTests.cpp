@@ -245,6 +245,7 @@ TEST_F(WkeView, LocalFileAndStandInPageRaiseTheEventsInBrowserOrder)
         std::wstring title;
     } cases[] = {
         { folder + L"page.html", true, fileUrl, L"\x672C\x6A5F" },
+        { L"wke_local\\page.html", true, fileUrl, L"\x672C\x6A5F" },  // under the program's folder
         { fileUrl, false, fileUrl, L"\x672C\x6A5F" },
         { https, false, https, L"\x5E02\x5834\x516C\x544A" },
     };

@@ -208,6 +208,16 @@ void CWkeView::LoadUrl(const std::wstring& url)
     Navigate(url, WKE_NAVIGATION_TYPE_OTHER, EHistory::Push, -1);
 }
 
+void CWkeView::LoadFile(const std::wstring& path)
+{
+    if (StartsWithNoCase(path, L"file://")) {
+        LoadUrl(path);
+        return;
+    }
+    const bool full = (path.size() >= 2 && path[1] == L':') || path.compare(0, 2, L"\\\\") == 0;
+    LoadUrl(L"file:///" + (full ? path : m_programFolder + path));
+}
+
 void CWkeView::Navigate(const std::wstring& input, wkeNavigationType type, EHistory history, int target)
 {
     std::wstring url, path;

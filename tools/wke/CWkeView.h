@@ -46,6 +46,8 @@ public:
     // operations
     void LoadUrl(const std::wstring& url);
     void LoadHtml(const std::wstring& html);
+    // A path relative to the program's folder, a full path or a file:// address.
+    void LoadFile(const std::wstring& path);
     bool Stop();
     bool Reload();
     bool CanGoBack() const { return m_nHistory > 0; }
