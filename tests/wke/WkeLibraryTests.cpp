@@ -434,3 +434,21 @@ TEST_F(WkeView, TypingReachesTheFocusedTextInputAndItsCaret)
     EXPECT_TRUE(Api().wkeFireKeyPressEvent(m_view, VK_BACK, 0, false));
     EXPECT_LT(Api().wkeGetCaretRect(m_view).x, typed.x);
 }
+
+TEST_F(WkeView, AViewDestroyedByItsOwnCallbackIsFreedAfterTheCall)
+{
+    // A parent that closes when the page has loaded destroys the view inside the library's call.
+    wkeWebView closing = Api().wkeCreateWebView();
+    ASSERT_NE(closing, nullptr);
+    Api().wkeResize(closing, 100, 100);
+    Api().wkeOnLoadingFinish(closing, [](wkeWebView view, void* finished, wkeString, wkeLoadingResult, wkeString) {
+        ++*static_cast<int*>(finished);
+        Api().wkeDestroyWebView(view);
+    }, &m_nFinished);
+    Api().wkeLoadHTMLW(closing, L"<title>first</title>");
+    Api().wkeLoadHTMLW(closing, L"<title>second</title>");  // on a dead handle: nothing
+    EXPECT_EQ(m_nFinished, 1);
+    EXPECT_FALSE(Api().wkeCanGoBack(closing));
+    EXPECT_FALSE(Api().wkeIsDirty(closing));
+    ASSERT_TRUE(MessagePump::RunQueued());
+}

@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CWkeFetcher;
 class CWkeView;
@@ -39,4 +41,6 @@ private:
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;
     std::set<CWkeView*> m_views;
+    uintptr_t m_nLastViewId { 0 };
+    std::vector<std::unique_ptr<CWkeView>> m_retired;  // destroyed, freed once no call of theirs runs
 };

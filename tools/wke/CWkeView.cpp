@@ -93,8 +93,8 @@ std::wstring NormalisePath(const std::wstring& url)
 
 } // namespace
 
-CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder)
-    : m_fetcher(fetcher), m_programFolder(programFolder), m_fonts(new CPageFonts)
+CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_fonts(new CPageFonts)
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -110,6 +110,18 @@ CWkeView::~CWkeView()
     }
     if (m_hBitmap)
         ::DeleteObject(m_hBitmap);
+}
+
+void CWkeView::Retire()
+{
+    m_fetcher.Cancel(Id(), UINT_MAX);
+    m_title = {};
+    m_urlChanged = {};
+    m_navigation = {};
+    m_paintUpdated = {};
+    m_console = {};
+    m_documentReady = {};
+    m_loadingFinish = {};
 }
 
 void CWkeView::FreeImages()
