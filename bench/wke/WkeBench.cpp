@@ -1,14 +1,12 @@
 // A 200 KB local page (quote tables and paragraphs of Traditional Chinese) in a 600 x 400 view.
 // Timed: loading it through the library until its loading-finished event (the file read on the
 // library's worker, the hop back to this thread, parse, layout and the first picture) against
-// the engine's parse and layout of the same bytes called directly; and the repaint after
+// litehtml's own parse and layout of the same bytes called directly (through the same container); and the repaint after
 // scrolling by one line (the rows moved, one line drawn, the copy out) against the repaint of
 // the view without a change (the copy out alone). Like for like under Wine: one plain window's
 // repaint of the same area, which any view shown on the screen pays on top.
 #include "BenchHarness.h"
-#include "CHtmlDocument.h"
-#include "CPageFonts.h"
-#include "CPageLayout.h"
+#include "CGdiContainer.h"
 #include "wke.h"
 
 #include <cstdio>
@@ -56,6 +54,14 @@ std::string MakePage(size_t bytes)
 
 int g_nFinished = 0;
 
+// The page's images and links go nowhere when litehtml is called directly.
+class CNoHost : public IPageHost {
+public:
+    void RequestImage(const std::wstring&) override {}
+    void AnchorClicked(const std::wstring&) override {}
+    std::wstring ResolveUrl(const std::wstring& href, const std::wstring&) const override { return href; }
+};
+
 } // namespace
 
 int main()
@@ -77,18 +83,20 @@ int main()
         while (g_nFinished == before && ::GetMessageW(&message, nullptr, 0, 0) > 0)
             ::DispatchMessageW(&message);
     };
-    CPageFonts fonts;
+    CNoHost host;
+    CGdiContainer container(&host);
+    container.SetClientSize(kWidth, kHeight);
     int height = 0;
     auto parseAndLayOut = [&] {
-        CHtmlDocument document(CHtmlDocument::DecodeBytes(bytes, "text/html; charset=utf-8"));
-        CPageLayout layout(document, fonts);
-        layout.Layout(kWidth, nullptr);
-        height = layout.Height();
+        litehtml::document::ptr document = litehtml::document::createFromString(bytes.c_str(), &container,
+            CGdiContainer::MasterCss());
+        document->render(kWidth);
+        height = document->height();
     };
     loadThroughLibrary();  // the fonts' widths measured once on either side
     parseAndLayOut();
     const BenchPair load = BenchFastestAlternating(kLoadRounds, parseAndLayOut, loadThroughLibrary);
-    std::printf("load and lay out: engine direct %.2f ms, through the library %.2f ms, ratio %.2f (target <= 1.30); page %d px high\n",
+    std::printf("load and lay out: litehtml direct %.2f ms, through the library %.2f ms, ratio %.2f (target <= 1.30); page %d px high\n",
         load.dBase * 1e3, load.dSubject * 1e3, load.dSubject / load.dBase, height);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);

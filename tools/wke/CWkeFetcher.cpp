@@ -8,6 +8,8 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,39 @@ std::wstring ModuleFolder(HMODULE module)
 }
 
 } // namespace
+
+std::string CWkeFetcher::PageUtf8(const std::string& bytes, const std::string& contentType)
+{
+    const auto charsetOf = [](const std::string& text) {
+        std::string lower(text);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const size_t at = lower.find("charset=");
+        if (at == std::string::npos)
+            return std::string();
+        size_t begin = at + 8;
+        while (begin < lower.size() && (lower[begin] == '"' || lower[begin] == '\''))
+            ++begin;
+        size_t end = begin;
+        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' || lower[end] == '_'))
+            ++end;
+        return lower.substr(begin, end - begin);
+    };
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return bytes.substr(3);
+    std::string charset = charsetOf(contentType);
+    if (charset.empty())
+        charset = charsetOf(bytes.substr(0, 2048));
+    const UINT codePage = (charset == "big5" || charset == "big5-hkscs" || charset == "cp950") ? 950
+        : (charset == "gb2312" || charset == "gbk" || charset == "gb18030") ? 936
+        : (charset == "iso-8859-1" || charset == "windows-1252") ? 1252 : CP_UTF8;
+    if (codePage == CP_UTF8)
+        return bytes;
+    const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(n > 0 ? n : 0, L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    return ToUtf8(text);
+}
 
 std::wstring CWkeFetcher::FromUtf8(const std::string& text)
 {

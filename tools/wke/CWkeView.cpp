@@ -1,8 +1,5 @@
 #include "CWkeView.h"
 
-#include "CHtmlDocument.h"
-#include "CPageFonts.h"
-#include "CPageLayout.h"
 #include "CWkeFetcher.h"
 
 #include <algorithm>
@@ -94,7 +91,7 @@ std::wstring NormalisePath(const std::wstring& url)
 } // namespace
 
 CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
-    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_fonts(new CPageFonts)
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_container(new CGdiContainer(this))
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -102,7 +99,8 @@ CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uint
 CWkeView::~CWkeView()
 {
     m_fetcher.Cancel(Id(), UINT_MAX);
-    FreeImages();
+    m_inputs.clear();
+    m_document.reset();
     if (m_hDC) {
         if (m_hOldBitmap)
             ::SelectObject(m_hDC, m_hOldBitmap);
@@ -122,14 +120,6 @@ void CWkeView::Retire()
     m_console = {};
     m_documentReady = {};
     m_loadingFinish = {};
-}
-
-void CWkeView::FreeImages()
-{
-    for (auto& image : m_images)
-        if (image.second.bitmap)
-            ::DeleteObject(image.second.bitmap);
-    m_images.clear();
 }
 
 // ---- addresses ----
@@ -170,9 +160,9 @@ bool CWkeView::ResolveAddress(const std::wstring& input, std::wstring& url, std:
     return true;
 }
 
-std::wstring CWkeView::Resolve(const std::wstring& href) const
+std::wstring CWkeView::ResolveUrl(const std::wstring& href, const std::wstring& pageBase) const
 {
-    std::wstring base = m_url;
+    std::wstring base = !pageBase.empty() ? pageBase : m_container->BaseUrl().empty() ? m_url : m_container->BaseUrl();
     if (base.empty() || base == L"about:blank") {
         std::wstring folder = m_programFolder;
         std::replace(folder.begin(), folder.end(), L'\\', L'/');
@@ -261,7 +251,7 @@ void CWkeView::LoadHtml(const std::wstring& html)
     m_nHistory = static_cast<int>(m_history.size()) - 1;
     m_pendingHistory = EHistory::Keep;
     m_bLoadingPage = true;
-    Commit(L"about:blank", html, false, std::wstring());
+    Commit(L"about:blank", CGdiContainer::Utf8(html), false, std::wstring());
 }
 
 void CWkeView::NavigateEntry(int index, wkeNavigationType type, EHistory history)
@@ -279,7 +269,7 @@ void CWkeView::NavigateEntry(int index, wkeNavigationType type, EHistory history
     m_nHistory = index;
     m_pendingHistory = EHistory::Keep;
     m_bLoadingPage = true;
-    const std::wstring html = entry.html;
+    const std::string html = CGdiContainer::Utf8(entry.html);
     Commit(L"about:blank", html, false, std::wstring());
 }
 
@@ -337,45 +327,30 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             std::wstring url = m_pendingUrl;
             if (result->finalUrl != result->url)
                 url = result->finalUrl;  // redirected
-            Commit(url, CHtmlDocument::DecodeBytes(result->body, result->contentType), false, std::wstring());
+            Commit(url, CWkeFetcher::PageUtf8(result->body, result->contentType), false, std::wstring());
         } else {
             const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
                 L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
                 + L"</p></body></html>";
-            Commit(m_pendingUrl, page, true, result->error);
+            Commit(m_pendingUrl, CGdiContainer::Utf8(page), true, result->error);
         }
         return;
     }
-    for (auto& entry : m_images) {
-        if (entry.second.fetched != result->url || entry.second.bitmap || entry.second.failed)
-            continue;
-        CImage& image = entry.second;
-        image.failed = !result->error.empty() || result->width <= 0;
-        if (!image.failed) {
-            BITMAPINFO info {};
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = result->width;
-            info.bmiHeader.biHeight = -result->height;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            image.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &image.bits, nullptr, 0);
-            if (image.bitmap && image.bits) {
-                std::memcpy(image.bits, result->pixels.data(), result->pixels.size() * 4);
-                image.width = result->width;
-                image.height = result->height;
-            } else {
-                image.failed = true;
-            }
-        }
-    }
+    const auto fetched = m_imageFetches.find(result->url);
+    if (fetched == m_imageFetches.end())
+        return;
+    const bool decoded = result->error.empty() && result->width > 0 && result->height > 0
+        && result->pixels.size() >= static_cast<size_t>(result->width) * result->height;
+    m_container->SetImage(fetched->second, decoded ? result->width : 0, decoded ? result->height : 0,
+        decoded ? result->pixels.data() : nullptr);
+    m_imageFetches.erase(fetched);
     LayOut();
     Repaint({ 0, 0, m_nWidth, m_nHeight });
     if (m_nPendingImages > 0 && --m_nPendingImages == 0)
         Finish(WKE_LOADING_SUCCEEDED, std::wstring());
 }
 
-void CWkeView::Commit(const std::wstring& url, const std::wstring& html, bool failed, const std::wstring& reason)
+void CWkeView::Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason)
 {
     if (m_pendingHistory == EHistory::Push) {
         m_history.resize(m_nHistory + 1);
@@ -388,14 +363,22 @@ void CWkeView::Commit(const std::wstring& url, const std::wstring& html, bool fa
     if (m_urlChanged.callback)
         m_urlChanged.callback(Handle(), m_urlChanged.param, String(m_url));
 
-    FreeImages();
-    m_layout.reset();
-    m_document.reset(new CHtmlDocument(html));
-    m_layout.reset(new CPageLayout(*m_document, *m_fonts));
+    m_inputs.clear();
+    m_document.reset();
+    m_container->BeginPage();
+    m_container->ForgetImages();
+    m_imageFetches.clear();
+    m_container->SetClientSize(m_nWidth, m_nHeight);
+    // The images a page asks for while it is read are fetched once the page stands.
+    m_bCollectingImages = true;
+    m_requestedImages.clear();
+    m_document = litehtml::document::createFromString(html.c_str(), m_container.get(), CGdiContainer::MasterCss());
+    m_bCollectingImages = false;
+    CollectInputs();
     m_nScroll = 0;
     m_nFocusInput = -1;
-    m_nPressedLink = -1;
-    m_pageTitle = m_document->Title().empty() ? m_url : m_document->Title();
+    m_bLinkClicked = false;
+    m_pageTitle = m_container->Caption().empty() ? m_url : m_container->Caption();
     if (m_title.callback)
         m_title.callback(Handle(), m_title.param, String(m_pageTitle));
     LayOut();
@@ -403,25 +386,67 @@ void CWkeView::Commit(const std::wstring& url, const std::wstring& html, bool fa
     if (m_documentReady.callback)
         m_documentReady.callback(Handle(), m_documentReady.param, String(m_url));
 
-    // The page's images, each fetched once; the load finishes when the last has come.
+    // The load finishes when the last of the page's images has come.
     m_nPendingImages = 0;
-    if (!failed) {
-        for (const std::wstring& source : m_layout->ImageSources()) {
-            if (m_images.count(source))
-                continue;
-            m_images[source] = CImage();
-            std::wstring imageUrl, path;
-            if (!ResolveAddress(Resolve(source), imageUrl, path)) {
-                m_images[source].failed = true;
-                continue;
-            }
-            m_images[source].fetched = path.empty() ? imageUrl : path;
-            m_fetcher.Fetch(Id(), m_nRequest, m_images[source].fetched, true);
-            ++m_nPendingImages;
-        }
-    }
+    const std::vector<std::wstring> images = std::move(m_requestedImages);
+    m_requestedImages.clear();
+    if (!failed)
+        for (const std::wstring& image : images)
+            FetchImage(image);
     if (m_nPendingImages == 0)
         Finish(failed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, reason);
+}
+
+void CWkeView::RequestImage(const std::wstring& url)
+{
+    if (m_bCollectingImages)
+        m_requestedImages.push_back(url);
+    else
+        FetchImage(url);
+}
+
+void CWkeView::FetchImage(const std::wstring& url)
+{
+    std::wstring address, path;
+    if (!ResolveAddress(url, address, path)) {
+        m_container->SetImage(url, 0, 0, nullptr);
+        return;
+    }
+    const std::wstring fetched = path.empty() ? address : path;
+    if (m_imageFetches.count(fetched))
+        return;
+    m_imageFetches[fetched] = url;
+    m_fetcher.Fetch(Id(), m_nRequest, fetched, true);
+    ++m_nPendingImages;
+}
+
+void CWkeView::AnchorClicked(const std::wstring& href)
+{
+    // Followed once litehtml's click handling has returned: the navigation may replace the page.
+    m_clickedLink = href;
+    m_bLinkClicked = true;
+}
+
+void CWkeView::CollectInputs()
+{
+    if (!m_document || !m_document->root())
+        return;
+    for (const litehtml::element::ptr& element : m_document->root()->select_all("input")) {
+        std::wstring type = CGdiContainer::Wide(element->get_attr("type", "text"));
+        for (wchar_t& c : type)
+            c = static_cast<wchar_t>(std::towlower(c));
+        CPageInput input;
+        input.element = element;
+        input.value = CGdiContainer::Wide(element->get_attr("value", ""));
+        input.password = type == L"password";
+        input.editable = type == L"text" || type == L"password" || type == L"search" || type == L"email"
+            || type == L"url" || type == L"tel" || type == L"number";
+        if (!input.editable && type != L"submit" && type != L"button" && type != L"reset")
+            continue;
+        if (type == L"submit" && !element->get_attr("value"))
+            input.value = L"\x9001\x51FA";
+        m_inputs.push_back(std::move(input));
+    }
 }
 
 void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
@@ -437,17 +462,11 @@ void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
 
 void CWkeView::LayOut()
 {
-    if (!m_layout)
+    if (!m_document)
         return;
-    // The fetched images are the images of the page as the fetcher reported them: match them
-    // by the page's own src text.
-    m_layout->Layout(std::max(m_nWidth, 1), [this](const std::wstring& source) {
-        const auto found = m_images.find(source);
-        if (found == m_images.end() || !found->second.bitmap)
-            return SIZE { 0, 0 };
-        return SIZE { found->second.width, found->second.height };
-    });
-    m_nScroll = std::max(0, std::min(m_nScroll, m_layout->Height() - m_nHeight));
+    m_document->render(std::max(m_nWidth, 1));
+    m_nPageHeight = m_document->height();
+    m_nScroll = std::max(0, std::min(m_nScroll, m_nPageHeight - m_nHeight));
 }
 
 void CWkeView::Resize(int width, int height)
@@ -482,10 +501,11 @@ void CWkeView::Resize(int width, int height)
             m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);
         }
     }
+    m_container->SetClientSize(m_nWidth, m_nHeight);
     if (relayout)
         LayOut();
-    else if (m_layout)
-        m_nScroll = std::max(0, std::min(m_nScroll, m_layout->Height() - m_nHeight));
+    else
+        m_nScroll = std::max(0, std::min(m_nScroll, m_nPageHeight - m_nHeight));
     Repaint({ 0, 0, m_nWidth, m_nHeight });
 }
 
@@ -498,74 +518,9 @@ void CWkeView::Repaint(const RECT& area)
         return;
     const int saved = ::SaveDC(m_hDC);
     ::IntersectClipRect(m_hDC, clip.left, clip.top, clip.right, clip.bottom);
-    const COLORREF background = m_layout ? m_layout->Background() : RGB(255, 255, 255);
-    const HBRUSH fill = ::CreateSolidBrush(background);
-    ::FillRect(m_hDC, &clip, fill);
-    ::DeleteObject(fill);
-    ::SetBkMode(m_hDC, TRANSPARENT);
-    if (m_layout) {
-        const HDC imageDC = ::CreateCompatibleDC(m_hDC);
-        for (const CDrawItem& item : m_layout->Items()) {
-            RECT rc = item.rc;
-            ::OffsetRect(&rc, 0, -m_nScroll);
-            RECT visible {};
-            if (!::IntersectRect(&visible, &rc, &clip))
-                continue;
-            switch (item.kind) {
-            case CDrawItem::Fill: {
-                const HBRUSH brush = ::CreateSolidBrush(item.colour);
-                ::FillRect(m_hDC, &rc, brush);
-                ::DeleteObject(brush);
-                break;
-            }
-            case CDrawItem::Text:
-                ::SelectObject(m_hDC, m_fonts->Handle(item.font));
-                ::SetTextColor(m_hDC, item.colour);
-                ::ExtTextOutW(m_hDC, rc.left, rc.top, 0, nullptr, item.text.c_str(), static_cast<UINT>(item.text.size()), nullptr);
-                break;
-            case CDrawItem::Image: {
-                const std::wstring& source = m_layout->ImageSources()[item.image];
-                const auto found = m_images.find(source);
-                if (found == m_images.end() || !found->second.bitmap)
-                    break;
-                const HGDIOBJ old = ::SelectObject(imageDC, found->second.bitmap);
-                const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-                ::AlphaBlend(m_hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, imageDC, 0, 0,
-                    found->second.width, found->second.height, blend);
-                ::SelectObject(imageDC, old);
-                break;
-            }
-            case CDrawItem::Input:
-            case CDrawItem::Button: {
-                const bool button = item.kind == CDrawItem::Button;
-                const HBRUSH face = ::CreateSolidBrush(button ? RGB(225, 225, 225) : RGB(255, 255, 255));
-                ::FillRect(m_hDC, &rc, face);
-                ::DeleteObject(face);
-                const HBRUSH edge = ::CreateSolidBrush(RGB(118, 118, 118));
-                ::FrameRect(m_hDC, &rc, edge);
-                ::DeleteObject(edge);
-                std::wstring text = item.text;
-                if (!button && item.input >= 0) {
-                    const CPageInput& input = m_layout->Inputs()[item.input];
-                    text = input.password ? std::wstring(input.value.size(), L'*') : input.value;
-                }
-                ::SelectObject(m_hDC, m_fonts->Handle(item.font));
-                ::SetTextColor(m_hDC, item.colour);
-                RECT inner = rc;
-                ::InflateRect(&inner, -3, -3);
-                ::DrawTextW(m_hDC, text.c_str(), static_cast<int>(text.size()), &inner,
-                    DT_SINGLELINE | DT_NOPREFIX | (button ? DT_CENTER | DT_VCENTER : DT_LEFT | DT_TOP));
-                if (!button && item.input == m_nFocusInput && m_bFocused) {
-                    const wkeRect caret = CaretRect();
-                    const RECT bar { caret.x, caret.y, caret.x + 1, caret.y + caret.h };
-                    ::FillRect(m_hDC, &bar, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-                }
-                break;
-            }
-            }
-        }
-        ::DeleteDC(imageDC);
-    }
+    ::FillRect(m_hDC, &clip, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    m_container->Draw(m_document, m_hDC, m_nScroll, clip);
+    DrawInputs(clip);
     ::RestoreDC(m_hDC, saved);
     ::GdiFlush();
     // GDI leaves the alpha byte of what it drew at 0; the picture is opaque.
@@ -578,6 +533,37 @@ void CWkeView::Repaint(const RECT& area)
     if (m_paintUpdated.callback)
         m_paintUpdated.callback(Handle(), m_paintUpdated.param, m_hDC, clip.left, clip.top, clip.right - clip.left,
             clip.bottom - clip.top);
+}
+
+// The content box of a form field in view coordinates.
+RECT CWkeView::InputBox(int input) const
+{
+    const litehtml::position box = m_inputs[input].element->get_placement();
+    return RECT { box.x, box.y - m_nScroll, box.x + box.width, box.y + box.height - m_nScroll };
+}
+
+// litehtml draws the fields' boxes; their texts and the caret are the view's.
+void CWkeView::DrawInputs(const RECT& clip)
+{
+    for (int i = 0; i < static_cast<int>(m_inputs.size()); ++i) {
+        const CPageInput& input = m_inputs[i];
+        RECT box = InputBox(i);
+        RECT visible {};
+        if (!::IntersectRect(&visible, &box, &clip) && !(i == m_nFocusInput && m_bFocused))
+            continue;
+        const litehtml::css_properties& css = input.element->css();
+        const std::wstring shown = input.password ? std::wstring(input.value.size(), L'*') : input.value;
+        if (!input.editable) {
+            const int width = m_container->TextWidth(css.get_font(), shown);
+            box.left = std::max(box.left, box.left + (box.right - box.left - width) / 2);
+        }
+        m_container->DrawText(m_hDC, css.get_font(), css.get_color(), shown, box);
+        if (i == m_nFocusInput && m_bFocused) {
+            const wkeRect caret = CaretRect();
+            const RECT bar { caret.x, caret.y, caret.x + 1, caret.y + caret.h };
+            ::FillRect(m_hDC, &bar, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        }
+    }
 }
 
 void CWkeView::Paint(void* bits, int pitch)
@@ -596,9 +582,9 @@ void CWkeView::Paint(void* bits, int pitch)
 // Moves the page by delta pixels: the picture that stays is moved, only the strip uncovered is drawn.
 void CWkeView::Scroll(int delta)
 {
-    if (!m_layout || !m_pBits)
+    if (!m_document || !m_pBits)
         return;
-    const int target = std::max(0, std::min(m_nScroll + delta, m_layout->Height() - m_nHeight));
+    const int target = std::max(0, std::min(m_nScroll + delta, m_nPageHeight - m_nHeight));
     const int moved = target - m_nScroll;
     if (moved == 0)
         return;
@@ -625,50 +611,68 @@ void CWkeView::Scroll(int delta)
 wkeRect CWkeView::CaretRect() const
 {
     wkeRect caret {};
-    if (!m_layout || m_nFocusInput < 0)
+    if (m_nFocusInput < 0 || m_nFocusInput >= static_cast<int>(m_inputs.size()))
         return caret;
-    const CDrawItem* item = m_layout->InputItem(m_nFocusInput);
-    if (!item)
-        return caret;
-    const CPageInput& input = const_cast<CPageLayout&>(*m_layout).Inputs()[m_nFocusInput];
+    const CPageInput& input = m_inputs[m_nFocusInput];
+    const RECT box = InputBox(m_nFocusInput);
     const std::wstring shown = input.password ? std::wstring(input.value.size(), L'*') : input.value;
-    const int width = m_fonts->Width(input.font, shown.c_str(), shown.size());
-    caret.x = std::min<int>(item->rc.left + 3 + width, item->rc.right - 3);
-    caret.y = item->rc.top + 3 - m_nScroll;
+    const litehtml::uint_ptr font = input.element->css().get_font();
+    caret.x = std::min<int>(box.left + m_container->TextWidth(font, shown), box.right);
+    caret.y = box.top;
     caret.w = 1;
-    caret.h = std::max<int>(1, std::min<int>(m_fonts->Height(input.font), item->rc.bottom - item->rc.top - 6));
+    caret.h = std::max<int>(1, std::min<int>(m_container->FontHeight(font), box.bottom - box.top));
     return caret;
 }
 
 // ---- input ----
 
+void CWkeView::RepaintChanged(bool changed)
+{
+    // A change of the hovered or pressed element may restyle the page.
+    if (!changed)
+        return;
+    LayOut();
+    Repaint({ 0, 0, m_nWidth, m_nHeight });
+}
+
 bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
 {
-    if (!m_layout)
+    if (!m_document)
         return false;
-    const CDrawItem* hit = m_layout->HitTest(x, y + m_nScroll);
+    litehtml::position::vector boxes;
+    const int pageY = y + m_nScroll;
     switch (message) {
     case WM_MOUSEMOVE:
-        if (hit && hit->link >= 0 && m_hHostWnd)
+        RepaintChanged(m_document->on_mouse_over(x, pageY, x, y, boxes));
+        if (m_hHostWnd && m_container->Cursor() == "pointer")
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return hit != nullptr;
+        return true;
     case WM_LBUTTONDOWN: {
         const int before = m_nFocusInput;
-        m_nFocusInput = hit && hit->input >= 0 ? hit->input : -1;
-        m_nPressedLink = hit && hit->link >= 0 ? hit->link : -1;
-        if (before != m_nFocusInput)
+        m_nFocusInput = -1;
+        for (int i = 0; i < static_cast<int>(m_inputs.size()); ++i) {
+            RECT box = InputBox(i);
+            ::InflateRect(&box, 4, 4);  // the field's padding and frame
+            if (m_inputs[i].editable && ::PtInRect(&box, POINT { x, y }))
+                m_nFocusInput = i;
+        }
+        const bool changed = m_document->on_lbutton_down(x, pageY, x, y, boxes);
+        if (changed)
+            RepaintChanged(true);
+        else if (before != m_nFocusInput)
             Repaint({ 0, 0, m_nWidth, m_nHeight });
-        return hit != nullptr;
+        return true;
     }
     case WM_LBUTTONUP: {
-        const int pressed = m_nPressedLink;
-        m_nPressedLink = -1;
-        if (!hit || hit->link < 0 || hit->link != pressed)
-            return hit != nullptr;
-        const std::wstring href = m_layout->LinkTarget(hit->link);
+        m_bLinkClicked = false;
+        RepaintChanged(m_document->on_lbutton_up(x, pageY, x, y, boxes));
+        if (!m_bLinkClicked)
+            return true;
+        m_bLinkClicked = false;
+        const std::wstring href = m_clickedLink;
         if (!href.empty() && href[0] == L'#')
             return true;  // a place on the same page
-        Navigate(Resolve(href), WKE_NAVIGATION_TYPE_LINKCLICK, EHistory::Push, -1);
+        Navigate(ResolveUrl(href, std::wstring()), WKE_NAVIGATION_TYPE_LINKCLICK, EHistory::Push, -1);
         return true;
     }
     default:
@@ -678,7 +682,7 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
 
 bool CWkeView::FireWheel(int delta)
 {
-    if (!m_layout || m_layout->Height() <= m_nHeight)
+    if (!m_document || m_nPageHeight <= m_nHeight)
         return false;
     Scroll(-::MulDiv(delta, kWheelLines * kLineStep, WHEEL_DELTA));
     return true;
@@ -686,7 +690,7 @@ bool CWkeView::FireWheel(int delta)
 
 bool CWkeView::FireKeyDown(unsigned key)
 {
-    if (!m_layout || m_nFocusInput >= 0)
+    if (!m_document || m_nFocusInput >= 0)
         return false;
     switch (key) {
     case VK_DOWN: Scroll(kLineStep); return true;
@@ -694,16 +698,16 @@ bool CWkeView::FireKeyDown(unsigned key)
     case VK_NEXT: case VK_SPACE: Scroll(std::max(m_nHeight - kLineStep, kLineStep)); return true;
     case VK_PRIOR: Scroll(-std::max(m_nHeight - kLineStep, kLineStep)); return true;
     case VK_HOME: Scroll(-m_nScroll); return true;
-    case VK_END: Scroll(m_layout->Height()); return true;
+    case VK_END: Scroll(m_nPageHeight); return true;
     default: return false;
     }
 }
 
 bool CWkeView::FireKeyPress(unsigned ch)
 {
-    if (!m_layout || m_nFocusInput < 0 || m_nFocusInput >= static_cast<int>(m_layout->Inputs().size()))
+    if (m_nFocusInput < 0 || m_nFocusInput >= static_cast<int>(m_inputs.size()))
         return false;
-    std::wstring& value = m_layout->Inputs()[m_nFocusInput].value;
+    std::wstring& value = m_inputs[m_nFocusInput].value;
     if (ch == VK_BACK) {
         if (!value.empty())
             value.pop_back();
@@ -712,11 +716,9 @@ bool CWkeView::FireKeyPress(unsigned ch)
     } else {
         return false;
     }
-    if (const CDrawItem* item = m_layout->InputItem(m_nFocusInput)) {
-        RECT rc = item->rc;
-        ::OffsetRect(&rc, 0, -m_nScroll);
-        Repaint(rc);
-    }
+    RECT box = InputBox(m_nFocusInput);
+    ::InflateRect(&box, 1, 1);
+    Repaint(box);
     return true;
 }
 
@@ -725,10 +727,9 @@ void CWkeView::SetFocus(bool focused)
     if (m_bFocused == focused)
         return;
     m_bFocused = focused;
-    if (m_layout && m_nFocusInput >= 0)
-        if (const CDrawItem* item = m_layout->InputItem(m_nFocusInput)) {
-            RECT rc = item->rc;
-            ::OffsetRect(&rc, 0, -m_nScroll);
-            Repaint(rc);
-        }
+    if (m_nFocusInput >= 0 && m_nFocusInput < static_cast<int>(m_inputs.size())) {
+        RECT box = InputBox(m_nFocusInput);
+        ::InflateRect(&box, 1, 1);
+        Repaint(box);
+    }
 }

@@ -2,6 +2,7 @@
 // fetches come back through the library's message window (OnFetched).
 #pragma once
 
+#include "CGdiContainer.h"
 #include "wke.h"
 
 #include <cstdint>
@@ -10,13 +11,10 @@
 #include <string>
 #include <vector>
 
-class CHtmlDocument;
-class CPageFonts;
-class CPageLayout;
 class CWkeFetcher;
 struct CFetchResult;
 
-class CWkeView {
+class CWkeView final : private IPageHost {
 public:
     // construction
     // id: the view's number for its fetches, never used twice in a process.
@@ -79,26 +77,33 @@ private:
         std::wstring html;
     };
     enum class EHistory { Push, Move, Keep };
-    struct CImage {
-        int width { 0 };
-        int height { 0 };
-        HBITMAP bitmap { nullptr };
-        void* bits { nullptr };
-        bool failed { false };
-        std::wstring fetched;  // the address or path handed to the fetcher
+    // A form field of the page; litehtml lays out its box, the view keeps and draws its text.
+    struct CPageInput {
+        litehtml::element::ptr element;
+        std::wstring value;
+        bool password { false };
+        bool editable { false };
     };
+
+    // IPageHost
+    void RequestImage(const std::wstring& url) override;
+    void AnchorClicked(const std::wstring& href) override;
+    std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const override;
 
     void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
     void NavigateEntry(int index, wkeNavigationType type, EHistory history);
     bool ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const;
-    std::wstring Resolve(const std::wstring& href) const;
-    void Commit(const std::wstring& url, const std::wstring& html, bool failed, const std::wstring& reason);
+    void Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason);
+    void FetchImage(const std::wstring& url);
+    void CollectInputs();
+    RECT InputBox(int input) const;
+    void DrawInputs(const RECT& clip);
     void Finish(wkeLoadingResult result, const std::wstring& reason);
     void Refused(const std::wstring& url);
     void LayOut();
     void Repaint(const RECT& area);
     void Scroll(int delta);
-    void FreeImages();
+    void RepaintChanged(bool changed);
 
     // state
     CWkeFetcher& m_fetcher;
@@ -116,16 +121,20 @@ private:
     CSubscription<wkeDocumentReadyCallback> m_documentReady;
     CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
 
-    // the page
-    std::unique_ptr<CPageFonts> m_fonts;
-    std::unique_ptr<CHtmlDocument> m_document;
-    std::unique_ptr<CPageLayout> m_layout;
+    // the page; the container outlives the document, whose fonts it made
+    std::unique_ptr<CGdiContainer> m_container;
+    litehtml::document::ptr m_document;
     std::wstring m_url;         // of the page shown
     std::wstring m_pageTitle;
-    std::map<std::wstring, CImage> m_images;  // by the page's own src text
+    int m_nPageHeight { 0 };
+    std::vector<CPageInput> m_inputs;
+    std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
+    bool m_bCollectingImages { false };  // while a page is read: its images wait for the commit
+    std::vector<std::wstring> m_requestedImages;
+    std::wstring m_clickedLink;
+    bool m_bLinkClicked { false };
     int m_nScroll { 0 };
     int m_nFocusInput { -1 };
-    int m_nPressedLink { -1 };
 
     // loading
     unsigned m_nRequest { 0 };
