@@ -472,8 +472,9 @@ void CGdiContainer::DrawImage(HDC hDC, const CImage& image, const litehtml::back
     if (width <= 0 || height <= 0)
         return;
     const RECT clip = ToRect(layer.clip_box);
-    int left = layer.origin_box.x + layer.position_x;
-    int top = layer.origin_box.y + layer.position_y;
+    // litehtml gives the image's place in the page already.
+    int left = layer.position_x;
+    int top = layer.position_y;
     const bool repeatX = layer.repeat == litehtml::background_repeat_repeat
         || layer.repeat == litehtml::background_repeat_repeat_x;
     const bool repeatY = layer.repeat == litehtml::background_repeat_repeat
