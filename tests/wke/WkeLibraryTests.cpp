@@ -314,12 +314,18 @@ TEST_F(WkeView, LinkClickNavigatesThroughTheNavigationEvent)
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_links");
     TestFiles::WriteFile(folder + L"next.html", std::string("<title>next</title>"));
     const struct {
-        const wchar_t* target;
+        const wchar_t* head;    // a base address of the page, if any
+        const wchar_t* href;
+        const wchar_t* target;  // in the scratch folder
         bool followed;
-    } cases[] = { { L"next.html", true }, { L"refuse.html", false } };
+    } cases[] = {
+        { L"", L"wke_links/next.html", L"next.html", true },
+        { L"", L"wke_links/refuse.html", L"refuse.html", false },
+        { L"<base href=\"wke_links/deeper/\">", L"../next.html", L"next.html", true },
+    };
     for (const auto& c : cases) {
-        const std::wstring html = L"<body style=\"margin:0\"><a href=\"wke_links/" + std::wstring(c.target)
-            + L"\" style=\"font-size:40px\">GO GO GO</a></body>";
+        const std::wstring html = L"<head>" + std::wstring(c.head) + L"</head><body style=\"margin:0\"><a href=\""
+            + c.href + L"\" style=\"font-size:40px\">GO GO GO</a></body>";
         const int loaded = m_nFinished;
         Api().wkeLoadHTMLW(m_view, html.c_str());
         ASSERT_TRUE(WaitFinished(loaded + 1));
@@ -329,7 +335,7 @@ TEST_F(WkeView, LinkClickNavigatesThroughTheNavigationEvent)
         EXPECT_TRUE(Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, 30, 25, 0));
         const std::wstring url = FileUrl(folder + c.target);
         if (c.followed) {
-            ASSERT_TRUE(WaitFinished(finished + 1));
+            ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.href);
             EXPECT_EQ(Events(from), L"navigate 0 " + url + L"\nurl " + url + L"\ntitle next\npaint\nready\nfinish 0\n");
         } else {
             ASSERT_TRUE(MessagePump::RunQueued());
@@ -451,4 +457,81 @@ TEST_F(WkeView, AViewDestroyedByItsOwnCallbackIsFreedAfterTheCall)
     EXPECT_FALSE(Api().wkeCanGoBack(closing));
     EXPECT_FALSE(Api().wkeIsDirty(closing));
     ASSERT_TRUE(MessagePump::RunQueued());
+}
+
+TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)
+{
+    // Two characters in each face a page may name: both leave ink, and not the same box.
+    const wchar_t* families[] = { L"inherit", L"Arial", L"monospace", L"'No Such Face'" };
+    for (const wchar_t* family : families) {
+        std::vector<uint32_t> pictures[2];
+        const wchar_t* characters[] = { L"\x5E02", L"\x5834" };
+        for (int i = 0; i < 2; ++i) {
+            const std::wstring html = std::wstring(L"<body style=\"margin:0;font-size:48px;font-family:") + family
+                + L"\">" + characters[i] + L"</body>";
+            const int loaded = m_nFinished;
+            Api().wkeLoadHTMLW(m_view, html.c_str());
+            ASSERT_TRUE(WaitFinished(loaded + 1));
+            pictures[i] = Picture();
+        }
+        int ink = 0, differing = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const size_t at = static_cast<size_t>(y) * kWidth + x;
+                if ((pictures[0][at] & 0xFF) < 0x80)
+                    ++ink;
+                if (pictures[0][at] != pictures[1][at])
+                    ++differing;
+            }
+        EXPECT_GT(ink, 60) << Narrow(family) << ": no glyph drawn";
+        EXPECT_GT(differing, 60) << Narrow(family) << ": both characters drew the same shape";
+    }
+}
+
+TEST_F(WkeView, PngJpegAndGifImagesAreDecodedAndDrawnAtTheirSize)
+{
+    // Wine's GIF encoder writes files nobody reads back: the GIF is one red pixel, written by hand
+    // and stretched by the page to the size of the others.
+    const std::string redPixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+        "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 35);
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_images");
+    const struct {
+        const wchar_t* file;
+        const wchar_t* mime;  // of the encoder that writes it, if GDI+ does
+        const wchar_t* size;  // attributes of the <img>
+    } formats[] = {
+        { L"red.png", L"image/png", L"" },
+        { L"red.jpg", L"image/jpeg", L"" },
+        { L"red.gif", nullptr, L" width=\"40\" height=\"30\"" },
+    };
+    for (const auto& format : formats) {
+        if (!format.mime) {
+            TestFiles::WriteFile(folder + format.file, redPixelGif);
+        } else {
+            auto bitmap = TestImages::MakeBitmap(40, 30, [](int, int) { return Gdiplus::ARGB(0xFFFF0000); });
+            UINT count = 0, bytes = 0;
+            Gdiplus::GetImageEncodersSize(&count, &bytes);
+            std::vector<BYTE> buffer(bytes);
+            auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+            Gdiplus::GetImageEncoders(count, bytes, encoders);
+            const Gdiplus::ImageCodecInfo* encoder = nullptr;
+            for (UINT i = 0; i < count; ++i)
+                if (std::wstring(encoders[i].MimeType) == format.mime)
+                    encoder = &encoders[i];
+            ASSERT_NE(encoder, nullptr) << Narrow(format.mime);
+            ASSERT_EQ(bitmap->Save((folder + format.file).c_str(), &encoder->Clsid, nullptr), Gdiplus::Ok);
+        }
+        const std::wstring html = L"<body style=\"margin:0\"><img src=\"wke_images/" + std::wstring(format.file)
+            + L"\"" + format.size + L"></body>";
+        const int loaded = m_nFinished;
+        Api().wkeLoadHTMLW(m_view, html.c_str());
+        ASSERT_TRUE(WaitFinished(loaded + 1));
+        EXPECT_EQ(m_events.back(), L"finish 0");
+        const std::vector<uint32_t> pixels = Picture();
+        const uint32_t inside = pixels[15 * kWidth + 20];
+        EXPECT_GT((inside >> 16) & 0xFF, 0xE0u) << Narrow(format.file);
+        EXPECT_LT((inside >> 8) & 0xFF, 0x20u) << Narrow(format.file);
+        EXPECT_LT(inside & 0xFF, 0x20u) << Narrow(format.file);
+        EXPECT_EQ(pixels[15 * kWidth + 45], 0xFFFFFFFFu) << Narrow(format.file) << ": drawn wider than it is";
+    }
 }

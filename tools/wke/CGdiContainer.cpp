@@ -12,10 +12,21 @@ const char kDefaultFaceUtf8[] = "Microsoft JhengHei";
 const wchar_t kMonospaceFace[] = L"Courier New";
 const int kDefaultFontSize = 16;
 
+// Cell padding given as a table's attribute, which litehtml reads only as a style.
+std::string CellPaddingCss()
+{
+    std::string css;
+    for (int n = 0; n <= 10; ++n) {
+        const std::string table = "table[cellpadding=\"" + std::to_string(n) + "\"] ";
+        css += table + "td," + table + "th{padding:" + std::to_string(n) + "px}";
+    }
+    return css;
+}
+
 // Form fields have no look of their own in litehtml: text fields are framed boxes a line high.
 const std::string& FormCss()
 {
-    static const std::string css = std::string(litehtml::master_css) +
+    static const std::string css = std::string(litehtml::master_css) + CellPaddingCss() +
         "input{border:1px solid #767676;background-color:#ffffff;padding:2px 3px;height:1.25em;width:150px}"
         "input[type=\"submit\"],input[type=\"button\"],input[type=\"reset\"]{background-color:#e1e1e1;width:auto;"
         "min-width:60px}"
