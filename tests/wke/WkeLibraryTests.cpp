@@ -292,10 +292,10 @@ TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)
         std::wstring url;
         const wchar_t* reason;
     } cases[] = {
-        { StandInPage("https", L"/status404/web/index.html"), L"404" },
-        { StandInPage("https", L"/fail/web/index.html"), L"" },
-        { StandInPage("untrusted", L"/web/index.html"), L"" },
-        { L"https://127.0.0.1:1/nothing.html", L"" },
+        { StandInPage("https", L"/status404/web/index.html"), L"HTTP 404" },
+        { StandInPage("https", L"/fail/web/index.html"), L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801" },
+        { StandInPage("untrusted", L"/web/index.html"), L"\x5B89\x5168\x9023\x7DDA\x5931\x6557" },
+        { L"https://127.0.0.1:1/nothing.html", L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668" },
     };
     for (const auto& c : cases) {
         const size_t from = m_events.size();
@@ -307,6 +307,7 @@ TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)
         EXPECT_FALSE(m_reason.empty()) << Narrow(c.url);
         EXPECT_NE(m_reason.find(c.reason), std::wstring::npos) << Narrow(m_reason);
     }
+    SavePicture(L"wke_error_page.png");  // the last: no server on the port
 }
 
 TEST_F(WkeView, LinkClickNavigatesThroughTheNavigationEvent)

@@ -316,13 +316,13 @@ bool CWkeView::Stop()
     m_nPendingImages = 0;
     if (m_bLoadingPage) {
         m_bLoadingPage = false;
-        static const std::wstring reason = L"stopped";
+        static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
         if (m_loadingFinish.callback)
             m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_pendingUrl), WKE_LOADING_CANCELED,
                 String(reason));
         return true;
     }
-    Finish(WKE_LOADING_CANCELED, L"stopped");
+    Finish(WKE_LOADING_CANCELED, L"\x5DF2\x505C\x6B62");
     return true;
 }
 
