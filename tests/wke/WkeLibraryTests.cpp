@@ -17,21 +17,21 @@ namespace {
 
 const DWORD kWaitMs = 30000;
 
+// Every function of the library, each given to F.
+#define WKE_FUNCTIONS(F) \
+    F(wkeInitialize) F(wkeConfigure) F(wkeFinalize) F(wkeGetStringW) F(wkeCreateWebView) F(wkeDestroyWebView) \
+    F(wkeSetTransparent) F(wkeSetHostWindow) F(wkeOnTitleChanged) F(wkeOnURLChanged) F(wkeOnNavigation) \
+    F(wkeOnPaintUpdated) F(wkeOnConsoleMessage) F(wkeOnDocumentReady) F(wkeOnLoadingFinish) F(wkeLoadURLW) \
+    F(wkeLoadHTMLW) F(wkeLoadFileW) F(wkeStopLoading) F(wkeReload) F(wkeCanGoBack) F(wkeGoBack) F(wkeCanGoForward) \
+    F(wkeGoForward) F(wkeResize) F(wkeSetDirty) F(wkeIsDirty) F(wkePaint2) F(wkeFireMouseEvent) \
+    F(wkeFireContextMenuEvent) F(wkeFireMouseWheelEvent) F(wkeFireKeyDownEvent) F(wkeFireKeyUpEvent) \
+    F(wkeFireKeyPressEvent) F(wkeSetFocus) F(wkeKillFocus) F(wkeGetCaretRect)
+
 // The library's functions by name; a missing one is null.
 struct WkeApi {
     HMODULE module { nullptr };
 #define WKE_FUNCTION(name) decltype(&::name) name { nullptr };
-    WKE_FUNCTION(wkeInitialize) WKE_FUNCTION(wkeConfigure) WKE_FUNCTION(wkeFinalize) WKE_FUNCTION(wkeGetStringW)
-    WKE_FUNCTION(wkeCreateWebView) WKE_FUNCTION(wkeDestroyWebView) WKE_FUNCTION(wkeSetTransparent)
-    WKE_FUNCTION(wkeSetHostWindow) WKE_FUNCTION(wkeOnTitleChanged) WKE_FUNCTION(wkeOnURLChanged)
-    WKE_FUNCTION(wkeOnNavigation) WKE_FUNCTION(wkeOnPaintUpdated) WKE_FUNCTION(wkeOnConsoleMessage)
-    WKE_FUNCTION(wkeOnDocumentReady) WKE_FUNCTION(wkeOnLoadingFinish) WKE_FUNCTION(wkeLoadURLW)
-    WKE_FUNCTION(wkeLoadHTMLW) WKE_FUNCTION(wkeLoadFileW) WKE_FUNCTION(wkeStopLoading) WKE_FUNCTION(wkeReload)
-    WKE_FUNCTION(wkeCanGoBack) WKE_FUNCTION(wkeGoBack) WKE_FUNCTION(wkeCanGoForward) WKE_FUNCTION(wkeGoForward)
-    WKE_FUNCTION(wkeResize) WKE_FUNCTION(wkeSetDirty) WKE_FUNCTION(wkeIsDirty) WKE_FUNCTION(wkePaint2)
-    WKE_FUNCTION(wkeFireMouseEvent) WKE_FUNCTION(wkeFireContextMenuEvent) WKE_FUNCTION(wkeFireMouseWheelEvent)
-    WKE_FUNCTION(wkeFireKeyDownEvent) WKE_FUNCTION(wkeFireKeyUpEvent) WKE_FUNCTION(wkeFireKeyPressEvent)
-    WKE_FUNCTION(wkeSetFocus) WKE_FUNCTION(wkeKillFocus) WKE_FUNCTION(wkeGetCaretRect)
+    WKE_FUNCTIONS(WKE_FUNCTION)
 #undef WKE_FUNCTION
     std::vector<std::string> missing;
 
@@ -46,17 +46,7 @@ struct WkeApi {
     name = reinterpret_cast<decltype(name)>(::GetProcAddress(module, #name)); \
     if (!name) \
         missing.push_back(#name);
-        WKE_FUNCTION(wkeInitialize) WKE_FUNCTION(wkeConfigure) WKE_FUNCTION(wkeFinalize) WKE_FUNCTION(wkeGetStringW)
-        WKE_FUNCTION(wkeCreateWebView) WKE_FUNCTION(wkeDestroyWebView) WKE_FUNCTION(wkeSetTransparent)
-        WKE_FUNCTION(wkeSetHostWindow) WKE_FUNCTION(wkeOnTitleChanged) WKE_FUNCTION(wkeOnURLChanged)
-        WKE_FUNCTION(wkeOnNavigation) WKE_FUNCTION(wkeOnPaintUpdated) WKE_FUNCTION(wkeOnConsoleMessage)
-        WKE_FUNCTION(wkeOnDocumentReady) WKE_FUNCTION(wkeOnLoadingFinish) WKE_FUNCTION(wkeLoadURLW)
-        WKE_FUNCTION(wkeLoadHTMLW) WKE_FUNCTION(wkeLoadFileW) WKE_FUNCTION(wkeStopLoading) WKE_FUNCTION(wkeReload)
-        WKE_FUNCTION(wkeCanGoBack) WKE_FUNCTION(wkeGoBack) WKE_FUNCTION(wkeCanGoForward) WKE_FUNCTION(wkeGoForward)
-        WKE_FUNCTION(wkeResize) WKE_FUNCTION(wkeSetDirty) WKE_FUNCTION(wkeIsDirty) WKE_FUNCTION(wkePaint2)
-        WKE_FUNCTION(wkeFireMouseEvent) WKE_FUNCTION(wkeFireContextMenuEvent) WKE_FUNCTION(wkeFireMouseWheelEvent)
-        WKE_FUNCTION(wkeFireKeyDownEvent) WKE_FUNCTION(wkeFireKeyUpEvent) WKE_FUNCTION(wkeFireKeyPressEvent)
-        WKE_FUNCTION(wkeSetFocus) WKE_FUNCTION(wkeKillFocus) WKE_FUNCTION(wkeGetCaretRect)
+        WKE_FUNCTIONS(WKE_FUNCTION)
 #undef WKE_FUNCTION
     }
 };

@@ -167,6 +167,25 @@ void CPageLayout::Layout(int width, const ImageSize& imageSize)
     m_nHeight = LayoutBlock(m_document.Body(), bodyWithoutFill, 0, 0, std::max(width, 1), true, nullptr);
 }
 
+// The borders of a box, top, right, bottom and left, those drawn, in this order.
+void CPageLayout::AddBorders(const CComputedStyle& style, const RECT& box)
+{
+    const RECT sides[4] = {
+        { box.left, box.top, box.right, box.top + style.border[0] },
+        { box.right - style.border[1], box.top, box.right, box.bottom },
+        { box.left, box.bottom - style.border[2], box.right, box.bottom },
+        { box.left, box.top, box.left + style.border[3], box.bottom },
+    };
+    for (int i = 0; i < 4; ++i)
+        if (style.border[i] > 0) {
+            CDrawItem border;
+            border.kind = CDrawItem::Fill;
+            border.colour = style.borderColor;
+            border.rc = sides[i];
+            m_items.push_back(border);
+        }
+}
+
 int CPageLayout::LayoutBlock(const CHtmlNode& node, const CComputedStyle& style, int x, int y, int width, bool emit,
     int* pUsedWidth)
 {
@@ -227,20 +246,7 @@ int CPageLayout::LayoutBlock(const CHtmlNode& node, const CComputedStyle& style,
     if (emit) {
         if (style.background != CLR_INVALID)
             m_items[background].rc = { boxLeft, top, boxLeft + boxWidth, bottom };
-        const RECT sides[4] = {
-            { boxLeft, top, boxLeft + boxWidth, top + style.border[0] },
-            { boxLeft + boxWidth - style.border[1], top, boxLeft + boxWidth, bottom },
-            { boxLeft, bottom - style.border[2], boxLeft + boxWidth, bottom },
-            { boxLeft, top, boxLeft + style.border[3], bottom },
-        };
-        for (int i = 0; i < 4; ++i)
-            if (style.border[i] > 0) {
-                CDrawItem border;
-                border.kind = CDrawItem::Fill;
-                border.colour = style.borderColor;
-                border.rc = sides[i];
-                m_items.push_back(border);
-            }
+        AddBorders(style, { boxLeft, top, boxLeft + boxWidth, bottom });
     }
     if (pUsedWidth) {
         int used = line.maxLineWidth;
@@ -602,19 +608,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
     if (emit) {
         if (style.background != CLR_INVALID)
             m_items[background].rc = { left, top, left + tableWidth, bottom };
-        const RECT sides[4] = {
-            { left, top, left + tableWidth, top + style.border[0] },
-            { left + tableWidth - style.border[1], top, left + tableWidth, bottom },
-            { left, bottom - style.border[2], left + tableWidth, bottom },
-            { left, top, left + style.border[3], bottom },
-        };
-        for (int i = 0; i < 4; ++i)
-            if (style.border[i] > 0) {
-                CDrawItem border;
-                border.colour = style.borderColor;
-                border.rc = sides[i];
-                m_items.push_back(border);
-            }
+        AddBorders(style, { left, top, left + tableWidth, bottom });
     }
     return bottom + style.margin[2] - y;
 }

@@ -91,6 +91,19 @@ std::wstring NormalisePath(const std::wstring& url)
     return url.substr(0, pathStart) + joined + url.substr(pathEnd);
 }
 
+// A 32-bit top-down DIB section; its pixels through pBits.
+HBITMAP CreateDib32(int width, int height, void** pBits)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
+}
+
 } // namespace
 
 CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
@@ -352,14 +365,7 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
         CImage& image = entry.second;
         image.failed = !result->error.empty() || result->width <= 0;
         if (!image.failed) {
-            BITMAPINFO info {};
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = result->width;
-            info.bmiHeader.biHeight = -result->height;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            image.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &image.bits, nullptr, 0);
+            image.bitmap = CreateDib32(result->width, result->height, &image.bits);
             if (image.bitmap && image.bits) {
                 std::memcpy(image.bits, result->pixels.data(), result->pixels.size() * 4);
                 image.width = result->width;
@@ -468,15 +474,8 @@ void CWkeView::Resize(int width, int height)
     m_hBitmap = nullptr;
     m_pBits = nullptr;
     if (width > 0 && height > 0) {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        m_hBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hBitmap = CreateDib32(width, height, &bits);
         if (m_hBitmap && bits) {
             m_pBits = static_cast<uint32_t*>(bits);
             m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);
