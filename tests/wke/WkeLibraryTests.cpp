@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -442,4 +443,99 @@ TEST_F(WkeView, AViewDestroyedByItsOwnCallbackIsFreedAfterTheCall)
     EXPECT_FALSE(Api().wkeCanGoBack(closing));
     EXPECT_FALSE(Api().wkeIsDirty(closing));
     ASSERT_TRUE(MessagePump::RunQueued());
+}
+
+namespace {
+
+// A solid GIF written by hand (the GDI+ of Wine writes GIFs without their pixels): one colour,
+// the LZW codes kept at three bits by a clear code before every second pixel.
+std::string SolidGif(int width, int height, COLORREF colour)
+{
+    std::string gif = "GIF89a";
+    const auto word = [&](int v) { gif += static_cast<char>(v & 0xFF); gif += static_cast<char>((v >> 8) & 0xFF); };
+    word(width);
+    word(height);
+    gif += std::string("\x80\x00\x00", 3);  // a global table of two colours
+    gif += static_cast<char>(GetRValue(colour));
+    gif += static_cast<char>(GetGValue(colour));
+    gif += static_cast<char>(GetBValue(colour));
+    gif += std::string(3, '\0');
+    gif += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif += std::string("\x00\x02", 2);  // no local table; LZW codes from 2 bits
+    std::string data;
+    unsigned bits = 0, count = 0;
+    const auto code = [&](unsigned c) {
+        bits |= c << count;
+        count += 3;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0)
+            code(4);  // clear
+        code(0);
+    }
+    code(5);  // end of information
+    if (count > 0)
+        data += static_cast<char>(bits & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        gif += static_cast<char>(n);
+        gif += data.substr(at, n);
+    }
+    gif += std::string("\x00;", 2);
+    return gif;
+}
+
+// Writes a solid picture as PNG, JPEG (through the encoders of GDI+) or GIF.
+bool WriteSolidImage(const std::wstring& path, const wchar_t* mimeType, Gdiplus::ARGB argb)
+{
+    if (std::wstring(mimeType) == L"image/gif") {
+        TestFiles::WriteFile(path, SolidGif(40, 30, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
+        return true;
+    }
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (size == 0 || Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i)
+        if (std::wstring(encoders[i].MimeType) == mimeType) {
+            const auto bitmap = TestImages::MakeBitmap(40, 30, [&](int, int) { return argb; });
+            return bitmap->Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WkeView, DrawsPngJpegAndGifImages)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_images");
+    const struct {
+        const wchar_t* file;
+        const wchar_t* mimeType;
+    } formats[] = { { L"red.png", L"image/png" }, { L"red.jpg", L"image/jpeg" }, { L"red.gif", L"image/gif" } };
+    for (const auto& f : formats) {
+        ASSERT_TRUE(WriteSolidImage(folder + f.file, f.mimeType, 0xFFFF0000)) << Narrow(f.file);
+        const std::string page = "<body style=\"margin:0\"><img src=\"" + Narrow(f.file) + "\"></body>";
+        TestFiles::WriteFile(folder + L"page.html", page);
+        const int finished = m_nFinished;
+        Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(f.file);
+        const std::vector<uint32_t> pixels = Picture();
+        const uint32_t centre = pixels[15 * kWidth + 20];
+        // Red within the loss of a JPEG; the image's natural size, nothing right of it.
+        EXPECT_GT((centre >> 16) & 0xFF, 0xE0u) << Narrow(f.file);
+        EXPECT_LT((centre >> 8) & 0xFF, 0x30u) << Narrow(f.file);
+        EXPECT_EQ(pixels[15 * kWidth + 45], 0xFFFFFFFFu) << Narrow(f.file);
+    }
 }
