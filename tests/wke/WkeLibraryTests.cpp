@@ -226,7 +226,9 @@ TEST_F(WkeView, LocalFileAndStandInPageRaiseTheEventsInBrowserOrder)
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_local");
     TestFiles::WriteFile(folder + L"page.html",
         std::string("<html><head><meta charset=\"utf-8\"><title>\xE6\x9C\xAC\xE6\xA9\x9F</title></head><body>x</body></html>"));
+    TestFiles::WriteFile(folder + L"note.txt", std::string("<title>not a page</title>"));
     const std::wstring fileUrl = FileUrl(folder + L"page.html");
+    const std::wstring textUrl = FileUrl(folder + L"note.txt");
     const std::wstring https = StandInPage("https", L"/web/index.html");
     ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
     const struct {
@@ -238,6 +240,7 @@ TEST_F(WkeView, LocalFileAndStandInPageRaiseTheEventsInBrowserOrder)
         { folder + L"page.html", true, fileUrl, L"\x672C\x6A5F" },
         { L"wke_local\\page.html", true, fileUrl, L"\x672C\x6A5F" },  // under the program's folder
         { fileUrl, false, fileUrl, L"\x672C\x6A5F" },
+        { textUrl, false, textUrl, textUrl },  // plain text is shown, not read as HTML
         { https, false, https, L"\x5E02\x5834\x516C\x544A" },
     };
     for (const auto& c : cases) {

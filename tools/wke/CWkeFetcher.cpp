@@ -232,6 +232,17 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
         result.body.append(buffer, n);
     std::fclose(file);
     result.status = 200;
+    // A file's type from its extension, as a server would send it.
+    static const struct { const wchar_t* extension; const char* type; } kTypes[] = {
+        { L".png", "image/png" }, { L".jpg", "image/jpeg" }, { L".jpeg", "image/jpeg" }, { L".gif", "image/gif" },
+        { L".bmp", "image/bmp" }, { L".txt", "text/plain" },
+    };
+    const size_t dot = job.url.rfind(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : job.url.substr(dot);
+    result.contentType = "text/html";
+    for (const auto& known : kTypes)
+        if (_wcsicmp(extension.c_str(), known.extension) == 0)
+            result.contentType = known.type;
 }
 
 void CWkeFetcher::Decode(CFetchResult& result)

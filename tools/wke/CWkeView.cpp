@@ -350,7 +350,16 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             std::wstring url = m_pendingUrl;
             if (result->finalUrl != result->url)
                 url = result->finalUrl;  // redirected
-            Commit(url, CHtmlDocument::DecodeBytes(result->body, result->contentType), false, std::wstring());
+            // A picture or plain text addressed directly is shown as a page of its own.
+            const std::string& type = result->contentType;
+            std::wstring page;
+            if (type.compare(0, 6, "image/") == 0)
+                page = L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>";
+            else if (type.compare(0, 10, "text/plain") == 0)
+                page = L"<pre>" + EscapeHtml(CHtmlDocument::DecodeBytes(result->body, type)) + L"</pre>";
+            else
+                page = CHtmlDocument::DecodeBytes(result->body, type);
+            Commit(url, page, false, std::wstring());
         } else {
             const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
                 L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
