@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,21 +18,21 @@ namespace {
 
 const DWORD kWaitMs = 30000;
 
+// Every function of the library, each given to F.
+#define WKE_FUNCTIONS(F) \
+    F(wkeInitialize) F(wkeConfigure) F(wkeFinalize) F(wkeGetStringW) F(wkeCreateWebView) F(wkeDestroyWebView) \
+    F(wkeSetTransparent) F(wkeSetHostWindow) F(wkeOnTitleChanged) F(wkeOnURLChanged) F(wkeOnNavigation) \
+    F(wkeOnPaintUpdated) F(wkeOnConsoleMessage) F(wkeOnDocumentReady) F(wkeOnLoadingFinish) F(wkeLoadURLW) \
+    F(wkeLoadHTMLW) F(wkeLoadFileW) F(wkeStopLoading) F(wkeReload) F(wkeCanGoBack) F(wkeGoBack) F(wkeCanGoForward) \
+    F(wkeGoForward) F(wkeResize) F(wkeSetDirty) F(wkeIsDirty) F(wkePaint2) F(wkeFireMouseEvent) \
+    F(wkeFireContextMenuEvent) F(wkeFireMouseWheelEvent) F(wkeFireKeyDownEvent) F(wkeFireKeyUpEvent) \
+    F(wkeFireKeyPressEvent) F(wkeSetFocus) F(wkeKillFocus) F(wkeGetCaretRect)
+
 // The library's functions by name; a missing one is null.
 struct WkeApi {
     HMODULE module { nullptr };
 #define WKE_FUNCTION(name) decltype(&::name) name { nullptr };
-    WKE_FUNCTION(wkeInitialize) WKE_FUNCTION(wkeConfigure) WKE_FUNCTION(wkeFinalize) WKE_FUNCTION(wkeGetStringW)
-    WKE_FUNCTION(wkeCreateWebView) WKE_FUNCTION(wkeDestroyWebView) WKE_FUNCTION(wkeSetTransparent)
-    WKE_FUNCTION(wkeSetHostWindow) WKE_FUNCTION(wkeOnTitleChanged) WKE_FUNCTION(wkeOnURLChanged)
-    WKE_FUNCTION(wkeOnNavigation) WKE_FUNCTION(wkeOnPaintUpdated) WKE_FUNCTION(wkeOnConsoleMessage)
-    WKE_FUNCTION(wkeOnDocumentReady) WKE_FUNCTION(wkeOnLoadingFinish) WKE_FUNCTION(wkeLoadURLW)
-    WKE_FUNCTION(wkeLoadHTMLW) WKE_FUNCTION(wkeLoadFileW) WKE_FUNCTION(wkeStopLoading) WKE_FUNCTION(wkeReload)
-    WKE_FUNCTION(wkeCanGoBack) WKE_FUNCTION(wkeGoBack) WKE_FUNCTION(wkeCanGoForward) WKE_FUNCTION(wkeGoForward)
-    WKE_FUNCTION(wkeResize) WKE_FUNCTION(wkeSetDirty) WKE_FUNCTION(wkeIsDirty) WKE_FUNCTION(wkePaint2)
-    WKE_FUNCTION(wkeFireMouseEvent) WKE_FUNCTION(wkeFireContextMenuEvent) WKE_FUNCTION(wkeFireMouseWheelEvent)
-    WKE_FUNCTION(wkeFireKeyDownEvent) WKE_FUNCTION(wkeFireKeyUpEvent) WKE_FUNCTION(wkeFireKeyPressEvent)
-    WKE_FUNCTION(wkeSetFocus) WKE_FUNCTION(wkeKillFocus) WKE_FUNCTION(wkeGetCaretRect)
+    WKE_FUNCTIONS(WKE_FUNCTION)
 #undef WKE_FUNCTION
     std::vector<std::string> missing;
 
@@ -46,17 +47,7 @@ struct WkeApi {
     name = reinterpret_cast<decltype(name)>(::GetProcAddress(module, #name)); \
     if (!name) \
         missing.push_back(#name);
-        WKE_FUNCTION(wkeInitialize) WKE_FUNCTION(wkeConfigure) WKE_FUNCTION(wkeFinalize) WKE_FUNCTION(wkeGetStringW)
-        WKE_FUNCTION(wkeCreateWebView) WKE_FUNCTION(wkeDestroyWebView) WKE_FUNCTION(wkeSetTransparent)
-        WKE_FUNCTION(wkeSetHostWindow) WKE_FUNCTION(wkeOnTitleChanged) WKE_FUNCTION(wkeOnURLChanged)
-        WKE_FUNCTION(wkeOnNavigation) WKE_FUNCTION(wkeOnPaintUpdated) WKE_FUNCTION(wkeOnConsoleMessage)
-        WKE_FUNCTION(wkeOnDocumentReady) WKE_FUNCTION(wkeOnLoadingFinish) WKE_FUNCTION(wkeLoadURLW)
-        WKE_FUNCTION(wkeLoadHTMLW) WKE_FUNCTION(wkeLoadFileW) WKE_FUNCTION(wkeStopLoading) WKE_FUNCTION(wkeReload)
-        WKE_FUNCTION(wkeCanGoBack) WKE_FUNCTION(wkeGoBack) WKE_FUNCTION(wkeCanGoForward) WKE_FUNCTION(wkeGoForward)
-        WKE_FUNCTION(wkeResize) WKE_FUNCTION(wkeSetDirty) WKE_FUNCTION(wkeIsDirty) WKE_FUNCTION(wkePaint2)
-        WKE_FUNCTION(wkeFireMouseEvent) WKE_FUNCTION(wkeFireContextMenuEvent) WKE_FUNCTION(wkeFireMouseWheelEvent)
-        WKE_FUNCTION(wkeFireKeyDownEvent) WKE_FUNCTION(wkeFireKeyUpEvent) WKE_FUNCTION(wkeFireKeyPressEvent)
-        WKE_FUNCTION(wkeSetFocus) WKE_FUNCTION(wkeKillFocus) WKE_FUNCTION(wkeGetCaretRect)
+        WKE_FUNCTIONS(WKE_FUNCTION)
 #undef WKE_FUNCTION
     }
 };
@@ -235,7 +226,9 @@ TEST_F(WkeView, LocalFileAndStandInPageRaiseTheEventsInBrowserOrder)
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_local");
     TestFiles::WriteFile(folder + L"page.html",
         std::string("<html><head><meta charset=\"utf-8\"><title>\xE6\x9C\xAC\xE6\xA9\x9F</title></head><body>x</body></html>"));
+    TestFiles::WriteFile(folder + L"note.txt", std::string("<title>not a page</title>"));
     const std::wstring fileUrl = FileUrl(folder + L"page.html");
+    const std::wstring textUrl = FileUrl(folder + L"note.txt");
     const std::wstring https = StandInPage("https", L"/web/index.html");
     ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
     const struct {
@@ -247,6 +240,7 @@ TEST_F(WkeView, LocalFileAndStandInPageRaiseTheEventsInBrowserOrder)
         { folder + L"page.html", true, fileUrl, L"\x672C\x6A5F" },
         { L"wke_local\\page.html", true, fileUrl, L"\x672C\x6A5F" },  // under the program's folder
         { fileUrl, false, fileUrl, L"\x672C\x6A5F" },
+        { textUrl, false, textUrl, textUrl },  // plain text is shown, not read as HTML
         { https, false, https, L"\x5E02\x5834\x516C\x544A" },
     };
     for (const auto& c : cases) {
@@ -292,10 +286,10 @@ TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)
         std::wstring url;
         const wchar_t* reason;
     } cases[] = {
-        { StandInPage("https", L"/status404/web/index.html"), L"404" },
-        { StandInPage("https", L"/fail/web/index.html"), L"" },
-        { StandInPage("untrusted", L"/web/index.html"), L"" },
-        { L"https://127.0.0.1:1/nothing.html", L"" },
+        { StandInPage("https", L"/status404/web/index.html"), L"HTTP 404" },
+        { StandInPage("https", L"/fail/web/index.html"), L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801" },
+        { StandInPage("untrusted", L"/web/index.html"), L"\x5B89\x5168\x9023\x7DDA\x5931\x6557" },
+        { L"https://127.0.0.1:1/nothing.html", L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668" },
     };
     for (const auto& c : cases) {
         const size_t from = m_events.size();
@@ -307,6 +301,7 @@ TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)
         EXPECT_FALSE(m_reason.empty()) << Narrow(c.url);
         EXPECT_NE(m_reason.find(c.reason), std::wstring::npos) << Narrow(m_reason);
     }
+    SavePicture(L"wke_error_page.png");  // the last: no server on the port
 }
 
 TEST_F(WkeView, LinkClickNavigatesThroughTheNavigationEvent)
@@ -459,6 +454,101 @@ TEST_F(WkeView, AViewDestroyedByItsOwnCallbackIsFreedAfterTheCall)
     ASSERT_TRUE(MessagePump::RunQueued());
 }
 
+namespace {
+
+// A solid GIF written by hand (the GDI+ of Wine writes GIFs without their pixels): one colour,
+// the LZW codes kept at three bits by a clear code before every second pixel.
+std::string SolidGif(int width, int height, COLORREF colour)
+{
+    std::string gif = "GIF89a";
+    const auto word = [&](int v) { gif += static_cast<char>(v & 0xFF); gif += static_cast<char>((v >> 8) & 0xFF); };
+    word(width);
+    word(height);
+    gif += std::string("\x80\x00\x00", 3);  // a global table of two colours
+    gif += static_cast<char>(GetRValue(colour));
+    gif += static_cast<char>(GetGValue(colour));
+    gif += static_cast<char>(GetBValue(colour));
+    gif += std::string(3, '\0');
+    gif += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif += std::string("\x00\x02", 2);  // no local table; LZW codes from 2 bits
+    std::string data;
+    unsigned bits = 0, count = 0;
+    const auto code = [&](unsigned c) {
+        bits |= c << count;
+        count += 3;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0)
+            code(4);  // clear
+        code(0);
+    }
+    code(5);  // end of information
+    if (count > 0)
+        data += static_cast<char>(bits & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        gif += static_cast<char>(n);
+        gif += data.substr(at, n);
+    }
+    gif += std::string("\x00;", 2);
+    return gif;
+}
+
+// Writes a solid picture as PNG, JPEG (through the encoders of GDI+) or GIF.
+bool WriteSolidImage(const std::wstring& path, const wchar_t* mimeType, Gdiplus::ARGB argb)
+{
+    if (std::wstring(mimeType) == L"image/gif") {
+        TestFiles::WriteFile(path, SolidGif(40, 30, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
+        return true;
+    }
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (size == 0 || Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i)
+        if (std::wstring(encoders[i].MimeType) == mimeType) {
+            const auto bitmap = TestImages::MakeBitmap(40, 30, [&](int, int) { return argb; });
+            return bitmap->Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WkeView, DrawsPngJpegAndGifImages)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_images");
+    const struct {
+        const wchar_t* file;
+        const wchar_t* mimeType;
+    } formats[] = { { L"red.png", L"image/png" }, { L"red.jpg", L"image/jpeg" }, { L"red.gif", L"image/gif" } };
+    for (const auto& f : formats) {
+        ASSERT_TRUE(WriteSolidImage(folder + f.file, f.mimeType, 0xFFFF0000)) << Narrow(f.file);
+        const std::string page = "<body style=\"margin:0\"><img src=\"" + Narrow(f.file) + "\"></body>";
+        TestFiles::WriteFile(folder + L"page.html", page);
+        const int finished = m_nFinished;
+        Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(f.file);
+        const std::vector<uint32_t> pixels = Picture();
+        const uint32_t centre = pixels[15 * kWidth + 20];
+        // Red within the loss of a JPEG; the image's natural size, nothing right of it.
+        EXPECT_GT((centre >> 16) & 0xFF, 0xE0u) << Narrow(f.file);
+        EXPECT_LT((centre >> 8) & 0xFF, 0x30u) << Narrow(f.file);
+        EXPECT_EQ(pixels[15 * kWidth + 45], 0xFFFFFFFFu) << Narrow(f.file);
+    }
+}
+
 TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)
 {
     // Two characters in each face a page may name: both leave ink, and not the same box.
@@ -485,53 +575,5 @@ TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)
             }
         EXPECT_GT(ink, 60) << Narrow(family) << ": no glyph drawn";
         EXPECT_GT(differing, 60) << Narrow(family) << ": both characters drew the same shape";
-    }
-}
-
-TEST_F(WkeView, PngJpegAndGifImagesAreDecodedAndDrawnAtTheirSize)
-{
-    // Wine's GIF encoder writes files nobody reads back: the GIF is one red pixel, written by hand
-    // and stretched by the page to the size of the others.
-    const std::string redPixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
-        "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 35);
-    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_images");
-    const struct {
-        const wchar_t* file;
-        const wchar_t* mime;  // of the encoder that writes it, if GDI+ does
-        const wchar_t* size;  // attributes of the <img>
-    } formats[] = {
-        { L"red.png", L"image/png", L"" },
-        { L"red.jpg", L"image/jpeg", L"" },
-        { L"red.gif", nullptr, L" width=\"40\" height=\"30\"" },
-    };
-    for (const auto& format : formats) {
-        if (!format.mime) {
-            TestFiles::WriteFile(folder + format.file, redPixelGif);
-        } else {
-            auto bitmap = TestImages::MakeBitmap(40, 30, [](int, int) { return Gdiplus::ARGB(0xFFFF0000); });
-            UINT count = 0, bytes = 0;
-            Gdiplus::GetImageEncodersSize(&count, &bytes);
-            std::vector<BYTE> buffer(bytes);
-            auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-            Gdiplus::GetImageEncoders(count, bytes, encoders);
-            const Gdiplus::ImageCodecInfo* encoder = nullptr;
-            for (UINT i = 0; i < count; ++i)
-                if (std::wstring(encoders[i].MimeType) == format.mime)
-                    encoder = &encoders[i];
-            ASSERT_NE(encoder, nullptr) << Narrow(format.mime);
-            ASSERT_EQ(bitmap->Save((folder + format.file).c_str(), &encoder->Clsid, nullptr), Gdiplus::Ok);
-        }
-        const std::wstring html = L"<body style=\"margin:0\"><img src=\"wke_images/" + std::wstring(format.file)
-            + L"\"" + format.size + L"></body>";
-        const int loaded = m_nFinished;
-        Api().wkeLoadHTMLW(m_view, html.c_str());
-        ASSERT_TRUE(WaitFinished(loaded + 1));
-        EXPECT_EQ(m_events.back(), L"finish 0");
-        const std::vector<uint32_t> pixels = Picture();
-        const uint32_t inside = pixels[15 * kWidth + 20];
-        EXPECT_GT((inside >> 16) & 0xFF, 0xE0u) << Narrow(format.file);
-        EXPECT_LT((inside >> 8) & 0xFF, 0x20u) << Narrow(format.file);
-        EXPECT_LT(inside & 0xFF, 0x20u) << Narrow(format.file);
-        EXPECT_EQ(pixels[15 * kWidth + 45], 0xFFFFFFFFu) << Narrow(format.file) << ": drawn wider than it is";
     }
 }

@@ -192,6 +192,18 @@ const char* CGdiContainer::MasterCss()
     return FormCss().c_str();
 }
 
+HBITMAP CGdiContainer::CreateDib32(int width, int height, void** pBits)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
+}
+
 std::wstring CGdiContainer::Wide(const char* utf8)
 {
     if (!utf8 || !*utf8)
@@ -239,15 +251,8 @@ void CGdiContainer::SetImage(const std::wstring& url, int width, int height, con
     image.arrived = true;
     if (width <= 0 || height <= 0 || !pixels)
         return;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    image.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    image.bitmap = CreateDib32(width, height, &bits);
     if (!image.bitmap || !bits) {
         if (image.bitmap)
             ::DeleteObject(image.bitmap);

@@ -54,6 +54,8 @@ public:
     int TextWidth(litehtml::uint_ptr font, const std::wstring& text) const;
     int FontHeight(litehtml::uint_ptr font) const;
 
+    // A 32-bit top-down DIB section; its pixels through pBits.
+    static HBITMAP CreateDib32(int width, int height, void** pBits);
     static std::wstring Wide(const char* utf8);
     static std::string Utf8(const std::wstring& text);
 

@@ -32,6 +32,14 @@ CWkeLibrary& CWkeLibrary::Instance()
     return library;
 }
 
+// Reached only when the program ends without finalising the library: its worker threads have
+// ended with the process already, and joining them while the loader holds its lock could hang.
+CWkeLibrary::~CWkeLibrary()
+{
+    if (m_bInitialised)
+        (void)m_fetcher.release();
+}
+
 CWkeView* CWkeLibrary::Find(void* handle) const
 {
     CWkeView* view = static_cast<CWkeView*>(handle);

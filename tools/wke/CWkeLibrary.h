@@ -32,6 +32,7 @@ public:
 
 private:
     CWkeLibrary() = default;
+    ~CWkeLibrary();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     // state

@@ -306,13 +306,13 @@ bool CWkeView::Stop()
     m_nPendingImages = 0;
     if (m_bLoadingPage) {
         m_bLoadingPage = false;
-        static const std::wstring reason = L"stopped";
+        static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
         if (m_loadingFinish.callback)
             m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_pendingUrl), WKE_LOADING_CANCELED,
                 String(reason));
         return true;
     }
-    Finish(WKE_LOADING_CANCELED, L"stopped");
+    Finish(WKE_LOADING_CANCELED, L"\x5DF2\x505C\x6B62");
     return true;
 }
 
@@ -327,7 +327,17 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             std::wstring url = m_pendingUrl;
             if (result->finalUrl != result->url)
                 url = result->finalUrl;  // redirected
-            Commit(url, CWkeFetcher::PageUtf8(result->body, result->contentType), false, std::wstring());
+            // A picture or plain text addressed directly is shown as a page of its own.
+            const std::string& type = result->contentType;
+            std::string page;
+            if (type.compare(0, 6, "image/") == 0)
+                page = CGdiContainer::Utf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>");
+            else if (type.compare(0, 10, "text/plain") == 0)
+                page = CGdiContainer::Utf8(L"<pre>"
+                    + EscapeHtml(CWkeFetcher::FromUtf8(CWkeFetcher::PageUtf8(result->body, type))) + L"</pre>");
+            else
+                page = CWkeFetcher::PageUtf8(result->body, type);
+            Commit(url, page, false, std::wstring());
         } else {
             const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
                 L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
@@ -487,15 +497,8 @@ void CWkeView::Resize(int width, int height)
     m_hBitmap = nullptr;
     m_pBits = nullptr;
     if (width > 0 && height > 0) {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        m_hBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hBitmap = CGdiContainer::CreateDib32(width, height, &bits);
         if (m_hBitmap && bits) {
             m_pBits = static_cast<uint32_t*>(bits);
             m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);
