@@ -50,6 +50,12 @@ bool NeedsCjkFace(const std::wstring& text)
     return false;
 }
 
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 bool FaceExists(const std::wstring& face, std::map<std::wstring, bool>& known)
 {
     const auto found = known.find(face);
@@ -60,10 +66,7 @@ bool FaceExists(const std::wstring& face, std::map<std::wstring, bool>& known)
     wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     bool exists = false;
     const HDC hDC = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(hDC, &wanted, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-        *reinterpret_cast<bool*>(found) = true;
-        return 0;
-    }, reinterpret_cast<LPARAM>(&exists), 0);
+    ::EnumFontFamiliesExW(hDC, &wanted, FaceFound, reinterpret_cast<LPARAM>(&exists), 0);
     ::ReleaseDC(nullptr, hDC);
     known[face] = exists;
     return exists;
