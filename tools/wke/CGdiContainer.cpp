@@ -1,5 +1,7 @@
 #include "CGdiContainer.h"
 
+#include "WkeText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -207,29 +209,6 @@ HBITMAP CGdiContainer::CreateDib32(int width, int height, void** pBits)
     return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
 }
 
-std::wstring CGdiContainer::Wide(const char* utf8)
-{
-    if (!utf8 || !*utf8)
-        return std::wstring();
-    const int length = static_cast<int>(std::strlen(utf8));
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
-    std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8, length, &wide[0], n);
-    return wide;
-}
-
-std::string CGdiContainer::Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], n, nullptr, nullptr);
-    return narrow;
-}
-
 void CGdiContainer::BeginPage()
 {
     m_caption.clear();
@@ -271,7 +250,7 @@ const CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, co
 {
     if (src.empty())
         return nullptr;
-    const auto found = m_images.find(m_host->ResolveUrl(Wide(src.c_str()), Wide(base.c_str())));
+    const auto found = m_images.find(m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str())));
     return found == m_images.end() || !found->second.bitmap ? nullptr : &found->second;
 }
 
@@ -320,7 +299,7 @@ litehtml::uint_ptr CGdiContainer::create_font(const char* faceName, int size, in
     unsigned int decoration, litehtml::font_metrics* fm)
 {
     size = std::max(1, std::min(size, 400));
-    const std::wstring face = PickFace(Wide(faceName), m_faces);
+    const std::wstring face = PickFace(FromUtf8(faceName), m_faces);
     auto font = std::make_unique<CGdiFont>();
     const bool slanted = italic == litehtml::font_style_italic;
     MakeFace(font->main, m_hMeasureDC, face.c_str(), size, weight, slanted, decoration);
@@ -350,7 +329,7 @@ void CGdiContainer::delete_font(litehtml::uint_ptr hFont)
 
 int CGdiContainer::text_width(const char* text, litehtml::uint_ptr hFont)
 {
-    return TextWidth(hFont, Wide(text));
+    return TextWidth(hFont, FromUtf8(text));
 }
 
 void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr hFont,
@@ -359,7 +338,7 @@ void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
     if (!hFont || color.alpha == 0)
         return;
     const HDC hDC = reinterpret_cast<HDC>(hdc);
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = FromUtf8(text);
     CGdiFont& font = *reinterpret_cast<CGdiFont*>(hFont);
     CGdiFace& face = font.FaceFor(wide);
     const HGDIOBJ old = ::SelectObject(hDC, face.handle);
@@ -388,7 +367,7 @@ const char* CGdiContainer::get_default_font_name() const
 
 void CGdiContainer::transform_text(litehtml::string& text, litehtml::text_transform tt)
 {
-    std::wstring wide = Wide(text.c_str());
+    std::wstring wide = FromUtf8(text.c_str());
     if (wide.empty())
         return;
     switch (tt) {
@@ -404,23 +383,23 @@ void CGdiContainer::transform_text(litehtml::string& text, litehtml::text_transf
     default:
         return;
     }
-    text = Utf8(wide);
+    text = ToUtf8(wide);
 }
 
 void CGdiContainer::split_text(const char* text, const std::function<void(const char*)>& on_word,
     const std::function<void(const char*)>& on_space)
 {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = FromUtf8(text);
     std::wstring word;
     const auto flush = [&] {
         if (!word.empty())
-            on_word(Utf8(word).c_str());
+            on_word(ToUtf8(word).c_str());
         word.clear();
     };
     for (wchar_t c : wide) {
         if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f') {
             flush();
-            on_space(Utf8(std::wstring(1, c)).c_str());
+            on_space(ToUtf8(std::wstring(1, c)).c_str());
         } else if (BreaksAfter(c)) {
             flush();
             word = c;
@@ -470,7 +449,7 @@ void CGdiContainer::load_image(const char* src, const char* baseurl, bool /*redr
 {
     if (!src || !*src)
         return;
-    const std::wstring url = m_host->ResolveUrl(Wide(src), Wide(baseurl));
+    const std::wstring url = m_host->ResolveUrl(FromUtf8(src), FromUtf8(baseurl));
     if (url.empty() || m_images.count(url))
         return;
     m_images[url] = CImage();
@@ -561,12 +540,12 @@ void CGdiContainer::del_clip()
 
 void CGdiContainer::set_caption(const char* caption)
 {
-    m_caption = Wide(caption);
+    m_caption = FromUtf8(caption);
 }
 
 void CGdiContainer::set_base_url(const char* base_url)
 {
-    m_baseUrl = base_url && *base_url ? m_host->ResolveUrl(Wide(base_url), std::wstring()) : std::wstring();
+    m_baseUrl = base_url && *base_url ? m_host->ResolveUrl(FromUtf8(base_url), std::wstring()) : std::wstring();
 }
 
 void CGdiContainer::link(const std::shared_ptr<litehtml::document>& /*doc*/, const litehtml::element::ptr& /*el*/)
@@ -576,7 +555,7 @@ void CGdiContainer::link(const std::shared_ptr<litehtml::document>& /*doc*/, con
 
 void CGdiContainer::on_anchor_click(const char* url, const litehtml::element::ptr& /*el*/)
 {
-    m_host->AnchorClicked(Wide(url));
+    m_host->AnchorClicked(FromUtf8(url));
 }
 
 void CGdiContainer::set_cursor(const char* cursor)

@@ -56,8 +56,6 @@ public:
 
     // A 32-bit top-down DIB section; its pixels through pBits.
     static HBITMAP CreateDib32(int width, int height, void** pBits);
-    static std::wstring Wide(const char* utf8);
-    static std::string Utf8(const std::wstring& text);
 
     // document_container
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,

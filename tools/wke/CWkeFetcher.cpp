@@ -3,6 +3,8 @@
 
 #include "CWkeFetcher.h"
 
+#include "WkeText.h"
+
 #include <curl/curl.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -89,28 +91,6 @@ std::string CWkeFetcher::PageUtf8(const std::string& bytes, const std::string& c
     if (n > 0)
         ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
     return ToUtf8(text);
-}
-
-std::wstring CWkeFetcher::FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-
-std::string CWkeFetcher::ToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], n, nullptr, nullptr);
-    return narrow;
 }
 
 CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)

@@ -49,8 +49,6 @@ public:
     // The bytes of a page as UTF-8: the charset of the answer's Content-Type, else the one the
     // page declares in a <meta>, else UTF-8 (Big5 pages are read with code page 950).
     static std::string PageUtf8(const std::string& bytes, const std::string& contentType);
-    static std::wstring FromUtf8(const std::string& text);
-    static std::string ToUtf8(const std::wstring& text);
 
 private:
     struct CJob {

@@ -1,6 +1,7 @@
 #include "CWkeView.h"
 
 #include "CWkeFetcher.h"
+#include "WkeText.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,10 +42,10 @@ std::wstring PercentDecode(const std::wstring& text)
             i += 2;
             encoded = true;
         } else {
-            bytes += CWkeFetcher::ToUtf8(std::wstring(1, text[i]));
+            bytes += ToUtf8(std::wstring(1, text[i]));
         }
     }
-    return encoded ? CWkeFetcher::FromUtf8(bytes) : text;
+    return encoded ? FromUtf8(bytes) : text;
 }
 
 // Removes "." and ".." segments of an address's path.
@@ -251,7 +252,7 @@ void CWkeView::LoadHtml(const std::wstring& html)
     m_nHistory = static_cast<int>(m_history.size()) - 1;
     m_pendingHistory = EHistory::Keep;
     m_bLoadingPage = true;
-    Commit(L"about:blank", CGdiContainer::Utf8(html), false, std::wstring());
+    Commit(L"about:blank", ToUtf8(html), false, std::wstring());
 }
 
 void CWkeView::NavigateEntry(int index, wkeNavigationType type, EHistory history)
@@ -269,7 +270,7 @@ void CWkeView::NavigateEntry(int index, wkeNavigationType type, EHistory history
     m_nHistory = index;
     m_pendingHistory = EHistory::Keep;
     m_bLoadingPage = true;
-    const std::string html = CGdiContainer::Utf8(entry.html);
+    const std::string html = ToUtf8(entry.html);
     Commit(L"about:blank", html, false, std::wstring());
 }
 
@@ -331,10 +332,10 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             const std::string& type = result->contentType;
             std::string page;
             if (type.compare(0, 6, "image/") == 0)
-                page = CGdiContainer::Utf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>");
+                page = ToUtf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>");
             else if (type.compare(0, 10, "text/plain") == 0)
-                page = CGdiContainer::Utf8(L"<pre>"
-                    + EscapeHtml(CWkeFetcher::FromUtf8(CWkeFetcher::PageUtf8(result->body, type))) + L"</pre>");
+                page = ToUtf8(L"<pre>"
+                    + EscapeHtml(FromUtf8(CWkeFetcher::PageUtf8(result->body, type))) + L"</pre>");
             else
                 page = CWkeFetcher::PageUtf8(result->body, type);
             Commit(url, page, false, std::wstring());
@@ -342,7 +343,7 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
                 L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
                 + L"</p></body></html>";
-            Commit(m_pendingUrl, CGdiContainer::Utf8(page), true, result->error);
+            Commit(m_pendingUrl, ToUtf8(page), true, result->error);
         }
         return;
     }
@@ -442,12 +443,12 @@ void CWkeView::CollectInputs()
     if (!m_document || !m_document->root())
         return;
     for (const litehtml::element::ptr& element : m_document->root()->select_all("input")) {
-        std::wstring type = CGdiContainer::Wide(element->get_attr("type", "text"));
+        std::wstring type = FromUtf8(element->get_attr("type", "text"));
         for (wchar_t& c : type)
             c = static_cast<wchar_t>(std::towlower(c));
         CPageInput input;
         input.element = element;
-        input.value = CGdiContainer::Wide(element->get_attr("value", ""));
+        input.value = FromUtf8(element->get_attr("value", ""));
         input.password = type == L"password";
         input.editable = type == L"text" || type == L"password" || type == L"search" || type == L"email"
             || type == L"url" || type == L"tel" || type == L"number";
