@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares this machine to build and test the client: Debian packages, the cross-built
-# libraries (OpenSSL, libcurl, pugixml, GoogleTest, gumbo, litehtml) for both Windows triples, and the
-# header folders of the header-only libraries. Idempotent; everything built is cached
-# outside the repository under $ZELO_CACHE, keyed by triple and library version.
+# libraries (OpenSSL, libcurl, pugixml, GoogleTest, gumbo, litehtml) for both Windows
+# triples, and the header folders of the header-only libraries. Idempotent; everything
+# built is cached outside the repository under $ZELO_CACHE, keyed by triple and version.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
