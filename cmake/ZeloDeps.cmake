@@ -40,3 +40,16 @@ endif()
 # Boost and RapidJSON: header-only, through a folder that holds just their two trees.
 add_library(zelo::headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(zelo::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_HEADERS}")
+
+# litehtml and its gumbo HTML parser: static libraries, linked into the web-view library.
+foreach(lib gumbo litehtml)
+  if(NOT EXISTS "${ZELO_DEPS}/lib/lib${lib}.a")
+    message(FATAL_ERROR "zelo::${lib}: ${ZELO_DEPS}/lib/lib${lib}.a is missing; run scripts/setup.sh first")
+  endif()
+  add_library(zelo::${lib} STATIC IMPORTED GLOBAL)
+  set_target_properties(zelo::${lib} PROPERTIES IMPORTED_LOCATION "${ZELO_DEPS}/lib/lib${lib}.a")
+endforeach()
+set_target_properties(zelo::gumbo PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_DEPS}/include")
+set_target_properties(zelo::litehtml PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${ZELO_DEPS}/include/litehtml;${ZELO_DEPS}/include"
+  INTERFACE_LINK_LIBRARIES zelo::gumbo)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares this machine to build and test the client: Debian packages, the cross-built
-# libraries (OpenSSL, libcurl, pugixml, GoogleTest) for both Windows triples, and the
-# header folders of the header-only libraries. Idempotent; everything built is cached
-# outside the repository under $ZELO_CACHE, keyed by triple and library version.
+# libraries (OpenSSL, libcurl, pugixml, GoogleTest, gumbo, litehtml) for both Windows
+# triples, and the header folders of the header-only libraries. Idempotent; everything
+# built is cached outside the repository under $ZELO_CACHE, keyed by triple and version.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -128,6 +128,58 @@ build_pugixml() {
   rm -rf "$b"; touch "$stamp"
 }
 
+# Sources that this machine's release does not carry are taken from the Debian pool at a
+# pinned version; the download is checked against its SHA-256 before it is used.
+debian_pool=http://deb.debian.org/debian/pool/main
+fetch_pinned() {
+  local pkg=$1 path=$2 sha=$3 dir="$ZELO_CACHE/src/$1"
+  local file="$dir/$(basename "$path")"
+  if [ ! -f "$file" ] || ! echo "$sha  $file" | sha256sum -c --status; then
+    mkdir -p "$dir"; rm -f "$dir"/*.orig.tar.*
+    log "fetching $(basename "$path")"
+    curl -fsSL -o "$file.part" "$debian_pool/$path"
+    echo "$sha  $file.part" | sha256sum -c --status \
+      || { rm -f "$file.part"; log "$(basename "$path"): checksum mismatch"; exit 1; }
+    mv "$file.part" "$file"
+  fi
+  echo "$dir"
+}
+
+# gumbo ships only autotools files; its few C sources are compiled straight into a static
+# library, which is all litehtml needs.
+build_gumbo() {
+  local triple=$1 prefix=$2 srcdir ver
+  srcdir=$(fetch_pinned gumbo-parser g/gumbo-parser/gumbo-parser_0.13.0+dfsg.orig.tar.xz \
+    1d01316617df9cefcd3f43235b519f606a5465a526a768734714fcc51ccb79e4); ver=$(source_version "$srcdir")
+  local stamp="$prefix/.gumbo-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building gumbo $ver for $triple"
+  local b="$ZELO_CACHE/build/$triple/gumbo"
+  unpack_source "$srcdir" "$b"
+  (cd "$b/src" && for c in *.c; do "$triple-gcc" -O2 -std=gnu99 -c "$c" -o "${c%.c}.o"; done \
+   && "$triple-ar" rcs libgumbo.a ./*.o)
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$b/src/libgumbo.a" "$prefix/lib/"
+  cp "$b/src/gumbo.h" "$b/src/tag_enum.h" "$prefix/include/"
+  rm -rf "$b"; touch "$stamp"
+}
+
+# litehtml against the gumbo built above, as Debian builds it (EXTERNAL_GUMBO).
+build_litehtml() {
+  local triple=$1 prefix=$2 srcdir ver
+  srcdir=$(fetch_pinned litehtml l/litehtml/litehtml_0.9.orig.tar.gz \
+    c7d2bff0a300961aec2dbc347a1f8211737addc20fcba95f1058bb8893867642); ver=$(source_version "$srcdir")
+  local stamp="$prefix/.litehtml-$ver"
+  [ -f "$stamp" ] && return 0
+  log "building litehtml $ver for $triple"
+  local b="$ZELO_CACHE/build/$triple/litehtml"
+  unpack_source "$srcdir" "$b"
+  cmake_cross_install "$b" "$b/out" "$triple" "$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DEXTERNAL_GUMBO=ON -DLITEHTML_BUILD_TESTING=OFF \
+    -DCMAKE_CXX_FLAGS="-I$prefix/include" -DCMAKE_C_FLAGS="-I$prefix/include"
+  rm -rf "$b"; touch "$stamp"
+}
+
 build_gtest() {
   local triple=$1 prefix=$2 ver
   ver=$(dpkg-query -W -f='${Version}' googletest)
@@ -164,6 +216,8 @@ main() {
     build_curl "$t" "$prefix"
     build_pugixml "$t" "$prefix"
     build_gtest "$t" "$prefix"
+    build_gumbo "$t" "$prefix"
+    build_litehtml "$t" "$prefix"
   done
 }
 

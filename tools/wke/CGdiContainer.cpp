@@ -1,0 +1,599 @@
+#include "CGdiContainer.h"
+
+#include "WkeText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The face of the view's text unless a page names one the system has: the font mapping of the
+// system turns it into a face with the Traditional Chinese glyphs.
+const wchar_t kDefaultFace[] = L"Microsoft JhengHei";
+const char kDefaultFaceUtf8[] = "Microsoft JhengHei";
+const wchar_t kMonospaceFace[] = L"Courier New";
+const int kDefaultFontSize = 16;
+
+// Cell padding given as a table's attribute, which litehtml reads only as a style.
+std::string CellPaddingCss()
+{
+    std::string css;
+    for (int n = 0; n <= 10; ++n) {
+        const std::string table = "table[cellpadding=\"" + std::to_string(n) + "\"] ";
+        css += table + "td," + table + "th{padding:" + std::to_string(n) + "px}";
+    }
+    return css;
+}
+
+// Form fields have no look of their own in litehtml: text fields are framed boxes a line high.
+const std::string& FormCss()
+{
+    static const std::string css = std::string(litehtml::master_css) + CellPaddingCss() +
+        "input{border:1px solid #767676;background-color:#ffffff;padding:2px 3px;height:1.25em;width:150px}"
+        "input[type=\"submit\"],input[type=\"button\"],input[type=\"reset\"]{background-color:#e1e1e1;width:auto;"
+        "min-width:60px}"
+        "input[type=\"checkbox\"],input[type=\"radio\"]{width:13px;height:13px;padding:0}";
+    return css;
+}
+
+// Characters after which a line may break although no space follows: the Chinese, Japanese and
+// Korean scripts and their punctuation and full-width forms.
+bool BreaksAfter(wchar_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool NeedsCjkFace(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c >= 0x2E80)
+            return true;
+    return false;
+}
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FaceExists(const std::wstring& face, std::map<std::wstring, bool>& known)
+{
+    const auto found = known.find(face);
+    if (found != known.end())
+        return found->second;
+    LOGFONTW wanted {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    bool exists = false;
+    const HDC hDC = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(hDC, &wanted, FaceFound, reinterpret_cast<LPARAM>(&exists), 0);
+    ::ReleaseDC(nullptr, hDC);
+    known[face] = exists;
+    return exists;
+}
+
+// The first family of a CSS font-family list the system has, else the view's own face.
+std::wstring PickFace(const std::wstring& families, std::map<std::wstring, bool>& known)
+{
+    size_t at = 0;
+    while (at < families.size()) {
+        size_t comma = families.find(L',', at);
+        if (comma == std::wstring::npos)
+            comma = families.size();
+        std::wstring family = families.substr(at, comma - at);
+        at = comma + 1;
+        const size_t first = family.find_first_not_of(L" \t\"'");
+        const size_t last = family.find_last_not_of(L" \t\"'");
+        if (first == std::wstring::npos)
+            continue;
+        family = family.substr(first, last - first + 1);
+        if (_wcsicmp(family.c_str(), L"monospace") == 0)
+            return kMonospaceFace;
+        if (_wcsicmp(family.c_str(), L"serif") == 0 || _wcsicmp(family.c_str(), L"sans-serif") == 0)
+            return kDefaultFace;
+        if (family.size() < LF_FACESIZE && FaceExists(family, known))
+            return family;
+    }
+    return kDefaultFace;
+}
+
+} // namespace
+
+struct CGdiFace {
+    HFONT handle { nullptr };
+    int height { 0 };
+    int ascent { 0 };
+    std::map<unsigned, std::unique_ptr<int[]>> widths;  // advances, 256 characters a block
+};
+
+// A font litehtml asked for: its face, and the view's own face for Chinese text when the page's
+// face is another.
+struct CGdiFont {
+    CGdiFace main;
+    std::unique_ptr<CGdiFace> cjk;
+
+    CGdiFace& FaceFor(const std::wstring& text) { return cjk && NeedsCjkFace(text) ? *cjk : main; }
+};
+
+namespace {
+
+void MakeFace(CGdiFace& face, HDC hMeasureDC, const wchar_t* name, int size, int weight, bool italic,
+    unsigned decoration)
+{
+    face.handle = ::CreateFontW(-size, 0, 0, 0, weight, italic, (decoration & litehtml::font_decoration_underline) != 0,
+        (decoration & litehtml::font_decoration_linethrough) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, name);
+    TEXTMETRICW metrics {};
+    const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
+    ::GetTextMetricsW(hMeasureDC, &metrics);
+    ::SelectObject(hMeasureDC, old);
+    face.height = metrics.tmHeight > 0 ? metrics.tmHeight : size + size / 4;
+    face.ascent = metrics.tmAscent > 0 ? metrics.tmAscent : size;
+}
+
+int FaceWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text)
+{
+    int width = 0;
+    for (wchar_t c : text) {
+        const unsigned block = static_cast<unsigned>(c) >> 8;
+        auto found = face.widths.find(block);
+        if (found == face.widths.end()) {
+            std::unique_ptr<int[]> widths(new int[256]());
+            const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
+            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, widths.get())) {
+                for (unsigned i = 0; i < 256; ++i) {
+                    const wchar_t one = static_cast<wchar_t>((block << 8) + i);
+                    SIZE size {};
+                    ::GetTextExtentPoint32W(hMeasureDC, &one, 1, &size);
+                    widths[i] = size.cx;
+                }
+            }
+            ::SelectObject(hMeasureDC, old);
+            found = face.widths.emplace(block, std::move(widths)).first;
+        }
+        width += found->second[c & 0xFF];
+    }
+    return width;
+}
+
+COLORREF ToColorRef(const litehtml::web_color& colour)
+{
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+void FillBox(HDC hDC, const RECT& box, const litehtml::web_color& colour)
+{
+    if (colour.alpha == 0 || box.right <= box.left || box.bottom <= box.top)
+        return;
+    ::SetDCBrushColor(hDC, ToColorRef(colour));
+    ::FillRect(hDC, &box, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+}
+
+RECT ToRect(const litehtml::position& pos)
+{
+    return RECT { pos.x, pos.y, pos.x + pos.width, pos.y + pos.height };
+}
+
+} // namespace
+
+CGdiContainer::CGdiContainer(IPageHost* host)
+    : m_host(host), m_hMeasureDC(::CreateCompatibleDC(nullptr)), m_hImageDC(::CreateCompatibleDC(nullptr))
+{
+}
+
+CGdiContainer::~CGdiContainer()
+{
+    ForgetImages();
+    if (m_hImageDC)
+        ::DeleteDC(m_hImageDC);
+    if (m_hMeasureDC)
+        ::DeleteDC(m_hMeasureDC);
+}
+
+const char* CGdiContainer::MasterCss()
+{
+    return FormCss().c_str();
+}
+
+HBITMAP CGdiContainer::CreateDib32(int width, int height, void** pBits)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
+}
+
+void CGdiContainer::BeginPage()
+{
+    m_caption.clear();
+    m_baseUrl.clear();
+    m_cursor.clear();
+}
+
+void CGdiContainer::ForgetImages()
+{
+    for (auto& image : m_images)
+        if (image.second.bitmap)
+            ::DeleteObject(image.second.bitmap);
+    m_images.clear();
+}
+
+void CGdiContainer::SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels)
+{
+    CImage& image = m_images[url];
+    if (image.bitmap)
+        ::DeleteObject(image.bitmap);
+    image = CImage();
+    image.arrived = true;
+    if (width <= 0 || height <= 0 || !pixels)
+        return;
+    void* bits = nullptr;
+    image.bitmap = CreateDib32(width, height, &bits);
+    if (!image.bitmap || !bits) {
+        if (image.bitmap)
+            ::DeleteObject(image.bitmap);
+        image.bitmap = nullptr;
+        return;
+    }
+    std::memcpy(bits, pixels, static_cast<size_t>(width) * height * 4);
+    image.width = width;
+    image.height = height;
+}
+
+const CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, const std::string& base) const
+{
+    if (src.empty())
+        return nullptr;
+    const auto found = m_images.find(m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str())));
+    return found == m_images.end() || !found->second.bitmap ? nullptr : &found->second;
+}
+
+void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip)
+{
+    if (!document)
+        return;
+    m_hDrawDC = hDC;
+    ::SetBkMode(hDC, TRANSPARENT);
+    const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    while (!m_clips.empty())
+        del_clip();
+    m_hDrawDC = nullptr;
+}
+
+void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
+    const RECT& box) const
+{
+    if (!font || text.empty())
+        return;
+    CGdiFace& face = reinterpret_cast<CGdiFont*>(font)->FaceFor(text);
+    const HGDIOBJ old = ::SelectObject(hDC, face.handle);
+    ::SetTextColor(hDC, ToColorRef(colour));
+    ::SetBkMode(hDC, TRANSPARENT);
+    ::ExtTextOutW(hDC, box.left, box.top, ETO_CLIPPED, &box, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    ::SelectObject(hDC, old);
+}
+
+int CGdiContainer::TextWidth(litehtml::uint_ptr font, const std::wstring& text) const
+{
+    if (!font)
+        return 0;
+    CGdiFont& entry = *reinterpret_cast<CGdiFont*>(font);
+    return FaceWidth(entry.FaceFor(text), m_hMeasureDC, text);
+}
+
+int CGdiContainer::FontHeight(litehtml::uint_ptr font) const
+{
+    return font ? reinterpret_cast<CGdiFont*>(font)->main.height : 0;
+}
+
+// ---- fonts and text ----
+
+litehtml::uint_ptr CGdiContainer::create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+    unsigned int decoration, litehtml::font_metrics* fm)
+{
+    size = std::max(1, std::min(size, 400));
+    const std::wstring face = PickFace(FromUtf8(faceName), m_faces);
+    auto font = std::make_unique<CGdiFont>();
+    const bool slanted = italic == litehtml::font_style_italic;
+    MakeFace(font->main, m_hMeasureDC, face.c_str(), size, weight, slanted, decoration);
+    if (face != kDefaultFace) {
+        font->cjk = std::make_unique<CGdiFace>();
+        MakeFace(*font->cjk, m_hMeasureDC, kDefaultFace, size, weight, slanted, decoration);
+    }
+    if (fm) {
+        fm->height = font->main.height;
+        fm->ascent = font->main.ascent;
+        fm->descent = font->main.height - font->main.ascent;
+        fm->x_height = font->main.ascent / 2;
+        fm->draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
+    }
+    return reinterpret_cast<litehtml::uint_ptr>(font.release());
+}
+
+void CGdiContainer::delete_font(litehtml::uint_ptr hFont)
+{
+    std::unique_ptr<CGdiFont> font(reinterpret_cast<CGdiFont*>(hFont));
+    if (!font)
+        return;
+    ::DeleteObject(font->main.handle);
+    if (font->cjk)
+        ::DeleteObject(font->cjk->handle);
+}
+
+int CGdiContainer::text_width(const char* text, litehtml::uint_ptr hFont)
+{
+    return TextWidth(hFont, FromUtf8(text));
+}
+
+void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr hFont,
+    litehtml::web_color color, const litehtml::position& pos)
+{
+    if (!hFont || color.alpha == 0)
+        return;
+    const HDC hDC = reinterpret_cast<HDC>(hdc);
+    const std::wstring wide = FromUtf8(text);
+    CGdiFont& font = *reinterpret_cast<CGdiFont*>(hFont);
+    CGdiFace& face = font.FaceFor(wide);
+    const HGDIOBJ old = ::SelectObject(hDC, face.handle);
+    ::SetTextColor(hDC, ToColorRef(color));
+    // Both faces stand on the page font's baseline.
+    const UINT align = ::SetTextAlign(hDC, TA_BASELINE | TA_LEFT);
+    ::ExtTextOutW(hDC, pos.x, pos.y + font.main.ascent, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+    ::SetTextAlign(hDC, align);
+    ::SelectObject(hDC, old);
+}
+
+int CGdiContainer::pt_to_px(int pt) const
+{
+    return ::MulDiv(pt, 96, 72);
+}
+
+int CGdiContainer::get_default_font_size() const
+{
+    return kDefaultFontSize;
+}
+
+const char* CGdiContainer::get_default_font_name() const
+{
+    return kDefaultFaceUtf8;
+}
+
+void CGdiContainer::transform_text(litehtml::string& text, litehtml::text_transform tt)
+{
+    std::wstring wide = FromUtf8(text.c_str());
+    if (wide.empty())
+        return;
+    switch (tt) {
+    case litehtml::text_transform_uppercase:
+        ::CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+        break;
+    case litehtml::text_transform_lowercase:
+        ::CharLowerBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+        break;
+    case litehtml::text_transform_capitalize:
+        ::CharUpperBuffW(&wide[0], 1);
+        break;
+    default:
+        return;
+    }
+    text = ToUtf8(wide);
+}
+
+void CGdiContainer::split_text(const char* text, const std::function<void(const char*)>& on_word,
+    const std::function<void(const char*)>& on_space)
+{
+    const std::wstring wide = FromUtf8(text);
+    std::wstring word;
+    const auto flush = [&] {
+        if (!word.empty())
+            on_word(ToUtf8(word).c_str());
+        word.clear();
+    };
+    for (wchar_t c : wide) {
+        if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f') {
+            flush();
+            on_space(ToUtf8(std::wstring(1, c)).c_str());
+        } else if (BreaksAfter(c)) {
+            flush();
+            word = c;
+            flush();
+        } else {
+            word += c;
+        }
+    }
+    flush();
+}
+
+// ---- drawing ----
+
+void CGdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker)
+{
+    const HDC hDC = reinterpret_cast<HDC>(hdc);
+    const RECT box = ToRect(marker.pos);
+    switch (marker.marker_type) {
+    case litehtml::list_style_type_none:
+        return;
+    case litehtml::list_style_type_disc:
+    case litehtml::list_style_type_circle: {
+        ::SetDCBrushColor(hDC, ToColorRef(marker.color));
+        ::SetDCPenColor(hDC, ToColorRef(marker.color));
+        const HGDIOBJ pen = ::SelectObject(hDC, ::GetStockObject(DC_PEN));
+        const HGDIOBJ brush = ::SelectObject(hDC, ::GetStockObject(
+            marker.marker_type == litehtml::list_style_type_disc ? DC_BRUSH : NULL_BRUSH));
+        ::Ellipse(hDC, box.left, box.top, box.right, box.bottom);
+        ::SelectObject(hDC, brush);
+        ::SelectObject(hDC, pen);
+        return;
+    }
+    case litehtml::list_style_type_square:
+        FillBox(hDC, box, marker.color);
+        return;
+    default: {
+        const std::wstring number = std::to_wstring(marker.index) + L".";
+        const int width = TextWidth(marker.font, number);
+        const RECT place { box.right - width, box.top, box.right, box.bottom + FontHeight(marker.font) };
+        DrawText(hDC, marker.font, marker.color, number, place);
+        return;
+    }
+    }
+}
+
+void CGdiContainer::load_image(const char* src, const char* baseurl, bool /*redraw_on_ready*/)
+{
+    if (!src || !*src)
+        return;
+    const std::wstring url = m_host->ResolveUrl(FromUtf8(src), FromUtf8(baseurl));
+    if (url.empty() || m_images.count(url))
+        return;
+    m_images[url] = CImage();
+    m_host->RequestImage(url);
+}
+
+void CGdiContainer::get_image_size(const char* src, const char* baseurl, litehtml::size& sz)
+{
+    const CImage* image = FindImage(src ? src : "", baseurl ? baseurl : "");
+    sz.width = image ? image->width : 0;
+    sz.height = image ? image->height : 0;
+}
+
+void CGdiContainer::DrawImage(HDC hDC, const CImage& image, const litehtml::background_paint& layer) const
+{
+    const int width = layer.image_size.width > 0 ? layer.image_size.width : image.width;
+    const int height = layer.image_size.height > 0 ? layer.image_size.height : image.height;
+    if (width <= 0 || height <= 0)
+        return;
+    const RECT clip = ToRect(layer.clip_box);
+    // litehtml gives the image's place in the page already.
+    int left = layer.position_x;
+    int top = layer.position_y;
+    const bool repeatX = layer.repeat == litehtml::background_repeat_repeat
+        || layer.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeatY = layer.repeat == litehtml::background_repeat_repeat
+        || layer.repeat == litehtml::background_repeat_repeat_y;
+    if (repeatX)
+        while (left > clip.left)
+            left -= width;
+    if (repeatY)
+        while (top > clip.top)
+            top -= height;
+    const int saved = ::SaveDC(hDC);
+    ::IntersectClipRect(hDC, clip.left, clip.top, clip.right, clip.bottom);
+    const HGDIOBJ old = ::SelectObject(m_hImageDC, image.bitmap);
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    for (int y = top; y < (repeatY ? clip.bottom : top + 1); y += height)
+        for (int x = left; x < (repeatX ? clip.right : left + 1); x += width)
+            ::AlphaBlend(hDC, x, y, width, height, m_hImageDC, 0, 0, image.width, image.height, blend);
+    ::SelectObject(m_hImageDC, old);
+    ::RestoreDC(hDC, saved);
+}
+
+void CGdiContainer::draw_background(litehtml::uint_ptr hdc, const std::vector<litehtml::background_paint>& bg)
+{
+    const HDC hDC = reinterpret_cast<HDC>(hdc);
+    for (auto layer = bg.rbegin(); layer != bg.rend(); ++layer) {
+        if (layer == bg.rbegin())
+            FillBox(hDC, ToRect(layer->clip_box), layer->color);
+        if (const CImage* image = FindImage(layer->image, layer->baseurl))
+            DrawImage(hDC, *image, *layer);
+    }
+}
+
+void CGdiContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+    const litehtml::position& draw_pos, bool /*root*/)
+{
+    const HDC hDC = reinterpret_cast<HDC>(hdc);
+    const RECT box = ToRect(draw_pos);
+    const auto side = [&](const litehtml::border& border, const RECT& rc) {
+        if (border.width > 0 && border.style > litehtml::border_style_hidden)
+            FillBox(hDC, rc, border.color);
+    };
+    side(borders.top, { box.left, box.top, box.right, box.top + borders.top.width });
+    side(borders.bottom, { box.left, box.bottom - borders.bottom.width, box.right, box.bottom });
+    side(borders.left, { box.left, box.top, box.left + borders.left.width, box.bottom });
+    side(borders.right, { box.right - borders.right.width, box.top, box.right, box.bottom });
+}
+
+void CGdiContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses& /*bdr_radius*/)
+{
+    if (!m_hDrawDC)
+        return;
+    m_clips.push_back(::SaveDC(m_hDrawDC));
+    ::IntersectClipRect(m_hDrawDC, pos.x, pos.y, pos.x + pos.width, pos.y + pos.height);
+}
+
+void CGdiContainer::del_clip()
+{
+    if (!m_hDrawDC || m_clips.empty())
+        return;
+    ::RestoreDC(m_hDrawDC, m_clips.back());
+    m_clips.pop_back();
+}
+
+// ---- the page and its surroundings ----
+
+void CGdiContainer::set_caption(const char* caption)
+{
+    m_caption = FromUtf8(caption);
+}
+
+void CGdiContainer::set_base_url(const char* base_url)
+{
+    m_baseUrl = base_url && *base_url ? m_host->ResolveUrl(FromUtf8(base_url), std::wstring()) : std::wstring();
+}
+
+void CGdiContainer::link(const std::shared_ptr<litehtml::document>& /*doc*/, const litehtml::element::ptr& /*el*/)
+{
+    // Style sheets of other addresses are not fetched: the page's own styles apply.
+}
+
+void CGdiContainer::on_anchor_click(const char* url, const litehtml::element::ptr& /*el*/)
+{
+    m_host->AnchorClicked(FromUtf8(url));
+}
+
+void CGdiContainer::set_cursor(const char* cursor)
+{
+    m_cursor = cursor ? cursor : "";
+}
+
+void CGdiContainer::import_css(litehtml::string& text, const litehtml::string& /*url*/, litehtml::string& /*baseurl*/)
+{
+    text.clear();
+}
+
+void CGdiContainer::get_client_rect(litehtml::position& client) const
+{
+    client = litehtml::position(0, 0, m_nWidth, m_nHeight);
+}
+
+litehtml::element::ptr CGdiContainer::create_element(const char* /*tag_name*/,
+    const litehtml::string_map& /*attributes*/, const std::shared_ptr<litehtml::document>& /*doc*/)
+{
+    return nullptr;
+}
+
+void CGdiContainer::get_media_features(litehtml::media_features& media) const
+{
+    media.type = litehtml::media_type_screen;
+    media.width = m_nWidth;
+    media.height = m_nHeight;
+    media.device_width = ::GetSystemMetrics(SM_CXSCREEN);
+    media.device_height = ::GetSystemMetrics(SM_CYSCREEN);
+    media.color = 8;
+    media.color_index = 0;
+    media.monochrome = 0;
+    media.resolution = 96;
+}
+
+void CGdiContainer::get_language(litehtml::string& language, litehtml::string& culture) const
+{
+    language = "zh";
+    culture = "zh-TW";
+}

@@ -1,0 +1,117 @@
+// What litehtml asks of its surroundings for one view: fonts and their widths through GDI (the
+// system's font mapping picks a face for Chinese text), drawing with GDI into the view's picture,
+// the page's images once the view has fetched them, and the page's title, base address and
+// link clicks handed on to the view.
+#pragma once
+
+#include <litehtml.h>
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The view side of a container: where its requests go.
+class IPageHost {
+public:
+    virtual void RequestImage(const std::wstring& url) = 0;
+    virtual void AnchorClicked(const std::wstring& href) = 0;
+    // A page's address (link, image, base) made absolute against the page's base.
+    virtual std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const = 0;
+
+protected:
+    ~IPageHost() = default;
+};
+
+class CGdiContainer : public litehtml::document_container {
+public:
+    // construction
+    explicit CGdiContainer(IPageHost* host);
+    ~CGdiContainer();
+    CGdiContainer(const CGdiContainer&) = delete;
+    CGdiContainer& operator=(const CGdiContainer&) = delete;
+
+    // attributes
+    void SetClientSize(int width, int height) { m_nWidth = width; m_nHeight = height; }
+    const std::wstring& Caption() const { return m_caption; }
+    const std::wstring& BaseUrl() const { return m_baseUrl; }
+    const std::string& Cursor() const { return m_cursor; }
+    // The default style sheet with the look of this view's form fields.
+    static const char* MasterCss();
+
+    // operations
+    // Forgets what one page told: its title and base address (the images stay for the next page).
+    void BeginPage();
+    void ForgetImages();
+    // An image fetched for url: premultiplied BGRA rows, top-down; width 0 when it failed.
+    void SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels);
+    void Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip);
+    // Text drawn in a box of the page in a font litehtml made.
+    void DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
+        const RECT& box) const;
+    int TextWidth(litehtml::uint_ptr font, const std::wstring& text) const;
+    int FontHeight(litehtml::uint_ptr font) const;
+
+    // A 32-bit top-down DIB section; its pixels through pBits.
+    static HBITMAP CreateDib32(int width, int height, void** pBits);
+
+    // document_container
+    litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+        unsigned int decoration, litehtml::font_metrics* fm) override;
+    void delete_font(litehtml::uint_ptr hFont) override;
+    int text_width(const char* text, litehtml::uint_ptr hFont) override;
+    void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr hFont, litehtml::web_color color,
+        const litehtml::position& pos) override;
+    int pt_to_px(int pt) const override;
+    int get_default_font_size() const override;
+    const char* get_default_font_name() const override;
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+    void load_image(const char* src, const char* baseurl, bool redraw_on_ready) override;
+    void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override;
+    void draw_background(litehtml::uint_ptr hdc, const std::vector<litehtml::background_paint>& bg) override;
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
+        bool root) override;
+    void set_caption(const char* caption) override;
+    void set_base_url(const char* base_url) override;
+    void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override;
+    void on_anchor_click(const char* url, const litehtml::element::ptr& el) override;
+    void set_cursor(const char* cursor) override;
+    void transform_text(litehtml::string& text, litehtml::text_transform tt) override;
+    void import_css(litehtml::string& text, const litehtml::string& url, litehtml::string& baseurl) override;
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius) override;
+    void del_clip() override;
+    void get_client_rect(litehtml::position& client) const override;
+    litehtml::element::ptr create_element(const char* tag_name, const litehtml::string_map& attributes,
+        const std::shared_ptr<litehtml::document>& doc) override;
+    void get_media_features(litehtml::media_features& media) const override;
+    void get_language(litehtml::string& language, litehtml::string& culture) const override;
+    void split_text(const char* text, const std::function<void(const char*)>& on_word,
+        const std::function<void(const char*)>& on_space) override;
+
+private:
+    struct CImage {
+        int width { 0 };
+        int height { 0 };
+        HBITMAP bitmap { nullptr };
+        bool arrived { false };
+    };
+
+    const CImage* FindImage(const std::string& src, const std::string& base) const;
+    void DrawImage(HDC hDC, const CImage& image, const litehtml::background_paint& layer) const;
+
+    // state
+    IPageHost* m_host { nullptr };
+    HDC m_hMeasureDC { nullptr };
+    HDC m_hImageDC { nullptr };
+    HDC m_hDrawDC { nullptr };  // while Draw runs
+    std::vector<int> m_clips;   // saved states of m_hDrawDC, one per clip
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    std::wstring m_caption;
+    std::wstring m_baseUrl;
+    std::string m_cursor;
+    std::map<std::wstring, CImage> m_images;  // by absolute address
+    std::map<std::wstring, bool> m_faces;     // whether the system has a face of that name
+};

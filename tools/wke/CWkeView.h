@@ -1,0 +1,157 @@
+// One web view: its page, history, picture and input. Lives on the user-interface thread; its
+// fetches come back through the library's message window (OnFetched).
+#pragma once
+
+#include "CGdiContainer.h"
+#include "wke.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CWkeFetcher;
+struct CFetchResult;
+
+class CWkeView final : private IPageHost {
+public:
+    // construction
+    // id: the view's number for its fetches, never used twice in a process.
+    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id);
+    ~CWkeView();
+    CWkeView(const CWkeView&) = delete;
+    CWkeView& operator=(const CWkeView&) = delete;
+
+    wkeWebView Handle() { return reinterpret_cast<wkeWebView>(this); }
+    uintptr_t Id() const { return m_nId; }
+
+    // attributes
+    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
+    void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
+    bool IsDirty() const { return m_bDirty; }
+    void SetDirty(bool dirty) { m_bDirty = dirty; }
+    wkeRect CaretRect() const;
+
+    // callbacks
+    void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
+    void OnURLChanged(wkeURLChangedCallback callback, void* param) { m_urlChanged = { callback, param }; }
+    void OnNavigation(wkeNavigationCallback callback, void* param) { m_navigation = { callback, param }; }
+    void OnPaintUpdated(wkePaintUpdatedCallback callback, void* param) { m_paintUpdated = { callback, param }; }
+    void OnConsoleMessage(wkeConsoleMessageCallback callback, void* param) { m_console = { callback, param }; }
+    void OnDocumentReady(wkeDocumentReadyCallback callback, void* param) { m_documentReady = { callback, param }; }
+    void OnLoadingFinish(wkeLoadingFinishCallback callback, void* param) { m_loadingFinish = { callback, param }; }
+
+    // operations
+    void LoadUrl(const std::wstring& url);
+    void LoadHtml(const std::wstring& html);
+    // A path relative to the program's folder, a full path or a file:// address.
+    void LoadFile(const std::wstring& path);
+    bool Stop();
+    bool Reload();
+    bool CanGoBack() const { return m_nHistory > 0; }
+    bool CanGoForward() const { return m_nHistory + 1 < static_cast<int>(m_history.size()); }
+    bool GoBack();
+    bool GoForward();
+    void Resize(int width, int height);
+    void Paint(void* bits, int pitch);
+    bool FireMouse(unsigned message, int x, int y, unsigned flags);
+    bool FireWheel(int delta);
+    bool FireKeyDown(unsigned key);
+    bool FireKeyPress(unsigned ch);
+    void SetFocus(bool focused);
+    // The view's handle is gone: it raises no more events and fetches nothing more.
+    void Retire();
+    // A fetch of this view has finished (on the thread of the message window).
+    void OnFetched(std::unique_ptr<CFetchResult> result);
+    // Texts that must outlive a callback.
+    static wkeString String(const std::wstring& text) { return reinterpret_cast<wkeString>(const_cast<std::wstring*>(&text)); }
+
+private:
+    template <typename F> struct CSubscription {
+        F callback { nullptr };
+        void* param { nullptr };
+    };
+    struct CHistoryEntry {
+        std::wstring url;   // empty for HTML text
+        std::wstring html;
+    };
+    enum class EHistory { Push, Move, Keep };
+    // A form field of the page; litehtml lays out its box, the view keeps and draws its text.
+    struct CPageInput {
+        litehtml::element::ptr element;
+        std::wstring value;
+        bool password { false };
+        bool editable { false };
+    };
+
+    // IPageHost
+    void RequestImage(const std::wstring& url) override;
+    void AnchorClicked(const std::wstring& href) override;
+    std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const override;
+
+    void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
+    void NavigateEntry(int index, wkeNavigationType type, EHistory history);
+    bool ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const;
+    void Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason);
+    void FetchImage(const std::wstring& url);
+    void CollectInputs();
+    RECT InputBox(int input) const;
+    void DrawInputs(const RECT& clip);
+    void Finish(wkeLoadingResult result, const std::wstring& reason);
+    void Refused(const std::wstring& url);
+    void LayOut();
+    void Repaint(const RECT& area);
+    void Scroll(int delta);
+    void RepaintChanged(bool changed);
+
+    // state
+    CWkeFetcher& m_fetcher;
+    const uintptr_t m_nId;
+    std::wstring m_programFolder;  // with its trailing backslash
+    bool m_bTransparent { false };
+    bool m_bDirty { false };
+    bool m_bFocused { false };
+    HWND m_hHostWnd { nullptr };
+    CSubscription<wkeTitleChangedCallback> m_title;
+    CSubscription<wkeURLChangedCallback> m_urlChanged;
+    CSubscription<wkeNavigationCallback> m_navigation;
+    CSubscription<wkePaintUpdatedCallback> m_paintUpdated;
+    CSubscription<wkeConsoleMessageCallback> m_console;
+    CSubscription<wkeDocumentReadyCallback> m_documentReady;
+    CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
+
+    // the page; the container outlives the document, whose fonts it made
+    std::unique_ptr<CGdiContainer> m_container;
+    litehtml::document::ptr m_document;
+    std::wstring m_url;         // of the page shown
+    std::wstring m_pageTitle;
+    int m_nPageHeight { 0 };
+    std::vector<CPageInput> m_inputs;
+    std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
+    bool m_bCollectingImages { false };  // while a page is read: its images wait for the commit
+    std::vector<std::wstring> m_requestedImages;
+    std::wstring m_clickedLink;
+    bool m_bLinkClicked { false };
+    int m_nScroll { 0 };
+    int m_nFocusInput { -1 };
+
+    // loading
+    unsigned m_nRequest { 0 };
+    bool m_bLoadingPage { false };
+    int m_nPendingImages { 0 };
+    std::wstring m_pendingUrl;
+    EHistory m_pendingHistory { EHistory::Push };
+    int m_nPendingTarget { -1 };
+    std::vector<CHistoryEntry> m_history;
+    int m_nHistory { -1 };
+
+    // the picture
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    HDC m_hDC { nullptr };
+    HBITMAP m_hBitmap { nullptr };
+    HGDIOBJ m_hOldBitmap { nullptr };
+    uint32_t* m_pBits { nullptr };
+    std::wstring m_empty;
+};
