@@ -81,7 +81,8 @@ TEST_F(AppControlsTest, FactoriesMakeOnlyTheirOwnElementNames)
         { CreateMyViewControl, L"datetimectrl", false },
         { CreateDateTimeControl, L"datetimectrl", true },
         { CreateDateTimeControl, L"DateTimeCtrl", false },
-        { CreateWkeViewControl, L"wkeview", false },
+        { CreateWkeViewControl, L"wkeview", true },
+        { CreateWkeViewControl, L"WkeView", false },
     };
     for (const Case& c : cases) {
         std::unique_ptr<CControlBase> pControl(c.pfnCreate(c.pszTag, nullptr, nullptr));
