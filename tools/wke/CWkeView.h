@@ -1,0 +1,142 @@
+// One web view: its page, history, picture and input. Lives on the user-interface thread; its
+// fetches come back through the library's message window (OnFetched).
+#pragma once
+
+#include "wke.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CHtmlDocument;
+class CPageFonts;
+class CPageLayout;
+class CWkeFetcher;
+struct CFetchResult;
+
+class CWkeView {
+public:
+    // construction
+    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder);
+    ~CWkeView();
+    CWkeView(const CWkeView&) = delete;
+    CWkeView& operator=(const CWkeView&) = delete;
+
+    wkeWebView Handle() { return reinterpret_cast<wkeWebView>(this); }
+    uintptr_t Id() const { return reinterpret_cast<uintptr_t>(this); }
+
+    // attributes
+    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
+    void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
+    bool IsDirty() const { return m_bDirty; }
+    void SetDirty(bool dirty) { m_bDirty = dirty; }
+    wkeRect CaretRect() const;
+
+    // callbacks
+    void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
+    void OnURLChanged(wkeURLChangedCallback callback, void* param) { m_urlChanged = { callback, param }; }
+    void OnNavigation(wkeNavigationCallback callback, void* param) { m_navigation = { callback, param }; }
+    void OnPaintUpdated(wkePaintUpdatedCallback callback, void* param) { m_paintUpdated = { callback, param }; }
+    void OnConsoleMessage(wkeConsoleMessageCallback callback, void* param) { m_console = { callback, param }; }
+    void OnDocumentReady(wkeDocumentReadyCallback callback, void* param) { m_documentReady = { callback, param }; }
+    void OnLoadingFinish(wkeLoadingFinishCallback callback, void* param) { m_loadingFinish = { callback, param }; }
+
+    // operations
+    void LoadUrl(const std::wstring& url);
+    void LoadHtml(const std::wstring& html);
+    bool Stop();
+    bool Reload();
+    bool CanGoBack() const { return m_nHistory > 0; }
+    bool CanGoForward() const { return m_nHistory + 1 < static_cast<int>(m_history.size()); }
+    bool GoBack();
+    bool GoForward();
+    void Resize(int width, int height);
+    void Paint(void* bits, int pitch);
+    bool FireMouse(unsigned message, int x, int y, unsigned flags);
+    bool FireWheel(int delta);
+    bool FireKeyDown(unsigned key);
+    bool FireKeyPress(unsigned ch);
+    void SetFocus(bool focused);
+    // A fetch of this view has finished (on the thread of the message window).
+    void OnFetched(std::unique_ptr<CFetchResult> result);
+    // Texts that must outlive a callback.
+    static wkeString String(const std::wstring& text) { return reinterpret_cast<wkeString>(const_cast<std::wstring*>(&text)); }
+
+private:
+    template <typename F> struct CSubscription {
+        F callback { nullptr };
+        void* param { nullptr };
+    };
+    struct CHistoryEntry {
+        std::wstring url;   // empty for HTML text
+        std::wstring html;
+    };
+    enum class EHistory { Push, Move, Keep };
+    struct CImage {
+        int width { 0 };
+        int height { 0 };
+        HBITMAP bitmap { nullptr };
+        void* bits { nullptr };
+        bool failed { false };
+        std::wstring fetched;  // the address or path handed to the fetcher
+    };
+
+    void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
+    void NavigateEntry(int index, wkeNavigationType type, EHistory history);
+    bool ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const;
+    std::wstring Resolve(const std::wstring& href) const;
+    void Commit(const std::wstring& url, const std::wstring& html, bool failed, const std::wstring& reason);
+    void Finish(wkeLoadingResult result, const std::wstring& reason);
+    void Refused(const std::wstring& url);
+    void LayOut();
+    void Repaint(const RECT& area);
+    void Scroll(int delta);
+    void FreeImages();
+
+    // state
+    CWkeFetcher& m_fetcher;
+    std::wstring m_programFolder;  // with its trailing backslash
+    bool m_bTransparent { false };
+    bool m_bDirty { false };
+    bool m_bFocused { false };
+    HWND m_hHostWnd { nullptr };
+    CSubscription<wkeTitleChangedCallback> m_title;
+    CSubscription<wkeURLChangedCallback> m_urlChanged;
+    CSubscription<wkeNavigationCallback> m_navigation;
+    CSubscription<wkePaintUpdatedCallback> m_paintUpdated;
+    CSubscription<wkeConsoleMessageCallback> m_console;
+    CSubscription<wkeDocumentReadyCallback> m_documentReady;
+    CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
+
+    // the page
+    std::unique_ptr<CPageFonts> m_fonts;
+    std::unique_ptr<CHtmlDocument> m_document;
+    std::unique_ptr<CPageLayout> m_layout;
+    std::wstring m_url;         // of the page shown
+    std::wstring m_pageTitle;
+    std::map<std::wstring, CImage> m_images;  // by the page's own src text
+    int m_nScroll { 0 };
+    int m_nFocusInput { -1 };
+    int m_nPressedLink { -1 };
+
+    // loading
+    unsigned m_nRequest { 0 };
+    bool m_bLoadingPage { false };
+    int m_nPendingImages { 0 };
+    std::wstring m_pendingUrl;
+    EHistory m_pendingHistory { EHistory::Push };
+    int m_nPendingTarget { -1 };
+    std::vector<CHistoryEntry> m_history;
+    int m_nHistory { -1 };
+
+    // the picture
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    HDC m_hDC { nullptr };
+    HBITMAP m_hBitmap { nullptr };
+    HGDIOBJ m_hOldBitmap { nullptr };
+    uint32_t* m_pBits { nullptr };
+    std::wstring m_empty;
+};
