@@ -5,7 +5,7 @@
 #include "app/controls/CMFCDateTime.h"
 #include "app/controls/CMyView.h"
 #include "framework/rich/CDuiWkeView.h"
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/runtime/DuiSystem.h"
 #include <new>
@@ -72,7 +72,7 @@ CControlBase* CreateWkeViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pPare
 // that is absent) is left alone.
 void CleanupWkeViewControl()
 {
-    CWkeLibrary::Shared().Finalize();
+    CWkeLoader::Shared().Finalize();
 }
 
 void RegisterAppControlFactories(DuiSystem* pSystem)

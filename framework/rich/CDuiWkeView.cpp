@@ -117,11 +117,11 @@ std::wstring LocalPathOf(const std::wstring& strUrl)
 
 // construction
 
-CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent) : CDuiWkeView(hWnd, pParent, CWkeLibrary::Shared())
+CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent) : CDuiWkeView(hWnd, pParent, CWkeLoader::Shared())
 {
 }
 
-CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent, CWkeLibrary& library)
+CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent, CWkeLoader& library)
     : CControlBase(hWnd, pParent), m_library(library)
 {
     m_bTabStop = TRUE;
@@ -547,7 +547,7 @@ void CDuiWkeView::OnKeyDownMessage(WPARAM wParam, LPARAM lParam)
 
 void CDuiWkeView::PlaceCandidateWindow(HWND hWnd)
 {
-    const Wke::CaretRect caret = m_pApi->GetCaretRect(m_view);
+    const wkeRect caret = m_pApi->GetCaretRect(m_view);
     HIMC hIMC = ::ImmGetContext(hWnd);
     if (!hIMC)
         return;
@@ -574,7 +574,7 @@ bool CDuiWkeView::IsDialogFocus()
     return IsFocusControl() ? true : false;
 }
 
-const wchar_t* CDuiWkeView::Text(Wke::String string) const
+const wchar_t* CDuiWkeView::Text(wkeString string) const
 {
     const wchar_t* pszText = (m_pApi && string) ? m_pApi->GetStringW(string) : nullptr;
     return pszText ? pszText : L"";
@@ -608,14 +608,14 @@ LRESULT CALLBACK CDuiWkeView::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam,
 
 // the library's events, raised on the window's thread from inside its calls
 
-void CDuiWkeView::OnTitleChanged(Wke::View /*view*/, void* param, Wke::String title)
+void WKE_CALL CDuiWkeView::OnTitleChanged(wkeWebView /*view*/, void* param, wkeString title)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     pControl->SendMessage(DuiKit::kNotifyWebView, WkeViewNotify::kTitleChanged,
         reinterpret_cast<LPARAM>(pControl->Text(title)));
 }
 
-void CDuiWkeView::OnURLChanged(Wke::View /*view*/, void* param, Wke::String url)
+void WKE_CALL CDuiWkeView::OnURLChanged(wkeWebView /*view*/, void* param, wkeString url)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     const wchar_t* pszUrl = pControl->Text(url);
@@ -625,7 +625,7 @@ void CDuiWkeView::OnURLChanged(Wke::View /*view*/, void* param, Wke::String url)
 
 // Only web addresses and the program's own files are shown; a page must not lead the view
 // to the rest of the disk or to other schemes.
-bool CDuiWkeView::OnNavigation(Wke::View /*view*/, void* param, int /*navigationType*/, Wke::String url)
+bool WKE_CALL CDuiWkeView::OnNavigation(wkeWebView /*view*/, void* param, wkeNavigationType /*type*/, wkeString url)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     const wchar_t* pszUrl = pControl->Text(url);
@@ -639,7 +639,7 @@ bool CDuiWkeView::OnNavigation(Wke::View /*view*/, void* param, int /*navigation
 
 // The area is the view's own: its window is asked to paint it, from the picture the next
 // render makes.
-void CDuiWkeView::OnPaintUpdated(Wke::View /*view*/, void* param, HDC /*hdc*/, int x, int y, int cx, int cy)
+void WKE_CALL CDuiWkeView::OnPaintUpdated(wkeWebView /*view*/, void* param, HDC /*hdc*/, int x, int y, int cx, int cy)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     ++pControl->m_nPaintUpdates;
@@ -652,19 +652,20 @@ void CDuiWkeView::OnPaintUpdated(Wke::View /*view*/, void* param, HDC /*hdc*/, i
     }
 }
 
-void CDuiWkeView::OnConsoleMessage(Wke::View /*view*/, void* /*param*/, const void* /*message*/)
+void WKE_CALL CDuiWkeView::OnConsoleMessage(wkeWebView /*view*/, void* /*param*/, wkeConsoleLevel /*level*/,
+    wkeString /*message*/, wkeString /*sourceName*/, unsigned int /*line*/)
 {
 }
 
-void CDuiWkeView::OnDocumentReady(Wke::View /*view*/, void* param, void* value)
+void WKE_CALL CDuiWkeView::OnDocumentReady(wkeWebView /*view*/, void* param, void* value)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     pControl->SendMessage(DuiKit::kNotifyWebView, WkeViewNotify::kDocumentReady, reinterpret_cast<LPARAM>(value));
 }
 
 // The record lives until the parent has handled it, and no longer.
-void CDuiWkeView::OnLoadingFinish(Wke::View /*view*/, void* param, Wke::String url, int result,
-    Wke::String failedReason)
+void WKE_CALL CDuiWkeView::OnLoadingFinish(wkeWebView /*view*/, void* param, wkeString url,
+    wkeLoadingResult result, wkeString failedReason)
 {
     CDuiWkeView* pControl = static_cast<CDuiWkeView*>(param);
     WkeLoadingFinished record { pControl->Text(url), result, pControl->Text(failedReason) };

@@ -2,7 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/rich/CRenderGDI.h"
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 
 // Codes of the web view's notification (message code DuiKit::kNotifyWebView, in wParam).
 namespace WkeViewNotify
@@ -33,11 +33,11 @@ public:
     // construction
     CDuiWkeView(HWND hWnd, CDuiObject* pParent);
     // The same on a given library (a stand-in, or one loaded from elsewhere).
-    CDuiWkeView(HWND hWnd, CDuiObject* pParent, CWkeLibrary& library);
+    CDuiWkeView(HWND hWnd, CDuiObject* pParent, CWkeLoader& library);
     ~CDuiWkeView() override;
 
     // attributes
-    Wke::View GetView() const { return m_view; }
+    wkeWebView GetView() const { return m_view; }
     HWND GetViewWindow() const { return m_hNativeWnd; }
     BOOL IsCreated() const { return m_bCreated; }
     BOOL IsTransparent() const { return m_bTransparent; }
@@ -82,25 +82,27 @@ private:
     void PlaceCandidateWindow(HWND hWnd);
     CDlgBase* GetDialog();
     bool IsDialogFocus();
-    const wchar_t* Text(Wke::String string) const;
+    const wchar_t* Text(wkeString string) const;
 
     static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    static void OnTitleChanged(Wke::View view, void* param, Wke::String title);
-    static void OnURLChanged(Wke::View view, void* param, Wke::String url);
-    static bool OnNavigation(Wke::View view, void* param, int navigationType, Wke::String url);
-    static void OnPaintUpdated(Wke::View view, void* param, HDC hdc, int x, int y, int cx, int cy);
-    static void OnConsoleMessage(Wke::View view, void* param, const void* message);
-    static void OnDocumentReady(Wke::View view, void* param, void* value);
-    static void OnLoadingFinish(Wke::View view, void* param, Wke::String url, int result, Wke::String failedReason);
+    static void WKE_CALL OnTitleChanged(wkeWebView view, void* param, wkeString title);
+    static void WKE_CALL OnURLChanged(wkeWebView view, void* param, wkeString url);
+    static bool WKE_CALL OnNavigation(wkeWebView view, void* param, wkeNavigationType type, wkeString url);
+    static void WKE_CALL OnPaintUpdated(wkeWebView view, void* param, HDC hdc, int x, int y, int cx, int cy);
+    static void WKE_CALL OnConsoleMessage(wkeWebView view, void* param, wkeConsoleLevel level, wkeString message,
+        wkeString sourceName, unsigned int line);
+    static void WKE_CALL OnDocumentReady(wkeWebView view, void* param, void* value);
+    static void WKE_CALL OnLoadingFinish(wkeWebView view, void* param, wkeString url, wkeLoadingResult result,
+        wkeString failedReason);
 
     // state
-    CWkeLibrary& m_library;
+    CWkeLoader& m_library;
     const Wke::Api* m_pApi { nullptr };     // null without the library
     BOOL m_bCreated { FALSE };
     BOOL m_bCreating { FALSE };
     BOOL m_bDelayCreate { FALSE };
     BOOL m_bTransparent { FALSE };
-    Wke::View m_view { nullptr };
+    wkeWebView m_view { nullptr };
     CRenderGDI m_render;
     CString m_strUrl;
     CString m_strHtml;

@@ -33,7 +33,7 @@ void CRenderGDI::Resize(int nWidth, int nHeight)
     m_pPixels = nullptr;  // a bitmap of the new size is made at the next render
 }
 
-void CRenderGDI::Render(const Wke::Api& api, Wke::View view)
+void CRenderGDI::Render(const Wke::Api& api, wkeWebView view)
 {
     if (!view || !m_hWnd || !::IsWindow(m_hWnd) || !api.IsDirty(view))
         return;

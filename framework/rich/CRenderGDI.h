@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 
 // The picture of one web view: the library paints into a 32-bit top-down DIB section held
 // in a memory DC, which is then copied onto the view's window. The picture is kept, so a
@@ -24,7 +24,7 @@ public:
     bool Init(HWND hWnd);
     void Resize(int nWidth, int nHeight);
     // Has the library paint when the view says something changed, and shows the result.
-    void Render(const Wke::Api& api, Wke::View view);
+    void Render(const Wke::Api& api, wkeWebView view);
     // Copies the kept picture onto a DC of the window (its WM_PAINT).
     void Paint(HDC hDC) const;
     // Lets the window, the DC and the picture go (the window has gone).

@@ -33,57 +33,62 @@ std::wstring Hex(unsigned int u)
     return sz;
 }
 
-View* ViewOf(Wke::View view)
+View* ViewOf(wkeWebView view)
 {
-    return static_cast<View*>(view);
+    return reinterpret_cast<View*>(view);
+}
+
+wkeWebView Handle(View* pView)
+{
+    return reinterpret_cast<wkeWebView>(pView);
 }
 
 void Initialize() { ++Get().nInitialize; Note(L"initialize"); }
-void Configure(const void* settings)
+void Configure(const wkeSettings* settings)
 {
-    const unsigned char* pBytes = static_cast<const unsigned char*>(settings);
+    const unsigned char* pBytes = reinterpret_cast<const unsigned char*>(settings);
     bool bZero = pBytes != nullptr;
-    for (size_t i = 0; bZero && i < Wke::kSettingsSize; ++i)
+    for (size_t i = 0; bZero && i < sizeof(wkeSettings); ++i)
         bZero = pBytes[i] == 0;
     Get().bSettingsZero = bZero;
     Note(L"configure");
 }
 void Finalize() { ++Get().nFinalize; Note(L"finalize"); }
-Wke::View CreateWebView()
+wkeWebView CreateWebView()
 {
     Get().views.push_back(std::make_unique<View>());
     Note(L"create");
-    return Get().views.back().get();
+    return Handle(Get().views.back().get());
 }
-void DestroyWebView(Wke::View) { Note(L"destroy"); }
-void SetTransparent(Wke::View view, bool b) { ViewOf(view)->bTransparent = b; Note(std::wstring(L"transparent ") + (b ? L"1" : L"0")); }
-void SetHostWindow(Wke::View, HWND) { Note(L"host"); }
-void OnTitleChanged(Wke::View view, Wke::TitleChangedCallback cb, void* p) { ViewOf(view)->pfnTitle = cb; ViewOf(view)->pTitle = p; Note(L"on title"); }
-void OnURLChanged(Wke::View view, Wke::URLChangedCallback cb, void* p) { ViewOf(view)->pfnUrl = cb; ViewOf(view)->pUrl = p; Note(L"on url"); }
-void OnNavigation(Wke::View view, Wke::NavigationCallback cb, void* p) { ViewOf(view)->pfnNavigation = cb; ViewOf(view)->pNavigation = p; Note(L"on navigation"); }
-void OnPaintUpdated(Wke::View view, Wke::PaintUpdatedCallback cb, void* p) { ViewOf(view)->pfnPaint = cb; ViewOf(view)->pPaint = p; Note(L"on paint"); }
-void OnConsoleMessage(Wke::View, Wke::ConsoleMessageCallback, void*) { Note(L"on console"); }
-void OnDocumentReady(Wke::View view, Wke::DocumentReadyCallback cb, void* p) { ViewOf(view)->pfnReady = cb; ViewOf(view)->pReady = p; Note(L"on ready"); }
-void OnLoadingFinish(Wke::View view, Wke::LoadingFinishCallback cb, void* p) { ViewOf(view)->pfnFinish = cb; ViewOf(view)->pFinish = p; Note(L"on finish"); }
-void LoadURLW(Wke::View, const wchar_t* psz) { Note(std::wstring(L"loadurl ") + psz); }
-void LoadHTMLW(Wke::View, const wchar_t* psz) { Note(std::wstring(L"loadhtml ") + psz); }
-void LoadFileW(Wke::View, const wchar_t* psz) { Note(std::wstring(L"loadfile ") + psz); }
-void StopLoading(Wke::View) { Note(L"stop"); }
-void Reload(Wke::View) { Note(L"reload"); }
-bool CanGoBack(Wke::View) { Note(L"cangoback"); return true; }
-bool GoBack(Wke::View) { Note(L"goback"); return true; }
-bool CanGoForward(Wke::View) { Note(L"cangoforward"); return false; }
-bool GoForward(Wke::View) { Note(L"goforward"); return false; }
-void Resize(Wke::View view, int w, int h)
+void DestroyWebView(wkeWebView) { Note(L"destroy"); }
+void SetTransparent(wkeWebView view, bool b) { ViewOf(view)->bTransparent = b; Note(std::wstring(L"transparent ") + (b ? L"1" : L"0")); }
+void SetHostWindow(wkeWebView, HWND) { Note(L"host"); }
+void OnTitleChanged(wkeWebView view, wkeTitleChangedCallback cb, void* p) { ViewOf(view)->pfnTitle = cb; ViewOf(view)->pTitle = p; Note(L"on title"); }
+void OnURLChanged(wkeWebView view, wkeURLChangedCallback cb, void* p) { ViewOf(view)->pfnUrl = cb; ViewOf(view)->pUrl = p; Note(L"on url"); }
+void OnNavigation(wkeWebView view, wkeNavigationCallback cb, void* p) { ViewOf(view)->pfnNavigation = cb; ViewOf(view)->pNavigation = p; Note(L"on navigation"); }
+void OnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback cb, void* p) { ViewOf(view)->pfnPaint = cb; ViewOf(view)->pPaint = p; Note(L"on paint"); }
+void OnConsoleMessage(wkeWebView, wkeConsoleMessageCallback, void*) { Note(L"on console"); }
+void OnDocumentReady(wkeWebView view, wkeDocumentReadyCallback cb, void* p) { ViewOf(view)->pfnReady = cb; ViewOf(view)->pReady = p; Note(L"on ready"); }
+void OnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback cb, void* p) { ViewOf(view)->pfnFinish = cb; ViewOf(view)->pFinish = p; Note(L"on finish"); }
+void LoadURLW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadurl ") + psz); }
+void LoadHTMLW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadhtml ") + psz); }
+void LoadFileW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadfile ") + psz); }
+bool StopLoading(wkeWebView) { Note(L"stop"); return true; }
+bool Reload(wkeWebView) { Note(L"reload"); return true; }
+bool CanGoBack(wkeWebView) { Note(L"cangoback"); return true; }
+bool GoBack(wkeWebView) { Note(L"goback"); return true; }
+bool CanGoForward(wkeWebView) { Note(L"cangoforward"); return false; }
+bool GoForward(wkeWebView) { Note(L"goforward"); return false; }
+void Resize(wkeWebView view, int w, int h)
 {
     ViewOf(view)->nWidth = w;
     ViewOf(view)->nHeight = h;
     ViewOf(view)->bDirty = true;
     Note(L"resize " + std::to_wstring(w) + L" " + std::to_wstring(h));
 }
-void SetDirty(Wke::View view, bool b) { ViewOf(view)->bDirty = b; }
-bool IsDirty(Wke::View view) { return ViewOf(view)->bDirty; }
-void Paint2(Wke::View view, void* bits, int)
+void SetDirty(wkeWebView view, bool b) { ViewOf(view)->bDirty = b; }
+bool IsDirty(wkeWebView view) { return ViewOf(view)->bDirty; }
+void Paint2(wkeWebView view, void* bits, int)
 {
     View* pView = ViewOf(view);
     const COLORREF cr = pView->crFill;
@@ -94,29 +99,29 @@ void Paint2(Wke::View view, void* bits, int)
     pView->bDirty = false;
     Note(L"paint");
 }
-bool FireMouseEvent(Wke::View, unsigned int message, int x, int y, unsigned int flags)
+bool FireMouseEvent(wkeWebView, unsigned int message, int x, int y, unsigned int flags)
 {
     Note(L"mouse " + Hex(message) + L" " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + Hex(flags));
     return true;
 }
-bool FireContextMenuEvent(Wke::View, int x, int y, unsigned int) { Note(L"menu " + std::to_wstring(x) + L" " + std::to_wstring(y)); return true; }
-bool FireMouseWheelEvent(Wke::View, int x, int y, int delta, unsigned int)
+bool FireContextMenuEvent(wkeWebView, int x, int y, unsigned int) { Note(L"menu " + std::to_wstring(x) + L" " + std::to_wstring(y)); return true; }
+bool FireMouseWheelEvent(wkeWebView, int x, int y, int delta, unsigned int)
 {
     Note(L"wheel " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + std::to_wstring(delta));
     return true;
 }
-bool FireKeyUpEvent(Wke::View, unsigned int key, unsigned int, bool) { Note(L"keyup " + Hex(key)); return true; }
-bool FireKeyDownEvent(Wke::View, unsigned int key, unsigned int flags, bool) { Note(L"keydown " + Hex(key) + L" " + Hex(flags)); return true; }
+bool FireKeyUpEvent(wkeWebView, unsigned int key, unsigned int, bool) { Note(L"keyup " + Hex(key)); return true; }
+bool FireKeyDownEvent(wkeWebView, unsigned int key, unsigned int flags, bool) { Note(L"keydown " + Hex(key) + L" " + Hex(flags)); return true; }
 // Unhandled, as a page without a text field answers: the default handling comes next.
-bool FireKeyPressEvent(Wke::View, unsigned int ch, unsigned int, bool) { Note(L"press " + Hex(ch)); return false; }
-void SetFocus(Wke::View) { Note(L"focus"); }
-void KillFocus(Wke::View) { Note(L"killfocus"); }
-Wke::CaretRect GetCaretRect(Wke::View) { return Wke::CaretRect { 0, 0, 0, 0 }; }
-const wchar_t* GetStringW(Wke::String s) { return static_cast<const wchar_t*>(s); }
+bool FireKeyPressEvent(wkeWebView, unsigned int ch, unsigned int, bool) { Note(L"press " + Hex(ch)); return false; }
+void SetFocus(wkeWebView) { Note(L"focus"); }
+void KillFocus(wkeWebView) { Note(L"killfocus"); }
+wkeRect GetCaretRect(wkeWebView) { return wkeRect { 0, 0, 0, 0 }; }
+const wchar_t* GetStringW(wkeString s) { return reinterpret_cast<const wchar_t*>(s); }
 
-Wke::String Str(const std::wstring& str)
+wkeString Str(const std::wstring& str)
 {
-    return const_cast<wchar_t*>(str.c_str());
+    return reinterpret_cast<wkeString>(const_cast<wchar_t*>(str.c_str()));
 }
 
 } // namespace
@@ -196,31 +201,31 @@ int ViewCount() { return static_cast<int>(Get().views.size()); }
 
 bool RaiseNavigation(View* pView, const std::wstring& strUrl)
 {
-    return pView->pfnNavigation(pView, pView->pNavigation, 0, Str(strUrl));
+    return pView->pfnNavigation(Handle(pView), pView->pNavigation, WKE_NAVIGATION_TYPE_LINKCLICK, Str(strUrl));
 }
 
 void RaiseUrlChanged(View* pView, const std::wstring& strUrl)
 {
-    pView->pfnUrl(pView, pView->pUrl, Str(strUrl));
+    pView->pfnUrl(Handle(pView), pView->pUrl, Str(strUrl));
 }
 
 void RaiseTitleChanged(View* pView, const std::wstring& strTitle)
 {
-    pView->pfnTitle(pView, pView->pTitle, Str(strTitle));
+    pView->pfnTitle(Handle(pView), pView->pTitle, Str(strTitle));
 }
 
 void RaiseDocumentReady(View* pView, void* pValue)
 {
-    pView->pfnReady(pView, pView->pReady, pValue);
+    pView->pfnReady(Handle(pView), pView->pReady, pValue);
 }
 
 void RaiseLoadingFinished(View* pView, const std::wstring& strUrl, int nResult, const std::wstring& strReason)
 {
-    pView->pfnFinish(pView, pView->pFinish, Str(strUrl), nResult, Str(strReason));
+    pView->pfnFinish(Handle(pView), pView->pFinish, Str(strUrl), static_cast<wkeLoadingResult>(nResult), Str(strReason));
 }
 
 void RaisePaintUpdated(View* pView, int x, int y, int cx, int cy)
 {
-    pView->pfnPaint(pView, pView->pPaint, nullptr, x, y, cx, cy);
+    pView->pfnPaint(Handle(pView), pView->pPaint, nullptr, x, y, cx, cy);
 }
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 #include <string>
 #include <vector>
 
@@ -15,17 +15,17 @@ struct View
     COLORREF crFill { RGB(0x20, 0x80, 0xE0) };
     int nWidth { 0 };
     int nHeight { 0 };
-    Wke::TitleChangedCallback pfnTitle { nullptr };
+    wkeTitleChangedCallback pfnTitle { nullptr };
     void* pTitle { nullptr };
-    Wke::URLChangedCallback pfnUrl { nullptr };
+    wkeURLChangedCallback pfnUrl { nullptr };
     void* pUrl { nullptr };
-    Wke::NavigationCallback pfnNavigation { nullptr };
+    wkeNavigationCallback pfnNavigation { nullptr };
     void* pNavigation { nullptr };
-    Wke::PaintUpdatedCallback pfnPaint { nullptr };
+    wkePaintUpdatedCallback pfnPaint { nullptr };
     void* pPaint { nullptr };
-    Wke::DocumentReadyCallback pfnReady { nullptr };
+    wkeDocumentReadyCallback pfnReady { nullptr };
     void* pReady { nullptr };
-    Wke::LoadingFinishCallback pfnFinish { nullptr };
+    wkeLoadingFinishCallback pfnFinish { nullptr };
     void* pFinish { nullptr };
 };
 

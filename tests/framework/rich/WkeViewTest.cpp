@@ -8,7 +8,7 @@
 #include "WkeStandIn.h"
 #include "framework/DuiDefines.h"
 #include "framework/rich/CDuiWkeView.h"
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 #include "framework/runtime/DuiSystem.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         WkeStandIn::Reset();
-        m_pLibrary = std::make_unique<CWkeLibrary>(WkeStandIn::MakeApi());
+        m_pLibrary = std::make_unique<CWkeLoader>(WkeStandIn::MakeApi());
         m_hOwner = ::CreateWindowExW(0, L"STATIC", L"web view owner", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 80, 80,
             kWidth + 2 * kLeft + 40, kHeight + 2 * kTop + 60, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, m_hOwner);
@@ -114,7 +114,7 @@ protected:
         ASSERT_TRUE(DialogTestKit::PumpUntilPainted(m_pView->GetViewWindow()));
     }
 
-    std::unique_ptr<CWkeLibrary> m_pLibrary;
+    std::unique_ptr<CWkeLoader> m_pLibrary;
     HWND m_hOwner { nullptr };
     RecordingParent m_parent;
     std::unique_ptr<CDuiWkeView> m_pView;
@@ -456,11 +456,11 @@ TEST(WkeLibrary, StartsOnceFromTheFirstViewAndFinalisesOnlyWhatItStarted)
     DialogTestKit::StartFramework();
     WkeStandIn::Reset();
     {
-        CWkeLibrary unused(WkeStandIn::MakeApi());
+        CWkeLoader unused(WkeStandIn::MakeApi());
         unused.Finalize();
         EXPECT_EQ(0, WkeStandIn::FinalizeCount()) << "a library no view started was finalised";
     }
-    CWkeLibrary library(WkeStandIn::MakeApi());
+    CWkeLoader library(WkeStandIn::MakeApi());
     {
         CDuiWkeView first(nullptr, nullptr, library);
         CDuiWkeView second(nullptr, nullptr, library);
@@ -490,7 +490,7 @@ TEST(WkeLibrary, AbsentOrShortOfAnExportTheControlMakesAndDrawsNothing)
         CString(szSystem) + L"\\kernel32.dll" };
     HWND hOwner = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     for (const CString& strPath : paths) {
-        CWkeLibrary library(strPath);
+        CWkeLoader library(strPath);
         EXPECT_EQ(nullptr, library.GetApi()) << strPath.GetString();
         {
             CDuiWkeView view(hOwner, nullptr, library);

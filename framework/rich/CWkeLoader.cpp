@@ -1,6 +1,5 @@
-#include "framework/rich/CWkeLibrary.h"
+#include "framework/rich/CWkeLoader.h"
 #include "framework/runtime/DuiSystem.h"
-#include <vector>
 
 namespace {
 
@@ -65,27 +64,27 @@ bool ResolveAll(HMODULE hModule, Wke::Api& api)
 
 // construction
 
-CWkeLibrary::CWkeLibrary(const CString& strPath) : m_strPath(strPath)
+CWkeLoader::CWkeLoader(const CString& strPath) : m_strPath(strPath)
 {
 }
 
-CWkeLibrary::CWkeLibrary(const Wke::Api& api) : m_api(api), m_bTried(true), m_bLoaded(true)
+CWkeLoader::CWkeLoader(const Wke::Api& api) : m_api(api), m_bTried(true), m_bLoaded(true)
 {
 }
 
 // A loaded library stays in the process: its worker threads may outlive the last view,
 // and a module unloaded under them would take their code away.
-CWkeLibrary::~CWkeLibrary() = default;
+CWkeLoader::~CWkeLoader() = default;
 
-CWkeLibrary& CWkeLibrary::Shared()
+CWkeLoader& CWkeLoader::Shared()
 {
-    static CWkeLibrary library(DuiSystem::GetExePath() + L"wke.dll");
+    static CWkeLoader library(DuiSystem::GetExePath() + L"wke.dll");
     return library;
 }
 
 // attributes
 
-const Wke::Api* CWkeLibrary::GetApi()
+const Wke::Api* CWkeLoader::GetApi()
 {
     if (!m_bTried) {
         m_bTried = true;
@@ -96,21 +95,21 @@ const Wke::Api* CWkeLibrary::GetApi()
 
 // operations
 
-bool CWkeLibrary::Initialize()
+bool CWkeLoader::Initialize()
 {
     const Wke::Api* pApi = GetApi();
     if (!pApi || m_bFinalized)
         return false;
     if (!m_bInitialized) {
         pApi->Initialize();
-        const std::vector<unsigned char> settings(Wke::kSettingsSize, 0);
-        pApi->Configure(settings.data());
+        const wkeSettings settings {};
+        pApi->Configure(&settings);
         m_bInitialized = true;
     }
     return true;
 }
 
-void CWkeLibrary::Finalize()
+void CWkeLoader::Finalize()
 {
     if (!m_bInitialized || m_bFinalized)
         return;
@@ -118,7 +117,7 @@ void CWkeLibrary::Finalize()
     m_api.Finalize();
 }
 
-bool CWkeLibrary::Load()
+bool CWkeLoader::Load()
 {
     HMODULE hModule = ::LoadLibraryExW(m_strPath.GetString(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!hModule) {
