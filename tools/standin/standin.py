@@ -47,7 +47,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import feedback
 import peers
 
-API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records"}
+API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
 MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
               "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https"}
 DEMO_ACCOUNT = "demo"
@@ -212,6 +212,8 @@ def make_handler(standin, secure):
                     return self.send(status, page, "text/html; charset=utf-8")
             if api.startswith("/files/") or api.startswith("/tree/"):
                 return self.serve_file(api, modes)
+            if api.startswith("/web/") and self.command == "GET":
+                return self.serve_page(api)
             if self.command != "POST":
                 return self.send(405, "", "text/plain")
             if "malformed" in modes:
@@ -269,6 +271,19 @@ def make_handler(standin, secure):
                 self.wfile.flush()
                 return self.drop()
             return self.send(200, content, "application/octet-stream")
+
+        # The pages a web view shows: served with their content types, unlike the files above.
+        def serve_page(self, api):
+            name = urllib.parse.unquote(urllib.parse.urlsplit(api).path[len("/web/"):])
+            root = os.path.realpath(os.path.join(standin.data, "web"))
+            path = os.path.realpath(os.path.join(root, name))
+            if not path.startswith(root + os.sep) or not os.path.isfile(path):
+                return self.send(404, "<html><body>not found</body></html>", "text/html; charset=utf-8")
+            types = {".html": "text/html; charset=utf-8", ".png": "image/png", ".gif": "image/gif",
+                     ".jpg": "image/jpeg", ".css": "text/css; charset=utf-8"}
+            with open(path, "rb") as f:
+                content = f.read()
+            return self.send(200, content, types.get(os.path.splitext(path)[1], "application/octet-stream"))
 
     return Handler
 

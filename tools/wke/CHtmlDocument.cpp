@@ -175,13 +175,14 @@ CHtmlDocument::CHtmlDocument(const std::wstring& html)
 
 CHtmlNode* CHtmlDocument::OpenElement(CHtmlNode* current, std::unique_ptr<CHtmlNode> element)
 {
-    // An element that cannot nest in an open one closes it first (the next <li>, <td>, <p>...).
-    for (CHtmlNode* open = current; open && open->parent != &m_root && !IsScopeBoundary(open->tag); open = open->parent) {
-        if (ClosesImplicitly(element->tag, open->tag)) {
-            current = open->parent;
-            break;
-        }
-    }
+    // An element that cannot nest in an open one closes it first (the next <li>, <td>, <p>...),
+    // and with it what is open inside it: a <tr> closes the cell and the row before it.
+    CHtmlNode* closed = nullptr;
+    for (CHtmlNode* open = current; open && open->parent != &m_root && !IsScopeBoundary(open->tag); open = open->parent)
+        if (ClosesImplicitly(element->tag, open->tag))
+            closed = open;
+    if (closed)
+        current = closed->parent;
     element->parent = current;
     current->children.push_back(std::move(element));
     return current->children.back().get();

@@ -167,6 +167,25 @@ void CPageLayout::Layout(int width, const ImageSize& imageSize)
     m_nHeight = LayoutBlock(m_document.Body(), bodyWithoutFill, 0, 0, std::max(width, 1), true, nullptr);
 }
 
+// The borders of a box, top, right, bottom and left, those drawn, in this order.
+void CPageLayout::AddBorders(const CComputedStyle& style, const RECT& box)
+{
+    const RECT sides[4] = {
+        { box.left, box.top, box.right, box.top + style.border[0] },
+        { box.right - style.border[1], box.top, box.right, box.bottom },
+        { box.left, box.bottom - style.border[2], box.right, box.bottom },
+        { box.left, box.top, box.left + style.border[3], box.bottom },
+    };
+    for (int i = 0; i < 4; ++i)
+        if (style.border[i] > 0) {
+            CDrawItem border;
+            border.kind = CDrawItem::Fill;
+            border.colour = style.borderColor;
+            border.rc = sides[i];
+            m_items.push_back(border);
+        }
+}
+
 int CPageLayout::LayoutBlock(const CHtmlNode& node, const CComputedStyle& style, int x, int y, int width, bool emit,
     int* pUsedWidth)
 {
@@ -227,20 +246,7 @@ int CPageLayout::LayoutBlock(const CHtmlNode& node, const CComputedStyle& style,
     if (emit) {
         if (style.background != CLR_INVALID)
             m_items[background].rc = { boxLeft, top, boxLeft + boxWidth, bottom };
-        const RECT sides[4] = {
-            { boxLeft, top, boxLeft + boxWidth, top + style.border[0] },
-            { boxLeft + boxWidth - style.border[1], top, boxLeft + boxWidth, bottom },
-            { boxLeft, bottom - style.border[2], boxLeft + boxWidth, bottom },
-            { boxLeft, top, boxLeft + style.border[3], bottom },
-        };
-        for (int i = 0; i < 4; ++i)
-            if (style.border[i] > 0) {
-                CDrawItem border;
-                border.kind = CDrawItem::Fill;
-                border.colour = style.borderColor;
-                border.rc = sides[i];
-                m_items.push_back(border);
-            }
+        AddBorders(style, { boxLeft, top, boxLeft + boxWidth, bottom });
     }
     if (pUsedWidth) {
         int used = line.maxLineWidth;
@@ -426,9 +432,11 @@ void CPageLayout::AddReplaced(const CHtmlNode& node, const CComputedStyle& style
     } else if (const std::wstring* value = node.Attribute(L"value")) {
         input.value = *value;
     }
-    m_inputs.push_back(input);
+    // Only the layout that draws counts the inputs; the measuring ones of tables do not.
+    if (emit)
+        m_inputs.push_back(input);
     piece.item.kind = CDrawItem::Input;
-    piece.item.input = static_cast<int>(index);
+    piece.item.input = emit ? static_cast<int>(index) : -1;
     const bool box = type == L"checkbox" || type == L"radio";
     piece.width = box ? 13 : (style.width.unit == CLength::Px ? style.width.value : (area ? 200 : 150));
     piece.height = box ? 13 : (style.height.unit == CLength::Px ? style.height.value : textHeight * (area ? 3 : 1) + 6);
@@ -541,7 +549,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
             fill.colour = row.style.background;
             m_items.push_back(fill);
         }
-        struct CPlaced { size_t first; size_t fill; int height; int left; int width; };
+        struct CPlaced { size_t first; int height; };
         std::vector<CPlaced> placed;
         int rowHeight = 0;
         for (const CCell& cell : row.cells) {
@@ -557,7 +565,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
             content.width = CLength();
             const size_t first = m_items.size();
             const int height = LayoutBlock(*cell.node, content, cellLeft, rowTop, cellWidth, emit, nullptr);
-            placed.push_back({ first, first, height, cellLeft, cellWidth });
+            placed.push_back({ first, height });
             rowHeight = std::max(rowHeight, height);
         }
         if (row.style.height.unit == CLength::Px)
@@ -569,22 +577,26 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
                 const size_t end = i + 1 < placed.size() ? placed[i + 1].first : m_items.size();
                 const int dy = (rowHeight - placed[i].height) / 2;
                 const CComputedStyle& cellStyle = row.cells[i].style;
-                for (size_t k = placed[i].first; k < end; ++k) {
-                    CDrawItem& item = m_items[k];
-                    const bool ownFill = item.kind == CDrawItem::Fill && item.rc.left == placed[i].left
-                        && item.rc.top == rowTop && item.rc.right == placed[i].left + placed[i].width;
-                    const bool ownBottom = item.kind == CDrawItem::Fill && item.rc.bottom == rowTop + placed[i].height
-                        && item.rc.bottom - item.rc.top == cellStyle.border[2] && cellStyle.border[2] > 0;
-                    const bool ownSide = item.kind == CDrawItem::Fill && item.rc.top == rowTop
-                        && item.rc.bottom == rowTop + placed[i].height
-                        && (item.rc.left == placed[i].left || item.rc.right == placed[i].left + placed[i].width);
-                    if (ownBottom) {
-                        ::OffsetRect(&item.rc, 0, rowHeight - placed[i].height);
-                    } else if (ownFill || ownSide) {
-                        item.rc.bottom = rowTop + rowHeight;
-                    } else {
-                        ::OffsetRect(&item.rc, 0, dy);
-                    }
+                // The cell's own fill comes first and its borders (top, right, bottom, left, those
+                // drawn) last; everything between is its content.
+                size_t contentEnd = end;
+                int bordersDrawn = 0;
+                for (int side = 0; side < 4; ++side)
+                    bordersDrawn += cellStyle.border[side] > 0 ? 1 : 0;
+                contentEnd = end - std::min<size_t>(bordersDrawn, end - placed[i].first);
+                size_t k = placed[i].first;
+                if (cellStyle.background != CLR_INVALID && k < contentEnd)
+                    m_items[k++].rc.bottom = rowTop + rowHeight;
+                for (; k < contentEnd; ++k)
+                    ::OffsetRect(&m_items[k].rc, 0, dy);
+                for (int side = 0; side < 4 && k < end; ++side) {
+                    if (cellStyle.border[side] <= 0)
+                        continue;
+                    RECT& rc = m_items[k++].rc;
+                    if (side == 2)
+                        ::OffsetRect(&rc, 0, rowHeight - placed[i].height);
+                    else if (side != 0)
+                        rc.bottom = rowTop + rowHeight;
                 }
             }
             if (row.style.background != CLR_INVALID)
@@ -596,19 +608,7 @@ int CPageLayout::LayoutTable(const CHtmlNode& node, const CComputedStyle& style,
     if (emit) {
         if (style.background != CLR_INVALID)
             m_items[background].rc = { left, top, left + tableWidth, bottom };
-        const RECT sides[4] = {
-            { left, top, left + tableWidth, top + style.border[0] },
-            { left + tableWidth - style.border[1], top, left + tableWidth, bottom },
-            { left, bottom - style.border[2], left + tableWidth, bottom },
-            { left, top, left + style.border[3], bottom },
-        };
-        for (int i = 0; i < 4; ++i)
-            if (style.border[i] > 0) {
-                CDrawItem border;
-                border.colour = style.borderColor;
-                border.rc = sides[i];
-                m_items.push_back(border);
-            }
+        AddBorders(style, { left, top, left + tableWidth, bottom });
     }
     return bottom + style.margin[2] - y;
 }

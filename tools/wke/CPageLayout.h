@@ -62,6 +62,7 @@ private:
     void AddReplaced(const CHtmlNode& node, const CComputedStyle& style, CLineBuilder& line, bool emit, int link);
     int LayoutTable(const CHtmlNode& node, const CComputedStyle& style, int x, int y, int width, bool emit,
         int* pUsedWidth);
+    void AddBorders(const CComputedStyle& style, const RECT& box);
     int LinkIndex(const CHtmlNode& anchor, bool emit);
     int ImageIndex(const std::wstring& source);
     int FontOf(const CComputedStyle& style);

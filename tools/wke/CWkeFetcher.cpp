@@ -202,14 +202,20 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         result.contentType = type;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    // The reason a person reads first, then the network library's own words.
+    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
     if (transfer.tooLarge)
-        result.error = L"the answer is too large";
-    else if (code == CURLE_ABORTED_BY_CALLBACK)
-        result.error = L"stopped";
+        result.error = L"\x7DB2\x9801\x904E\x5927";  // the page is too large
+    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
+        result.error = L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        result.error = L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
+    else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
+        result.error = L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
     else if (code != CURLE_OK)
-        result.error = FromUtf8(message[0] ? message : curl_easy_strerror(code));
+        result.error = L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
     else if (result.status >= 400)
-        result.error = L"the server answered HTTP " + std::to_wstring(result.status);
+        result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
     curl_easy_cleanup(curl);
 }
 
@@ -217,7 +223,7 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
 {
     FILE* file = _wfopen(job.url.c_str(), L"rb");
     if (!file) {
-        result.error = L"the file cannot be opened";
+        result.error = L"\x7121\x6CD5\x958B\x555F\x6A94\x6848";  // the file cannot be opened
         return;
     }
     char buffer[65536];
@@ -226,6 +232,17 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
         result.body.append(buffer, n);
     std::fclose(file);
     result.status = 200;
+    // A file's type from its extension, as a server would send it.
+    static const struct { const wchar_t* extension; const char* type; } kTypes[] = {
+        { L".png", "image/png" }, { L".jpg", "image/jpeg" }, { L".jpeg", "image/jpeg" }, { L".gif", "image/gif" },
+        { L".bmp", "image/bmp" }, { L".txt", "text/plain" },
+    };
+    const size_t dot = job.url.rfind(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : job.url.substr(dot);
+    result.contentType = "text/html";
+    for (const auto& known : kTypes)
+        if (_wcsicmp(extension.c_str(), known.extension) == 0)
+            result.contentType = known.type;
 }
 
 void CWkeFetcher::Decode(CFetchResult& result)

@@ -13,6 +13,7 @@
 namespace {
 
 const UINT kFetched = WM_APP + 1;
+const UINT kFreeRetired = WM_APP + 2;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
 
 HMODULE SelfModule()
@@ -29,6 +30,14 @@ CWkeLibrary& CWkeLibrary::Instance()
 {
     static CWkeLibrary library;
     return library;
+}
+
+// Reached only when the program ends without finalising the library: its worker threads have
+// ended with the process already, and joining them while the loader holds its lock could hang.
+CWkeLibrary::~CWkeLibrary()
+{
+    if (m_bInitialised)
+        (void)m_fetcher.release();
 }
 
 CWkeView* CWkeLibrary::Find(void* handle) const
@@ -75,6 +84,7 @@ void CWkeLibrary::Finalise()
     for (CWkeView* view : m_views)
         delete view;
     m_views.clear();
+    m_retired.clear();
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
     MSG message;
@@ -92,23 +102,36 @@ CWkeView* CWkeLibrary::CreateView()
 {
     if (!Initialise())
         return nullptr;
-    CWkeView* view = new CWkeView(*m_fetcher, m_programFolder);
+    CWkeView* view = new CWkeView(*m_fetcher, m_programFolder, ++m_nLastViewId);
     m_views.insert(view);
     return view;
 }
 
+// A view may be destroyed from inside one of its own callbacks (a parent that closes on the
+// loading-finished event): its handle is dead at once and it raises nothing more, but the
+// object is freed only from the message loop, after the call that raised the callback is over.
 void CWkeLibrary::DestroyView(CWkeView* view)
 {
-    if (m_views.erase(view))
-        delete view;
+    if (!m_views.erase(view))
+        return;
+    view->Retire();
+    m_retired.emplace_back(view);
+    ::PostMessageW(m_hWnd, kFreeRetired, 0, 0);
 }
 
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kFreeRetired) {
+        Instance().m_retired.clear();
+        return 0;
+    }
     if (message != kFetched)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     std::unique_ptr<CFetchResult> result(reinterpret_cast<CFetchResult*>(lParam));
-    if (CWkeView* view = Instance().Find(reinterpret_cast<void*>(result->view)))
-        view->OnFetched(std::move(result));
+    for (CWkeView* view : Instance().m_views)
+        if (view->Id() == result->view) {
+            view->OnFetched(std::move(result));
+            break;
+        }
     return 0;
 }

@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CWkeFetcher;
 class CWkeView;
@@ -30,6 +32,7 @@ public:
 
 private:
     CWkeLibrary() = default;
+    ~CWkeLibrary();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     // state
@@ -39,4 +42,6 @@ private:
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;
     std::set<CWkeView*> m_views;
+    uintptr_t m_nLastViewId { 0 };
+    std::vector<std::unique_ptr<CWkeView>> m_retired;  // destroyed, freed once no call of theirs runs
 };

@@ -91,10 +91,23 @@ std::wstring NormalisePath(const std::wstring& url)
     return url.substr(0, pathStart) + joined + url.substr(pathEnd);
 }
 
+// A 32-bit top-down DIB section; its pixels through pBits.
+HBITMAP CreateDib32(int width, int height, void** pBits)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
+}
+
 } // namespace
 
-CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder)
-    : m_fetcher(fetcher), m_programFolder(programFolder), m_fonts(new CPageFonts)
+CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_fonts(new CPageFonts)
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -110,6 +123,18 @@ CWkeView::~CWkeView()
     }
     if (m_hBitmap)
         ::DeleteObject(m_hBitmap);
+}
+
+void CWkeView::Retire()
+{
+    m_fetcher.Cancel(Id(), UINT_MAX);
+    m_title = {};
+    m_urlChanged = {};
+    m_navigation = {};
+    m_paintUpdated = {};
+    m_console = {};
+    m_documentReady = {};
+    m_loadingFinish = {};
 }
 
 void CWkeView::FreeImages()
@@ -208,6 +233,16 @@ void CWkeView::LoadUrl(const std::wstring& url)
     Navigate(url, WKE_NAVIGATION_TYPE_OTHER, EHistory::Push, -1);
 }
 
+void CWkeView::LoadFile(const std::wstring& path)
+{
+    if (StartsWithNoCase(path, L"file://")) {
+        LoadUrl(path);
+        return;
+    }
+    const bool full = (path.size() >= 2 && path[1] == L':') || path.compare(0, 2, L"\\\\") == 0;
+    LoadUrl(L"file:///" + (full ? path : m_programFolder + path));
+}
+
 void CWkeView::Navigate(const std::wstring& input, wkeNavigationType type, EHistory history, int target)
 {
     std::wstring url, path;
@@ -294,13 +329,13 @@ bool CWkeView::Stop()
     m_nPendingImages = 0;
     if (m_bLoadingPage) {
         m_bLoadingPage = false;
-        static const std::wstring reason = L"stopped";
+        static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
         if (m_loadingFinish.callback)
             m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_pendingUrl), WKE_LOADING_CANCELED,
                 String(reason));
         return true;
     }
-    Finish(WKE_LOADING_CANCELED, L"stopped");
+    Finish(WKE_LOADING_CANCELED, L"\x5DF2\x505C\x6B62");
     return true;
 }
 
@@ -315,7 +350,16 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             std::wstring url = m_pendingUrl;
             if (result->finalUrl != result->url)
                 url = result->finalUrl;  // redirected
-            Commit(url, CHtmlDocument::DecodeBytes(result->body, result->contentType), false, std::wstring());
+            // A picture or plain text addressed directly is shown as a page of its own.
+            const std::string& type = result->contentType;
+            std::wstring page;
+            if (type.compare(0, 6, "image/") == 0)
+                page = L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>";
+            else if (type.compare(0, 10, "text/plain") == 0)
+                page = L"<pre>" + EscapeHtml(CHtmlDocument::DecodeBytes(result->body, type)) + L"</pre>";
+            else
+                page = CHtmlDocument::DecodeBytes(result->body, type);
+            Commit(url, page, false, std::wstring());
         } else {
             const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
                 L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
@@ -330,14 +374,7 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
         CImage& image = entry.second;
         image.failed = !result->error.empty() || result->width <= 0;
         if (!image.failed) {
-            BITMAPINFO info {};
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = result->width;
-            info.bmiHeader.biHeight = -result->height;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            image.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &image.bits, nullptr, 0);
+            image.bitmap = CreateDib32(result->width, result->height, &image.bits);
             if (image.bitmap && image.bits) {
                 std::memcpy(image.bits, result->pixels.data(), result->pixels.size() * 4);
                 image.width = result->width;
@@ -446,15 +483,8 @@ void CWkeView::Resize(int width, int height)
     m_hBitmap = nullptr;
     m_pBits = nullptr;
     if (width > 0 && height > 0) {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        m_hBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_hBitmap = CreateDib32(width, height, &bits);
         if (m_hBitmap && bits) {
             m_pBits = static_cast<uint32_t*>(bits);
             m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);

@@ -19,13 +19,14 @@ struct CFetchResult;
 class CWkeView {
 public:
     // construction
-    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder);
+    // id: the view's number for its fetches, never used twice in a process.
+    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id);
     ~CWkeView();
     CWkeView(const CWkeView&) = delete;
     CWkeView& operator=(const CWkeView&) = delete;
 
     wkeWebView Handle() { return reinterpret_cast<wkeWebView>(this); }
-    uintptr_t Id() const { return reinterpret_cast<uintptr_t>(this); }
+    uintptr_t Id() const { return m_nId; }
 
     // attributes
     void SetTransparent(bool transparent) { m_bTransparent = transparent; }
@@ -46,6 +47,8 @@ public:
     // operations
     void LoadUrl(const std::wstring& url);
     void LoadHtml(const std::wstring& html);
+    // A path relative to the program's folder, a full path or a file:// address.
+    void LoadFile(const std::wstring& path);
     bool Stop();
     bool Reload();
     bool CanGoBack() const { return m_nHistory > 0; }
@@ -59,6 +62,8 @@ public:
     bool FireKeyDown(unsigned key);
     bool FireKeyPress(unsigned ch);
     void SetFocus(bool focused);
+    // The view's handle is gone: it raises no more events and fetches nothing more.
+    void Retire();
     // A fetch of this view has finished (on the thread of the message window).
     void OnFetched(std::unique_ptr<CFetchResult> result);
     // Texts that must outlive a callback.
@@ -97,6 +102,7 @@ private:
 
     // state
     CWkeFetcher& m_fetcher;
+    const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
     bool m_bTransparent { false };
     bool m_bDirty { false };

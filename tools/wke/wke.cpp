@@ -118,11 +118,8 @@ void WKE_CALL wkeLoadFileW(wkeWebView view, const wchar_t* fileName)
 {
     if (!fileName)
         return;
-    if (CWkeView* own = ViewOf(view)) {
-        const std::wstring name(fileName);
-        const bool address = name.compare(0, 7, L"file://") == 0;
-        own->LoadUrl(address ? name : L"file:///" + name);
-    }
+    if (CWkeView* own = ViewOf(view))
+        own->LoadFile(fileName);
 }
 
 bool WKE_CALL wkeStopLoading(wkeWebView view)
