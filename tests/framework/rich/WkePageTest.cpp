@@ -15,6 +15,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,16 @@ std::string Narrow(const std::wstring& strText)
     for (wchar_t ch : strText)
         strResult += ch < 0x80 ? static_cast<char>(ch) : '?';
     return strResult;
+}
+
+// The stand-in service's page over HTTPS (its port from the file the stand-in wrote).
+std::wstring StandInPage(const std::wstring& strPath)
+{
+    const std::string strPorts = TestFiles::ReadFile(TestFiles::FromHostPath(ZELO_STANDIN_PORTS));
+    const size_t nAt = strPorts.find("\"https\"");
+    const size_t nColon = nAt == std::string::npos ? nAt : strPorts.find(':', nAt);
+    const int nPort = nColon == std::string::npos ? 0 : std::atoi(strPorts.c_str() + nColon + 1);
+    return L"https://127.0.0.1:" + std::to_wstring(nPort) + strPath;
 }
 
 std::wstring FileUrl(const std::wstring& strPath)
@@ -246,6 +257,26 @@ TEST_F(WkePage, ALocalFileUnderTheSkinPathRaisesItsEventsInOrder)
     EXPECT_EQ(0, _wcsicmp(strUrl.c_str(), m_pView->GetUrl().GetString()));
 }
 
+TEST_F(WkePage, TheStandInsHttpsPageRaisesItsEventsInOrderAndShowsItsChineseTextAndImage)
+{
+    Open();
+    const std::wstring strUrl = StandInPage(L"/web/index.html");
+    m_pView->Navigate(strUrl.c_str());
+    ASSERT_TRUE(WaitFinished());
+    const std::vector<WPARAM> expected { WkeViewNotify::kNavigation, WkeViewNotify::kURLChanged,
+        WkeViewNotify::kTitleChanged, WkeViewNotify::kDocumentReady, WkeViewNotify::kLoadingFinished };
+    EXPECT_EQ(expected, m_recorder.Codes());
+    EXPECT_EQ(strUrl, m_recorder.Last(WkeViewNotify::kNavigation)->strText);
+    EXPECT_EQ(strUrl, m_recorder.Last(WkeViewNotify::kURLChanged)->strText);
+    EXPECT_EQ(L"市場公告", m_recorder.Last(WkeViewNotify::kTitleChanged)->strText);
+    EXPECT_EQ(0, m_recorder.Last(WkeViewNotify::kLoadingFinished)->nResult)
+        << Narrow(m_recorder.Last(WkeViewNotify::kLoadingFinished)->strReason);
+    // The picture once the image has come (it is fetched after the page).
+    ASSERT_TRUE(DialogTestKit::PumpUntilPictureSettled(ViewWindow()));
+    std::unique_ptr<DialogTestKit::Canvas> pPicture = DialogTestKit::CaptureWindow(m_pDialog->GetSafeHwnd());
+    EXPECT_TRUE(pPicture->SaveScreenshot(L"wkeview_standin_page.png"));
+}
+
 TEST_F(WkePage, AFailingAddressFinishesWithItsReasonAndShowsAnErrorPage)
 {
     Open();
@@ -253,7 +284,8 @@ TEST_F(WkePage, AFailingAddressFinishesWithItsReasonAndShowsAnErrorPage)
     {
         std::wstring strUrl;
     };
-    const Case cases[] = { { L"http://127.0.0.1:1/none.html" }, { L"file://wkepages/missing.html" } };
+    const Case cases[] = { { L"http://127.0.0.1:1/none.html" }, { L"file://wkepages/missing.html" },
+        { StandInPage(L"/status404/web/index.html") } };
     for (const Case& c : cases) {
         m_recorder.m_events.clear();
         m_pView->Navigate(c.strUrl.c_str());
