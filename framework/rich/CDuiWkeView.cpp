@@ -44,17 +44,6 @@ bool StartsWithNoCase(const std::wstring& strText, const wchar_t* pszPrefix)
     return strText.size() >= nLength && _wcsnicmp(strText.c_str(), pszPrefix, nLength) == 0;
 }
 
-int HexDigit(wchar_t ch)
-{
-    if (ch >= L'0' && ch <= L'9')
-        return ch - L'0';
-    if (ch >= L'a' && ch <= L'f')
-        return ch - L'a' + 10;
-    if (ch >= L'A' && ch <= L'F')
-        return ch - L'A' + 10;
-    return -1;
-}
-
 // "%E5%8F%B0" and the like, as the UTF-8 they stand for; empty when malformed.
 std::wstring PercentDecode(const std::wstring& strText)
 {
@@ -62,11 +51,9 @@ std::wstring PercentDecode(const std::wstring& strText)
     for (size_t i = 0; i < strText.size(); ++i) {
         const wchar_t ch = strText[i];
         if (ch == L'%') {
-            const int nHigh = i + 2 < strText.size() ? HexDigit(strText[i + 1]) : -1;
-            const int nLow = nHigh >= 0 ? HexDigit(strText[i + 2]) : -1;
-            if (nLow < 0)
+            if (i + 2 >= strText.size() || !std::iswxdigit(strText[i + 1]) || !std::iswxdigit(strText[i + 2]))
                 return std::wstring();
-            bytes += static_cast<char>(nHigh * 16 + nLow);
+            bytes += static_cast<char>(CDuiObject::HexStringToInt(strText.c_str() + i + 1, 2));
             i += 2;
         } else if (ch < 0x80) {
             bytes += static_cast<char>(ch);

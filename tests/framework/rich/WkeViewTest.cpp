@@ -165,10 +165,12 @@ TEST_F(WkeViewStandIn, ContentSetBeforePlacementLoadsWhenTheViewIsMadeAndTheUrlW
     for (const Case& c : cases) {
         WkeStandIn::Reset();
         MakeView();
-        if (c.pszUrl)
+        if (c.pszUrl) {
             EXPECT_EQ(S_FALSE, m_pView->SetAttribute(L"url", c.pszUrl, TRUE));
-        if (c.pszHtml)
+        }
+        if (c.pszHtml) {
             EXPECT_EQ(S_FALSE, m_pView->SetAttribute(L"html", c.pszHtml, TRUE));
+        }
         EXPECT_TRUE(WkeStandIn::CallsStartingWith(L"load").empty()) << "loaded before there was a view";
         EXPECT_FALSE(m_pView->IsCreated());
         Place();
@@ -353,6 +355,8 @@ TEST_F(WkeViewStandIn, NavigationIsLimitedToWebAddressesAndTheProgramsFiles)
         { strProgramUrl + L"pages/%E5%8F%B0%20a.html", true },
         { strProgram + L"pages\\quote.html", true },
         { strProgramUrl + L"../secret.html", false },
+        { strProgramUrl + L"%2E%2E/secret.html", false },
+        { strProgramUrl + L"pages/%ZZ.html", false },
         { strProgramUrl.substr(0, strProgramUrl.size() - 1) + L"x/other.html", false },
         { L"file:///C:/windows/win.ini", false },
         { L"file://server/share/page.html", false },
