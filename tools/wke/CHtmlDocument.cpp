@@ -66,7 +66,10 @@ std::string CharsetOf(const std::string& text)
     return lower.substr(begin, end - begin);
 }
 
-std::wstring FromCodePage(const std::string& bytes, UINT codePage)
+
+} // namespace
+
+std::wstring CHtmlDocument::FromCodePage(const std::string& bytes, UINT codePage)
 {
     if (bytes.empty())
         return std::wstring();
@@ -76,8 +79,6 @@ std::wstring FromCodePage(const std::string& bytes, UINT codePage)
         ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
     return text;
 }
-
-} // namespace
 
 std::wstring ToLower(std::wstring text)
 {

@@ -32,6 +32,7 @@ public:
     // Decodes the bytes of a page: the charset of the answer's Content-Type, else the one the
     // page declares in a <meta>, else UTF-8 (Big5 pages are read with code page 950).
     static std::wstring DecodeBytes(const std::string& bytes, const std::string& contentType);
+    static std::wstring FromCodePage(const std::string& bytes, unsigned codePage);
 
 private:
     void Parse(const std::wstring& html);

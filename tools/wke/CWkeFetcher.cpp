@@ -3,6 +3,8 @@
 
 #include "CWkeFetcher.h"
 
+#include "CHtmlDocument.h"
+
 #include <curl/curl.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -58,13 +60,7 @@ std::wstring ModuleFolder(HMODULE module)
 
 std::wstring CWkeFetcher::FromUtf8(const std::string& text)
 {
-    if (text.empty())
-        return std::wstring();
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
+    return CHtmlDocument::FromCodePage(text, CP_UTF8);
 }
 
 std::string CWkeFetcher::ToUtf8(const std::wstring& text)
