@@ -4,6 +4,8 @@
 #include "app/controls/CFunctionTabCtrl.h"
 #include "app/controls/CMFCDateTime.h"
 #include "app/controls/CMyView.h"
+#include "framework/rich/CDuiWkeView.h"
+#include "framework/rich/CWkeLoader.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/runtime/DuiSystem.h"
 #include <new>
@@ -59,11 +61,18 @@ CControlBase* CreateDateTimeControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pPar
     return new (std::nothrow) CDuiDateTimeCtrl(hWnd, pParent);
 }
 
-CControlBase* CreateWkeViewControl(LPCTSTR lpszTag, HWND /*hWnd*/, CDuiObject* /*pParent*/)
+CControlBase* CreateWkeViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
     if (!IsTag(lpszTag, WkeViewName()))
         return nullptr;
-    return nullptr;  // the web view is not part of this build yet; it has nothing to clean up
+    return new (std::nothrow) CDuiWkeView(hWnd, pParent);
+}
+
+// Run once when the framework releases its factories; a library that no view started (or
+// that is absent) is left alone.
+void CleanupWkeViewControl()
+{
+    CWkeLoader::Shared().Finalize();
 }
 
 void RegisterAppControlFactories(DuiSystem* pSystem)
@@ -76,7 +85,7 @@ void RegisterAppControlFactories(DuiSystem* pSystem)
         { FunctionButtonName, CreateFunctionButtonControl, nullptr },
         { FunctionTabName, CreateFunctionTabControl, nullptr },
         { DateTimeName, CreateDateTimeControl, nullptr },
-        { WkeViewName, CreateWkeViewControl, nullptr },
+        { WkeViewName, CreateWkeViewControl, CleanupWkeViewControl },
     };
     for (const DuiControlFactory& factory : factories)
         pSystem->AddControlFactory(new DuiControlFactory(factory));

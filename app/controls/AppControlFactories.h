@@ -15,6 +15,8 @@ CControlBase* CreateFunctionButtonControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject
 CControlBase* CreateFunctionTabControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 CControlBase* CreateDateTimeControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
 CControlBase* CreateWkeViewControl(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent);
+// The "wkeview" factory's clean-up: finalises the web-view library when a view started it.
+void CleanupWkeViewControl();
 
 // Adds the six factories to the framework instance, in their order.
 void RegisterAppControlFactories(DuiSystem* pSystem);

@@ -6,6 +6,8 @@
 #include "app/CZeloMainDlg.h"
 #include "app/controls/AppControlFactories.h"
 #include "app/controls/CMyView.h"
+#include "framework/rich/CDuiWkeView.h"
+#include "framework/rich/CWkeLoader.h"
 #include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
@@ -81,14 +83,36 @@ TEST_F(AppControlsTest, FactoriesMakeOnlyTheirOwnElementNames)
         { CreateMyViewControl, L"datetimectrl", false },
         { CreateDateTimeControl, L"datetimectrl", true },
         { CreateDateTimeControl, L"DateTimeCtrl", false },
-        { CreateWkeViewControl, L"wkeview", false },
+        { CreateWkeViewControl, L"wkeview", true },
+        { CreateWkeViewControl, L"WkeView", false },
     };
     for (const Case& c : cases) {
         std::unique_ptr<CControlBase> pControl(c.pfnCreate(c.pszTag, nullptr, nullptr));
         EXPECT_EQ(c.bMade, pControl != nullptr) << std::wstring(c.pszTag).size();
-        if (pControl)
+        if (pControl) {
             EXPECT_TRUE(pControl->IsClass(c.pszTag));
+        }
     }
+}
+
+// The test programs have no wke.dll beside them: the element stands in its place, with no
+// window and no view, and the framework's end finalises nothing.
+TEST_F(AppControlsTest, AWebViewWithoutItsLibraryMakesNothingAndItsCleanUpCallsNothing)
+{
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"200\"><body>"
+        L"<wkeview name=\"web\" pos=\"10,10,290,190\" url=\"https://www.kestrava.com.tw/\"/></body></dlg>",
+        nullptr, L"web", FALSE);
+    ASSERT_NE(nullptr, pDialog);
+    auto* pView = dynamic_cast<CDuiWkeView*>(pDialog->GetControl(L"web"));
+    ASSERT_NE(nullptr, pView) << "the wkeview factory made no web view";
+    EXPECT_EQ(nullptr, pView->GetView());
+    EXPECT_EQ(nullptr, pView->GetViewWindow());
+    EXPECT_EQ(nullptr, ::FindWindowExW(pDialog->GetSafeHwnd(), nullptr, L"class::wkeWebView", nullptr));
+    EXPECT_FALSE(pView->OnControlTimer());
+    EXPECT_EQ(nullptr, CWkeLoader::Shared().GetApi());
+    DuiSystem::Release();   // runs the factory's clean-up
+    EXPECT_FALSE(CWkeLoader::Shared().IsInitialized());
 }
 
 TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)

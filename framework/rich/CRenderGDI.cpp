@@ -1,0 +1,100 @@
+#include "framework/rich/CRenderGDI.h"
+
+// construction
+
+CRenderGDI::~CRenderGDI()
+{
+    Reset();
+}
+
+// operations
+
+bool CRenderGDI::Init(HWND hWnd)
+{
+    if (!hWnd || !::IsWindow(hWnd))
+        return false;
+    Reset();
+    m_hWnd = hWnd;
+    m_hMemDC = ::CreateCompatibleDC(nullptr);
+    if (!m_hMemDC)
+        return false;
+    RECT rc {};
+    ::GetClientRect(hWnd, &rc);
+    Resize(rc.right - rc.left, rc.bottom - rc.top);
+    return true;
+}
+
+void CRenderGDI::Resize(int nWidth, int nHeight)
+{
+    if (nWidth == m_nWidth && nHeight == m_nHeight)
+        return;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    m_pPixels = nullptr;  // a bitmap of the new size is made at the next render
+}
+
+void CRenderGDI::Render(const Wke::Api& api, wkeWebView view)
+{
+    if (!view || !m_hWnd || !::IsWindow(m_hWnd) || !api.IsDirty(view))
+        return;
+    if (!m_pPixels && !MakeBitmap())
+        return;
+    api.Paint2(view, m_pPixels, 0);
+    if (HDC hDC = ::GetDC(m_hWnd)) {
+        Paint(hDC);
+        ::ReleaseDC(m_hWnd, hDC);
+    }
+}
+
+void CRenderGDI::Paint(HDC hDC) const
+{
+    if (!hDC || !m_pPixels)
+        return;
+    ::BitBlt(hDC, 0, 0, m_nWidth, m_nHeight, m_hMemDC, 0, 0, SRCCOPY);
+}
+
+bool CRenderGDI::MakeBitmap()
+{
+    if (!m_hMemDC || m_nWidth <= 0 || m_nHeight <= 0)
+        return false;
+    BITMAPINFO bmi {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = m_nWidth;
+    bmi.bmiHeader.biHeight = -m_nHeight;  // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pPixels = nullptr;
+    HBITMAP hBitmap = ::CreateDIBSection(m_hMemDC, &bmi, DIB_RGB_COLORS, &pPixels, nullptr, 0);
+    if (!hBitmap || !pPixels) {
+        if (hBitmap)
+            ::DeleteObject(hBitmap);
+        return false;
+    }
+    HGDIOBJ hReplaced = ::SelectObject(m_hMemDC, hBitmap);
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);  // the bitmap of the old size, just taken out
+    else
+        m_hOldBitmap = hReplaced;
+    m_hBitmap = hBitmap;
+    m_pPixels = pPixels;
+    return true;
+}
+
+void CRenderGDI::Reset()
+{
+    if (m_hMemDC) {
+        if (m_hOldBitmap)
+            ::SelectObject(m_hMemDC, m_hOldBitmap);
+        ::DeleteDC(m_hMemDC);
+    }
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+    m_hMemDC = nullptr;
+    m_hBitmap = nullptr;
+    m_hOldBitmap = nullptr;
+    m_pPixels = nullptr;
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_hWnd = nullptr;
+}
