@@ -2,6 +2,8 @@
 #include "framework/objects/DuiAttributeTable.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/runtime/DuiSystem.h"
+#include <cwchar>
+#include <iterator>
 
 namespace {
 
@@ -112,13 +114,10 @@ HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoadin
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    CString strImage = strValue;
-    if (strValue.Find(kSkinPrefix) == 0) {
-        strImage = DuiSystem::Instance()->GetSkin(strValue);
-        if (strImage.IsEmpty())
-            return E_FAIL;
-    }
-    if (!SetImageByText(strImage))
+    if (std::wcsncmp(strValue.GetString(), kSkinPrefix, std::size(kSkinPrefix) - 1) != 0)
+        return SetImageByText(strValue) ? LoadingResult(bLoading) : E_FAIL;
+    const CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
+    if (strImage.IsEmpty() || !SetImageByText(strImage))
         return E_FAIL;
     return LoadingResult(bLoading);
 }
@@ -128,7 +127,7 @@ HRESULT CControlBaseFont::OnAttributeSkin(const CString& strValue, BOOL bLoading
     if (strValue.IsEmpty())
         return E_FAIL;
     m_strSkin = strValue;
-    const CString strImage = DuiSystem::Instance()->GetSkin(strValue);
+    const CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
     if (strImage.IsEmpty())
         return E_FAIL;
     if (!SetImageByText(strImage))
@@ -219,7 +218,7 @@ void CControlBaseFont::SetImageCount(int nCount)
     m_nImagePicCount = nCount;
 }
 
-BOOL CControlBaseFont::SetImageByText(CString strText)
+BOOL CControlBaseFont::SetImageByText(const CString& strText)
 {
     if (strText.Find(L'.') >= 0)
         return SetImage(strText);

@@ -54,7 +54,7 @@ public:
     // operations
     void SetControlTitle(CString strTitle);
     void SetImageCount(int nCount);
-    BOOL SetImageByText(CString strText);
+    BOOL SetImageByText(const CString& strText);
     HRESULT OnAttributeSkin(const CString& strValue, BOOL bLoading);
     static UINT HAlignFromFlag(UINT uAlignment);
     static UINT VAlignFromFlag(UINT uVAlignment);

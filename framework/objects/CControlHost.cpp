@@ -97,6 +97,12 @@ void CControlHost::LoadChildren(DuiXmlRef pNode, const Factory& create, BOOL bDr
 
 void CControlHost::LoadElements(DuiXmlRef pNode, const ElementFactory& create, BOOL bDropFailed)
 {
+    // Room for every element at once: a panel of thousands of controls would otherwise move
+    // its list to fresh memory again and again while it loads.
+    size_t nElements = 0;
+    for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling())
+        ++nElements;
+    m_vecControl.reserve(m_vecControl.size() + nElements);
     for (DuiXmlRef child = pNode.first_child(); child; child = child.next_sibling()) {
         CControlBase* pControl = create(child);
         if (!pControl)

@@ -91,7 +91,6 @@ UINT ModifierKey(const std::string& strName)
 CDuiObject::CDuiObject()
 {
     m_uID = g_uObjectCounter++;
-    m_mapAttributeInfo.InitHashTable(17);
     InitAttributeInfo();
 }
 
@@ -139,11 +138,17 @@ HRESULT CDuiObject::SetAttribute(CString strName, CString strValue, BOOL /*bLoad
 
 BOOL CDuiObject::InitAttributeInfo()
 {
-    for (LPCTSTR lpszName : { L"id", L"name" }) {
-        DuiObjectAttributeInfo info;
-        info.strName = lpszName;
-        m_mapAttributeInfo.SetAt(lpszName, info);
-    }
+    static const std::shared_ptr<const AttributeInfoMap> pBaseAttributes = [] {
+        auto pMap = std::make_shared<AttributeInfoMap>(10);
+        pMap->InitHashTable(17);
+        for (LPCTSTR lpszName : { L"id", L"name" }) {
+            DuiObjectAttributeInfo info;
+            info.strName = lpszName;
+            pMap->SetAt(lpszName, info);
+        }
+        return pMap;
+    }();
+    m_pAttributeInfo = pBaseAttributes;
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/CMap.h"
 #include "platform/CRect.h"
 #include <gdiplus.h>
+#include <memory>
 
 class CControlBase;
 class CDuiHandler;
@@ -68,7 +69,10 @@ protected:
     UINT m_uID { 0 };
     CString m_strName;
     CRect m_rc;
-    CMap<CString, LPCTSTR, DuiObjectAttributeInfo, const DuiObjectAttributeInfo&> m_mapAttributeInfo { 10 };
+    // The attributes the object describes. Every object describes the same ones, so they
+    // share one table: a dialog of many controls does not build a table for each.
+    typedef CMap<CString, LPCTSTR, DuiObjectAttributeInfo, const DuiObjectAttributeInfo&> AttributeInfoMap;
+    std::shared_ptr<const AttributeInfoMap> m_pAttributeInfo;
     CDuiHandler* m_pDuiHandler { nullptr };
     CRect m_rc2;
 };

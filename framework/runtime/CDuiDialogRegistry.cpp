@@ -4,6 +4,7 @@
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "framework/windows/CDlgBase.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -104,7 +105,7 @@ CDuiObject* CDuiDialogRegistry::FindLiveObject(CDuiObject* pObject, UINT uContro
 
 // operations
 
-CDlgBase* CDuiDialogRegistry::Create(const CString& strXmlFile, const CString& strXmlContent,
+CDlgBase* CDuiDialogRegistry::Create(const CString& strXmlFile, CString strXmlContent,
     CDuiObject* pParentObject, const CString& strName, BOOL bModal, UINT nIDTemplate, BOOL bAdd)
 {
     if (strXmlContent.IsEmpty() && strXmlFile.IsEmpty())
@@ -129,7 +130,7 @@ CDlgBase* CDuiDialogRegistry::Create(const CString& strXmlFile, const CString& s
         return nullptr;
     pDialog->SetParentObject(pParentObject);
     pDialog->SetXmlFile(strXmlFile);
-    pDialog->SetXmlContent(strXmlContent);
+    pDialog->SetXmlContent(std::move(strXmlContent));
     if (!strName.IsEmpty())
         pDialog->SetControlValue(CString(), L"name", strName);
     if (bAdd)

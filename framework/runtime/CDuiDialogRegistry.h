@@ -47,8 +47,9 @@ public:
 
     // operations
     // A dialog for the template file or the XML text, under the parent object (a dialog,
-    // or a control whose dialog becomes the parent). Modeless: its window is made now.
-    CDlgBase* Create(const CString& strXmlFile, const CString& strXmlContent, CDuiObject* pParentObject,
+    // or a control whose dialog becomes the parent). Modeless: its window is made now. The
+    // XML text moves into the dialog, which keeps it.
+    CDlgBase* Create(const CString& strXmlFile, CString strXmlContent, CDuiObject* pParentObject,
         const CString& strName, BOOL bModal, UINT nIDTemplate, BOOL bAdd);
     // Modal: runs the dialog, then removes and deletes it, and returns its result.
     // Modeless: shows it, to delete itself when it ends; returns 0.

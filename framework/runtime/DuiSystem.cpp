@@ -21,6 +21,7 @@
 #include "framework/runtime/RichEditLibrary.h"
 #include <algorithm>
 #include <cstdarg>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <gdiplus.h>
@@ -559,17 +560,21 @@ CDlgBase* DuiSystem::CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParen
     BOOL bModal, UINT nIDTemplate, BOOL bAdd)
 {
     // XML text itself, a template name of the table, or a file name (".xml") with or
-    // without its "xml:" prefix.
-    const CString strTemplate(lpszXmlTemplate);
+    // without its "xml:" prefix. XML text is copied once, into the dialog that keeps it:
+    // a large dialog's text costs a fresh allocation for every copy.
     CString strXmlContent;
     CString strXmlFile;
-    if (strTemplate.Find(L"<?xml") == 0)
-        strXmlContent = strTemplate;
-    else if (strTemplate.Find(L".xml") < 0)
-        strXmlFile = Instance()->GetXmlFile(strTemplate);
-    else
-        strXmlFile = strTemplate.Find(L":") < 0 ? L"xml:" + strTemplate : strTemplate;
-    return Instance()->m_dialogs.Create(strXmlFile, strXmlContent, pParentObject, strName, bModal, nIDTemplate, bAdd);
+    if (lpszXmlTemplate && std::wcsncmp(lpszXmlTemplate, L"<?xml", 5) == 0) {
+        strXmlContent = lpszXmlTemplate;
+    } else {
+        const CString strTemplate(lpszXmlTemplate);
+        if (strTemplate.Find(L".xml") < 0)
+            strXmlFile = Instance()->GetXmlFile(strTemplate);
+        else
+            strXmlFile = strTemplate.Find(L":") < 0 ? L"xml:" + strTemplate : strTemplate;
+    }
+    return Instance()->m_dialogs.Create(strXmlFile, std::move(strXmlContent), pParentObject, strName, bModal,
+        nIDTemplate, bAdd);
 }
 
 int DuiSystem::ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName, BOOL bModal)

@@ -5,6 +5,7 @@
 #include "platform/CHandle.h"
 #include <algorithm>
 #include <cstdarg>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -113,12 +114,14 @@ CString CDuiSkinPackage::GetString(CString strName)
     return strValue;
 }
 
-CString CDuiSkinPackage::GetSkin(CString strName)
+CString CDuiSkinPackage::GetSkin(const CString& strName)
 {
-    if (strName.Left(5) == L"skin:")
-        strName = strName.Mid(5);
+    // Every picture of a skin asks here: the name is looked up where it stands, uncopied.
+    LPCTSTR lpszName = strName.GetString();
+    if (std::wcsncmp(lpszName, L"skin:", 5) == 0)
+        lpszName += 5;
     CString strFile;
-    m_mapSkinPool.Lookup(strName, strFile);
+    m_mapSkinPool.Lookup(lpszName, strFile);
     return strFile;
 }
 
@@ -529,7 +532,7 @@ BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffe
     return TRUE;
 }
 
-std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(CString strFile, BOOL bUseIcm)
+std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(const CString& strFile, BOOL bUseIcm)
 {
     std::unique_ptr<Gdiplus::Image> pUnkept;
     if (std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept))

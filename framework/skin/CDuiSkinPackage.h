@@ -40,7 +40,7 @@ public:
     // With its bracketed references expanded.
     CString GetString(CString strName);
     // "skin:" in front of the name is skipped.
-    CString GetSkin(CString strName);
+    CString GetSkin(const CString& strName);
     CString GetXmlFile(CString strName);
     DuiFontInfo* GetFont(CString strName);
     CString GetCurrentStyle() const { return m_strCurStyle; }
@@ -70,7 +70,7 @@ public:
     // picture to share (draw only, never change); LoadImageFile an image the caller owns
     // (a copy of the kept picture, or a decode of its own when it is not kept). Null or
     // FALSE when the file cannot be found or decoded.
-    std::shared_ptr<Gdiplus::Image> ShareImageFile(CString strFile, BOOL bUseIcm);
+    std::shared_ptr<Gdiplus::Image> ShareImageFile(const CString& strFile, BOOL bUseIcm);
     BOOL LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Image*& pImage);
     // How many images this package has decoded so far.
     UINT GetImageDecodeCount() const { return m_nImageDecodes; }

@@ -1,4 +1,6 @@
 #include "framework/skin/CSkinImageCache.h"
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -41,7 +43,7 @@ CSkinImageCache::~CSkinImageCache()
 
 // operations
 
-std::shared_ptr<Gdiplus::Image> CSkinImageCache::Find(const CString& strName, BOOL bUseIcm) const
+std::shared_ptr<Gdiplus::Image> CSkinImageCache::Find(const CString& strName, BOOL bUseIcm)
 {
     const auto it = m_mapImages.find(KeyOf(strName, bUseIcm));
     return it == m_mapImages.end() ? nullptr : it->second;
@@ -69,11 +71,13 @@ void CSkinImageCache::Clear()
     m_nKeptBytes = 0;
 }
 
-std::wstring CSkinImageCache::KeyOf(const CString& strName, BOOL bUseIcm)
+const std::wstring& CSkinImageCache::KeyOf(const CString& strName, BOOL bUseIcm)
 {
     // One file by any spelling the package accepts: either case, either slash.
-    CString strKey = strName;
-    strKey.MakeLower();
-    strKey.Replace(L'/', L'\\');
-    return std::wstring(bUseIcm ? L"icm|" : L"|") + strKey.GetString();
+    m_strKey.assign(bUseIcm ? L"icm|" : L"|");
+    const size_t nPrefix = m_strKey.size();
+    m_strKey.append(strName.GetString(), static_cast<size_t>(strName.GetLength()));
+    CStringTraits<wchar_t>::MakeLower(&m_strKey[nPrefix], strName.GetLength());
+    std::replace(m_strKey.begin() + static_cast<std::ptrdiff_t>(nPrefix), m_strKey.end(), L'/', L'\\');
+    return m_strKey;
 }

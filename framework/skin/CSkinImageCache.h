@@ -28,7 +28,7 @@ public:
 
     // operations
     // The picture kept for the name, or null.
-    std::shared_ptr<Gdiplus::Image> Find(const CString& strName, BOOL bUseIcm) const;
+    std::shared_ptr<Gdiplus::Image> Find(const CString& strName, BOOL bUseIcm);
     // Takes a picture just decoded for the name when it may be kept, and returns it as
     // kept; returns null and leaves it with the caller otherwise.
     std::shared_ptr<Gdiplus::Image> Keep(const CString& strName, BOOL bUseIcm, std::unique_ptr<Gdiplus::Image>& pDecoded);
@@ -36,9 +36,12 @@ public:
     void Clear();
 
 private:
-    static std::wstring KeyOf(const CString& strName, BOOL bUseIcm);
+    // The key of the name in m_strKey, which is kept between look-ups: every picture of a
+    // dialog of many asks, and a fresh key apiece would cost an allocation apiece.
+    const std::wstring& KeyOf(const CString& strName, BOOL bUseIcm);
 
     // state
     std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_mapImages;
     unsigned long long m_nKeptBytes { 0 };
+    std::wstring m_strKey;
 };

@@ -53,7 +53,7 @@ public:
     void SetParentObject(CDuiObject* pParentObject) { m_pParentObject = pParentObject; }
     void SetXmlFile(CString strXmlFile) { m_strXmlFile = strXmlFile; }
     CString GetXmlFile() const { return m_strXmlFile; }
-    void SetXmlContent(CString strXmlContent) { m_strXmlContent = strXmlContent; }
+    void SetXmlContent(CString strXmlContent) { m_strXmlContent = std::move(strXmlContent); }
     CString GetXmlContent() const { return m_strXmlContent; }
     CControlBase* GetFocusControl() const { return m_input.GetRouter().GetFocus(); }
     CControlBase* GetHoverControl() const { return m_input.GetRouter().GetHover(); }

@@ -107,6 +107,11 @@ TEST_F(SkinImageCacheTest, PicturesNamingOneImageShareOneDecode)
             EXPECT_EQ(pSecond->GetImageSize(), CSize(40, 20));
             EXPECT_EQ(CentreColour(pSecond->GetImage()), 0xFFFF0000u);
 
+            // The file named in another spelling (either case, either slash) is the kept picture.
+            const std::unique_ptr<CDuiPicture> pRespelled = Picture(L"IMGTEST_PKG/Red.PNG");
+            EXPECT_EQ(pRespelled->GetImage(), pFirst->GetImage());
+            EXPECT_EQ(package.GetImageDecodeCount(), nStart + 1);
+
             // A caller of the loader owns what it gets: a copy of the kept picture, no decode.
             Gdiplus::Image* pOwned = nullptr;
             ASSERT_TRUE(DuiSystem::Instance()->LoadImageFile(DuiSystem::Instance()->GetSkin(L"skin:IDB_RED"), FALSE, pOwned));
