@@ -1,35 +1,15 @@
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CDuiGridCtrl.h"
+#include "framework/rich/RichXmlAttributes.h"
 #include "framework/runtime/DuiSystem.h"
 #include <cwchar>
 
 namespace {
 
-CString Attribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    DuiXmlRef attr = node.attribute(pszName);
-    return attr ? CString(attr.value()) : CString();
-}
-
-CString ExpandedAttribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    CString strText = Attribute(node, pszName);
-    DuiSystem::Instance()->ExpandString(strText);
-    return strText;
-}
-
-Gdiplus::Color ColourAttribute(DuiXmlRef node, const wchar_t* pszName)
-{
-    Gdiplus::Color clr(0);
-    CDuiObject::ParseColor(clr, Attribute(node, pszName), Gdiplus::Color(0));
-    return clr;
-}
-
-int IntegerAttribute(DuiXmlRef node, const wchar_t* pszName, int nDefault)
-{
-    const CString strValue = Attribute(node, pszName);
-    return strValue.IsEmpty() ? nDefault : _wtoi(strValue);
-}
+using RichXml::Attribute;
+using RichXml::ColourAttribute;
+using RichXml::ExpandedAttribute;
+using RichXml::IntegerAttribute;
 
 UINT WordAttribute(DuiXmlRef node, const wchar_t* pszName, const wchar_t* const words[3], const UINT values[3])
 {
