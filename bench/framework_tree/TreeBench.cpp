@@ -5,16 +5,19 @@
 // it, is linear (at most 1.5x per node); a full paint of the open tree and a paint after a
 // scroll by one row cost at most 1.2x the small tree's (the cost follows the rows in view).
 // A plain window's paint of one tree-size blit shows Wine's share of either paint, and the
-// same items and titles allocated alone show the heap's own share of a load. Under Wine the
-// first touch of fresh memory costs far more than on Windows, and a tree of 1,000 nodes
-// runs in memory its process has used before: a hundred small trees loaded into fresh
-// memory are the like-for-like form of the load's ratio.
+// same items and titles allocated alone show the heap's own share of a load. A tree of 1,000
+// nodes runs in memory its process has used before, a tree of 100,000 in memory the process
+// takes anew, whose first touch costs what the machine makes it cost (on a virtual machine
+// that backs its memory lazily, far more than the tree's own work): a hundred small trees
+// loaded into fresh memory are the like-for-like form of the load's ratio, and a plain first
+// touch of fresh pages, against the memory the large tree took, gives that cost's share.
 #include "framework/rich/CDuiTreeCtrl.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
+#include <psapi.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -116,7 +119,9 @@ struct Tree {
             ids[static_cast<size_t>(i)] = nId;
             if (!bItems)
                 continue;
-            std::swprintf(szText, 32, L"節點 %d", i);
+            // Names of one length in both trees: a short name lives inside its string
+            // object, a longer one takes memory of its own.
+            std::swprintf(szText, 32, L"節點 %05d", i);
             pTree->SetSubItem(nId, 0, szText);
             std::swprintf(szText, 32, L"%d.%02d", 100 + i % 900, i % 100);
             pTree->SetSubItem(nId, 1, szText);
@@ -149,21 +154,67 @@ struct Tree {
     }
 };
 
-// The fastest per-node load of a tree of the shape in the order, over fresh trees.
-double LoadPerNode(const Shape& shape, const std::vector<int>& order, int nRounds, bool bItems = true)
+size_t WorkingSetBytes()
 {
-    double dBest = 1e9;
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof(counters);
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+}
+
+struct LoadFigure
+{
+    double dSeconds { 1e9 };   // per node, the fastest round
+    double dBytes { 0 };       // memory the process took on per node during that round
+};
+
+// The fastest per-node load of a tree of the shape in the order, over fresh trees.
+LoadFigure LoadPerNode(const Shape& shape, const std::vector<int>& order, int nRounds, bool bItems = true)
+{
+    LoadFigure best;
+    const double dNodes = static_cast<double>(shape.vecParent.size());
     for (int r = 0; r < nRounds; ++r) {
         Tree tree;
         if (!tree.Open(0))
-            return 0;
+            return LoadFigure();
+        const size_t nBefore = WorkingSetBytes();
         const double dStart = BenchSeconds();
         tree.Load(shape, order, bItems);
-        dBest = std::min(dBest, BenchSeconds() - dStart);
+        const double dSeconds = (BenchSeconds() - dStart) / dNodes;
+        if (dSeconds < best.dSeconds) {
+            best.dSeconds = dSeconds;
+            best.dBytes = static_cast<double>(WorkingSetBytes() - std::min(WorkingSetBytes(), nBefore)) / dNodes;
+        }
         tree.Close();
         BenchPump();
     }
-    return dBest / static_cast<double>(shape.vecParent.size());
+    return best;
+}
+
+// The plain form of the first touch of fresh memory: pages taken from the system and written
+// once, then written again; seconds per 4 KB page of each.
+struct PageFigure
+{
+    double dFresh { 0 };
+    double dTouched { 0 };
+};
+
+PageFigure TouchPages()
+{
+    const size_t nBytes = 32u << 20;
+    PageFigure figure;
+    char* pMemory = static_cast<char*>(::VirtualAlloc(nullptr, nBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!pMemory)
+        return figure;
+    const auto touchAll = [&](char value) {
+        const double dStart = BenchSeconds();
+        for (size_t i = 0; i < nBytes; i += 4096)
+            pMemory[i] = value;
+        return (BenchSeconds() - dStart) / static_cast<double>(nBytes / 4096);
+    };
+    figure.dFresh = touchAll(1);
+    figure.dTouched = touchAll(2);
+    ::VirtualFree(pMemory, 0, MEM_RELEASE);
+    return figure;
 }
 
 // Loads kLargeNodes / kSmallNodes trees of the small shape one after another, all kept: the
@@ -201,7 +252,7 @@ double AllocatePerNode(int nNodes, int nRounds)
             kept.emplace_back();
             kept.back().reserve(2);
             kept.back().resize(2);
-            std::swprintf(szText, 32, L"節點 %d", i);
+            std::swprintf(szText, 32, L"節點 %05d", i);
             kept.back()[0].strTitle = szText;
             std::swprintf(szText, 32, L"%d.%02d", 100 + i % 900, i % 100);
             kept.back()[1].strTitle = szText;
@@ -232,12 +283,14 @@ int main()
     }
     const int nDeepest = *std::max_element(largeShape.vecLevel.begin(), largeShape.vecLevel.end());
 
-    const double dDepthSmall = LoadPerNode(smallShape, smallDepth, kSmallRounds);
-    const double dDepthLarge = LoadPerNode(largeShape, largeDepth, kLargeRounds);
-    const double dLevelSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds);
-    const double dLevelLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds);
-    const double dPlaceSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds, false);
-    const double dPlaceLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds, false);
+    const LoadFigure depthSmall = LoadPerNode(smallShape, smallDepth, kSmallRounds);
+    const LoadFigure depthLarge = LoadPerNode(largeShape, largeDepth, kLargeRounds);
+    const double dDepthSmall = depthSmall.dSeconds, dDepthLarge = depthLarge.dSeconds;
+    const double dLevelSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds).dSeconds;
+    const double dLevelLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds).dSeconds;
+    const double dPlaceSmall = LoadPerNode(smallShape, LevelOrder(smallShape), kSmallRounds, false).dSeconds;
+    const double dPlaceLarge = LoadPerNode(largeShape, LevelOrder(largeShape), kLargeRounds, false).dSeconds;
+    const PageFigure pages = TouchPages();
     const double dFreshSmall = LoadManySmallPerNode(smallShape, smallDepth);
     const double dHeapSmall = AllocatePerNode(kSmallNodes, kSmallRounds);
     const double dHeapLarge = AllocatePerNode(kLargeNodes, kLargeRounds);
@@ -282,6 +335,14 @@ int main()
     std::printf("  like for like, %d trees of %d nodes loaded depth first into fresh memory: %7.2f us/node;"
                 " the large tree's ratio to it %.2f (target <= 1.5)\n",
         kLargeNodes / kSmallNodes, kSmallNodes, dFreshSmall * 1e6, dDepthLarge / dFreshSmall);
+    const double dTouchLarge = depthLarge.dBytes / 4096.0 * pages.dFresh;
+    const double dTouchSmall = depthSmall.dBytes / 4096.0 * pages.dFresh;
+    std::printf("  memory taken anew by the load: %.0f bytes/node against %.0f; a plain first touch of fresh memory:"
+                " %.2f us per 4 KB page (%.3f once touched), so %.2f us/node of the large load and %.2f of the small;\n"
+                "  the loads less that first touch: %.2f against %.2f us/node  ratio %.2f (target <= 1.5)\n",
+        depthLarge.dBytes, depthSmall.dBytes, pages.dFresh * 1e6, pages.dTouched * 1e6, dTouchLarge * 1e6,
+        dTouchSmall * 1e6, (dDepthLarge - dTouchLarge) * 1e6, (dDepthSmall - dTouchSmall) * 1e6,
+        (dDepthLarge - dTouchLarge) / (dDepthSmall - dTouchSmall));
     std::printf("  placement and layout alone (InsertNode, level by level, no items): %5.3f us/node against %5.3f  ratio %.2f\n",
         dPlaceLarge * 1e6, dPlaceSmall * 1e6, dPlaceLarge / dPlaceSmall);
     std::printf("  like for like, the same items and titles allocated alone:       %7.2f us/node against %7.2f  ratio %.2f"

@@ -217,12 +217,13 @@ TreeItem* CDuiTreeCtrl::PrepareItemLook(UINT nId, int nItem, int nImageIndex, Gd
         return nullptr;
     pItem->nImageIndex = nImageIndex;
     pItem->clrText = clrText;
-    pItem->pImage.reset();
+    if (pItem->pMore)
+        pItem->pMore->pImage.reset();
     pItem->nImageWidth = pItem->nImageHeight = 0;
     if (!strImage.IsEmpty()) {
         Gdiplus::Image* pLoaded = nullptr;
         if (DuiSystem::Instance()->LoadImageFile(strImage, FALSE, pLoaded) && pLoaded) {
-            pItem->pImage.reset(pLoaded);
+            pItem->MakeMore().pImage.reset(pLoaded);
             pItem->nImageWidth = static_cast<int>(pLoaded->GetWidth());
             pItem->nImageHeight = static_cast<int>(pLoaded->GetHeight());
         }
@@ -241,7 +242,8 @@ BOOL CDuiTreeCtrl::SetSubItem(UINT nId, int nItem, CString strTitle, CString str
         return FALSE;
     TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
     pItem->strTitle = std::move(strTitle);
-    pItem->strContent = std::move(strContent);
+    if (!strContent.IsEmpty() || pItem->pMore)
+        pItem->MakeMore().strContent = std::move(strContent);
     // Two-line items change nothing of the layout, but the rows of items do.
     m_data.MarkLayoutStale();
     Redraw();
@@ -254,8 +256,9 @@ BOOL CDuiTreeCtrl::SetSubItemLink(UINT nId, int nItem, CString strLink, CString 
     TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
     if (!pItem)
         return FALSE;
-    pItem->strLink = std::move(strLink);
-    pItem->strLinkAction = std::move(strLinkAction);
+    TreeItemMore& more = pItem->MakeMore();
+    more.strLink = std::move(strLink);
+    more.strLinkAction = std::move(strLinkAction);
     pItem->bSkinAction = FALSE;
     m_data.MarkLayoutStale();
     Redraw();
@@ -268,11 +271,12 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(UINT nId, int nItem, CString strImage, int
     if (!pItem)
         return FALSE;
     pItem->bCollapse = TRUE;
-    pItem->nImageCount = nImageCount;
+    TreeItemMore& more = pItem->MakeMore();
+    more.nImageCount = nImageCount;
     if (!strImage.IsEmpty()) {
         Gdiplus::Image* pLoaded = nullptr;
         if (DuiSystem::Instance()->LoadImageFile(strImage, FALSE, pLoaded) && pLoaded) {
-            pItem->pImage.reset(pLoaded);
+            more.pImage.reset(pLoaded);
             pItem->nImageWidth = static_cast<int>(pLoaded->GetWidth()) / (nImageCount == 0 ? 6 : nImageCount);
             pItem->nImageHeight = static_cast<int>(pLoaded->GetHeight());
         }
@@ -310,7 +314,7 @@ void CDuiTreeCtrl::HideChildNodes(UINT nId)
     m_data.ForEachDescendant(nId, [](TreeNode& node) {
         node.bHide = TRUE;
         for (TreeItem& item : node.vecItems) {
-            for (CControlBase* pControl : item.vecControl)
+            for (CControlBase* pControl : item.More().vecControl)
                 pControl->SetVisible(FALSE);
         }
     });
@@ -344,7 +348,7 @@ void CDuiTreeCtrl::EnsureRows()
     params.bMiddle = m_uVAlignment == DUI_VALIGN_MIDDLE;
     const int nContent = m_data.Layout(params, [](TreeNode& node) {
         for (TreeItem& item : node.vecItems) {
-            for (CControlBase* pControl : item.vecControl) {
+            for (CControlBase* pControl : item.More().vecControl) {
                 if (pControl->GetVisible())
                     pControl->SetVisible(FALSE);
             }
@@ -413,9 +417,9 @@ void CDuiTreeCtrl::Redraw()
 void CDuiTreeCtrl::RunLinkAction(UINT nId, int nItem)
 {
     const TreeItem* pItem = m_data.GetItem(nId, nItem);
-    if (!pItem || pItem->strLinkAction.IsEmpty())
+    if (!pItem || pItem->More().strLinkAction.IsEmpty())
         return;
-    const CString& strAction = pItem->strLinkAction;
+    const CString& strAction = pItem->More().strLinkAction;
     if (!pItem->bSkinAction) {
         if (!CDuiActionRunner::IsWebLinkAction(strAction)) {
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CDuiTreeCtrl %s refused the action \"%s\" of node %u item %d",

@@ -16,13 +16,13 @@ const TreeColumn* CTreeData::GetColumn(int nColumn) const
 
 int CTreeData::SlotOf(UINT nId) const
 {
-    return (nId >= 1 && nId <= static_cast<UINT>(m_vecSlots.size())) ? static_cast<int>(nId - 1) : -1;
+    return (nId >= 1 && nId <= static_cast<UINT>(m_nCount)) ? static_cast<int>(nId - 1) : -1;
 }
 
 TreeNode* CTreeData::GetNode(UINT nId)
 {
     const int nSlot = SlotOf(nId);
-    return nSlot >= 0 ? m_vecSlots[static_cast<size_t>(nSlot)].pNode : nullptr;
+    return nSlot >= 0 ? NodeOf(nSlot) : nullptr;
 }
 
 const TreeNode* CTreeData::GetNode(UINT nId) const
@@ -35,7 +35,7 @@ TreeNode* CTreeData::NodeAt(int nIndex)
     if (nIndex < 0 || nIndex >= GetNodeCount())
         return nullptr;
     EnsureOrder();
-    return m_vecSlots[static_cast<size_t>(m_vecOrder[static_cast<size_t>(nIndex)])].pNode;
+    return NodeOf(m_vecOrder[static_cast<size_t>(nIndex)]);
 }
 
 TreeItem* CTreeData::GetItem(UINT nId, int nItem)
@@ -54,7 +54,7 @@ void CTreeData::WalkFrom(int nFirst, Visit visit)
     std::vector<int> stack;   // the next sibling to go on with at each level above
     int nSlot = nFirst;
     while (nSlot >= 0) {
-        const Slot& slot = m_vecSlots[static_cast<size_t>(nSlot)];
+        const Slot& slot = SlotAt(nSlot);
         visit(nSlot);
         if (slot.nFirstChild >= 0) {
             stack.push_back(slot.nNextSibling);
@@ -74,9 +74,9 @@ void CTreeData::EnsureOrder()
     if (!m_bOrderStale)
         return;
     m_vecOrder.clear();
-    m_vecOrder.reserve(m_vecSlots.size());
+    m_vecOrder.reserve(static_cast<size_t>(m_nCount));
     WalkFrom(m_nFirstRoot, [this](int nSlot) { m_vecOrder.push_back(nSlot); });
-    m_vecIndex.assign(m_vecSlots.size(), -1);
+    m_vecIndex.assign(static_cast<size_t>(m_nCount), -1);
     for (size_t i = 0; i < m_vecOrder.size(); ++i)
         m_vecIndex[static_cast<size_t>(m_vecOrder[i])] = static_cast<int>(i);
     m_bOrderStale = FALSE;
@@ -94,22 +94,22 @@ int CTreeData::GetNodeIndex(UINT nId)
 int CTreeData::GetNodeLevel(UINT nId) const
 {
     const int nSlot = SlotOf(nId);
-    return nSlot >= 0 ? m_vecSlots[static_cast<size_t>(nSlot)].nLevel : 0;
+    return nSlot >= 0 ? SlotAt(nSlot).nLevel : 0;
 }
 
 BOOL CTreeData::HaveChildNode(UINT nId) const
 {
     const int nSlot = SlotOf(nId);
-    return nSlot >= 0 && m_vecSlots[static_cast<size_t>(nSlot)].nFirstChild >= 0;
+    return nSlot >= 0 && SlotAt(nSlot).nFirstChild >= 0;
 }
 
 int CTreeData::GetLastChildIndex(UINT nId)
 {
     int nSlot = SlotOf(nId);
-    if (nSlot < 0 || m_vecSlots[static_cast<size_t>(nSlot)].nLastChild < 0)
+    if (nSlot < 0 || SlotAt(nSlot).nLastChild < 0)
         return -1;
-    while (m_vecSlots[static_cast<size_t>(nSlot)].nLastChild >= 0)
-        nSlot = m_vecSlots[static_cast<size_t>(nSlot)].nLastChild;
+    while (SlotAt(nSlot).nLastChild >= 0)
+        nSlot = SlotAt(nSlot).nLastChild;
     EnsureOrder();
     return m_vecIndex[static_cast<size_t>(nSlot)];
 }
@@ -119,7 +119,7 @@ UINT CTreeData::GetParentId(UINT nId) const
     const int nSlot = SlotOf(nId);
     if (nSlot < 0)
         return 0;
-    const int nParent = m_vecSlots[static_cast<size_t>(nSlot)].nParent;
+    const int nParent = SlotAt(nSlot).nParent;
     return nParent >= 0 ? static_cast<UINT>(nParent + 1) : 0;
 }
 
@@ -130,8 +130,8 @@ void CTreeData::ForEachDescendant(UINT nId, const std::function<void(TreeNode&)>
         return;
     // The chain of the first child holds all the node's children; the walk below them never
     // climbs above the node.
-    WalkFrom(m_vecSlots[static_cast<size_t>(nSlot)].nFirstChild,
-        [&](int nDescendant) { visit(*m_vecSlots[static_cast<size_t>(nDescendant)].pNode); });
+    WalkFrom(SlotAt(nSlot).nFirstChild,
+        [&](int nDescendant) { visit(*NodeOf(nDescendant)); });
 }
 
 int CTreeData::DisplayedRowAt(int y) const
@@ -140,7 +140,7 @@ int CTreeData::DisplayedRowAt(int y) const
         return -1;
     // The first displayed row whose bottom lies below y.
     auto it = std::upper_bound(m_vecDisplayed.begin(), m_vecDisplayed.end(), y, [this](int yPoint, int nIndex) {
-        return yPoint < m_vecSlots[static_cast<size_t>(m_vecOrder[static_cast<size_t>(nIndex)])].pNode->rcRow.bottom;
+        return yPoint < NodeOf(m_vecOrder[static_cast<size_t>(nIndex)])->rcRow.bottom;
     });
     if (it == m_vecDisplayed.end())
         return static_cast<int>(m_vecDisplayed.size()) - 1;
@@ -186,38 +186,36 @@ void CTreeData::InsertColumn(int nIndex, TreeColumn column)
 
 UINT CTreeData::InsertNode(UINT nParentId, TreeNode node)
 {
-    const int nSlot = static_cast<int>(m_vecSlots.size());
+    const int nSlot = m_nCount;
     const int nParent = SlotOf(nParentId);
     if (nSlot % kBlockNodes == 0)
-        m_vecBlocks.emplace_back(new TreeNode[kBlockNodes]);
-    TreeNode* pNode = &m_vecBlocks.back()[static_cast<size_t>(nSlot % kBlockNodes)];
+        m_vecBlocks.emplace_back(new Record[kBlockNodes]);
+    ++m_nCount;
+    TreeNode* pNode = NodeOf(nSlot);
     *pNode = std::move(node);
     pNode->nId = static_cast<UINT>(nSlot + 1);
     pNode->nParentId = nParent >= 0 ? nParentId : 0;
 
-    Slot slot;
-    slot.pNode = pNode;
+    Slot& slot = SlotAt(nSlot);
     slot.nParent = nParent;
-    slot.nLevel = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nLevel + 1 : 0;
-    m_vecSlots.push_back(slot);
-    int& nFirst = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nFirstChild : m_nFirstRoot;
-    int& nLast = nParent >= 0 ? m_vecSlots[static_cast<size_t>(nParent)].nLastChild : m_nLastRoot;
+    slot.nLevel = nParent >= 0 ? SlotAt(nParent).nLevel + 1 : 0;
+    int& nFirst = nParent >= 0 ? SlotAt(nParent).nFirstChild : m_nFirstRoot;
+    int& nLast = nParent >= 0 ? SlotAt(nParent).nLastChild : m_nLastRoot;
     if (nLast >= 0)
-        m_vecSlots[static_cast<size_t>(nLast)].nNextSibling = nSlot;
+        SlotAt(nLast).nNextSibling = nSlot;
     else
         nFirst = nSlot;
     nLast = nSlot;
 
     // The node goes to the end exactly when its parent's subtree ends there.
-    m_vecOnLastPath.push_back(0);
-    const BOOL bAtEnd = nParent < 0 || m_vecOnLastPath[static_cast<size_t>(nParent)];
+    const BOOL bAtEnd = nParent < 0 || SlotAt(nParent).bOnLastPath;
     if (bAtEnd) {
         while (!m_vecLastPath.empty() && m_vecLastPath.back() != nParent) {
-            m_vecOnLastPath[static_cast<size_t>(m_vecLastPath.back())] = 0;
+            SlotAt(m_vecLastPath.back()).bOnLastPath = FALSE;
             m_vecLastPath.pop_back();
         }
         m_vecLastPath.push_back(nSlot);
-        m_vecOnLastPath[static_cast<size_t>(nSlot)] = 1;
+        slot.bOnLastPath = TRUE;
         if (!m_bOrderStale) {
             m_vecIndex.push_back(static_cast<int>(m_vecOrder.size()));
             m_vecOrder.push_back(nSlot);
@@ -258,11 +256,11 @@ int CTreeData::Layout(const LayoutParams& params, const std::function<void(TreeN
     m_vecDisplayed.clear();
     int y = 0;
     for (size_t i = 0; i < m_vecOrder.size(); ++i) {
-        const Slot& slot = m_vecSlots[static_cast<size_t>(m_vecOrder[i])];
-        TreeNode& node = *slot.pNode;
+        const Slot& slot = SlotAt(m_vecOrder[i]);
+        TreeNode& node = *NodeOf(m_vecOrder[i]);
         // Tree order puts every parent before its children: a node is hidden when its
         // parent is hidden or collapsed, whatever the levels between.
-        const TreeNode* pParent = slot.nParent >= 0 ? m_vecSlots[static_cast<size_t>(slot.nParent)].pNode : nullptr;
+        const TreeNode* pParent = slot.nParent >= 0 ? NodeOf(slot.nParent) : nullptr;
         node.bHide = pParent && (pParent->bHide || pParent->bCollapse);
         if (node.bHide) {
             hideControls(node);

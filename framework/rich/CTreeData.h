@@ -31,8 +31,8 @@ public:
 
     // attributes
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
-    int GetNodeCount() const { return static_cast<int>(m_vecSlots.size()); }
-    UINT GetNextId() const { return static_cast<UINT>(m_vecSlots.size()) + 1; }
+    int GetNodeCount() const { return m_nCount; }
+    UINT GetNextId() const { return static_cast<UINT>(m_nCount) + 1; }
     TreeColumn* GetColumn(int nColumn);
     const TreeColumn* GetColumn(int nColumn) const;
     // The node of an id, null when there is none.
@@ -94,15 +94,29 @@ private:
     // no allocation of its own beyond its share of a block of records.
     struct Slot
     {
-        TreeNode* pNode { nullptr };
         int nParent { -1 };            // slot of the parent, -1 top level
         int nLevel { 0 };
         int nFirstChild { -1 };
         int nLastChild { -1 };
         int nNextSibling { -1 };
+        BOOL bOnLastPath { FALSE };    // on the path from a top-level node to the vector's last node
+    };
+    // A node and its links, side by side in a block.
+    struct Record
+    {
+        Slot slot;
+        TreeNode node;
     };
 
     int SlotOf(UINT nId) const;
+    Slot& SlotAt(int nSlot) { return BlockRecord(nSlot).slot; }
+    const Slot& SlotAt(int nSlot) const { return const_cast<CTreeData*>(this)->SlotAt(nSlot); }
+    TreeNode* NodeOf(int nSlot) { return &BlockRecord(nSlot).node; }
+    const TreeNode* NodeOf(int nSlot) const { return const_cast<CTreeData*>(this)->NodeOf(nSlot); }
+    Record& BlockRecord(int nSlot)
+    {
+        return m_vecBlocks[static_cast<size_t>(nSlot / kBlockNodes)][static_cast<size_t>(nSlot % kBlockNodes)];
+    }
     void EnsureOrder();
     // Calls visit for each slot from nFirst on along the sibling chain and below each, in
     // tree order; without recursion, as a tree may be as deep as it has nodes.
@@ -111,11 +125,11 @@ private:
 
     // state
     std::vector<TreeColumn> m_vecColumns;
-    std::vector<Slot> m_vecSlots;            // slot = id - 1
-    // The records, in blocks of kBlockNodes: they never move, and a node costs no
-    // allocation of its own.
+    // The records, slot = id - 1, in blocks of kBlockNodes: they never move, a node costs no
+    // allocation of its own, and a growing tree never copies what it holds.
     static const int kBlockNodes = 512;
-    std::vector<std::unique_ptr<TreeNode[]>> m_vecBlocks;
+    std::vector<std::unique_ptr<Record[]>> m_vecBlocks;
+    int m_nCount { 0 };
     int m_nFirstRoot { -1 };                 // top-level slots, chained as siblings
     int m_nLastRoot { -1 };
     std::vector<int> m_vecOrder;             // slots in tree order
@@ -124,7 +138,6 @@ private:
     // The slots from a top-level node down to the last node of the vector: a new node goes
     // to the end exactly when its parent lies on this path.
     std::vector<int> m_vecLastPath;
-    std::vector<char> m_vecOnLastPath;
     std::vector<int> m_vecDisplayed;         // vector indexes of the rows not hidden
     int m_nContentHeight { 0 };
     BOOL m_bLayoutStale { TRUE };

@@ -86,7 +86,7 @@ void CTreeInput::UpdateTip(TreeNode& node)
         return;
     const TreeItem* pItem = t.m_data.GetItem(node.nId, node.nHoverItem);
     if (pItem && (pItem->bNeedTitleTip || pItem->bNeedContentTip))
-        ShowItemTip(node.nId, node.nHoverItem, pItem->bNeedTitleTip ? pItem->strTitle : pItem->strContent);
+        ShowItemTip(node.nId, node.nHoverItem, pItem->bNeedTitleTip ? pItem->strTitle : pItem->More().strContent);
     else
         ClearItemTip();
 }

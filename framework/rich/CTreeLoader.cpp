@@ -114,6 +114,6 @@ void CTreeLoader::LoadItem(UINT nId, int nItem, DuiXmlRef pItem)
         pControl->SetVisible(FALSE);
         m_tree.AddControl(pControl);
         m_tree.m_vecItemControls.push_back(pControl);
-        pTarget->vecControl.push_back(pControl);
+        pTarget->MakeMore().vecControl.push_back(pControl);
     }
 }

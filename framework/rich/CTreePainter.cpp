@@ -200,10 +200,11 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
 {
     CDuiTreeCtrl& t = m_tree;
     TreeItem& item = node.vecItems[static_cast<size_t>(nItem)];
+    const TreeItemMore& more = item.More();
     Gdiplus::Graphics& graphics = tools.graphics;
     const int h = node.rcRow.Height();
     const BOOL bHover = nIndex == t.m_nHoverRow;
-    const BOOL bTwoLines = !item.strContent.IsEmpty() && item.strLink.IsEmpty();
+    const BOOL bTwoLines = !more.strContent.IsEmpty() && more.strLink.IsEmpty();
     const int nItemLeft = x;
     // The first item's text runs from where the row's glyphs end to the item's right edge.
     int w = nItem == 0 ? item.rcItem.right - x : item.rcItem.Width();
@@ -212,8 +213,8 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
     int nTextLeft = x, nTextWidth = w;
 
     int nDrawn = -1;
-    if (item.pImage && item.nImageCount <= 1) {
-        graphics.DrawImage(item.pImage.get(), x, y + t.ImageOffset(h, item.nImageHeight), item.nImageWidth,
+    if (more.pImage && more.nImageCount <= 1) {
+        graphics.DrawImage(more.pImage.get(), x, y + t.ImageOffset(h, item.nImageHeight), item.nImageWidth,
             item.nImageHeight);
         nDrawn = item.nImageWidth;
     } else if (item.nImageIndex != -1 && t.m_pImage) {
@@ -226,11 +227,11 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
     }
 
     if (item.bCollapse) {
-        if (item.pImage && item.nImageWidth > 0) {
-            const int n = item.nImageCount == 0 ? 6 : item.nImageCount;
+        if (more.pImage && item.nImageWidth > 0) {
+            const int n = more.nImageCount == 0 ? 6 : more.nImageCount;
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? n / 2 + 1 : n / 2);
             const CSize sizeFrame(item.nImageWidth, item.nImageHeight);
-            DrawFrame(graphics, item.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
+            DrawFrame(graphics, more.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
         } else if (t.m_imgCollapse.pImage) {
             const CSize sizeFrame = t.m_imgCollapse.sizeFrame;
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? 5 : 4);
@@ -249,17 +250,17 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
         clr = node.clrText;
 
     item.bNeedTitleTip = MeasureTextWithFormat(*tools.pTextFont, item.strTitle).cx > nTextWidth;
-    item.bNeedContentTip = MeasureTextWithFormat(*tools.pTextFont, item.strContent).cx > nTextWidth;
+    item.bNeedContentTip = MeasureTextWithFormat(*tools.pTextFont, more.strContent).cx > nTextWidth;
 
     const Gdiplus::RectF rcLine = RectF(nTextLeft, y + 1, nTextWidth, bTwoLines ? h / 2 - 2 : h - 2);
-    if (!item.strLink.IsEmpty()) {
+    if (!more.strLink.IsEmpty()) {
         Gdiplus::Color clrLink = t.m_clrText;
         if (bHover && node.nHoverItem == nItem)
             clrLink = t.m_clrTextHover;
         else if (HasColour(item.clrText))
             clrLink = item.clrText;
         Gdiplus::SolidBrush brush(clrLink);
-        graphics.DrawString(item.strLink.GetString(), item.strLink.GetLength(), tools.pTextFont.get(), rcLine,
+        graphics.DrawString(more.strLink.GetString(), more.strLink.GetLength(), tools.pTextFont.get(), rcLine,
             &tools.format, &brush);
     } else if (item.bUseTitleFont) {
         graphics.DrawString(item.strTitle.GetString(), item.strTitle.GetLength(), tools.pTitleFont.get(), rcLine,
@@ -272,7 +273,7 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
     if (bTwoLines) {
         Gdiplus::SolidBrush brush(clr);
         const Gdiplus::RectF rcContent = RectF(nTextLeft, y + 1 + h / 2 + 2, nTextWidth, h / 2 - 4);
-        graphics.DrawString(item.strContent.GetString(), item.strContent.GetLength(), tools.pTextFont.get(), rcContent,
+        graphics.DrawString(more.strContent.GetString(), more.strContent.GetLength(), tools.pTextFont.get(), rcContent,
             &tools.format, &brush);
     }
 
@@ -285,7 +286,7 @@ void CTreePainter::PlaceItemControls(TreeItem& item, int x, int nRight, int y, i
 {
     CDuiTreeCtrl& t = m_tree;
     const CRect& rc = t.m_rc;
-    for (CControlBase* pControl : item.vecControl) {
+    for (CControlBase* pControl : item.More().vecControl) {
         CRect rcItem(x, y + 1, nRight, y + h - 1);
         if (rcItem.right > m_nVirtualWidth)
             rcItem.right -= t.m_nScrollWidth;

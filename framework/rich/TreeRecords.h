@@ -22,20 +22,27 @@ struct TreeColumn
     int nWidth { -1 };                       // -1: the rest of the control's width
 };
 
+// The parts of an item that few items have: a second line, a link, an own image and hosted
+// controls. They live apart so that the plain items of a large tree stay small.
+struct TreeItemMore
+{
+    CString strContent;                      // the second line
+    CString strLink;                         // drawn in place of the title
+    CString strLinkAction;
+    std::unique_ptr<Gdiplus::Image> pImage;  // own image, drawn instead of the frame
+    int nImageCount { 0 };                   // frames of a collapse item's own image
+    std::vector<CControlBase*> vecControl;   // owned through the tree's child list
+};
+
 // One cell of a row.
 struct TreeItem
 {
     CRect rcItem;                            // (column left, row top, column right, row bottom)
     CString strTitle;
-    CString strContent;                      // the second line
     int nImageIndex { -1 };                  // frame of the control's image strip
-    std::unique_ptr<Gdiplus::Image> pImage;  // own image, drawn instead of the frame
-    int nImageWidth { 0 };
+    int nImageWidth { 0 };                   // of the own image, else of a strip frame
     int nImageHeight { 0 };
-    int nImageCount { 0 };                   // frames of a collapse item's own image
     Gdiplus::Color clrText { 0 };            // 0: the row's or the control's colour
-    CString strLink;                         // drawn in place of the title
-    CString strLinkAction;
     BOOL bNeedTitleTip { FALSE };            // set by each drawing: the title was cut
     BOOL bNeedContentTip { FALSE };
     BOOL bUseTitleFont { FALSE };
@@ -43,7 +50,20 @@ struct TreeItem
     // The action came with the skin and keeps its full meaning; one given at run time
     // (from data) may only open a web address.
     BOOL bSkinAction { FALSE };
-    std::vector<CControlBase*> vecControl;   // owned through the tree's child list
+    std::unique_ptr<TreeItemMore> pMore;     // made by the first setter that needs it
+
+    // The rare parts, an empty record for an item without them.
+    const TreeItemMore& More() const
+    {
+        static const TreeItemMore none;
+        return pMore ? *pMore : none;
+    }
+    TreeItemMore& MakeMore()
+    {
+        if (!pMore)
+            pMore.reset(new TreeItemMore);
+        return *pMore;
+    }
 };
 
 // One node, one row.

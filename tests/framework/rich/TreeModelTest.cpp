@@ -177,7 +177,7 @@ TEST_F(TreeModel, ItemsChecksAndImagesAreReadAsTheXmlGivesThem)
     ASSERT_EQ(pA->vecItems.size(), 2u) << "the item beyond the columns is dropped";
     EXPECT_EQ(m_pDialog->GetControl(CString(L"beyond.button")), nullptr) << "with its controls";
     EXPECT_TRUE(pA->vecItems[0].bUseTitleFont);
-    EXPECT_EQ(pA->vecItems[1].strContent, CString(L"第二行"));
+    EXPECT_EQ(pA->vecItems[1].More().strContent, CString(L"第二行"));
     // Column 0 of a node with children starts after its toggle slot; the -1 column fills the rest.
     EXPECT_EQ(pA->vecItems[0].rcItem.left, kToggle);
     EXPECT_EQ(pA->vecItems[1].rcItem.left, 200);
@@ -187,7 +187,7 @@ TEST_F(TreeModel, ItemsChecksAndImagesAreReadAsTheXmlGivesThem)
 
     const TreeItem* pLink = m_pTree->GetItemInfo(3, 1);
     ASSERT_NE(pLink, nullptr);
-    EXPECT_EQ(pLink->strLink, CString(L"詳細"));
+    EXPECT_EQ(pLink->More().strLink, CString(L"詳細"));
     EXPECT_TRUE(pLink->bSkinAction) << "an action from the skin keeps its meaning";
     m_pTree->SetSubItemLink(3, 1, L"詳細", L"open:dlg");
     EXPECT_FALSE(m_pTree->GetItemInfo(3, 1)->bSkinAction) << "one given at run time is data";
@@ -195,7 +195,7 @@ TEST_F(TreeModel, ItemsChecksAndImagesAreReadAsTheXmlGivesThem)
     // A row's hosted control shows once the row is drawn, and hides with its subtree.
     CControlBase* pButton = m_pDialog->GetControl(CString(L"a2.button"));
     ASSERT_NE(pButton, nullptr);
-    ASSERT_EQ(m_pTree->GetItemInfo(4, 0)->vecControl.size(), 1u);
+    ASSERT_EQ(m_pTree->GetItemInfo(4, 0)->More().vecControl.size(), 1u);
     EXPECT_TRUE(pButton->GetVisible());
     EXPECT_EQ(pButton->GetRect().top, kTop + 84 + 1 + 2);
     m_pTree->ExpandNode(1, FALSE);
