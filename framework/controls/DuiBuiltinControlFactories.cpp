@@ -37,13 +37,6 @@
 
 namespace {
 
-// The creator of an element name whose control class is not part of this build yet:
-// it recognises nothing, so the element is skipped like an unknown one.
-CControlBase* CreateNothing(LPCTSTR /*lpszTag*/, HWND /*hWnd*/, CDuiObject* /*pParent*/)
-{
-    return nullptr;
-}
-
 // Each record's class-name function returns its own tag.
 template <int N>
 struct Tag

@@ -264,8 +264,9 @@ TEST_F(MainWindowSkinTest, MainWindowsStartWithTheOrderBarClosedAndNoCustomView)
         ASSERT_NE(pOrderButton, nullptr);
         EXPECT_EQ(static_cast<CControlBaseFont*>(pOrderButton)->GetTitle(), CString(L"開啟下單"));
         // Until a custom view has been saved, the custom button cannot be used.
-        if (CControlBase* pCustom = pMain->GetControl(CString(L"toolbar.split.custom")))
+        if (CControlBase* pCustom = pMain->GetControl(CString(L"toolbar.split.custom"))) {
             EXPECT_TRUE(pCustom->GetDisable());
+        }
         // The full layout starts where closing the order bar puts it back.
         CControlBase* pFull = pMain->GetControl(CString(L"layout_full"));
         ASSERT_NE(pFull, nullptr);

@@ -259,8 +259,9 @@ TEST_F(SkinPackageTest, EveryPictureFontAndStringATemplateNamesResolves)
                     }
                 }
             }
-            if (wcscmp(root.name(), L"dlg") == 0)
+            if (wcscmp(root.name(), L"dlg") == 0) {
                 EXPECT_GT(nChecked, 0) << CW2A(pszTemplate).m_psz << " names nothing to resolve";
+            }
         }
     }
 }

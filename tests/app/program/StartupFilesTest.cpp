@@ -159,8 +159,9 @@ TEST_F(UseTimeTest, LoginTimeIsRecordedOutsideTheQuietHour)
         SetNow(16, 0);
         m_useTime.EndUseTime();
         EXPECT_EQ(c.nPostsAtEnd, g_posts.size()) << c.wHour << ":" << c.wMinute;
-        if (!g_posts.empty())
+        if (!g_posts.empty()) {
             EXPECT_EQ(std::wstring(c.pszLoginTime) + L"|2026-12-11 16:00:00|", g_posts[0]);
+        }
         EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"LoginTime"));
     }
 }

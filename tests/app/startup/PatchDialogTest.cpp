@@ -198,8 +198,9 @@ TEST_F(PatchDialogTest, ChangedFilesLandInTheirFoldersOnceAndTheirVersionsAreSto
     };
     for (const auto& f : files) {
         EXPECT_TRUE(FileExists((ProgramFolder() + f.pszFile).c_str())) << Utf8(f.pszFile);
-        if (f.pszContent)
+        if (f.pszContent) {
             EXPECT_EQ(f.pszContent, File(f.pszFile)) << Utf8(f.pszFile);
+        }
     }
     EXPECT_STREQ(L"20261213080000", Note(L"FileListInfo", L"SYS/DLL/zelo-plugin.txt").GetString());
     EXPECT_STREQ(L"20261213080000", Note(L"VerInfo", L"vertimestamp").GetString());

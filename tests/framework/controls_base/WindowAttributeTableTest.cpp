@@ -44,8 +44,9 @@ protected:
             const std::string strRow = std::string(pszWho) + " " + static_cast<const char*>(CW2A(row.pszName)) + "=\""
                 + static_cast<const char*>(CW2A(row.pszValue)) + "\"";
             EXPECT_EQ(object.SetAttribute(row.pszName, row.pszValue, TRUE), row.hrExpected) << strRow;
-            if (row.read)
+            if (row.read) {
                 EXPECT_EQ(row.read(), row.nExpected) << strRow;
+            }
         }
     }
 

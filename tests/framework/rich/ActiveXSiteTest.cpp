@@ -311,8 +311,9 @@ TEST(ActiveXFlash, FlashKeepsLocalSecurityOnAndScriptsToTheirOwnDomain)
             ComPtr<IUnknown> pPlayer;
             ASSERT_EQ(pFactory->CreateInstance(nullptr, IID_PPV_ARGS(&pPlayer)), S_OK);
             CDuiFlashCtrl flash(nullptr, nullptr);
-            if (bTransparent)
+            if (bTransparent) {
                 EXPECT_EQ(flash.SetAttribute(L"transparent", L"true", TRUE), S_FALSE);
+            }
             flash.SetControlProperties(pPlayer.Get());
         }
         const AxTestStats stats = Stats();

@@ -188,8 +188,9 @@ TEST_F(TabCtrlTest, ItemWidthsShareTheStripDownToTheMinimum)
                 nullptr);
         pTabs->SetItemWidth(c.nWidth, c.nMin);
         EXPECT_EQ(pTabs->GetEffectiveItemWidth(), c.nExpected) << c.nItems << " items, minimum " << c.nMin;
-        if (c.nItems > 1)
+        if (c.nItems > 1) {
             EXPECT_EQ(pTabs->GetItem(1)->rc.left, c.nExpected);
+        }
         DestroyDialog(m_pDialog);
         m_pDialog = nullptr;
     }
