@@ -1,0 +1,34 @@
+#include "framework/rich/DuiFrameImage.h"
+#include "framework/controls/DuiControlImage.h"
+#include "framework/objects/CDuiObject.h"
+
+BOOL DuiFrameImage::Attach(Gdiplus::Image* pNewImage, int nFrames)
+{
+    pImage.reset(pNewImage);
+    if (!pImage) {
+        sizeFrame = CSize(0, 0);
+        return FALSE;
+    }
+    // No frame count divides by zero: below one the image is a single frame.
+    const int nCount = nFrames < 1 ? 1 : nFrames;
+    sizeFrame = CSize(static_cast<int>(pImage->GetWidth()) / nCount, static_cast<int>(pImage->GetHeight()));
+    return TRUE;
+}
+
+BOOL DuiFrameImage::Load(const CString& strValue, int nFrames)
+{
+    Attach(nullptr, nFrames);
+    Gdiplus::Image* pLoaded = nullptr;
+    if (!LoadControlImage(strValue, FALSE, pLoaded))
+        return FALSE;
+    return Attach(pLoaded, nFrames);
+}
+
+HRESULT DuiFrameImage::SetAttribute(const CString& strValue, int nFrames, BOOL bLoading)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    if (!Load(strValue, nFrames))
+        return E_FAIL;
+    return CDuiObject::LoadingResult(bLoading);
+}

@@ -1,0 +1,21 @@
+#include "framework/rich/RichTitleFont.h"
+#include "framework/objects/CDuiObject.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/skin/DuiFontInfo.h"
+
+namespace RichXml {
+
+HRESULT SetTitleFont(const CString& strValue, BOOL bLoading, CString& strFont, int& nSize, int& nStyle)
+{
+    if (strValue.IsEmpty())
+        return E_FAIL;
+    const DuiFontInfo* pInfo = DuiSystem::Instance()->GetFont(strValue);
+    if (!pInfo)
+        return E_FAIL;
+    strFont = pInfo->strFont;
+    nSize = pInfo->nFontWidth;
+    nStyle = pInfo->nFontStyle;
+    return CDuiObject::LoadingResult(bLoading);
+}
+
+} // namespace RichXml
