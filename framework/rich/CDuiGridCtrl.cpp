@@ -3,10 +3,10 @@
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CGridPainter.h"
 #include "framework/rich/CPopupPageNum.h"
-#include "framework/rich/RichTitleFont.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
@@ -94,7 +94,7 @@ HRESULT CDuiGridCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         frameImage(L"img-sep", &CDuiGridCtrl::m_imgSeperator, 1),
         frameImage(L"img-check", &CDuiGridCtrl::m_imgCheck, 6),
         { L"font-title", [](CDuiGridCtrl& grid, const CString& strValue, BOOL bLoading) {
-             return RichXml::SetTitleFont(strValue, bLoading, grid.m_strTitleFont, grid.m_nTitleFontSize,
+             return SetFontAttribute(strValue, bLoading, grid.m_strTitleFont, grid.m_nTitleFontSize,
                  grid.m_nTitleFontStyle);
          } },
         colour(L"crheader", &CDuiGridCtrl::m_clrHeader),

@@ -2,9 +2,9 @@
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CListInput.h"
 #include "framework/rich/CListPainter.h"
-#include "framework/rich/RichTitleFont.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/DuiDefines.h"
@@ -91,7 +91,7 @@ HRESULT CDuiListCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         frameImage(L"img-sep", &CDuiListCtrl::m_imgSeperator, 1),
         frameImage(L"img-check", &CDuiListCtrl::m_imgCheck, 6),
         { L"font-title", [](CDuiListCtrl& list, const CString& strValue, BOOL bLoading) {
-             return RichXml::SetTitleFont(strValue, bLoading, list.m_strTitleFont, list.m_nTitleFontSize,
+             return SetFontAttribute(strValue, bLoading, list.m_strTitleFont, list.m_nTitleFontSize,
                  list.m_nTitleFontStyle);
          } },
         colour(L"crtext", &CDuiListCtrl::m_clrText),

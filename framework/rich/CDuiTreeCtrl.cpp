@@ -2,10 +2,10 @@
 #include "framework/rich/CTreeInput.h"
 #include "framework/rich/CTreeLoader.h"
 #include "framework/rich/CTreePainter.h"
-#include "framework/rich/RichTitleFont.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiImageLoad.h"
@@ -120,7 +120,7 @@ void CDuiTreeCtrl::OnFrameImageChanged()
 
 HRESULT CDuiTreeCtrl::OnAttributeTitleFont(const CString& strValue, BOOL bLoading)
 {
-    const HRESULT hr = RichXml::SetTitleFont(strValue, bLoading, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    const HRESULT hr = SetFontAttribute(strValue, bLoading, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
     if (SUCCEEDED(hr))
         Redraw();
     return hr;

@@ -1,11 +1,9 @@
-#include "framework/rich/RichTitleFont.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/objects/CDuiObject.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiFontInfo.h"
 
-namespace RichXml {
-
-HRESULT SetTitleFont(const CString& strValue, BOOL bLoading, CString& strFont, int& nSize, int& nStyle)
+HRESULT SetFontAttribute(const CString& strValue, BOOL bLoading, CString& strFont, int& nSize, int& nStyle)
 {
     if (strValue.IsEmpty())
         return E_FAIL;
@@ -17,5 +15,3 @@ HRESULT SetTitleFont(const CString& strValue, BOOL bLoading, CString& strFont, i
     nStyle = pInfo->nFontStyle;
     return CDuiObject::LoadingResult(bLoading);
 }
-
-} // namespace RichXml
