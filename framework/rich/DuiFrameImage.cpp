@@ -15,20 +15,12 @@ BOOL DuiFrameImage::Attach(Gdiplus::Image* pNewImage, int nFrames)
     return TRUE;
 }
 
-BOOL DuiFrameImage::Load(const CString& strValue, int nFrames)
-{
-    Attach(nullptr, nFrames);
-    Gdiplus::Image* pLoaded = nullptr;
-    if (!LoadControlImage(strValue, FALSE, pLoaded))
-        return FALSE;
-    return Attach(pLoaded, nFrames);
-}
-
 HRESULT DuiFrameImage::SetAttribute(const CString& strValue, int nFrames, BOOL bLoading)
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    if (!Load(strValue, nFrames))
+    Gdiplus::Image* pLoaded = nullptr;
+    if (!Attach(LoadControlImage(strValue, FALSE, pLoaded) ? pLoaded : nullptr, nFrames))
         return E_FAIL;
     return CDuiObject::LoadingResult(bLoading);
 }

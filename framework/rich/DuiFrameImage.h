@@ -21,11 +21,9 @@ public:
     // Takes the image (owned) in place of the one held, cut into nFrames frames; null
     // leaves none. TRUE when an image is held.
     BOOL Attach(Gdiplus::Image* pImage, int nFrames);
-    // The image reference (see LoadControlImage) in place of the image held; FALSE, and no
-    // image, when it loads nothing.
-    BOOL Load(const CString& strValue, int nFrames);
-    // An image attribute: an empty value fails and keeps the image; a reference that loads
-    // nothing fails and leaves none; else S_FALSE while the element loads, S_OK later.
+    // An image attribute's value, an image reference (see LoadControlImage): an empty value fails and
+    // keeps the image held; a reference that loads nothing fails and leaves none; else
+    // S_FALSE while the element loads, S_OK later.
     HRESULT SetAttribute(const CString& strValue, int nFrames, BOOL bLoading);
 
     // state
