@@ -3,13 +3,12 @@
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CGridPainter.h"
 #include "framework/rich/CPopupPageNum.h"
-#include "framework/controls/DuiControlImage.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/skin/DuiFontInfo.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/DuiDefines.h"
 #include <algorithm>
@@ -75,9 +74,9 @@ HRESULT CDuiGridCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
                     return S_FALSE;
                 } };
     };
-    const auto frameImage = [](LPCWSTR lpszName, FrameImage CDuiGridCtrl::*pField, int nFrames) -> Table::Entry {
+    const auto frameImage = [](LPCWSTR lpszName, DuiFrameImage CDuiGridCtrl::*pField, int nFrames) -> Table::Entry {
         return { lpszName, [pField, nFrames](CDuiGridCtrl& grid, const CString& strValue, BOOL bLoading) {
-                    return grid.OnAttributeFrameImage(grid.*pField, nFrames, strValue, bLoading);
+                    return (grid.*pField).SetAttribute(strValue, nFrames, bLoading);
                 } };
     };
     static const Table table {
@@ -94,7 +93,10 @@ HRESULT CDuiGridCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         frameImage(L"img-colsep", &CDuiGridCtrl::m_imgColumnSep, 1),
         frameImage(L"img-sep", &CDuiGridCtrl::m_imgSeperator, 1),
         frameImage(L"img-check", &CDuiGridCtrl::m_imgCheck, 6),
-        Table::Method(L"font-title", &CDuiGridCtrl::OnAttributeTitleFont),
+        { L"font-title", [](CDuiGridCtrl& grid, const CString& strValue, BOOL bLoading) {
+             return SetFontAttribute(strValue, bLoading, grid.m_strTitleFont, grid.m_nTitleFontSize,
+                 grid.m_nTitleFontStyle);
+         } },
         colour(L"crheader", &CDuiGridCtrl::m_clrHeader),
         colour(L"crtext", &CDuiGridCtrl::m_clrText),
         colour(L"crhover", &CDuiGridCtrl::m_clrTextHover),
@@ -122,33 +124,6 @@ HRESULT CDuiGridCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         Table::Flag(L"single-check", &CDuiGridCtrl::m_bSingleCheck),
     };
     return table.Set(*this, strName, strValue, bLoading);
-}
-
-HRESULT CDuiGridCtrl::OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    image.pImage.reset();
-    image.sizeFrame = CSize(0, 0);
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadControlImage(strValue, FALSE, pImage))
-        return E_FAIL;
-    image.pImage.reset(pImage);
-    image.sizeFrame = CSize(static_cast<int>(pImage->GetWidth()) / nFrames, static_cast<int>(pImage->GetHeight()));
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiGridCtrl::OnAttributeTitleFont(const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    const DuiFontInfo* pInfo = DuiSystem::Instance()->GetFont(strValue);
-    if (!pInfo)
-        return E_FAIL;
-    m_strTitleFont = pInfo->strFont;
-    m_nTitleFontSize = pInfo->nFontWidth;
-    m_nTitleFontStyle = pInfo->nFontStyle;
-    return LoadingResult(bLoading);
 }
 
 BOOL CDuiGridCtrl::Load(DuiXmlRef pXmlElem)

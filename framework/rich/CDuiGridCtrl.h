@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/rich/CGridData.h"
+#include "framework/rich/DuiFrameImage.h"
 #include <gdiplus.h>
 #include <memory>
 
@@ -28,13 +29,6 @@ public:
         kNotifyRowRButtonUp = 12,
         kNotifyPageNumber = 28,      // from the page-number popup: wParam the chosen page
         kMsgPagePopup = 0x407,       // the popup's message id when the grid opens it itself
-    };
-
-    // One of the grid's own pictures: the image and the size of one frame.
-    struct FrameImage
-    {
-        std::unique_ptr<Gdiplus::Image> pImage;
-        CSize sizeFrame { 0, 0 };
     };
 
     // construction
@@ -78,8 +72,8 @@ public:
     UINT GetHeaderVAlignment() const { return m_uVAlignmentHeader; }
     Gdiplus::Color GetTextColor() const { return m_clrText; }
     BOOL IsSingleCheck() const { return m_bSingleCheck; }
-    const FrameImage& GetCheckImage() const { return m_imgCheck; }
-    const FrameImage& GetSortImage() const { return m_imgSort; }
+    const DuiFrameImage& GetCheckImage() const { return m_imgCheck; }
+    const DuiFrameImage& GetSortImage() const { return m_imgSort; }
     // The open page-number popup, or null once its window has gone.
     CPopupPageNum* GetPagePopup();
     void SetCompareFunction(GRID_COMPARE_FUNC pfnCompare) { m_pfnCompare = pfnCompare; }
@@ -126,8 +120,6 @@ protected:
     friend class CGridPainter;
     friend class CGridInput;
 
-    HRESULT OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeTitleFont(const CString& strValue, BOOL bLoading);
     // The own image of a row or cell from a file, else the strip's frame size for an index.
     void TakeImage(const CString& strImage, int nImageIndex, std::shared_ptr<Gdiplus::Image>& pImage, CSize& size);
     // The cell (row, item) made ready, with the image and colour both setters give it.
@@ -196,10 +188,10 @@ protected:
     int m_nFixedColumnCount { 0 };
     int m_nFixedHeaderWidth { 0 };
     int m_nFixedBodyWidth { 0 };
-    FrameImage m_imgHeader;
-    FrameImage m_imgSort;
-    FrameImage m_imgColumnSep;
-    FrameImage m_imgSeperator;
-    FrameImage m_imgCheck;
+    DuiFrameImage m_imgHeader;
+    DuiFrameImage m_imgSort;
+    DuiFrameImage m_imgColumnSep;
+    DuiFrameImage m_imgSeperator;
+    DuiFrameImage m_imgCheck;
     std::vector<CControlBase*> m_vecItemControls;   // the cells' controls, owned as children
 };

@@ -2,12 +2,11 @@
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CListInput.h"
 #include "framework/rich/CListPainter.h"
-#include "framework/controls/DuiControlImage.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/skin/DuiFontInfo.h"
 #include "framework/DuiDefines.h"
 #include <algorithm>
 #include <climits>
@@ -67,9 +66,13 @@ HRESULT CDuiListCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
                     return S_FALSE;
                 } };
     };
-    const auto frameImage = [](LPCWSTR lpszName, FrameImage CDuiListCtrl::*pField, int nFrames) -> Table::Entry {
+    // A skin name that stands for nothing leaves the picture held; a picture that does not
+    // load leaves none.
+    const auto frameImage = [](LPCWSTR lpszName, DuiFrameImage CDuiListCtrl::*pField, int nFrames) -> Table::Entry {
         return { lpszName, [pField, nFrames](CDuiListCtrl& list, const CString& strValue, BOOL bLoading) {
-                    return list.OnAttributeFrameImage(list.*pField, nFrames, strValue, bLoading);
+                    if (strValue.Find(kSkinPrefix) == 0 && DuiSystem::Instance()->GetSkin(strValue).IsEmpty())
+                        return E_FAIL;
+                    return (list.*pField).SetAttribute(strValue, nFrames, bLoading);
                 } };
     };
     const auto integer = [](LPCWSTR lpszName, int CDuiListCtrl::*pField) -> Table::Entry {
@@ -87,7 +90,10 @@ HRESULT CDuiListCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
     static const Table table {
         frameImage(L"img-sep", &CDuiListCtrl::m_imgSeperator, 1),
         frameImage(L"img-check", &CDuiListCtrl::m_imgCheck, 6),
-        Table::Method(L"font-title", &CDuiListCtrl::OnAttributeTitleFont),
+        { L"font-title", [](CDuiListCtrl& list, const CString& strValue, BOOL bLoading) {
+             return SetFontAttribute(strValue, bLoading, list.m_strTitleFont, list.m_nTitleFontSize,
+                 list.m_nTitleFontStyle);
+         } },
         colour(L"crtext", &CDuiListCtrl::m_clrText),
         colour(L"crhover", &CDuiListCtrl::m_clrTextHover),
         colour(L"crpush", &CDuiListCtrl::m_clrTextDown),
@@ -107,35 +113,6 @@ HRESULT CDuiListCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         Table::Flag(L"single-check", &CDuiListCtrl::m_bSingleCheck),
     };
     return table.Set(*this, strName, strValue, bLoading);
-}
-
-// A skin name that stands for nothing leaves the picture held; a picture that does not
-// load leaves none.
-HRESULT CDuiListCtrl::OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading)
-{
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    if (strValue.Find(kSkinPrefix) == 0 && DuiSystem::Instance()->GetSkin(strValue).IsEmpty())
-        return E_FAIL;
-    image.pImage.reset();
-    image.sizeFrame = CSize(0, 0);
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadControlImage(strValue, FALSE, pImage) || !pImage)
-        return E_FAIL;
-    image.pImage.reset(pImage);
-    image.sizeFrame = CSize(static_cast<int>(pImage->GetWidth()) / nFrames, static_cast<int>(pImage->GetHeight()));
-    return LoadingResult(bLoading);
-}
-
-HRESULT CDuiListCtrl::OnAttributeTitleFont(const CString& strValue, BOOL bLoading)
-{
-    const DuiFontInfo* pInfo = strValue.IsEmpty() ? nullptr : DuiSystem::Instance()->GetFont(strValue);
-    if (!pInfo)
-        return E_FAIL;
-    m_strTitleFont = pInfo->strFont;
-    m_nTitleFontSize = pInfo->nFontWidth;
-    m_nTitleFontStyle = pInfo->nFontStyle;
-    return LoadingResult(bLoading);
 }
 
 BOOL CDuiListCtrl::Load(DuiXmlRef pXmlElem)

@@ -2,8 +2,8 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/rich/CListImage.h"
+#include "framework/rich/DuiFrameImage.h"
 #include <gdiplus.h>
-#include <memory>
 #include <vector>
 
 // One row of a list, in display order. The row rectangle and the places where the check
@@ -63,13 +63,6 @@ public:
         kNotifyCheck = 4,         // wParam row, lParam the new state
     };
 
-    // One of the list's own pictures: the image and the size of one frame.
-    struct FrameImage
-    {
-        std::unique_ptr<Gdiplus::Image> pImage;
-        CSize sizeFrame { 0, 0 };
-    };
-
     // construction
     CDuiListCtrl(HWND hWnd, CDuiObject* pParent);
     ~CDuiListCtrl() override;
@@ -93,8 +86,8 @@ public:
     BOOL IsSingleCheck() const { return m_bSingleCheck; }
     CString GetTitleFont() const { return m_strTitleFont; }
     int GetTitleFontSize() const { return m_nTitleFontSize; }
-    const FrameImage& GetCheckImage() const { return m_imgCheck; }
-    const FrameImage& GetSeparatorImage() const { return m_imgSeperator; }
+    const DuiFrameImage& GetCheckImage() const { return m_imgCheck; }
+    const DuiFrameImage& GetSeparatorImage() const { return m_imgSeperator; }
     // Where the row's check box lies (list coordinates), from its index; empty without one.
     CRect CalcRowCheckRect(int nRow) const;
 
@@ -126,8 +119,6 @@ protected:
     friend class CListPainter;
     friend class CListInput;
 
-    HRESULT OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading);
-    HRESULT OnAttributeTitleFont(const CString& strValue, BOOL bLoading);
     void LoadRows(DuiXmlRef pXmlElem);
     // The own image of a row from a file, else the strip's frame size for an index.
     void TakeImage(const CString& strImage, int nImageIndex, CListImage& image, CSize& size) const;
@@ -166,6 +157,6 @@ protected:
     int m_nTipRow { -1 };
     int m_nTipOffset { 0 };
     unsigned int m_uLayout { 1 };             // raised each time the rows are laid out
-    FrameImage m_imgSeperator;
-    FrameImage m_imgCheck;
+    DuiFrameImage m_imgSeperator;
+    DuiFrameImage m_imgCheck;
 };

@@ -2,13 +2,12 @@
 #include "framework/rich/CTreeInput.h"
 #include "framework/rich/CTreeLoader.h"
 #include "framework/rich/CTreePainter.h"
-#include "framework/controls/DuiControlImage.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/runtime/CDuiActionRunner.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/skin/DuiFontInfo.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/DuiDefines.h"
 #include <algorithm>
@@ -66,7 +65,7 @@ HRESULT CDuiTreeCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
                     return S_FALSE;
                 } };
     };
-    const auto frameImage = [](LPCWSTR lpszName, FrameImage CDuiTreeCtrl::*pField, int nFrames) -> Table::Entry {
+    const auto frameImage = [](LPCWSTR lpszName, DuiFrameImage CDuiTreeCtrl::*pField, int nFrames) -> Table::Entry {
         return { lpszName, [pField, nFrames](CDuiTreeCtrl& tree, const CString& strValue, BOOL bLoading) {
                     return tree.OnAttributeFrameImage(tree.*pField, nFrames, strValue, bLoading);
                 } };
@@ -104,41 +103,27 @@ HRESULT CDuiTreeCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
     return table.Set(*this, strName, strValue, bLoading);
 }
 
-BOOL CDuiTreeCtrl::LoadFrameImage(FrameImage& image, int nFrames, Gdiplus::Image* pImage)
-{
-    image.pImage.reset(pImage);
-    image.sizeFrame = pImage ? CSize(static_cast<int>(pImage->GetWidth()) / nFrames, static_cast<int>(pImage->GetHeight()))
-                             : CSize(0, 0);
-    m_data.MarkLayoutStale();
-    Redraw();
-    return pImage != nullptr;
-}
-
-HRESULT CDuiTreeCtrl::OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading)
+HRESULT CDuiTreeCtrl::OnAttributeFrameImage(DuiFrameImage& image, int nFrames, const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    Gdiplus::Image* pImage = nullptr;
-    if (!LoadControlImage(strValue, FALSE, pImage)) {
-        LoadFrameImage(image, nFrames, nullptr);
-        return E_FAIL;
-    }
-    LoadFrameImage(image, nFrames, pImage);
-    return LoadingResult(bLoading);
+    const HRESULT hr = image.SetAttribute(strValue, nFrames, bLoading);
+    OnFrameImageChanged();
+    return hr;
+}
+
+void CDuiTreeCtrl::OnFrameImageChanged()
+{
+    m_data.MarkLayoutStale();
+    Redraw();
 }
 
 HRESULT CDuiTreeCtrl::OnAttributeTitleFont(const CString& strValue, BOOL bLoading)
 {
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    const DuiFontInfo* pInfo = DuiSystem::Instance()->GetFont(strValue);
-    if (!pInfo)
-        return E_FAIL;
-    m_strTitleFont = pInfo->strFont;
-    m_nTitleFontSize = pInfo->nFontWidth;
-    m_nTitleFontStyle = pInfo->nFontStyle;
-    Redraw();
-    return LoadingResult(bLoading);
+    const HRESULT hr = SetFontAttribute(strValue, bLoading, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    if (SUCCEEDED(hr))
+        Redraw();
+    return hr;
 }
 
 BOOL CDuiTreeCtrl::Load(DuiXmlRef pXmlElem)
@@ -392,7 +377,9 @@ BOOL CDuiTreeCtrl::SetFontTitle(CString strFont)
         Gdiplus::Image* pImage = nullptr;                                                          \
         if (!LoadImageFromResource(nResourceID, strType.GetString(), FALSE, pImage))               \
             pImage = nullptr;                                                                      \
-        return LoadFrameImage(FIELD, FRAMES, pImage);                                              \
+        const BOOL bHeld = FIELD.Attach(pImage, FRAMES);                                           \
+        OnFrameImageChanged();                                                                     \
+        return bHeld;                                                                              \
     }                                                                                              \
     BOOL CDuiTreeCtrl::NAME(CString strImage)                                                      \
     {                                                                                              \

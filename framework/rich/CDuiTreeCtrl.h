@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/rich/CTreeData.h"
+#include "framework/rich/DuiFrameImage.h"
 #include <gdiplus.h>
 #include <memory>
 
@@ -23,13 +24,6 @@ public:
         kNotifyNodeDblClick = 3,     // lParam the item, -1 none
         kNotifyCheck = 4,            // lParam the new check state
         kNotifyNodeRButtonDown = 11, // lParam the item, -1 none
-    };
-
-    // One of the tree's own pictures: the image and the size of one frame.
-    struct FrameImage
-    {
-        std::unique_ptr<Gdiplus::Image> pImage;
-        CSize sizeFrame { 0, 0 };
     };
 
     // construction
@@ -66,10 +60,10 @@ public:
     int GetTitleFontSize() const { return m_nTitleFontSize; }
     int GetTitleFontStyle() const { return m_nTitleFontStyle; }
     Gdiplus::Color GetTextColor() const { return m_clrText; }
-    const FrameImage& GetCheckImage() const { return m_imgCheck; }
-    const FrameImage& GetToggleImage() const { return m_imgToggle; }
-    const FrameImage& GetCollapseImage() const { return m_imgCollapse; }
-    const FrameImage& GetSeparatorImage() const { return m_imgSeperator; }
+    const DuiFrameImage& GetCheckImage() const { return m_imgCheck; }
+    const DuiFrameImage& GetToggleImage() const { return m_imgToggle; }
+    const DuiFrameImage& GetCollapseImage() const { return m_imgCollapse; }
+    const DuiFrameImage& GetSeparatorImage() const { return m_imgSeperator; }
 
     // operations: columns, nodes and items
     BOOL InsertColumn(int nColumn, CString strTitle, int nWidth = -1, Gdiplus::Color clrText = Gdiplus::Color(0));
@@ -132,9 +126,11 @@ protected:
     friend class CTreePainter;
     friend class CTreeInput;
 
-    HRESULT OnAttributeFrameImage(FrameImage& image, int nFrames, const CString& strValue, BOOL bLoading);
+    HRESULT OnAttributeFrameImage(DuiFrameImage& image, int nFrames, const CString& strValue, BOOL bLoading);
     HRESULT OnAttributeTitleFont(const CString& strValue, BOOL bLoading);
-    BOOL LoadFrameImage(FrameImage& image, int nFrames, Gdiplus::Image* pImage);
+    // The pictures shape the rows (the check box, the toggle glyphs' indent): a changed one
+    // leaves the layout to be done again.
+    void OnFrameImageChanged();
     // The item (id, index) made ready, with the image and colour both text setters give it.
     TreeItem* PrepareItemLook(UINT nId, int nItem, int nImageIndex, Gdiplus::Color clrText, const CString& strImage);
     // The row layout, when a change since the last one left it stale.
@@ -174,10 +170,10 @@ protected:
     UINT m_nTipNode { 0 };
     int m_nTipItem { -1 };
     int m_nTipVirtualTop { 0 };
-    FrameImage m_imgSeperator;
-    FrameImage m_imgCheck;
-    FrameImage m_imgCollapse;
-    FrameImage m_imgToggle;
+    DuiFrameImage m_imgSeperator;
+    DuiFrameImage m_imgCheck;
+    DuiFrameImage m_imgCollapse;
+    DuiFrameImage m_imgToggle;
     std::vector<CControlBase*> m_vecItemControls;   // the items' controls, owned as children
     // The nodes of the hover and current rows while an insertion left the row vector to be
     // rebuilt (0: none to follow).

@@ -135,7 +135,7 @@ void CTreePainter::DrawRow(Tools& tools, TreeNode& node, int nIndex, int y)
     const BOOL bChildren = t.m_data.HaveChildNode(node.nId);
     int x = 0;
 
-    const CDuiTreeCtrl::FrameImage& toggle = t.m_imgToggle;
+    const DuiFrameImage& toggle = t.m_imgToggle;
     if (toggle.pImage) {
         x = nLevel * toggle.sizeFrame.cx;
         if (CTreeData::HasToggleGlyph(nLevel, bChildren)) {
@@ -157,7 +157,7 @@ void CTreePainter::DrawRow(Tools& tools, TreeNode& node, int nIndex, int y)
         graphics.FillRectangle(&brush, Gdiplus::Rect(x, y, m_nVirtualWidth - x, h));
     }
 
-    const CDuiTreeCtrl::FrameImage& check = t.m_imgCheck;
+    const DuiFrameImage& check = t.m_imgCheck;
     if (node.nCheck != -1 && check.pImage) {
         const int nFrame = node.nCheck == 1 ? (bHover ? 4 : 2) : (bHover ? 1 : 0);
         DrawFrame(graphics, check.pImage.get(), check.sizeFrame, nFrame, x, y + t.ImageOffset(h, check.sizeFrame.cy));
