@@ -1,5 +1,6 @@
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/objects/DuiAttributeTable.h"
+#include "framework/objects/DuiFontAttribute.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/runtime/DuiSystem.h"
 #include <cwchar>
@@ -99,15 +100,7 @@ HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL b
 
 HRESULT CControlBaseFont::OnAttributeFont(const CString& strValue, BOOL bLoading)
 {
-    if (strValue.IsEmpty())
-        return E_FAIL;
-    const DuiFontInfo* pInfo = DuiSystem::Instance()->GetFont(strValue);
-    if (!pInfo)
-        return E_FAIL;
-    m_strFont = pInfo->strFont;
-    m_nFontWidth = pInfo->nFontWidth;
-    m_fontStyle = pInfo->nFontStyle;
-    return LoadingResult(bLoading);
+    return SetFontAttribute(strValue, bLoading, m_strFont, m_nFontWidth, m_fontStyle);
 }
 
 HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoading)
