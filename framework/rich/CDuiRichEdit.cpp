@@ -77,7 +77,6 @@ CDuiRichEdit::CDuiRichEdit(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pPa
 
 CDuiRichEdit::~CDuiRichEdit()
 {
-    UnhookDialogWindow();
     if (m_pTxtWinHost) {
         CTxtWinHost* pHost = m_pTxtWinHost;
         m_pTxtWinHost = nullptr;
@@ -514,8 +513,6 @@ BOOL CDuiRichEdit::OnFocus(BOOL bFocus)
     const int nState = bFocus ? kStateActive : kStateNormal;
     const BOOL bChanged = SetStates(nState, nState);
     if (m_pTxtWinHost) {
-        if (bFocus)
-            HookDialogWindow();
         ITextServices* pServices = m_pTxtWinHost->GetTextServices();
         m_pTxtWinHost->SetInPlaceActive(TRUE);
         if (FAILED(pServices->OnTxInPlaceActivate(nullptr)))
@@ -725,41 +722,9 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*
     return TRUE;
 }
 
-// the dialog window's characters and input method
+// characters and the input method
 
-void CDuiRichEdit::HookDialogWindow()
-{
-    if (m_hHookedWnd == m_hWnd || !::IsWindow(m_hWnd))
-        return;
-    UnhookDialogWindow();
-    if (::SetWindowSubclass(m_hWnd, &CDuiRichEdit::DialogSubclassProc, reinterpret_cast<UINT_PTR>(this),
-            reinterpret_cast<DWORD_PTR>(this)))
-        m_hHookedWnd = m_hWnd;
-}
-
-void CDuiRichEdit::UnhookDialogWindow()
-{
-    if (m_hHookedWnd && ::IsWindow(m_hHookedWnd))
-        ::RemoveWindowSubclass(m_hHookedWnd, &CDuiRichEdit::DialogSubclassProc, reinterpret_cast<UINT_PTR>(this));
-    m_hHookedWnd = nullptr;
-}
-
-LRESULT CALLBACK CDuiRichEdit::DialogSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-    UINT_PTR uIdSubclass, DWORD_PTR dwRefData)
-{
-    CDuiRichEdit* pEdit = reinterpret_cast<CDuiRichEdit*>(dwRefData);
-    if (uMsg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(hWnd, &CDuiRichEdit::DialogSubclassProc, uIdSubclass);
-        pEdit->m_hHookedWnd = nullptr;
-        return ::DefSubclassProc(hWnd, uMsg, wParam, lParam);
-    }
-    LRESULT lResult = 0;
-    if (pEdit->OnDialogMessage(uMsg, wParam, lParam, lResult))
-        return lResult;
-    return ::DefSubclassProc(hWnd, uMsg, wParam, lParam);
-}
-
-BOOL CDuiRichEdit::OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+BOOL CDuiRichEdit::OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
     if (!m_pTxtWinHost || m_bIsDisable || !IsFocusControl())
         return FALSE;
@@ -775,6 +740,7 @@ BOOL CDuiRichEdit::OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRES
         OnTxMessage(WM_CHAR, wParam, lParam, &lResult);
         return TRUE;
     case WM_IME_STARTCOMPOSITION:
+        // The composition window is placed at the caret; the window's default handling opens it.
         if (HIMC hImc = ::ImmGetContext(m_hWnd)) {
             POINT ptCaret { m_rcText.left, m_rcText.top };
             ::GetCaretPos(&ptCaret);

@@ -39,6 +39,8 @@ public:
     BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // The characters and the input method's composition window, while this field has the focus.
+    BOOL OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
 
     // CControlBaseFont overrides
     void SetTitle(CString strTitle) override;
@@ -107,12 +109,6 @@ protected:
     BOOL InTextArea(CPoint point) const;
     BOOL PressScrollBar(CRichScrollBar& bar, CPoint point);
     LRESULT SendMouse(UINT uMsg, UINT nFlags, CPoint point);
-    void HookDialogWindow();
-    void UnhookDialogWindow();
-    // The dialog window's characters and input-method messages while this field has the focus.
-    static LRESULT CALLBACK DialogSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-        UINT_PTR uIdSubclass, DWORD_PTR dwRefData);
-    BOOL OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
     // state
     DuiSideImage m_imageLeft;                    // "left-image"
@@ -145,5 +141,4 @@ protected:
     CRichScrollBar m_scrollH { FALSE };
     CRichScrollBar* m_pDragBar { nullptr };      // the bar whose thumb is being dragged
     BOOL m_bTextPressed { FALSE };               // a left press began in the text
-    HWND m_hHookedWnd { nullptr };               // the dialog window whose messages this field hears
 };
