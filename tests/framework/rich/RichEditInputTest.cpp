@@ -11,6 +11,7 @@
 #include "framework/rich/CTxtWinHost.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
+#include <imm.h>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,30 @@ TEST_F(RichEditInput, CharactersGoToTheFocusControlAloneAndWhatItLeavesToTheWind
     EXPECT_TRUE(pProbe->m_offered.empty());
     EXPECT_EQ(m_pFirst->GetTitle(), CString());
     EXPECT_EQ(m_pSecond->GetTitle(), CString(L"\u53F0x"));
+}
+
+TEST_F(RichEditInput, TheInputMethodsWindowOpensAtTheFocusedFieldsCaret)
+{
+    Open(kTwoFields);
+    Focus(m_pSecond);
+    Keys({ 'A', 'B' });
+    HIMC hImc = ::ImmGetContext(Dialog());
+    ASSERT_NE(hImc, nullptr) << "the dialog window has an input context";
+    COMPOSITIONFORM form {};
+    form.dwStyle = CFS_POINT;
+    ::ImmSetCompositionWindow(hImc, &form);
+
+    ::SendMessageW(Dialog(), WM_IME_STARTCOMPOSITION, 0, 0);
+    form = COMPOSITIONFORM {};
+    ASSERT_TRUE(::ImmGetCompositionWindow(hImc, &form));
+    ::ImmReleaseContext(Dialog(), hImc);
+    POINT ptCaret {};
+    ASSERT_TRUE(::GetCaretPos(&ptCaret));
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_EQ(form.ptCurrentPos.x, ptCaret.x);
+    EXPECT_EQ(form.ptCurrentPos.y, ptCaret.y);
+    CRect rcField = m_pSecond->GetRect();
+    EXPECT_TRUE(rcField.PtInRect(form.ptCurrentPos)) << "at the caret in the field with the focus";
 }
 
 TEST_F(RichEditInput, MouseAndKeysSelectAndTheClipboardCopiesCutsAndPastes)
