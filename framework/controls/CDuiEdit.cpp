@@ -9,14 +9,7 @@
 
 namespace {
 
-const WPARAM kPartSideButton = 1;
-const WPARAM kPartText = 2;
-const LPARAM kPartPressed = 1;
-const LPARAM kPartReleased = 2;
-const int kStateNormal = 0;
-const int kStateHover = 1;
-const int kStateActive = 2;
-const int kStateDisabled = 3;
+using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kBackInset = 2;
 const int kTextLeftGap = 6;
@@ -349,10 +342,7 @@ void CDuiEdit::DestroyEditWnd()
 
 BOOL CDuiEdit::HitTestSmallImage(CPoint point)
 {
-    if (m_enButtonState == kStateActive)
-        return FALSE;
-    const BOOL bOnButton = GetSmallImageRect().PtInRect(point);
-    return (bOnButton && m_enButtonState == kStateNormal) || (!bOnButton && m_enButtonState != kStateNormal);
+    return m_sideStates.IsHoverChangeDue(GetSmallImageRect().PtInRect(point));
 }
 
 void CDuiEdit::SetControlRect(CRect rc)
@@ -379,10 +369,7 @@ void CDuiEdit::SetControlWndVisible(BOOL bIsVisible)
 
 BOOL CDuiEdit::SetStates(int nSideState, int nFrameState)
 {
-    const BOOL bChanged = (m_enButtonState != nSideState || m_buttonState != nFrameState);
-    m_enButtonState = nSideState;
-    m_buttonState = nFrameState;
-    return bChanged;
+    return m_sideStates.Set(nSideState, nFrameState);
 }
 
 void CDuiEdit::SetControlDisable(BOOL bIsDisable)
@@ -390,29 +377,21 @@ void CDuiEdit::SetControlDisable(BOOL bIsDisable)
     if (m_bIsDisable == bIsDisable)
         return;
     m_bIsDisable = bIsDisable;
-    if (bIsDisable) {
-        SetStates(kStateDisabled, kStateDisabled);
+    m_sideStates.SetResting(bIsDisable, m_bIsActive);
+    if (bIsDisable)
         DestroyEditWnd();
-    } else {
-        const int nState = m_bIsActive ? kStateActive : kStateNormal;
-        SetStates(nState, nState);
-    }
     InvalidateRect(&m_rc, TRUE);
 }
 
 BOOL CDuiEdit::OnFocus(BOOL bFocus)
 {
     CControlBaseFont::OnFocus(bFocus);
-    BOOL bChanged = FALSE;
-    if (bFocus) {
-        m_bIsActive = TRUE;
-        bChanged = SetStates(kStateActive, kStateActive);
+    m_bIsActive = bFocus ? TRUE : FALSE;
+    const BOOL bChanged = m_sideStates.SetResting(FALSE, m_bIsActive);
+    if (bFocus)
         ShowEditWnd();
-    } else {
-        m_bIsActive = FALSE;
-        bChanged = SetStates(kStateNormal, kStateNormal);
+    else
         HideEditWnd();
-    }
     if (!bChanged)
         return FALSE;
     InvalidateRect(&m_rc, TRUE);
@@ -425,26 +404,12 @@ BOOL CDuiEdit::OnControlMouseMove(UINT /*nFlags*/, CPoint point)
 {
     if (m_bIsDisable)
         return FALSE;
-    int nSideState = m_enButtonState;
-    int nFrameState = m_buttonState;
     BOOL bLeftButton = FALSE;
-    if (m_rc.PtInRect(point)) {
-        nFrameState = kStateHover;
-        if (nSideState != kStateActive) {
-            const int nNew = GetSmallImageRect().PtInRect(point) ? kStateHover : kStateNormal;
-            bLeftButton = (nNew == kStateNormal && nSideState != kStateNormal);
-            nSideState = nNew;
-        }
-    } else {
-        bLeftButton = (nSideState != kStateNormal);
-        if (nSideState != kStateActive)
-            nSideState = nFrameState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nSideState, nFrameState);
+    const BOOL bChanged = m_sideStates.Move(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point), &bLeftButton);
     if (bChanged)
         UpdateControl();
     if (bLeftButton)
-        SendMessage(DuiKit::kNotifyEditMouse, kPartSideButton, kPartReleased);
+        SendMessage(DuiKit::kNotifyEditMouse, States::kPartButton, States::kReleased);
     return bChanged;
 }
 
@@ -453,7 +418,7 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     if (m_bIsDisable)
         return FALSE;
     if (!m_rc.PtInRect(point)) {
-        const BOOL bChanged = SetStates(kStateNormal, kStateNormal);
+        const BOOL bChanged = SetStates(States::kNormal, States::kNormal);
         if (bChanged)
             UpdateControl();
         return bChanged;
@@ -462,12 +427,12 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         BOOL bChanged = FALSE;
         if (m_bIsActive) {
             m_bIsActive = FALSE;
-            bChanged = SetStates(kStateHover, m_buttonState);
+            bChanged = SetStates(States::kHover, m_buttonState);
         }
         ShowEditWnd();
         if (bChanged)
             UpdateControl();
-        SendMessage(DuiKit::kNotifyPart, kPartText, kPartPressed);
+        SendMessage(DuiKit::kNotifyPart, States::kPartElsewhere, States::kPressed);
         return bChanged;
     }
     // A side button of square frames takes no clicks.
@@ -475,11 +440,11 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         return FALSE;
     m_bSmallDown = TRUE;
     m_bIsActive = !m_bIsActive;
-    const BOOL bChanged = SetStates(m_bIsActive ? kStateActive : kStateHover, m_buttonState);
+    const BOOL bChanged = m_sideStates.PressButton(m_bIsActive);
     HideEditWnd();
     if (bChanged)
         UpdateControl();
-    SendMessage(DuiKit::kNotifyPart, kPartSideButton, kPartPressed);
+    SendMessage(DuiKit::kNotifyPart, States::kPartButton, States::kPressed);
     return bChanged;
 }
 
@@ -488,26 +453,13 @@ BOOL CDuiEdit::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     m_bSmallDown = FALSE;
     if (m_bIsDisable)
         return FALSE;
-    int nSideState = m_enButtonState;
-    int nFrameState = m_buttonState;
     WPARAM wPart = 0;
-    if (m_rc.PtInRect(point)) {
-        nFrameState = kStateHover;
-        if (!GetSmallImageRect().PtInRect(point)) {
-            nSideState = m_bIsActive ? kStateActive : kStateNormal;
-            wPart = kPartText;
-        } else if (m_bSmallImageStrip) {
-            nSideState = m_bIsActive ? kStateActive : kStateHover;
-            wPart = kPartSideButton;
-        }
-    } else if (!m_bIsActive) {
-        nSideState = nFrameState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nSideState, nFrameState);
+    const BOOL bChanged = m_sideStates.Release(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point),
+        m_bSmallImageStrip, m_bIsActive, &wPart);
     if (bChanged)
         UpdateControl();
     if (wPart != 0)
-        SendMessage(DuiKit::kNotifyPart, wPart, kPartReleased);
+        SendMessage(DuiKit::kNotifyPart, wPart, States::kReleased);
     return bChanged;
 }
 

@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/controls/DuiSideImage.h"
+#include "framework/controls/DuiSideStates.h"
 #include "platform/CFont.h"
 #include <memory>
 
@@ -88,6 +89,7 @@ protected:
     BOOL m_bSmallDown { FALSE };            // a left press began on the side button
     int m_enButtonState { 0 };              // side images: 0 normal, 1 hover, 2 active, 3 disabled
     int m_buttonState { 0 };                // frame image: 0 normal, 1 hover, 2 focused, 3 disabled
+    DuiSideStates m_sideStates { m_enButtonState, m_buttonState };
     BOOL m_bPassWord { FALSE };
     BOOL m_bMultiLine { FALSE };
     BOOL m_bWantReturn { TRUE };

@@ -12,14 +12,7 @@
 
 namespace {
 
-const WPARAM kPartSmallImage = 1;
-const WPARAM kPartElsewhere = 2;
-const LPARAM kPartPressed = 1;
-const LPARAM kPartReleased = 2;
-const int kStateNormal = 0;
-const int kStateHover = 1;
-const int kStateActive = 2;
-const int kStateDisabled = 3;
+using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kLeftImageX = 2;
 const int kSmallImageGap = 2;
@@ -463,29 +456,17 @@ void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)
 
 BOOL CDuiRichEdit::HitTestSmallImage(CPoint point)
 {
-    if (m_nImageState == kStateActive)
-        return FALSE;
-    const BOOL bOnImage = GetSmallImageRect().PtInRect(point);
-    return (bOnImage && m_nImageState == kStateNormal) || (!bOnImage && m_nImageState != kStateNormal);
+    return m_sideStates.IsHoverChangeDue(GetSmallImageRect().PtInRect(point));
 }
 
 // focus and disabling
-
-BOOL CDuiRichEdit::SetStates(int nImageState, int nBackState)
-{
-    const BOOL bChanged = (m_nImageState != nImageState || m_nBackState != nBackState);
-    m_nImageState = nImageState;
-    m_nBackState = nBackState;
-    return bChanged;
-}
 
 void CDuiRichEdit::SetControlDisable(BOOL bIsDisable)
 {
     if (m_bIsDisable == bIsDisable)
         return;
     m_bIsDisable = bIsDisable;
-    const int nState = bIsDisable ? kStateDisabled : (m_bFocus ? kStateActive : kStateNormal);
-    SetStates(nState, nState);
+    m_sideStates.SetResting(bIsDisable, m_bFocus);
     InvalidateRect(&m_rc, TRUE);
     if (!m_pTxtWinHost)
         return;
@@ -510,8 +491,7 @@ BOOL CDuiRichEdit::OnFocus(BOOL bFocus)
 {
     CDuiPanel::OnFocus(bFocus);
     m_bFocus = bFocus;
-    const int nState = bFocus ? kStateActive : kStateNormal;
-    const BOOL bChanged = SetStates(nState, nState);
+    const BOOL bChanged = m_sideStates.SetResting(FALSE, bFocus);
     if (m_pTxtWinHost) {
         ITextServices* pServices = m_pTxtWinHost->GetTextServices();
         m_pTxtWinHost->SetInPlaceActive(TRUE);
@@ -573,16 +553,7 @@ BOOL CDuiRichEdit::OnControlMouseMove(UINT nFlags, CPoint point)
     }
     if (m_bTextPressed)
         SendMouse(WM_MOUSEMOVE, nFlags | MK_LBUTTON, point);
-    int nImageState = m_nImageState;
-    int nBackState = m_nBackState;
-    if (m_rc.PtInRect(point)) {
-        nBackState = kStateHover;
-        if (nImageState != kStateActive)
-            nImageState = GetSmallImageRect().PtInRect(point) ? kStateHover : kStateNormal;
-    } else if (nImageState != kStateActive) {
-        nImageState = nBackState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nImageState, nBackState);
+    const BOOL bChanged = m_sideStates.Move(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point));
     if (bChanged)
         UpdateControl();
     return bChanged;
@@ -602,7 +573,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     if (m_bIsDisable)
         return FALSE;
     if (!m_rc.PtInRect(point)) {
-        const BOOL bChanged = SetStates(kStateNormal, kStateNormal);
+        const BOOL bChanged = m_sideStates.Set(States::kNormal, States::kNormal);
         if (bChanged)
             UpdateControl();
         return bChanged;
@@ -612,16 +583,16 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
         if (!m_imageSmall.IsStrip())
             return FALSE;
         m_bFocus = !m_bFocus;
-        const BOOL bChanged = SetStates(m_bFocus ? kStateActive : kStateHover, m_nBackState);
+        const BOOL bChanged = m_sideStates.PressButton(m_bFocus);
         if (bChanged)
             UpdateControl();
-        SendMessage(DuiKit::kNotifyPart, kPartSmallImage, kPartPressed);
+        SendMessage(DuiKit::kNotifyPart, States::kPartButton, States::kPressed);
         return bChanged;
     }
     BOOL bChanged = FALSE;
-    if (m_bFocus && m_nImageState == kStateActive && m_imageSmall.IsStrip()) {
+    if (m_bFocus && m_nImageState == States::kActive && m_imageSmall.IsStrip()) {
         // A press elsewhere lets a latched small button go.
-        bChanged = SetStates(kStateHover, m_nBackState);
+        bChanged = m_sideStates.Set(States::kHover, m_nBackState);
     }
     if (PressScrollBar(m_scrollV, point) || PressScrollBar(m_scrollH, point)) {
         bChanged = TRUE;
@@ -631,7 +602,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     }
     if (bChanged)
         UpdateControl();
-    SendMessage(DuiKit::kNotifyPart, kPartElsewhere, kPartPressed);
+    SendMessage(DuiKit::kNotifyPart, States::kPartElsewhere, States::kPressed);
     return bChanged;
 }
 
@@ -648,26 +619,14 @@ BOOL CDuiRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point)
     }
     if (m_bIsDisable)
         return FALSE;
-    int nImageState = m_nImageState;
-    int nBackState = m_nBackState;
     WPARAM wPart = 0;
-    if (m_rc.PtInRect(point)) {
-        nBackState = kStateHover;
-        if (!GetSmallImageRect().PtInRect(point)) {
-            nImageState = m_bFocus ? kStateActive : kStateNormal;
-            wPart = kPartElsewhere;
-        } else if (m_imageSmall.IsStrip()) {
-            nImageState = m_bFocus ? kStateActive : kStateHover;
-            wPart = kPartSmallImage;
-        }
-    } else if (!m_bFocus) {
-        nImageState = nBackState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nImageState, nBackState) || bWasDragging;
+    const BOOL bChanged = m_sideStates.Release(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point),
+                              m_imageSmall.IsStrip(), m_bFocus, &wPart)
+        || bWasDragging;
     if (bChanged)
         UpdateControl();
     if (wPart != 0)
-        SendMessage(DuiKit::kNotifyPart, wPart, kPartReleased);
+        SendMessage(DuiKit::kNotifyPart, wPart, States::kReleased);
     return bChanged;
 }
 

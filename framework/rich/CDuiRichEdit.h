@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/controls/DuiSideImage.h"
+#include "framework/controls/DuiSideStates.h"
 #include "framework/rich/CRichScrollBar.h"
 #include <gdiplus.h>
 
@@ -105,7 +106,6 @@ protected:
     void LoadFileText();
     void LayoutScrollBars();
     void SyncScrollBars();
-    BOOL SetStates(int nImageState, int nBackState);
     BOOL InTextArea(CPoint point) const;
     BOOL PressScrollBar(CRichScrollBar& bar, CPoint point);
     LRESULT SendMouse(UINT uMsg, UINT nFlags, CPoint point);
@@ -116,6 +116,7 @@ protected:
     BOOL m_bFocus { FALSE };                     // the framework focus, or the small button latched
     int m_nImageState { 0 };                     // side images: 0 normal, 1 hover, 2 focused or pressed, 3 disabled
     int m_nBackState { 0 };                      // background frame, same values
+    DuiSideStates m_sideStates { m_nImageState, m_nBackState };
     CRect m_rcText;
     CString m_strFile;
     CTxtWinHost* m_pTxtWinHost { nullptr };      // owned: one reference
