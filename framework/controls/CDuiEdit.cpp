@@ -12,9 +12,6 @@ namespace {
 using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kBackInset = 2;
-const int kTextLeftGap = 6;
-const int kTextRightGap = 3;
-const int kTextVerticalGap = 4;
 const int kLeftImageX = 4;
 const int kRightImageGap = 10;
 const int kSmallImageGap = 2;
@@ -28,12 +25,6 @@ const WCHAR kPasswordChar = L'*';
 COLORREF RgbOf(const Gdiplus::Color& clr)
 {
     return RGB(clr.GetR(), clr.GetG(), clr.GetB());
-}
-
-// A state frame of an image that may hold fewer frames than there are states.
-int FrameOf(int nState, int nFrames)
-{
-    return (nState >= 0 && nState < nFrames) ? nState : 0;
 }
 
 } // namespace
@@ -92,11 +83,11 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
         return S_FALSE;
     }
     if (strName == L"left-image")
-        return OnAttributeSideImage(m_imageLeft, strValue, bLoading);
+        return m_imageLeft.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"right-image")
-        return OnAttributeSideImage(m_imageRight, strValue, bLoading);
+        return m_imageRight.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"small-image") {
-        const HRESULT hrSmall = OnAttributeSideImage(m_imageSmall, strValue, bLoading);
+        const HRESULT hrSmall = m_imageSmall.LoadAttribute(strValue, m_nImageEcm, bLoading);
         // Only a strip of four frames makes a side button that takes clicks.
         m_bSmallImageStrip = m_imageSmall.IsStrip();
         return hrSmall;
@@ -124,13 +115,6 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
     return E_FAIL;
 }
 
-HRESULT CDuiEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
-{
-    if (!image.Load(strValue, m_nImageEcm))
-        return E_FAIL;
-    return LoadingResult(bLoading);
-}
-
 // attributes
 
 CString CDuiEdit::GetEditText()
@@ -141,7 +125,7 @@ CString CDuiEdit::GetEditText()
 
 CRect CDuiEdit::GetSmallImageRect() const
 {
-    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
+    return m_imageSmall.PlaceAt(m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap));
 }
 
 // drawing
@@ -152,8 +136,7 @@ void CDuiEdit::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         return;
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     if (m_pImage) {
-        const int nFrames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
-        const int nFrame = FrameOf(m_buttonState, nFrames);
+        const int nFrame = DuiSideImage::FrameOf(m_buttonState, m_nImagePicCount);
         DrawImageFrame(graphics, m_pImage, m_rc, nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
             kFrameBorder);
     }
@@ -163,8 +146,8 @@ void CDuiEdit::DrawControl(CDC& dc, CRect /*rcUpdate*/)
             m_rc.Width() - 2 * kBackInset, m_rc.Height() - 2 * kBackInset);
     }
     m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_enButtonState);
-    m_imageRight.Draw(graphics, m_rc, m_rc.right - kRightImageGap - m_imageRight.GetFrameSize().cx, m_enButtonState);
-    m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_enButtonState);
+    m_imageRight.Draw(graphics, m_rc, m_imageRight.RightX(m_rc, kRightImageGap), m_enButtonState);
+    m_imageSmall.Draw(graphics, m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap), m_enButtonState);
     DrawText(graphics);
 }
 
@@ -349,11 +332,7 @@ void CDuiEdit::SetControlRect(CRect rc)
 {
     const CRect rcOld = m_rc;
     m_rc = rc;
-    m_rcText = rc;
-    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
-    m_rcText.top += kTextVerticalGap;
-    m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
+    m_rcText = DuiSideImage::TextArea(rc, m_imageLeft, m_imageSmall);
     // The next showing creates the native edit at the new place.
     if (rc != rcOld)
         DestroyEditWnd();

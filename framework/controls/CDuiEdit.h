@@ -70,7 +70,6 @@ public:
     void SetFont(CString strFont, int nFontWidth, int nFontStyle) override;
 
 protected:
-    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void DrawText(Gdiplus::Graphics& graphics);
     CRect EditWndRect();
     CEdit* NewEditWnd();

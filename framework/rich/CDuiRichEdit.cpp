@@ -16,19 +16,10 @@ using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kLeftImageX = 2;
 const int kSmallImageGap = 2;
-const int kTextLeftGap = 6;
-const int kTextRightGap = 3;
-const int kTextVerticalGap = 4;
 const int kScrollBarWidth = 10;
 const int kStripFrames = 4;
 const int kFaceChars = 32;
 const DWORD kLangOptionsOn = IMF_AUTOKEYBOARD | IMF_DUALFONT;
-
-// A state frame of an image that may hold fewer frames than there are states.
-int FrameOf(int nState, int nFrames)
-{
-    return (nState >= 0 && nState < nFrames) ? nState : 0;
-}
 
 // The rich-edit notifications the dialog window hears of; every other code stays here.
 bool IsReportedNotification(DWORD dwCode)
@@ -138,17 +129,10 @@ HRESULT CDuiRichEdit::SetAttribute(CString strName, CString strValue, BOOL bLoad
         return S_FALSE;
     }
     if (strName == L"left-image")
-        return OnAttributeSideImage(m_imageLeft, strValue, bLoading);
+        return m_imageLeft.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"small-image")
-        return OnAttributeSideImage(m_imageSmall, strValue, bLoading);
+        return m_imageSmall.LoadAttribute(strValue, m_nImageEcm, bLoading);
     return E_FAIL;
-}
-
-HRESULT CDuiRichEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
-{
-    if (!image.Load(strValue, m_nImageEcm))
-        return E_FAIL;
-    return LoadingResult(bLoading);
 }
 
 BOOL CDuiRichEdit::OnInit()
@@ -167,7 +151,7 @@ COLORREF CDuiRichEdit::GetTextColorRef() const
 
 CRect CDuiRichEdit::GetSmallImageRect() const
 {
-    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
+    return m_imageSmall.PlaceAt(m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap));
 }
 
 LOGFONTW CDuiRichEdit::GetTextLogFont() const
@@ -378,11 +362,7 @@ CString CDuiRichEdit::GetTitle()
 void CDuiRichEdit::SetControlRect(CRect rc)
 {
     m_rc = rc;
-    m_rcText = rc;
-    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
-    m_rcText.top += kTextVerticalGap;
-    m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
+    m_rcText = DuiSideImage::TextArea(rc, m_imageLeft, m_imageSmall);
     LayoutScrollBars();
     if (m_pTxtWinHost)
         m_pTxtWinHost->SetClientRect(m_rcText);
@@ -426,12 +406,12 @@ void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)
     {
         Gdiplus::Graphics graphics(dc.GetSafeHdc());
         if (m_pImage && m_sizeImage.cx > 0) {
-            const int nFrame = FrameOf(m_nBackState, m_nImagePicCount);
+            const int nFrame = DuiSideImage::FrameOf(m_nBackState, m_nImagePicCount);
             DrawImageFrame(graphics, m_pImage, m_rc, nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
                 kFrameBorder);
         }
         m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_nImageState);
-        m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_nImageState);
+        m_imageSmall.Draw(graphics, m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap), m_nImageState);
     }
     if (!m_pTxtWinHost)
         return;

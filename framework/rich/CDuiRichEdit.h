@@ -100,7 +100,6 @@ public:
     static constexpr int kDefaultMaxChar = 32767;
 
 protected:
-    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void CreateHost();
     void ApplyTextColor();
     void LoadFileText();
