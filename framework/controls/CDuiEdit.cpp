@@ -9,19 +9,9 @@
 
 namespace {
 
-const WPARAM kPartSideButton = 1;
-const WPARAM kPartText = 2;
-const LPARAM kPartPressed = 1;
-const LPARAM kPartReleased = 2;
-const int kStateNormal = 0;
-const int kStateHover = 1;
-const int kStateActive = 2;
-const int kStateDisabled = 3;
+using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kBackInset = 2;
-const int kTextLeftGap = 6;
-const int kTextRightGap = 3;
-const int kTextVerticalGap = 4;
 const int kLeftImageX = 4;
 const int kRightImageGap = 10;
 const int kSmallImageGap = 2;
@@ -35,12 +25,6 @@ const WCHAR kPasswordChar = L'*';
 COLORREF RgbOf(const Gdiplus::Color& clr)
 {
     return RGB(clr.GetR(), clr.GetG(), clr.GetB());
-}
-
-// A state frame of an image that may hold fewer frames than there are states.
-int FrameOf(int nState, int nFrames)
-{
-    return (nState >= 0 && nState < nFrames) ? nState : 0;
 }
 
 } // namespace
@@ -99,11 +83,11 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
         return S_FALSE;
     }
     if (strName == L"left-image")
-        return OnAttributeSideImage(m_imageLeft, strValue, bLoading);
+        return m_imageLeft.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"right-image")
-        return OnAttributeSideImage(m_imageRight, strValue, bLoading);
+        return m_imageRight.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"small-image") {
-        const HRESULT hrSmall = OnAttributeSideImage(m_imageSmall, strValue, bLoading);
+        const HRESULT hrSmall = m_imageSmall.LoadAttribute(strValue, m_nImageEcm, bLoading);
         // Only a strip of four frames makes a side button that takes clicks.
         m_bSmallImageStrip = m_imageSmall.IsStrip();
         return hrSmall;
@@ -131,13 +115,6 @@ HRESULT CDuiEdit::SetAttribute(CString strName, CString strValue, BOOL bLoading)
     return E_FAIL;
 }
 
-HRESULT CDuiEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
-{
-    if (!image.Load(strValue, m_nImageEcm))
-        return E_FAIL;
-    return LoadingResult(bLoading);
-}
-
 // attributes
 
 CString CDuiEdit::GetEditText()
@@ -148,7 +125,7 @@ CString CDuiEdit::GetEditText()
 
 CRect CDuiEdit::GetSmallImageRect() const
 {
-    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
+    return m_imageSmall.PlaceAt(m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap));
 }
 
 // drawing
@@ -159,8 +136,7 @@ void CDuiEdit::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         return;
     Gdiplus::Graphics graphics(dc.GetSafeHdc());
     if (m_pImage) {
-        const int nFrames = m_nImagePicCount > 0 ? m_nImagePicCount : 1;
-        const int nFrame = FrameOf(m_buttonState, nFrames);
+        const int nFrame = DuiSideImage::FrameOf(m_buttonState, m_nImagePicCount);
         DrawImageFrame(graphics, m_pImage, m_rc, nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
             kFrameBorder);
     }
@@ -170,8 +146,8 @@ void CDuiEdit::DrawControl(CDC& dc, CRect /*rcUpdate*/)
             m_rc.Width() - 2 * kBackInset, m_rc.Height() - 2 * kBackInset);
     }
     m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_enButtonState);
-    m_imageRight.Draw(graphics, m_rc, m_rc.right - kRightImageGap - m_imageRight.GetFrameSize().cx, m_enButtonState);
-    m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_enButtonState);
+    m_imageRight.Draw(graphics, m_rc, m_imageRight.RightX(m_rc, kRightImageGap), m_enButtonState);
+    m_imageSmall.Draw(graphics, m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap), m_enButtonState);
     DrawText(graphics);
 }
 
@@ -349,21 +325,14 @@ void CDuiEdit::DestroyEditWnd()
 
 BOOL CDuiEdit::HitTestSmallImage(CPoint point)
 {
-    if (m_enButtonState == kStateActive)
-        return FALSE;
-    const BOOL bOnButton = GetSmallImageRect().PtInRect(point);
-    return (bOnButton && m_enButtonState == kStateNormal) || (!bOnButton && m_enButtonState != kStateNormal);
+    return m_sideStates.IsHoverChangeDue(GetSmallImageRect().PtInRect(point));
 }
 
 void CDuiEdit::SetControlRect(CRect rc)
 {
     const CRect rcOld = m_rc;
     m_rc = rc;
-    m_rcText = rc;
-    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
-    m_rcText.top += kTextVerticalGap;
-    m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
+    m_rcText = DuiSideImage::TextArea(rc, m_imageLeft, m_imageSmall);
     // The next showing creates the native edit at the new place.
     if (rc != rcOld)
         DestroyEditWnd();
@@ -379,10 +348,7 @@ void CDuiEdit::SetControlWndVisible(BOOL bIsVisible)
 
 BOOL CDuiEdit::SetStates(int nSideState, int nFrameState)
 {
-    const BOOL bChanged = (m_enButtonState != nSideState || m_buttonState != nFrameState);
-    m_enButtonState = nSideState;
-    m_buttonState = nFrameState;
-    return bChanged;
+    return m_sideStates.Set(nSideState, nFrameState);
 }
 
 void CDuiEdit::SetControlDisable(BOOL bIsDisable)
@@ -390,29 +356,21 @@ void CDuiEdit::SetControlDisable(BOOL bIsDisable)
     if (m_bIsDisable == bIsDisable)
         return;
     m_bIsDisable = bIsDisable;
-    if (bIsDisable) {
-        SetStates(kStateDisabled, kStateDisabled);
+    m_sideStates.SetResting(bIsDisable, m_bIsActive);
+    if (bIsDisable)
         DestroyEditWnd();
-    } else {
-        const int nState = m_bIsActive ? kStateActive : kStateNormal;
-        SetStates(nState, nState);
-    }
     InvalidateRect(&m_rc, TRUE);
 }
 
 BOOL CDuiEdit::OnFocus(BOOL bFocus)
 {
     CControlBaseFont::OnFocus(bFocus);
-    BOOL bChanged = FALSE;
-    if (bFocus) {
-        m_bIsActive = TRUE;
-        bChanged = SetStates(kStateActive, kStateActive);
+    m_bIsActive = bFocus ? TRUE : FALSE;
+    const BOOL bChanged = m_sideStates.SetResting(FALSE, m_bIsActive);
+    if (bFocus)
         ShowEditWnd();
-    } else {
-        m_bIsActive = FALSE;
-        bChanged = SetStates(kStateNormal, kStateNormal);
+    else
         HideEditWnd();
-    }
     if (!bChanged)
         return FALSE;
     InvalidateRect(&m_rc, TRUE);
@@ -425,26 +383,12 @@ BOOL CDuiEdit::OnControlMouseMove(UINT /*nFlags*/, CPoint point)
 {
     if (m_bIsDisable)
         return FALSE;
-    int nSideState = m_enButtonState;
-    int nFrameState = m_buttonState;
     BOOL bLeftButton = FALSE;
-    if (m_rc.PtInRect(point)) {
-        nFrameState = kStateHover;
-        if (nSideState != kStateActive) {
-            const int nNew = GetSmallImageRect().PtInRect(point) ? kStateHover : kStateNormal;
-            bLeftButton = (nNew == kStateNormal && nSideState != kStateNormal);
-            nSideState = nNew;
-        }
-    } else {
-        bLeftButton = (nSideState != kStateNormal);
-        if (nSideState != kStateActive)
-            nSideState = nFrameState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nSideState, nFrameState);
+    const BOOL bChanged = m_sideStates.Move(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point), &bLeftButton);
     if (bChanged)
         UpdateControl();
     if (bLeftButton)
-        SendMessage(DuiKit::kNotifyEditMouse, kPartSideButton, kPartReleased);
+        SendMessage(DuiKit::kNotifyEditMouse, States::kPartButton, States::kReleased);
     return bChanged;
 }
 
@@ -453,7 +397,7 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     if (m_bIsDisable)
         return FALSE;
     if (!m_rc.PtInRect(point)) {
-        const BOOL bChanged = SetStates(kStateNormal, kStateNormal);
+        const BOOL bChanged = SetStates(States::kNormal, States::kNormal);
         if (bChanged)
             UpdateControl();
         return bChanged;
@@ -462,12 +406,12 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         BOOL bChanged = FALSE;
         if (m_bIsActive) {
             m_bIsActive = FALSE;
-            bChanged = SetStates(kStateHover, m_buttonState);
+            bChanged = SetStates(States::kHover, m_buttonState);
         }
         ShowEditWnd();
         if (bChanged)
             UpdateControl();
-        SendMessage(DuiKit::kNotifyPart, kPartText, kPartPressed);
+        SendMessage(DuiKit::kNotifyPart, States::kPartElsewhere, States::kPressed);
         return bChanged;
     }
     // A side button of square frames takes no clicks.
@@ -475,11 +419,11 @@ BOOL CDuiEdit::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         return FALSE;
     m_bSmallDown = TRUE;
     m_bIsActive = !m_bIsActive;
-    const BOOL bChanged = SetStates(m_bIsActive ? kStateActive : kStateHover, m_buttonState);
+    const BOOL bChanged = m_sideStates.PressButton(m_bIsActive);
     HideEditWnd();
     if (bChanged)
         UpdateControl();
-    SendMessage(DuiKit::kNotifyPart, kPartSideButton, kPartPressed);
+    SendMessage(DuiKit::kNotifyPart, States::kPartButton, States::kPressed);
     return bChanged;
 }
 
@@ -488,26 +432,13 @@ BOOL CDuiEdit::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     m_bSmallDown = FALSE;
     if (m_bIsDisable)
         return FALSE;
-    int nSideState = m_enButtonState;
-    int nFrameState = m_buttonState;
     WPARAM wPart = 0;
-    if (m_rc.PtInRect(point)) {
-        nFrameState = kStateHover;
-        if (!GetSmallImageRect().PtInRect(point)) {
-            nSideState = m_bIsActive ? kStateActive : kStateNormal;
-            wPart = kPartText;
-        } else if (m_bSmallImageStrip) {
-            nSideState = m_bIsActive ? kStateActive : kStateHover;
-            wPart = kPartSideButton;
-        }
-    } else if (!m_bIsActive) {
-        nSideState = nFrameState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nSideState, nFrameState);
+    const BOOL bChanged = m_sideStates.Release(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point),
+        m_bSmallImageStrip, m_bIsActive, &wPart);
     if (bChanged)
         UpdateControl();
     if (wPart != 0)
-        SendMessage(DuiKit::kNotifyPart, wPart, kPartReleased);
+        SendMessage(DuiKit::kNotifyPart, wPart, States::kReleased);
     return bChanged;
 }
 

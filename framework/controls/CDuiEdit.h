@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/controls/DuiSideImage.h"
+#include "framework/controls/DuiSideStates.h"
 #include "platform/CFont.h"
 #include <memory>
 
@@ -69,7 +70,6 @@ public:
     void SetFont(CString strFont, int nFontWidth, int nFontStyle) override;
 
 protected:
-    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void DrawText(Gdiplus::Graphics& graphics);
     CRect EditWndRect();
     CEdit* NewEditWnd();
@@ -88,6 +88,7 @@ protected:
     BOOL m_bSmallDown { FALSE };            // a left press began on the side button
     int m_enButtonState { 0 };              // side images: 0 normal, 1 hover, 2 active, 3 disabled
     int m_buttonState { 0 };                // frame image: 0 normal, 1 hover, 2 focused, 3 disabled
+    DuiSideStates m_sideStates { m_enButtonState, m_buttonState };
     BOOL m_bPassWord { FALSE };
     BOOL m_bMultiLine { FALSE };
     BOOL m_bWantReturn { TRUE };

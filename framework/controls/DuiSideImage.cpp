@@ -1,10 +1,14 @@
 #include "framework/controls/DuiSideImage.h"
 #include "framework/controls/DuiControlImage.h"
+#include "framework/objects/CDuiObject.h"
 
 namespace {
 
 const int kStripRatio = 3;
 const int kStripFrames = 4;
+const int kTextLeftGap = 6;
+const int kTextRightGap = 3;
+const int kTextVerticalGap = 4;
 
 } // namespace
 
@@ -34,6 +38,13 @@ BOOL DuiSideImage::Load(const CString& strValue, BOOL bUseIcm)
     return TRUE;
 }
 
+HRESULT DuiSideImage::LoadAttribute(const CString& strValue, BOOL bUseIcm, BOOL bLoading)
+{
+    if (!Load(strValue, bUseIcm))
+        return E_FAIL;
+    return CDuiObject::LoadingResult(bLoading);
+}
+
 void DuiSideImage::Clear()
 {
     delete m_pImage;
@@ -51,12 +62,22 @@ CRect DuiSideImage::PlaceAt(const CRect& rcControl, int nX) const
     return CRect(nX, nTop, nX + m_sizeFrame.cx, nTop + m_sizeFrame.cy);
 }
 
+CRect DuiSideImage::TextArea(const CRect& rcControl, const DuiSideImage& imageLeft, const DuiSideImage& imageSmall)
+{
+    CRect rcText = rcControl;
+    rcText.left += imageLeft.GetFrameSize().cx + kTextLeftGap;
+    rcText.top += kTextVerticalGap;
+    rcText.bottom -= kTextVerticalGap;
+    rcText.right -= imageSmall.GetFrameSize().cx + kTextRightGap;
+    return rcText;
+}
+
 void DuiSideImage::Draw(Gdiplus::Graphics& graphics, const CRect& rcControl, int nX, int nState) const
 {
     if (IsEmpty())
         return;
     const CRect rc = PlaceAt(rcControl, nX);
-    const int nFrame = (nState >= 0 && nState < m_nFrames) ? nState : 0;
+    const int nFrame = FrameOf(nState, m_nFrames);
     graphics.DrawImage(m_pImage, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()), nFrame * m_sizeFrame.cx, 0,
         m_sizeFrame.cx, m_sizeFrame.cy, Gdiplus::UnitPixel);
 }

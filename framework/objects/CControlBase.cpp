@@ -490,6 +490,11 @@ LRESULT CControlBase::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARA
     return CControlNotifier(*this).HandleMessage(uID, uMsg, wParam, lParam);
 }
 
+BOOL CControlBase::OnControlChar(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*lResult*/)
+{
+    return FALSE;
+}
+
 // operations: the tree
 
 void CControlBase::AddControl(CControlBase* pControl)

@@ -88,6 +88,14 @@ public:
     virtual void HideControlWnd();
     virtual void ShowControlWnd();
     virtual LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // A character for the focus control, which the window hands over as it came: WM_CHAR,
+    // WM_IME_CHAR, or WM_IME_STARTCOMPOSITION (where an input method's window opens). Keys
+    // come through the key routers; characters are a message of their own because the
+    // keyboard layout and the input method make them after the key. TRUE, with lResult, when
+    // the control took the message; FALSE leaves it to the window's default handling (which
+    // sends WM_IME_CHAR on as WM_CHAR: a control that takes characters takes both, so that
+    // none arrives twice). Placed after the table above, whose slots stay where they were.
+    virtual BOOL OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
     // attributes
     HWND GetHWND() const { return m_hWnd; }

@@ -12,30 +12,14 @@
 
 namespace {
 
-const WPARAM kPartSmallImage = 1;
-const WPARAM kPartElsewhere = 2;
-const LPARAM kPartPressed = 1;
-const LPARAM kPartReleased = 2;
-const int kStateNormal = 0;
-const int kStateHover = 1;
-const int kStateActive = 2;
-const int kStateDisabled = 3;
+using States = DuiSideStates;
 const int kFrameBorder = 4;
 const int kLeftImageX = 2;
 const int kSmallImageGap = 2;
-const int kTextLeftGap = 6;
-const int kTextRightGap = 3;
-const int kTextVerticalGap = 4;
 const int kScrollBarWidth = 10;
 const int kStripFrames = 4;
 const int kFaceChars = 32;
 const DWORD kLangOptionsOn = IMF_AUTOKEYBOARD | IMF_DUALFONT;
-
-// A state frame of an image that may hold fewer frames than there are states.
-int FrameOf(int nState, int nFrames)
-{
-    return (nState >= 0 && nState < nFrames) ? nState : 0;
-}
 
 // The rich-edit notifications the dialog window hears of; every other code stays here.
 bool IsReportedNotification(DWORD dwCode)
@@ -77,7 +61,6 @@ CDuiRichEdit::CDuiRichEdit(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pPa
 
 CDuiRichEdit::~CDuiRichEdit()
 {
-    UnhookDialogWindow();
     if (m_pTxtWinHost) {
         CTxtWinHost* pHost = m_pTxtWinHost;
         m_pTxtWinHost = nullptr;
@@ -146,17 +129,10 @@ HRESULT CDuiRichEdit::SetAttribute(CString strName, CString strValue, BOOL bLoad
         return S_FALSE;
     }
     if (strName == L"left-image")
-        return OnAttributeSideImage(m_imageLeft, strValue, bLoading);
+        return m_imageLeft.LoadAttribute(strValue, m_nImageEcm, bLoading);
     if (strName == L"small-image")
-        return OnAttributeSideImage(m_imageSmall, strValue, bLoading);
+        return m_imageSmall.LoadAttribute(strValue, m_nImageEcm, bLoading);
     return E_FAIL;
-}
-
-HRESULT CDuiRichEdit::OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading)
-{
-    if (!image.Load(strValue, m_nImageEcm))
-        return E_FAIL;
-    return LoadingResult(bLoading);
 }
 
 BOOL CDuiRichEdit::OnInit()
@@ -175,7 +151,7 @@ COLORREF CDuiRichEdit::GetTextColorRef() const
 
 CRect CDuiRichEdit::GetSmallImageRect() const
 {
-    return m_imageSmall.PlaceAt(m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap);
+    return m_imageSmall.PlaceAt(m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap));
 }
 
 LOGFONTW CDuiRichEdit::GetTextLogFont() const
@@ -386,11 +362,7 @@ CString CDuiRichEdit::GetTitle()
 void CDuiRichEdit::SetControlRect(CRect rc)
 {
     m_rc = rc;
-    m_rcText = rc;
-    m_rcText.left += m_imageLeft.GetFrameSize().cx + kTextLeftGap;
-    m_rcText.top += kTextVerticalGap;
-    m_rcText.bottom -= kTextVerticalGap;
-    m_rcText.right -= m_imageSmall.GetFrameSize().cx + kTextRightGap;
+    m_rcText = DuiSideImage::TextArea(rc, m_imageLeft, m_imageSmall);
     LayoutScrollBars();
     if (m_pTxtWinHost)
         m_pTxtWinHost->SetClientRect(m_rcText);
@@ -434,12 +406,12 @@ void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)
     {
         Gdiplus::Graphics graphics(dc.GetSafeHdc());
         if (m_pImage && m_sizeImage.cx > 0) {
-            const int nFrame = FrameOf(m_nBackState, m_nImagePicCount);
+            const int nFrame = DuiSideImage::FrameOf(m_nBackState, m_nImagePicCount);
             DrawImageFrame(graphics, m_pImage, m_rc, nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
                 kFrameBorder);
         }
         m_imageLeft.Draw(graphics, m_rc, m_rc.left + kLeftImageX, m_nImageState);
-        m_imageSmall.Draw(graphics, m_rc, m_rc.right - m_imageSmall.GetFrameSize().cx - kSmallImageGap, m_nImageState);
+        m_imageSmall.Draw(graphics, m_rc, m_imageSmall.RightX(m_rc, kSmallImageGap), m_nImageState);
     }
     if (!m_pTxtWinHost)
         return;
@@ -464,29 +436,17 @@ void CDuiRichEdit::DrawControl(CDC& dc, CRect rcUpdate)
 
 BOOL CDuiRichEdit::HitTestSmallImage(CPoint point)
 {
-    if (m_nImageState == kStateActive)
-        return FALSE;
-    const BOOL bOnImage = GetSmallImageRect().PtInRect(point);
-    return (bOnImage && m_nImageState == kStateNormal) || (!bOnImage && m_nImageState != kStateNormal);
+    return m_sideStates.IsHoverChangeDue(GetSmallImageRect().PtInRect(point));
 }
 
 // focus and disabling
-
-BOOL CDuiRichEdit::SetStates(int nImageState, int nBackState)
-{
-    const BOOL bChanged = (m_nImageState != nImageState || m_nBackState != nBackState);
-    m_nImageState = nImageState;
-    m_nBackState = nBackState;
-    return bChanged;
-}
 
 void CDuiRichEdit::SetControlDisable(BOOL bIsDisable)
 {
     if (m_bIsDisable == bIsDisable)
         return;
     m_bIsDisable = bIsDisable;
-    const int nState = bIsDisable ? kStateDisabled : (m_bFocus ? kStateActive : kStateNormal);
-    SetStates(nState, nState);
+    m_sideStates.SetResting(bIsDisable, m_bFocus);
     InvalidateRect(&m_rc, TRUE);
     if (!m_pTxtWinHost)
         return;
@@ -511,11 +471,8 @@ BOOL CDuiRichEdit::OnFocus(BOOL bFocus)
 {
     CDuiPanel::OnFocus(bFocus);
     m_bFocus = bFocus;
-    const int nState = bFocus ? kStateActive : kStateNormal;
-    const BOOL bChanged = SetStates(nState, nState);
+    const BOOL bChanged = m_sideStates.SetResting(FALSE, bFocus);
     if (m_pTxtWinHost) {
-        if (bFocus)
-            HookDialogWindow();
         ITextServices* pServices = m_pTxtWinHost->GetTextServices();
         m_pTxtWinHost->SetInPlaceActive(TRUE);
         if (FAILED(pServices->OnTxInPlaceActivate(nullptr)))
@@ -576,16 +533,7 @@ BOOL CDuiRichEdit::OnControlMouseMove(UINT nFlags, CPoint point)
     }
     if (m_bTextPressed)
         SendMouse(WM_MOUSEMOVE, nFlags | MK_LBUTTON, point);
-    int nImageState = m_nImageState;
-    int nBackState = m_nBackState;
-    if (m_rc.PtInRect(point)) {
-        nBackState = kStateHover;
-        if (nImageState != kStateActive)
-            nImageState = GetSmallImageRect().PtInRect(point) ? kStateHover : kStateNormal;
-    } else if (nImageState != kStateActive) {
-        nImageState = nBackState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nImageState, nBackState);
+    const BOOL bChanged = m_sideStates.Move(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point));
     if (bChanged)
         UpdateControl();
     return bChanged;
@@ -605,7 +553,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     if (m_bIsDisable)
         return FALSE;
     if (!m_rc.PtInRect(point)) {
-        const BOOL bChanged = SetStates(kStateNormal, kStateNormal);
+        const BOOL bChanged = m_sideStates.Set(States::kNormal, States::kNormal);
         if (bChanged)
             UpdateControl();
         return bChanged;
@@ -615,16 +563,16 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
         if (!m_imageSmall.IsStrip())
             return FALSE;
         m_bFocus = !m_bFocus;
-        const BOOL bChanged = SetStates(m_bFocus ? kStateActive : kStateHover, m_nBackState);
+        const BOOL bChanged = m_sideStates.PressButton(m_bFocus);
         if (bChanged)
             UpdateControl();
-        SendMessage(DuiKit::kNotifyPart, kPartSmallImage, kPartPressed);
+        SendMessage(DuiKit::kNotifyPart, States::kPartButton, States::kPressed);
         return bChanged;
     }
     BOOL bChanged = FALSE;
-    if (m_bFocus && m_nImageState == kStateActive && m_imageSmall.IsStrip()) {
+    if (m_bFocus && m_nImageState == States::kActive && m_imageSmall.IsStrip()) {
         // A press elsewhere lets a latched small button go.
-        bChanged = SetStates(kStateHover, m_nBackState);
+        bChanged = m_sideStates.Set(States::kHover, m_nBackState);
     }
     if (PressScrollBar(m_scrollV, point) || PressScrollBar(m_scrollH, point)) {
         bChanged = TRUE;
@@ -634,7 +582,7 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     }
     if (bChanged)
         UpdateControl();
-    SendMessage(DuiKit::kNotifyPart, kPartElsewhere, kPartPressed);
+    SendMessage(DuiKit::kNotifyPart, States::kPartElsewhere, States::kPressed);
     return bChanged;
 }
 
@@ -651,26 +599,14 @@ BOOL CDuiRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point)
     }
     if (m_bIsDisable)
         return FALSE;
-    int nImageState = m_nImageState;
-    int nBackState = m_nBackState;
     WPARAM wPart = 0;
-    if (m_rc.PtInRect(point)) {
-        nBackState = kStateHover;
-        if (!GetSmallImageRect().PtInRect(point)) {
-            nImageState = m_bFocus ? kStateActive : kStateNormal;
-            wPart = kPartElsewhere;
-        } else if (m_imageSmall.IsStrip()) {
-            nImageState = m_bFocus ? kStateActive : kStateHover;
-            wPart = kPartSmallImage;
-        }
-    } else if (!m_bFocus) {
-        nImageState = nBackState = kStateNormal;
-    }
-    const BOOL bChanged = SetStates(nImageState, nBackState) || bWasDragging;
+    const BOOL bChanged = m_sideStates.Release(m_rc.PtInRect(point), GetSmallImageRect().PtInRect(point),
+                              m_imageSmall.IsStrip(), m_bFocus, &wPart)
+        || bWasDragging;
     if (bChanged)
         UpdateControl();
     if (wPart != 0)
-        SendMessage(DuiKit::kNotifyPart, wPart, kPartReleased);
+        SendMessage(DuiKit::kNotifyPart, wPart, States::kReleased);
     return bChanged;
 }
 
@@ -725,41 +661,9 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*
     return TRUE;
 }
 
-// the dialog window's characters and input method
+// characters and the input method
 
-void CDuiRichEdit::HookDialogWindow()
-{
-    if (m_hHookedWnd == m_hWnd || !::IsWindow(m_hWnd))
-        return;
-    UnhookDialogWindow();
-    if (::SetWindowSubclass(m_hWnd, &CDuiRichEdit::DialogSubclassProc, reinterpret_cast<UINT_PTR>(this),
-            reinterpret_cast<DWORD_PTR>(this)))
-        m_hHookedWnd = m_hWnd;
-}
-
-void CDuiRichEdit::UnhookDialogWindow()
-{
-    if (m_hHookedWnd && ::IsWindow(m_hHookedWnd))
-        ::RemoveWindowSubclass(m_hHookedWnd, &CDuiRichEdit::DialogSubclassProc, reinterpret_cast<UINT_PTR>(this));
-    m_hHookedWnd = nullptr;
-}
-
-LRESULT CALLBACK CDuiRichEdit::DialogSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-    UINT_PTR uIdSubclass, DWORD_PTR dwRefData)
-{
-    CDuiRichEdit* pEdit = reinterpret_cast<CDuiRichEdit*>(dwRefData);
-    if (uMsg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(hWnd, &CDuiRichEdit::DialogSubclassProc, uIdSubclass);
-        pEdit->m_hHookedWnd = nullptr;
-        return ::DefSubclassProc(hWnd, uMsg, wParam, lParam);
-    }
-    LRESULT lResult = 0;
-    if (pEdit->OnDialogMessage(uMsg, wParam, lParam, lResult))
-        return lResult;
-    return ::DefSubclassProc(hWnd, uMsg, wParam, lParam);
-}
-
-BOOL CDuiRichEdit::OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+BOOL CDuiRichEdit::OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
     if (!m_pTxtWinHost || m_bIsDisable || !IsFocusControl())
         return FALSE;
@@ -775,6 +679,7 @@ BOOL CDuiRichEdit::OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRES
         OnTxMessage(WM_CHAR, wParam, lParam, &lResult);
         return TRUE;
     case WM_IME_STARTCOMPOSITION:
+        // The composition window is placed at the caret; the window's default handling opens it.
         if (HIMC hImc = ::ImmGetContext(m_hWnd)) {
             POINT ptCaret { m_rcText.left, m_rcText.top };
             ::GetCaretPos(&ptCaret);

@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/controls/DuiSideImage.h"
+#include "framework/controls/DuiSideStates.h"
 #include "framework/rich/CRichScrollBar.h"
 #include <gdiplus.h>
 
@@ -39,6 +40,8 @@ public:
     BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // The characters and the input method's composition window, while this field has the focus.
+    BOOL OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
 
     // CControlBaseFont overrides
     void SetTitle(CString strTitle) override;
@@ -97,22 +100,14 @@ public:
     static constexpr int kDefaultMaxChar = 32767;
 
 protected:
-    HRESULT OnAttributeSideImage(DuiSideImage& image, const CString& strValue, BOOL bLoading);
     void CreateHost();
     void ApplyTextColor();
     void LoadFileText();
     void LayoutScrollBars();
     void SyncScrollBars();
-    BOOL SetStates(int nImageState, int nBackState);
     BOOL InTextArea(CPoint point) const;
     BOOL PressScrollBar(CRichScrollBar& bar, CPoint point);
     LRESULT SendMouse(UINT uMsg, UINT nFlags, CPoint point);
-    void HookDialogWindow();
-    void UnhookDialogWindow();
-    // The dialog window's characters and input-method messages while this field has the focus.
-    static LRESULT CALLBACK DialogSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-        UINT_PTR uIdSubclass, DWORD_PTR dwRefData);
-    BOOL OnDialogMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
     // state
     DuiSideImage m_imageLeft;                    // "left-image"
@@ -120,6 +115,7 @@ protected:
     BOOL m_bFocus { FALSE };                     // the framework focus, or the small button latched
     int m_nImageState { 0 };                     // side images: 0 normal, 1 hover, 2 focused or pressed, 3 disabled
     int m_nBackState { 0 };                      // background frame, same values
+    DuiSideStates m_sideStates { m_nImageState, m_nBackState };
     CRect m_rcText;
     CString m_strFile;
     CTxtWinHost* m_pTxtWinHost { nullptr };      // owned: one reference
@@ -145,5 +141,4 @@ protected:
     CRichScrollBar m_scrollH { FALSE };
     CRichScrollBar* m_pDragBar { nullptr };      // the bar whose thumb is being dragged
     BOOL m_bTextPressed { FALSE };               // a left press began in the text
-    HWND m_hHookedWnd { nullptr };               // the dialog window whose messages this field hears
 };

@@ -47,6 +47,9 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_MOUSELEAVE()
     ON_WM_MOUSEHOVER()
     ON_WM_KEYDOWN()
+    ON_MESSAGE(WM_CHAR, OnCharMessage)
+    ON_MESSAGE(WM_IME_CHAR, OnImeChar)
+    ON_MESSAGE(WM_IME_STARTCOMPOSITION, OnImeStartComposition)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
@@ -818,6 +821,33 @@ BOOL CDlgBase::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 void CDlgBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+// Characters come after the keys, made by the keyboard layout or the input method, and go
+// to the focus control alone.
+LRESULT CDlgBase::OnCharMessage(WPARAM wParam, LPARAM lParam)
+{
+    return RouteChar(WM_CHAR, wParam, lParam);
+}
+
+LRESULT CDlgBase::OnImeChar(WPARAM wParam, LPARAM lParam)
+{
+    return RouteChar(WM_IME_CHAR, wParam, lParam);
+}
+
+LRESULT CDlgBase::OnImeStartComposition(WPARAM wParam, LPARAM lParam)
+{
+    return RouteChar(WM_IME_STARTCOMPOSITION, wParam, lParam);
+}
+
+LRESULT CDlgBase::RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    LRESULT lResult = 0;
+    if (m_input.GetRouter().RouteChar(uMsg, wParam, lParam, lResult) || !*alive)
+        return lResult;
+    // The message as it came: the control may have sent the window others meanwhile.
+    return DefWindowProc(uMsg, wParam, lParam);
 }
 
 BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)

@@ -223,6 +223,9 @@ protected:
     afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnCharMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnImeChar(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnImeStartComposition(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnUITask(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnUserEndDialog(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
@@ -240,6 +243,8 @@ protected:
     CControlHost::Factory ControlFactory();
     void CreateTitleFont();
     void PlaceControls();
+    // A character message for the focus control; the default handling when it does not take it.
+    LRESULT RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // The control vectors in drawing order: body areas, base areas, body controls, base
     // controls; the chrome of "base" lies over the content.
     std::array<const std::vector<CControlBase*>*, 4> DrawingOrder() const;

@@ -180,6 +180,11 @@ BOOL CInputRouter::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifier
     return *alive ? FALSE : TRUE;
 }
 
+BOOL CInputRouter::RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    return m_pFocus ? m_pFocus->OnControlChar(uMsg, wParam, lParam, lResult) : FALSE;
+}
+
 UINT CInputRouter::GetKeyModifiers()
 {
     return CDuiObject::MakeKeyModifier(::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,

@@ -65,6 +65,9 @@ public:
     void RecheckHover();
     // A key: the hover control first, then every control in layer order until one takes it.
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers);
+    // A character (WM_CHAR, WM_IME_CHAR, WM_IME_STARTCOMPOSITION): the focus control alone,
+    // where the caret is. TRUE, with lResult, when it took the message.
+    BOOL RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
     // The modifier state of the keys held now, in the encoding of shortcut keys: the third
     // argument that controls read in their key routers.
     static UINT GetKeyModifiers();

@@ -9,6 +9,8 @@
 #include "platform/CDialogTemplate.h"
 #include "platform/CEdit.h"
 #include "platform/CW2A.h"
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -396,6 +398,48 @@ TEST_F(Edit, SideButtonOfFourFramesTogglesAndReports)
     fixture.edit.OnMouseMove(0, CPoint(50, 25));
     EXPECT_EQ(fixture.parent.Codes(), (std::vector<UINT> { 27 })) << "leaving the side button reports 27";
     EXPECT_EQ(fixture.edit.GetSideState(), 0);
+}
+
+TEST_F(Edit, ALatchedSideButtonKeepsItsLookUntilAPressElsewhereLetsItGo)
+{
+    EditOnParent fixture({ { L"small-image", L"btntest_pkg\\side4.png" } });
+    const CPoint ptButton = fixture.edit.GetSmallImageRect().CenterPoint();
+    const CPoint ptText(50, 25);
+    enum Action { kMove, kDown, kUp };
+    struct Step
+    {
+        const char* pszWhat;
+        Action action;
+        CPoint point;
+        int nSide;
+        int nFrame;
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> codes;
+    };
+    const Step steps[] = {
+        { "press on the button latches it", kDown, ptButton, 2, 0, { { 6, 1, 1 } } },
+        { "release on it", kUp, ptButton, 2, 1, { { 6, 1, 2 } } },
+        { "move over the text", kMove, ptText, 2, 1, {} },
+        { "move out of the field", kMove, kOutside, 2, 1, { { 27, 1, 2 } } },
+        { "release outside", kUp, kOutside, 2, 1, {} },
+        { "press in the text lets go", kDown, ptText, 1, 1, { { 6, 2, 1 } } },
+        { "release in the text", kUp, ptText, 0, 1, { { 6, 2, 2 } } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        fixture.parent.Clear();
+        if (step.action == kMove)
+            fixture.edit.OnMouseMove(0, step.point);
+        else if (step.action == kDown)
+            fixture.edit.OnLButtonDown(0, step.point);
+        else
+            fixture.edit.OnLButtonUp(0, step.point);
+        EXPECT_EQ(fixture.edit.GetSideState(), step.nSide);
+        EXPECT_EQ(fixture.edit.GetFrameState(), step.nFrame);
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> codes;
+        for (const TestParent::Message& message : fixture.parent.m_messages)
+            codes.emplace_back(message.uMsg, message.wParam, message.lParam);
+        EXPECT_EQ(codes, step.codes);
+    }
 }
 
 TEST_F(Edit, SideButtonOfSquareFramesTracksHoverButTakesNoClicks)

@@ -1,14 +1,19 @@
 // Rich edit fields under the display with real input: typing through the keyboard layout,
 // the number pad and punctuation, characters of an input method, selection by mouse and
 // keys, the clipboard, password and read-only fields, Return, scrolling by wheel and scroll
-// bar, the side button's codes and a handler reading what was typed.
+// bar, the side button's codes, a handler reading what was typed, and the road of characters
+// through the dialog to its focus control.
 #include "RichEditTestKit.h"
 #include "DialogTestKit.h"
 #include "TestInput.h"
+#include "framework/objects/CControlBase.h"
 #include "framework/rich/CDuiRichEdit.h"
 #include "framework/rich/CTxtWinHost.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
+#include <imm.h>
+#include <utility>
+#include <vector>
 
 using namespace RichEditTestKit;
 using DialogTestKit::PumpQueued;
@@ -19,6 +24,20 @@ namespace {
 const wchar_t kTwoFields[] =
     L"<richedit name=\"first\" pos=\"10,10,300,40\" image=\"skin:IDB_FIELD\" font=\"Tahoma\" fontwidth=\"14\"/>"
     L"<richedit name=\"second\" pos=\"10,50,300,80\" image=\"skin:IDB_FIELD\" font=\"Tahoma\" fontwidth=\"14\"/>";
+
+// A control of the dialog that records the character messages it is offered and takes only
+// WM_CHAR, leaving the input method's characters to the window.
+class CharProbe : public CControlBase
+{
+public:
+    CharProbe(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent, 900, CRect(320, 10, 400, 40)) {}
+    BOOL OnControlChar(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/, LRESULT& /*lResult*/) override
+    {
+        m_offered.push_back(std::make_pair(uMsg, static_cast<wchar_t>(wParam)));
+        return uMsg == WM_CHAR;
+    }
+    std::vector<std::pair<UINT, wchar_t>> m_offered;
+};
 
 class RichEditInput : public ::testing::Test
 {
@@ -118,6 +137,67 @@ TEST_F(RichEditInput, InputMethodCharactersArriveOnceEach)
     PumpQueued();
     EXPECT_EQ(m_pFirst->GetTitle(), CString(L"a\u53F0\u7A4D\u96FB 2330"));
     EXPECT_EQ(m_pSecond->GetTitle(), CString());
+}
+
+TEST_F(RichEditInput, CharactersGoToTheFocusControlAloneAndWhatItLeavesToTheWindow)
+{
+    Open(kTwoFields);
+    auto* pProbe = new CharProbe(Dialog(), m_pDialog);
+    m_pDialog->AddControl(pProbe);
+    using Offered = std::vector<std::pair<UINT, wchar_t>>;
+    auto post = [this](UINT uMsg, wchar_t ch) {
+        ::PostMessageW(Dialog(), uMsg, ch, 1);
+        PumpQueued();
+    };
+
+    Focus(m_pSecond);
+    post(WM_IME_CHAR, L'\u53F0');
+    post(WM_CHAR, L'x');
+    EXPECT_EQ(m_pSecond->GetTitle(), CString(L"\u53F0x"));
+    EXPECT_EQ(m_pFirst->GetTitle(), CString()) << "the field without the focus types nothing";
+    EXPECT_TRUE(pProbe->m_offered.empty()) << "characters reach the focus control only";
+
+    // A focus control that leaves WM_IME_CHAR to the window gets the character once more as
+    // WM_CHAR, from the window's default handling.
+    m_pDialog->SetFocusControl(pProbe);
+    post(WM_CHAR, L'y');
+    post(WM_IME_CHAR, L'\u7A4D');
+    PumpUntil([pProbe] { return pProbe->m_offered.size() >= 3; }, 2000);
+    EXPECT_EQ(pProbe->m_offered, (Offered { { WM_CHAR, L'y' }, { WM_IME_CHAR, L'\u7A4D' }, { WM_CHAR, L'\u7A4D' } }));
+    EXPECT_EQ(m_pSecond->GetTitle(), CString(L"\u53F0x"));
+
+    // Without a focus control no control is offered a character.
+    m_pDialog->SetFocusControl(nullptr);
+    pProbe->m_offered.clear();
+    post(WM_CHAR, L'z');
+    post(WM_IME_CHAR, L'\u96FB');
+    EXPECT_TRUE(pProbe->m_offered.empty());
+    EXPECT_EQ(m_pFirst->GetTitle(), CString());
+    EXPECT_EQ(m_pSecond->GetTitle(), CString(L"\u53F0x"));
+}
+
+TEST_F(RichEditInput, TheInputMethodsWindowOpensAtTheFocusedFieldsCaret)
+{
+    Open(kTwoFields);
+    Focus(m_pSecond);
+    Keys({ 'A', 'B' });
+    HIMC hImc = ::ImmGetContext(Dialog());
+    ASSERT_NE(hImc, nullptr) << "the dialog window has an input context";
+    COMPOSITIONFORM form {};
+    form.dwStyle = CFS_POINT;
+    ::ImmSetCompositionWindow(hImc, &form);
+
+    ::SendMessageW(Dialog(), WM_IME_STARTCOMPOSITION, 0, 0);
+    form = COMPOSITIONFORM {};
+    ASSERT_TRUE(::ImmGetCompositionWindow(hImc, &form));
+    ::ImmReleaseContext(Dialog(), hImc);
+    POINT ptCaret {};
+    ASSERT_TRUE(::GetCaretPos(&ptCaret));
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_EQ(form.ptCurrentPos.x, ptCaret.x);
+    EXPECT_EQ(form.ptCurrentPos.y, ptCaret.y);
+    CRect rcField = m_pSecond->GetRect();
+    EXPECT_TRUE(rcField.PtInRect(form.ptCurrentPos)) << "at the caret in the field with the focus";
 }
 
 TEST_F(RichEditInput, MouseAndKeysSelectAndTheClipboardCopiesCutsAndPastes)
