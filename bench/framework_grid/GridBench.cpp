@@ -5,10 +5,8 @@
 // std::stable_sort of the same keys alone. The memory a row takes is reported. A plain
 // window's paint of one grid-size blit shows Wine's share of either paint.
 #include "framework/rich/CDuiGridCtrl.h"
-#include "framework/objects/CDuiScrollVertical.h"
-#include "framework/windows/CDlgBase.h"
-#include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
+#include "BenchControlDialog.h"
 #include "BenchHarness.h"
 #include <psapi.h>
 #include <algorithm>
@@ -62,45 +60,20 @@ size_t PrivateBytes()
     return std::max<size_t>(counters.PrivateUsage, counters.PagefileUsage);
 }
 
-struct Grid {
-    CDlgBase* pDialog = nullptr;
-    CDuiGridCtrl* pGrid = nullptr;
-    int nDirection = 1;
-
-    bool Open(int x)
-    {
-        pDialog = DuiSystem::CreateDuiDialog(DialogXml(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog || !pDialog->GetSafeHwnd())
-            return false;
-        ::SetWindowPos(pDialog->GetSafeHwnd(), nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        pGrid = dynamic_cast<CDuiGridCtrl*>(pDialog->GetControl(CString(L"grid")));
-        return pGrid != nullptr;
-    }
+struct Grid : BenchControlDialog<CDuiGridCtrl> {
+    bool Open(int x) { return BenchControlDialog::Open(DialogXml(), L"grid", x); }
 
     void Append(int nFrom, int nTo)
     {
         for (int r = nFrom; r < nTo; ++r) {
-            const int nRow = pGrid->InsertRow(-1, CString());
+            const int nRow = pControl->InsertRow(-1, CString());
             for (int c = 0; c < kColumns; ++c)
-                pGrid->SetSubItem(nRow, c, CellText(r, c));
+                pControl->SetSubItem(nRow, c, CellText(r, c));
         }
     }
 
-    void Repaint()
-    {
-        pGrid->UpdateControl(TRUE);
-        ::UpdateWindow(pDialog->GetSafeHwnd());
-        ::GdiFlush();
-    }
-
     // One page down, then one page back up: the view always moves.
-    void ScrollOnePageAndRepaint()
-    {
-        const int nPageRows = (kGridHeight - 28) / kRowHeight;
-        pGrid->GetScrollVertical()->ScrollRow(nDirection * nPageRows);
-        nDirection = -nDirection;
-        Repaint();
-    }
+    void ScrollOnePageAndRepaint() { ScrollAndRepaint((kGridHeight - 28) / kRowHeight); }
 };
 
 } // namespace
@@ -128,8 +101,8 @@ int main()
     BenchPump();
 
     // Both grids scroll around the middle of their rows.
-    small.pGrid->GetScrollVertical()->SetScrollCurrentPos(kSmallRows * kRowHeight / 2);
-    large.pGrid->GetScrollVertical()->SetScrollCurrentPos(kLargeRows * kRowHeight / 2);
+    small.pControl->GetScrollVertical()->SetScrollCurrentPos(kSmallRows * kRowHeight / 2);
+    large.pControl->GetScrollVertical()->SetScrollCurrentPos(kLargeRows * kRowHeight / 2);
     small.Repaint();
     large.Repaint();
     const BenchPair paint = BenchFastestAlternating(kPaintRounds, [&] { small.Repaint(); }, [&] { large.Repaint(); });
@@ -143,11 +116,11 @@ int main()
     // compared inline) show the cheapest form a sort of these keys can take.
     double dSort = 1e9, dKeys = 1e9, dViews = 1e9;
     for (int i = 0; i < kSortRounds; ++i) {
-        large.pGrid->SortTextItems(0, TRUE);
+        large.pControl->SortTextItems(0, TRUE);
         std::vector<CString> keys;
         keys.reserve(kLargeRows);
         for (int r = 0; r < kLargeRows; ++r)
-            keys.push_back(large.pGrid->GetSubItemText(r, 1));
+            keys.push_back(large.pControl->GetSubItemText(r, 1));
         std::vector<std::wstring_view> views;
         views.reserve(kLargeRows);
         for (const CString& key : keys)
@@ -159,7 +132,7 @@ int main()
         std::stable_sort(keys.begin(), keys.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
         dKeys = std::min(dKeys, BenchSeconds() - dStart);
         dStart = BenchSeconds();
-        large.pGrid->SortTextItems(1, TRUE);
+        large.pControl->SortTextItems(1, TRUE);
         dSort = std::min(dSort, BenchSeconds() - dStart);
     }
 
@@ -185,8 +158,8 @@ int main()
     std::printf("a plain window's paint of one grid-size blit: %7.3f ms (Wine's share of either paint)\n",
         dPlain * 1000);
 
-    DuiSystem::Instance()->RemoveDuiDialog(small.pDialog);
-    DuiSystem::Instance()->RemoveDuiDialog(large.pDialog);
+    small.Close();
+    large.Close();
     BenchPump();
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));

@@ -4,10 +4,8 @@
 // (InsertItem) is reported per row at either size. A plain window's paint of one list-size
 // blit shows Wine's share of either paint.
 #include "framework/rich/CDuiListCtrl.h"
-#include "framework/objects/CDuiScrollVertical.h"
-#include "framework/windows/CDlgBase.h"
-#include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
+#include "BenchControlDialog.h"
 #include "BenchHarness.h"
 #include <cstdio>
 #include <string>
@@ -32,20 +30,8 @@ CString DialogXml()
            L"</body></dlg>";
 }
 
-struct List {
-    CDlgBase* pDialog = nullptr;
-    CDuiListCtrl* pList = nullptr;
-    int nDirection = 1;
-
-    bool Open(int x)
-    {
-        pDialog = DuiSystem::CreateDuiDialog(DialogXml(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog || !pDialog->GetSafeHwnd())
-            return false;
-        ::SetWindowPos(pDialog->GetSafeHwnd(), nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        pList = dynamic_cast<CDuiListCtrl*>(pDialog->GetControl(CString(L"list")));
-        return pList != nullptr;
-    }
+struct List : BenchControlDialog<CDuiListCtrl> {
+    bool Open(int x) { return BenchControlDialog::Open(DialogXml(), L"list", x); }
 
     // Rows of every kind in turn: check boxes, strip images, a second line, times, links.
     void Append(int nFrom, int nTo)
@@ -54,25 +40,10 @@ struct List {
         for (int r = nFrom; r < nTo; ++r) {
             std::swprintf(szTitle, 64, L"公告 %06d 台積電 法說會", r);
             std::swprintf(szTime, 16, L"%02d:%02d", 9 + r % 5, r % 60);
-            pList->InsertItem(-1, CString(), szTitle, r % 3 ? CString(L"第三季營收創新高") : CString(), szTime, r % 3,
+            pControl->InsertItem(-1, CString(), szTitle, r % 3 ? CString(L"第三季營收創新高") : CString(), szTime, r % 3,
                 Gdiplus::Color(0), CString(), -1, CString(), r % 2 ? CString(L"公告") : CString(),
                 L"link:https://www.kestrava.com.tw", L"走勢", L"link:https://www.kestrava.com.tw", r % 4 == 0 ? -1 : r % 2);
         }
-    }
-
-    void Repaint()
-    {
-        pList->UpdateControl(TRUE);
-        ::UpdateWindow(pDialog->GetSafeHwnd());
-        ::GdiFlush();
-    }
-
-    // One step down, then one back up: the view always moves.
-    void ScrollAndRepaint(int nRows)
-    {
-        pList->GetScrollVertical()->ScrollRow(nDirection * nRows);
-        nDirection = -nDirection;
-        Repaint();
     }
 };
 
@@ -100,8 +71,8 @@ int main()
     BenchPump();
 
     // Both lists stand around the middle of their rows.
-    small.pList->GetScrollVertical()->SetScrollCurrentPos(kSmallRows * kRowHeight / 2);
-    large.pList->GetScrollVertical()->SetScrollCurrentPos(kLargeRows * kRowHeight / 2);
+    small.pControl->GetScrollVertical()->SetScrollCurrentPos(kSmallRows * kRowHeight / 2);
+    large.pControl->GetScrollVertical()->SetScrollCurrentPos(kLargeRows * kRowHeight / 2);
     small.Repaint();
     large.Repaint();
     const BenchPair paint = BenchFastestAlternating(kPaintRounds, [&] { small.Repaint(); }, [&] { large.Repaint(); });
@@ -127,8 +98,8 @@ int main()
     std::printf("a plain window's paint of one list-size blit: %7.3f ms (Wine's share of either paint)\n",
         dPlain * 1000);
 
-    DuiSystem::Instance()->RemoveDuiDialog(small.pDialog);
-    DuiSystem::Instance()->RemoveDuiDialog(large.pDialog);
+    small.Close();
+    large.Close();
     BenchPump();
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));

@@ -12,10 +12,8 @@
 // loaded into fresh memory are the like-for-like form of the load's ratio, and a plain first
 // touch of fresh pages, against the memory the large tree took, gives that cost's share.
 #include "framework/rich/CDuiTreeCtrl.h"
-#include "framework/objects/CDuiScrollVertical.h"
-#include "framework/windows/CDlgBase.h"
-#include "framework/runtime/DuiSystem.h"
 #include "platform/CDialogTemplate.h"
+#include "BenchControlDialog.h"
 #include "BenchHarness.h"
 #include <psapi.h>
 #include <algorithm>
@@ -31,7 +29,7 @@ const int kLevels = 10;
 const int kTreeWidth = 600;
 const int kTreeHeight = 400;
 const int kSmallRounds = 20;
-const int kLargeRounds = 3;
+const int kLargeRounds = 7;
 const int kPaintRounds = 60;
 
 const char kResourceXml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root/>\n";
@@ -83,27 +81,8 @@ std::vector<int> LevelOrder(const Shape& shape)
     return order;
 }
 
-struct Tree {
-    CDlgBase* pDialog = nullptr;
-    CDuiTreeCtrl* pTree = nullptr;
-    int nDirection = 1;
-
-    bool Open(int x)
-    {
-        pDialog = DuiSystem::CreateDuiDialog(DialogXml(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog || !pDialog->GetSafeHwnd())
-            return false;
-        ::SetWindowPos(pDialog->GetSafeHwnd(), nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        pTree = dynamic_cast<CDuiTreeCtrl*>(pDialog->GetControl(CString(L"tree")));
-        return pTree != nullptr;
-    }
-
-    void Close()
-    {
-        DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-        pDialog = nullptr;
-        pTree = nullptr;
-    }
+struct Tree : BenchControlDialog<CDuiTreeCtrl> {
+    bool Open(int x) { return BenchControlDialog::Open(DialogXml(), L"tree", x); }
 
     // Inserts the nodes in the given order (every parent before its children), each with a
     // name and a value, and lays the rows out.
@@ -115,42 +94,27 @@ struct Tree {
             const int nParent = shape.vecParent[static_cast<size_t>(i)];
             TreeNode node;
             node.nCheck = i % 3 == 0 ? 0 : -1;
-            const UINT nId = pTree->InsertNode(nParent < 0 ? 0 : ids[static_cast<size_t>(nParent)], std::move(node));
+            const UINT nId = pControl->InsertNode(nParent < 0 ? 0 : ids[static_cast<size_t>(nParent)], std::move(node));
             ids[static_cast<size_t>(i)] = nId;
             if (!bItems)
                 continue;
             // Names of one length in both trees: a short name lives inside its string
             // object, a longer one takes memory of its own.
             std::swprintf(szText, 32, L"節點 %05d", i);
-            pTree->SetSubItem(nId, 0, szText);
+            pControl->SetSubItem(nId, 0, szText);
             std::swprintf(szText, 32, L"%d.%02d", 100 + i % 900, i % 100);
-            pTree->SetSubItem(nId, 1, szText);
+            pControl->SetSubItem(nId, 1, szText);
         }
-        pTree->GetDisplayedRows();
+        pControl->GetDisplayedRows();
     }
 
     // Closes (or opens) every node, then lays the rows out.
     void SetAllOpen(BOOL bOpen)
     {
-        const UINT nCount = static_cast<UINT>(pTree->GetNodeCount());
+        const UINT nCount = static_cast<UINT>(pControl->GetNodeCount());
         for (UINT nId = 1; nId <= nCount; ++nId)
-            pTree->ExpandNode(nId, bOpen);
-        pTree->GetDisplayedRows();
-    }
-
-    void Repaint()
-    {
-        pTree->UpdateControl(TRUE);
-        ::UpdateWindow(pDialog->GetSafeHwnd());
-        ::GdiFlush();
-    }
-
-    // One row down, then one row back up: the view always moves.
-    void ScrollOneRowAndRepaint()
-    {
-        pTree->GetScrollVertical()->ScrollRow(nDirection);
-        nDirection = -nDirection;
-        Repaint();
+            pControl->ExpandNode(nId, bOpen);
+        pControl->GetDisplayedRows();
     }
 };
 
@@ -191,7 +155,7 @@ LoadFigure LoadPerNode(const Shape& shape, const std::vector<int>& order, int nR
 }
 
 // The plain form of the first touch of fresh memory: pages taken from the system and written
-// once, then written again; seconds per 4 KB page of each.
+// once, then written again; seconds per 4 KB page of each, the fastest of three takings.
 struct PageFigure
 {
     double dFresh { 0 };
@@ -201,20 +165,22 @@ struct PageFigure
 PageFigure TouchPages()
 {
     const size_t nBytes = 32u << 20;
-    PageFigure figure;
-    char* pMemory = static_cast<char*>(::VirtualAlloc(nullptr, nBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!pMemory)
-        return figure;
-    const auto touchAll = [&](char value) {
-        const double dStart = BenchSeconds();
-        for (size_t i = 0; i < nBytes; i += 4096)
-            pMemory[i] = value;
-        return (BenchSeconds() - dStart) / static_cast<double>(nBytes / 4096);
-    };
-    figure.dFresh = touchAll(1);
-    figure.dTouched = touchAll(2);
-    ::VirtualFree(pMemory, 0, MEM_RELEASE);
-    return figure;
+    PageFigure best { 1e9, 1e9 };
+    for (int r = 0; r < 3; ++r) {
+        char* pMemory = static_cast<char*>(::VirtualAlloc(nullptr, nBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (!pMemory)
+            return PageFigure();
+        const auto touchAll = [&](char value) {
+            const double dStart = BenchSeconds();
+            for (size_t i = 0; i < nBytes; i += 4096)
+                pMemory[i] = value;
+            return (BenchSeconds() - dStart) / static_cast<double>(nBytes / 4096);
+        };
+        best.dFresh = std::min(best.dFresh, touchAll(1));
+        best.dTouched = std::min(best.dTouched, touchAll(2));
+        ::VirtualFree(pMemory, 0, MEM_RELEASE);
+    }
+    return best;
 }
 
 // Loads kLargeNodes / kSmallNodes trees of the small shape one after another, all kept: the
@@ -310,17 +276,17 @@ int main()
         dCloseLarge = std::min(dCloseLarge, BenchFastest(1, [&] { large.SetAllOpen(FALSE); }) / kLargeNodes);
         dOpenLarge = std::min(dOpenLarge, BenchFastest(1, [&] { large.SetAllOpen(TRUE); }) / kLargeNodes);
     }
-    const int nSmallRows = small.pTree->GetDisplayedRows();
-    const int nLargeRows = large.pTree->GetDisplayedRows();
+    const int nSmallRows = small.pControl->GetDisplayedRows();
+    const int nLargeRows = large.pControl->GetDisplayedRows();
 
     // Both trees paint around the middle of their open rows.
-    small.pTree->GetScrollVertical()->SetScrollCurrentPos(small.pTree->GetContentHeight() / 2);
-    large.pTree->GetScrollVertical()->SetScrollCurrentPos(large.pTree->GetContentHeight() / 2);
+    small.pControl->GetScrollVertical()->SetScrollCurrentPos(small.pControl->GetContentHeight() / 2);
+    large.pControl->GetScrollVertical()->SetScrollCurrentPos(large.pControl->GetContentHeight() / 2);
     small.Repaint();
     large.Repaint();
     const BenchPair paint = BenchFastestAlternating(kPaintRounds, [&] { small.Repaint(); }, [&] { large.Repaint(); });
-    const BenchPair scroll = BenchFastestAlternating(kPaintRounds, [&] { small.ScrollOneRowAndRepaint(); },
-        [&] { large.ScrollOneRowAndRepaint(); });
+    const BenchPair scroll = BenchFastestAlternating(kPaintRounds, [&] { small.ScrollAndRepaint(1); },
+        [&] { large.ScrollAndRepaint(1); });
 
     const double dPlain = BenchPlainBlitPaint(CRect(0, 440, kTreeWidth, 440 + kTreeHeight), kPaintRounds);
 
