@@ -35,6 +35,12 @@ BOOL BlendOne(CDC& dcDest, CDC& dcSrc, int x, int y, int nWidth, int nHeight, in
 
 } // namespace
 
+void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, CSize sizeFrame, int nFrame, int x, int y)
+{
+    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0, sizeFrame.cx,
+        sizeFrame.cy, Gdiplus::UnitPixel);
+}
+
 void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest, int nSrcX, int nSrcY,
     int nSrcWidth, int nSrcHeight, int nBorder)
 {

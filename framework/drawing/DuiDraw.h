@@ -11,6 +11,10 @@ class CDC;
 // Drawing helpers of the skin: nine-grid images, alpha fades over dialog edges, 32-bit DIB
 // sections, the average colour of a picture and the placement of an item in a box.
 
+// Frame nFrame of a strip of frames of one size side by side, drawn at its own size at (x, y).
+DUIKIT_API void DrawStripFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, CSize sizeFrame, int nFrame, int x,
+    int y);
+
 // A source area of the image drawn as a nine-grid with one border size for all sides.
 DUIKIT_API void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest,
     int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight, int nBorder);

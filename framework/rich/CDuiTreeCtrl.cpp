@@ -194,10 +194,10 @@ UINT CDuiTreeCtrl::InsertNode(UINT nParentId, TreeNode node)
     return nId;
 }
 
-TreeItem* CDuiTreeCtrl::PrepareItemLook(UINT nId, int nItem, int nImageIndex, Gdiplus::Color clrText,
-    const CString& strImage)
+TreeItem* CDuiTreeCtrl::PrepareItemLook(UINT nId, int nItem, BOOL bFillerTitleFont, int nImageIndex,
+    Gdiplus::Color clrText, const CString& strImage)
 {
-    TreeItem* pItem = m_data.PrepareItem(nId, nItem, FALSE);
+    TreeItem* pItem = m_data.PrepareItem(nId, nItem, bFillerTitleFont);
     if (!pItem)
         return nullptr;
     pItem->nImageIndex = nImageIndex;
@@ -222,10 +222,10 @@ TreeItem* CDuiTreeCtrl::PrepareItemLook(UINT nId, int nItem, int nImageIndex, Gd
 BOOL CDuiTreeCtrl::SetSubItem(UINT nId, int nItem, CString strTitle, CString strContent, BOOL bUseTitleFont,
     int nImageIndex, Gdiplus::Color clrText, CString strImage)
 {
-    // The flag goes to the item this call creates; an item that exists keeps its own.
-    if (!m_data.PrepareItem(nId, nItem, bUseTitleFont))
+    // The flag goes to the items this call creates; an item that exists keeps its own.
+    TreeItem* pItem = PrepareItemLook(nId, nItem, bUseTitleFont, nImageIndex, clrText, strImage);
+    if (!pItem)
         return FALSE;
-    TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
     pItem->strTitle = std::move(strTitle);
     if (!strContent.IsEmpty() || pItem->pMore)
         pItem->MakeMore().strContent = std::move(strContent);
@@ -238,7 +238,7 @@ BOOL CDuiTreeCtrl::SetSubItem(UINT nId, int nItem, CString strTitle, CString str
 BOOL CDuiTreeCtrl::SetSubItemLink(UINT nId, int nItem, CString strLink, CString strLinkAction, int nImageIndex,
     Gdiplus::Color clrText, CString strImage)
 {
-    TreeItem* pItem = PrepareItemLook(nId, nItem, nImageIndex, clrText, strImage);
+    TreeItem* pItem = PrepareItemLook(nId, nItem, FALSE, nImageIndex, clrText, strImage);
     if (!pItem)
         return FALSE;
     TreeItemMore& more = pItem->MakeMore();

@@ -132,7 +132,8 @@ protected:
     // leaves the layout to be done again.
     void OnFrameImageChanged();
     // The item (id, index) made ready, with the image and colour both text setters give it.
-    TreeItem* PrepareItemLook(UINT nId, int nItem, int nImageIndex, Gdiplus::Color clrText, const CString& strImage);
+    TreeItem* PrepareItemLook(UINT nId, int nItem, BOOL bFillerTitleFont, int nImageIndex, Gdiplus::Color clrText,
+        const CString& strImage);
     // The row layout, when a change since the last one left it stale.
     void EnsureRows();
     // Asks for a repaint with a fresh picture, once: while one is pending a further change

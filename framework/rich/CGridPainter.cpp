@@ -31,12 +31,6 @@ void SetFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment,
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
 
-void DrawFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, CSize sizeFrame, int nFrame, int x, int y)
-{
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
-        sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
-}
-
 } // namespace
 
 // The GDI+ objects of one drawing, made for it and released at its end.
@@ -200,7 +194,7 @@ void CGridPainter::DrawHeader(Tools& tools)
     if (g.m_nHeaderCheck != -1 && g.m_imgCheck.pImage) {
         const int y = CheckOffset(nHeader, sizeCheck.cy);
         const int nFrame = g.m_bHoverHeaderCheck ? (g.m_nHeaderCheck == 1 ? 4 : 1) : (g.m_nHeaderCheck == 1 ? 2 : 0);
-        DrawFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, y);
+        DrawStripFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, y);
         g.m_rcHeaderCheck = CRect(0, y, sizeCheck.cx, y + sizeCheck.cy);
         x = sizeCheck.cx + kImageGap;
     }
@@ -220,7 +214,7 @@ void CGridPainter::DrawHeader(Tools& tools)
             &tools.headerFormat, &brushHeader);
         if (g.m_imgSort.pImage && i == g.m_nSortColumn) {
             const CSize sizeSort = g.m_imgSort.sizeFrame;
-            DrawFrame(graphics, g.m_imgSort.pImage.get(), sizeSort, g.m_bSortAscending ? 4 : 0,
+            DrawStripFrame(graphics, g.m_imgSort.pImage.get(), sizeSort, g.m_bSortAscending ? 4 : 0,
                 x + w - sizeSort.cx - 5, (nHeader - sizeSort.cy) / 2 + 1);
         }
         x += w;
@@ -254,7 +248,7 @@ void CGridPainter::DrawRow(Tools& tools, int nRow)
         const CSize sizeCheck = g.m_imgCheck.sizeFrame;
         const BOOL bHover = nRow == g.m_nHoverRow;
         const int nFrame = bHover ? (row.nCheck == 1 ? 4 : 1) : (row.nCheck == 1 ? 2 : 0);
-        DrawFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, nRowTop + row.rcCheck.top - nRow * nRowHeight);
+        DrawStripFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, nRowTop + row.rcCheck.top - nRow * nRowHeight);
         x = sizeCheck.cx + kImageGap;
     }
     const auto drawImage = [&](const std::shared_ptr<Gdiplus::Image>& pImage, CSize size, int nIndex, int nLeft) -> int {
@@ -263,7 +257,7 @@ void CGridPainter::DrawRow(Tools& tools, int nRow)
             return static_cast<int>(size.cx);
         }
         if (nIndex != -1 && g.m_pImage) {
-            DrawFrame(graphics, g.m_pImage, g.m_sizeImage, nIndex, nLeft, nRowTop + CheckOffset(nRowHeight, g.m_sizeImage.cy));
+            DrawStripFrame(graphics, g.m_pImage, g.m_sizeImage, nIndex, nLeft, nRowTop + CheckOffset(nRowHeight, g.m_sizeImage.cy));
             return static_cast<int>(g.m_sizeImage.cx);
         }
         return -1;
@@ -313,7 +307,7 @@ void CGridPainter::DrawItem(Tools& tools, int nRow, GridRowInfo& row, int nItem,
         nTextLeft += item.sizeImage.cx + kImageGap;
         nTextWidth -= item.sizeImage.cx + kImageGap;
     } else if (item.nImageIndex != -1 && g.m_pImage) {
-        DrawFrame(graphics, g.m_pImage, g.m_sizeImage, item.nImageIndex, x,
+        DrawStripFrame(graphics, g.m_pImage, g.m_sizeImage, item.nImageIndex, x,
             nRowTop + CheckOffset(nRowHeight, g.m_sizeImage.cy));
         nTextLeft += g.m_sizeImage.cx + kImageGap;
         nTextWidth -= g.m_sizeImage.cx + kImageGap;

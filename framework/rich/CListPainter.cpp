@@ -163,8 +163,7 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
     if (!row.rcCheck.IsRectEmpty()) {
         const CSize size = l.m_imgCheck.sizeFrame;
         const int nFrame = row.nCheck == 1 ? (bHover ? 4 : 2) : (bHover ? 1 : 0);
-        graphics.DrawImage(l.m_imgCheck.pImage.get(), Gdiplus::Rect(0, row.rcCheck.top - dy, size.cx, size.cy),
-            nFrame * size.cx, 0, size.cx, size.cy, Gdiplus::UnitPixel);
+        DrawStripFrame(graphics, l.m_imgCheck.pImage.get(), size, nFrame, 0, row.rcCheck.top - dy);
         x = size.cx + kImageGap;
     }
 
@@ -178,8 +177,7 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
         if (nIndex != -1 && l.m_pImage) {
             const CSize frame = l.m_sizeImage;
             const int nX = bFromRight ? nLeft - frame.cx : nLeft;
-            graphics.DrawImage(l.m_pImage, Gdiplus::Rect(nX, y + l.ImageOffset(frame.cy), frame.cx, frame.cy),
-                nIndex * frame.cx, 0, frame.cx, frame.cy, Gdiplus::UnitPixel);
+            DrawStripFrame(graphics, l.m_pImage, frame, nIndex, nX, y + l.ImageOffset(frame.cy));
             return frame.cx;
         }
         return -1;

@@ -16,12 +16,6 @@ bool HasColour(const Gdiplus::Color& clr)
     return clr.GetValue() != 0;
 }
 
-void DrawFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, CSize sizeFrame, int nFrame, int x, int y)
-{
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, sizeFrame.cx, sizeFrame.cy), nFrame * sizeFrame.cx, 0,
-        sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
-}
-
 Gdiplus::RectF RectF(int x, int y, int w, int h)
 {
     return Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(w),
@@ -140,7 +134,7 @@ void CTreePainter::DrawRow(Tools& tools, TreeNode& node, int nIndex, int y)
         x = nLevel * toggle.sizeFrame.cx;
         if (CTreeData::HasToggleGlyph(nLevel, bChildren)) {
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? 4 : 3);
-            DrawFrame(graphics, toggle.pImage.get(), toggle.sizeFrame, nFrame, x, y + (h - toggle.sizeFrame.cy) / 2);
+            DrawStripFrame(graphics, toggle.pImage.get(), toggle.sizeFrame, nFrame, x, y + (h - toggle.sizeFrame.cy) / 2);
             x += toggle.sizeFrame.cx;
         }
     }
@@ -160,7 +154,7 @@ void CTreePainter::DrawRow(Tools& tools, TreeNode& node, int nIndex, int y)
     const DuiFrameImage& check = t.m_imgCheck;
     if (node.nCheck != -1 && check.pImage) {
         const int nFrame = node.nCheck == 1 ? (bHover ? 4 : 2) : (bHover ? 1 : 0);
-        DrawFrame(graphics, check.pImage.get(), check.sizeFrame, nFrame, x, y + t.ImageOffset(h, check.sizeFrame.cy));
+        DrawStripFrame(graphics, check.pImage.get(), check.sizeFrame, nFrame, x, y + t.ImageOffset(h, check.sizeFrame.cy));
         x += check.sizeFrame.cx + kImageGap;
     }
 
@@ -171,7 +165,7 @@ void CTreePainter::DrawRow(Tools& tools, TreeNode& node, int nIndex, int y)
             return w;
         }
         if (nImageIndex != -1 && t.m_pImage) {
-            DrawFrame(graphics, t.m_pImage, t.m_sizeImage, nImageIndex, nLeft, y + t.ImageOffset(h, t.m_sizeImage.cy));
+            DrawStripFrame(graphics, t.m_pImage, t.m_sizeImage, nImageIndex, nLeft, y + t.ImageOffset(h, t.m_sizeImage.cy));
             return t.m_sizeImage.cx;
         }
         return -1;
@@ -218,7 +212,7 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
             item.nImageHeight);
         nDrawn = item.nImageWidth;
     } else if (item.nImageIndex != -1 && t.m_pImage) {
-        DrawFrame(graphics, t.m_pImage, t.m_sizeImage, item.nImageIndex, x, y + t.ImageOffset(h, t.m_sizeImage.cy));
+        DrawStripFrame(graphics, t.m_pImage, t.m_sizeImage, item.nImageIndex, x, y + t.ImageOffset(h, t.m_sizeImage.cy));
         nDrawn = t.m_sizeImage.cx;
     }
     if (nDrawn >= 0) {
@@ -231,11 +225,11 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
             const int n = more.nImageCount == 0 ? 6 : more.nImageCount;
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? n / 2 + 1 : n / 2);
             const CSize sizeFrame(item.nImageWidth, item.nImageHeight);
-            DrawFrame(graphics, more.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
+            DrawStripFrame(graphics, more.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
         } else if (t.m_imgCollapse.pImage) {
             const CSize sizeFrame = t.m_imgCollapse.sizeFrame;
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? 5 : 4);
-            DrawFrame(graphics, t.m_imgCollapse.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
+            DrawStripFrame(graphics, t.m_imgCollapse.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);
         }
     }
 
