@@ -219,6 +219,10 @@ main() {
     build_gumbo "$t" "$prefix"
     build_litehtml "$t" "$prefix"
   done
+  # The 32-bit build's tests run under the emulated 32-bit Wine.
+  case " ${triples[*]} " in
+    *" i686-w64-mingw32 "*) "$here/setup-wine32.sh" ;;
+  esac
 }
 
 main "$@"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Creates the private 64-bit Wine prefix given as $1 (default: inside the build tree) once,
+# Creates the private Wine prefix given as $1 (default: inside the build tree) once,
 # and maps the Windows font families the skins ask for onto the installed fonts. With
 # "unmanaged" as $2 (the tests' prefix) Wine leaves its windows to no window manager: none
 # runs on the tests' virtual display, and Wine would wait two seconds for one each time a
@@ -7,6 +7,7 @@
 # The tests' prefix also runs as a Traditional Chinese Windows (ANSI code page 950), as the
 # program's users do: Wine takes the code page from the Unix locale, so a zh_TW.UTF-8
 # locale is compiled into "$prefix/locale", which wine-run.sh hands to Wine (LOCPATH).
+# With ZELO_WINE_BITS=32 the prefix is a 32-bit one, made by the emulated 32-bit Wine.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 prefix=${1:-$ZELO_BUILD/wineprefix}
@@ -32,8 +33,13 @@ if locale_wanted; then
   fi
 fi
 [ -f "$stamp" ] && exit 0
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix"
+zelo_wine_env
 "$ZELO_WINE" wineboot --init >/dev/null 2>&1 || true
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "wine-prefix.sh: $ZELO_WINE could not make the prefix $prefix" >&2
+  exit 1
+fi
 reg="$prefix/fonts.reg"
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
