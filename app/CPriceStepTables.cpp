@@ -3,6 +3,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include "platform/CA2W.h"
 #include "platform/CHandle.h"
+#include "service/ServiceJson.h"
 #include <rapidjson/document.h>
 #include <cmath>
 
@@ -75,8 +76,7 @@ BOOL CPriceStepTables::LoadJson(const std::string& strJson)
     for (std::vector<Record>& table : m_tables)
         table.clear();
     rapidjson::Document document;
-    document.Parse(strJson.c_str(), strJson.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!ParseBoundedJson(document, strJson.c_str(), strJson.size()) || !document.IsObject()) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PriceStep: the data is not a JSON object");
         return FALSE;
     }

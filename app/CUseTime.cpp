@@ -71,11 +71,22 @@ BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)
 
 void CUseTime::StartUseTime()
 {
-    const CStringW strEnd = UpdateNote::GetUseTimeValue(kEndTime);
-    const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
+    // A record left waiting goes first; once taken, the stored period starts after it.
     const CStringW strPending = UpdateNote::GetUseTimeValue(kPostJson);
+    const BOOL bPendingTaken = !strPending.IsEmpty() && m_pfnPost(CStringW(), CStringW(), strPending);
+    if (bPendingTaken)
+        MoveLoginTimeTo(UseTimeRecordEnd(strPending));
+    // Then the period the last run left unreported: a run that crashed (its end kept by the
+    // crash-report run) or whose last report failed. When the waiting record is that very
+    // period it is not sent twice.
+    const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
+    const CStringW strEnd = UpdateNote::GetUseTimeValue(kEndTime);
+    const bool bPeriodLeft = !strLogin.IsEmpty() && !strEnd.IsEmpty()
+        && NormalTime(strLogin).Compare(NormalTime(strEnd)) < 0
+        && (bPendingTaken || NormalTime(UseTimeRecordEnd(strPending)) != NormalTime(strEnd));
+    if (bPeriodLeft)
+        m_pfnPost(strLogin, strEnd, CStringW());
     if (!strPending.IsEmpty() || (!strLogin.IsEmpty() && !strEnd.IsEmpty())) {
-        m_pfnPost(strLogin, strEnd, strPending);
         UpdateNote::SetUseTimeValue(kLoginTime, L"");
         UpdateNote::SetUseTimeValue(kEndTime, L"");
     }

@@ -251,12 +251,15 @@ BOOL CZeloApp::ShowLoginDialog()
 void CZeloApp::StartProbe()
 {
     // The login dialog shows at the latest kProbeWait after the probe started. A probe
-    // still running then is not read: the module gets the results as they were.
+    // still running then is not read, and no earlier run stands in for it: the module gets
+    // this run's results or none.
     bool bEnded = true;
     if (!m_probeThread.IsStarted() && m_probeThread.Start(RunConnectionProbe, nullptr))
         bEnded = m_probeThread.WaitEnd(kProbeWait) != FALSE;
-    if (!bEnded || !CopyProbeResults(m_checkConnect))
+    if (!bEnded || !CopyProbeResults(m_checkConnect)) {
+        m_checkConnect = checkconnect::_checkConnect();
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloApp: the connection probe has no results to hand over");
+    }
     if (m_modules.Quote().SetQRNInfo)
         m_modules.Quote().SetQRNInfo(QRN::g_qrnInfo, m_checkConnect);
 }

@@ -216,17 +216,22 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         break;
     }
 
-    // The modules serve the order record while it is offered to them; it is freed after.
+    // The modules serve the order record while it is offered to them; it is freed after,
+    // also when a module took the request to open the order bar for itself.
     // A module that serves a message answers for it.
+    if (nMessage == MsgOpenOrderBar)
+        AdoptOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
     const std::shared_ptr<bool> alive = GetAliveToken();
     LRESULT lResult = 0;
-    if (!pModules || !pModules->OfferToWindowProcs(nMessage, wParam, lParam, lResult)) {
+    const bool bModuleServed = pModules && pModules->OfferToWindowProcs(nMessage, wParam, lParam, lResult);
+    if (!bModuleServed) {
         if (HandleModuleMessage(nMessage, wParam, lParam))
             lResult = 1;
         else if (*alive)   // the trade module heard it above: not again
             lResult = DefaultProcessing(nMessage, wParam, lParam, TRUE);
     }
-    if (nMessage == MsgOrderRecord && *alive)
+    const bool bRecordDone = nMessage == MsgOrderRecord || (nMessage == MsgOpenOrderBar && bModuleServed);
+    if (bRecordDone && *alive)
         ReleaseOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
     return lResult;
 }
@@ -285,7 +290,8 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
     case MsgChangeFullLayout:
         return SetFullLayoutPosition(L"3,75,-3,-176");
     case MsgMessageBox:
-        CDlgBase::DuiMessageBox(reinterpret_cast<CDlgBase*>(wParam), TextOf(lParam), kNoticeTitle, 0);
+        // An owner that has closed since the module posted leaves the box without one.
+        CDlgBase::DuiMessageBox(LiveDialog(wParam, L"the owner of a message box"), TextOf(lParam), kNoticeTitle, 0);
         return TRUE;
     case MsgTitleB:
         SetTargetTitle(g_titleTargetB, wParam, L"0x5FE");
@@ -333,6 +339,21 @@ CControlBase* CZeloMainDlg::LiveControl(WPARAM wParam, LPCTSTR lpszWhat)
     return pControl;
 }
 
+CDlgBase* CZeloMainDlg::LiveDialog(WPARAM wParam, LPCTSTR lpszWhat)
+{
+    if (wParam == 0)
+        return nullptr;
+    // Compared as addresses only: a dialog that has gone is never touched.
+    const auto* pWanted = reinterpret_cast<const CDlgBase*>(wParam);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    for (int i = 0; CDlgBase* pDialog = pSystem->GetDuiDialog(i); ++i) {
+        if (pDialog == pWanted)
+            return pDialog;
+    }
+    DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloMainDlg: %s is no open dialog; none taken", lpszWhat);
+    return nullptr;
+}
+
 void CZeloMainDlg::PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     CZeloApp* pApp = CZeloApp::GetApp();
@@ -375,6 +396,7 @@ void CZeloMainDlg::OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam
 
 void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 {
+    AdoptOrderRecord(pRecord);
     CControlBase* pPanel = GetControl(L"order_bar");
     if (!bOpen) {
         if (auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(L"statusbar_btn_order"))) {
@@ -383,14 +405,14 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
         }
         if (pPanel)
             pPanel->SetVisible(FALSE);
-        delete pRecord;
+        ReleaseOrderRecord(pRecord);
         return;
     }
     DuiSystem* pSystem = DuiSystem::Instance();
     if (pRecord && !pRecord->texts[ZeloOrderRecord::LayoutTextIndex].empty())
         pSystem->SetMainTimer(5, L"CHANGE_FULL_LAYOUT", 1);
     if (!pPanel) {
-        delete pRecord;   // no MsgOrderRecord carries it
+        ReleaseOrderRecord(pRecord);   // no MsgOrderRecord carries it
         return;
     }
     pSystem->SetMainTimer(5, L"SHOW_ORDER_LAYOUT", 1);
@@ -399,10 +421,15 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 
 void CZeloMainDlg::PostOrderRecord(ZeloOrderRecord* pRecord)
 {
-    if (pRecord)
-        m_vecPendingRecords.push_back(pRecord);
+    AdoptOrderRecord(pRecord);
     if (!PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
         ReleaseOrderRecord(pRecord);
+}
+
+void CZeloMainDlg::AdoptOrderRecord(ZeloOrderRecord* pRecord)
+{
+    if (pRecord && std::find(m_vecPendingRecords.begin(), m_vecPendingRecords.end(), pRecord) == m_vecPendingRecords.end())
+        m_vecPendingRecords.push_back(pRecord);
 }
 
 void CZeloMainDlg::ReleaseOrderRecord(ZeloOrderRecord* pRecord)

@@ -82,7 +82,8 @@ public:
     CZeloMainHandler* GetMainHandler() const { return m_pHandler; }
     bool IsOrderBusy() const { return m_bOrderBusy; }
     int GetOrderBusyCount() const { return m_nOrderBusyCount; }
-    // Order records received and not yet freed (their MsgOrderRecord is still queued).
+    // Order records this window owns and has not freed yet: their MsgOpenOrderBar or
+    // MsgOrderRecord is still queued.
     size_t GetPendingOrderRecordCount() const { return m_vecPendingRecords.size(); }
     // Process-wide: true while the order bar is requested open.
     static bool IsOrderBarRequested();
@@ -93,6 +94,12 @@ public:
     static CControlBaseFont* GetTitleTargetB();
 
     // operations
+    // The window owns the record from now on and frees it once: after the message that
+    // carries it was served, or with the window when that message never arrives (a
+    // sender adopts the record before it posts MsgOpenOrderBar). Null is ignored.
+    void AdoptOrderRecord(ZeloOrderRecord* pRecord);
+    // Frees a record this window owns; any other pointer is left alone.
+    void ReleaseOrderRecord(ZeloOrderRecord* pRecord);
     // Opens (timers for the layout, the record on to the modules) or closes the order bar;
     // the window owns the record from here on and frees it once.
     void OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord);
@@ -115,13 +122,15 @@ protected:
     // The control a module posted by its address, while an open dialog still holds it;
     // null (and a log line) for one that has gone.
     static CControlBase* LiveControl(WPARAM wParam, LPCTSTR lpszWhat);
+    // The dialog a module posted by its address, while it is open; null (and a log line)
+    // for one that has gone, null without a line for none.
+    static CDlgBase* LiveDialog(WPARAM wParam, LPCTSTR lpszWhat);
     void PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void ShowNews(WPARAM wParam, LPARAM lParam);
     void OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam);
     // Posts MsgOrderRecord with the record, which this window frees once the modules were
     // offered it; a record that cannot be posted is freed at once.
     void PostOrderRecord(ZeloOrderRecord* pRecord);
-    void ReleaseOrderRecord(ZeloOrderRecord* pRecord);
     void ShowOrderLayout();
     BOOL SetFullLayoutPosition(LPCTSTR lpszPosition);
     void CloseQuotesDetail();

@@ -28,13 +28,13 @@ file(MAKE_DIRECTORY "${ZELO_STAGE}/SYS/DLL" "${ZELO_STAGE}/SYS/SET" "${ZELO_STAG
 zelo_stage_stripped_copies(zelo_stage_runtime "${ZELO_STAGE}" ${ZELO_RUNTIME_DLLS})
 
 # The CA bundle that libcurl checks service certificates against: the machine's public
-# roots, plus the local test CA when the set-up has made one.
-set(ZELO_CA_BUNDLE_SOURCES "/etc/ssl/certs/ca-certificates.crt" "${ZELO_CACHE}/testca/ca.crt")
+# roots and nothing else. The stand-in's test CA (ZELO_TEST_CA) never enters the stage: the
+# tests' copy of the stage adds it to its own bundle (tests/CMakeLists.txt), and the run
+# command hands it to the program as a second bundle (ZELO_EXTRA_CA_BUNDLE, read only when
+# set). The check after the tests fails a stage whose bundle holds it.
+set(ZELO_TEST_CA "${ZELO_CACHE}/testca/ca.crt" CACHE FILEPATH "The stand-in service's test CA")
 set(ZELO_CA_BUNDLE "")
-foreach(f ${ZELO_CA_BUNDLE_SOURCES})
-  if(EXISTS "${f}")
-    file(READ "${f}" pem)
-    string(APPEND ZELO_CA_BUNDLE "${pem}")
-  endif()
-endforeach()
+if(EXISTS "/etc/ssl/certs/ca-certificates.crt")
+  file(READ "/etc/ssl/certs/ca-certificates.crt" ZELO_CA_BUNDLE)
+endif()
 file(WRITE "${ZELO_STAGE}/curl-ca-bundle.crt" "${ZELO_CA_BUNDLE}")

@@ -3,10 +3,14 @@
 # saved layout, a downloaded file. Run as a script:
 #   cmake -DMODE=manifest -DSTAGE=<stage> -DMANIFEST=<file> -P ZeloTestStage.cmake
 #     lists every folder and file of the stage with its hash, as the build has just left it;
-#   cmake -DMODE=copy -DSTAGE=<stage> -DCOPY=<folder> -P ZeloTestStage.cmake
-#     makes a fresh copy of the stage for the tests, in place of the last run's;
-#   cmake -DMODE=check -DSTAGE=<stage> -DMANIFEST=<file> -P ZeloTestStage.cmake
-#     fails with every folder and file that differs from the list.
+#   cmake -DMODE=copy -DSTAGE=<stage> -DCOPY=<folder> [-DTEST_CA=<pem>] -P ZeloTestStage.cmake
+#     makes a fresh copy of the stage for the tests, in place of the last run's; the copy's
+#     CA bundle trusts the stand-in's test CA as well (a missing file is left out);
+#   cmake -DMODE=check -DSTAGE=<stage> -DMANIFEST=<file> [-DTEST_CA=<pem>] -P ZeloTestStage.cmake
+#     fails with every folder and file that differs from the list, and when the stage's CA
+#     bundle trusts the test CA;
+#   cmake -DMODE=trust -DSTAGE=<stage> -DTEST_CA=<pem> -P ZeloTestStage.cmake
+#     only the last: a stage meant for users trusts the public roots alone.
 
 # One line per entry, sorted: "<sha256>  <path>" for a file, "folder  <path>/" for a folder.
 function(zelo_stage_entries stage out)
@@ -34,6 +38,34 @@ function(zelo_entry_paths entries out)
   set(${out} "${paths}" PARENT_SCOPE)
 endfunction()
 
+# The certificates of a PEM file, one list entry each, without the text around them.
+function(zelo_pem_certificates file out)
+  set(certs "")
+  if(EXISTS "${file}")
+    file(READ "${file}" pem)
+    string(REPLACE "\r" "" pem "${pem}")
+    string(REGEX MATCHALL "-----BEGIN CERTIFICATE-----[^-]+-----END CERTIFICATE-----" certs "${pem}")
+  endif()
+  set(${out} "${certs}" PARENT_SCOPE)
+endfunction()
+
+# Fails when the stage's CA bundle holds a certificate of the test CA file.
+function(zelo_check_no_test_ca stage test_ca)
+  zelo_pem_certificates("${test_ca}" test_certs)
+  if(NOT test_certs)
+    return()
+  endif()
+  zelo_pem_certificates("${stage}/curl-ca-bundle.crt" stage_certs)
+  foreach(cert IN LISTS test_certs)
+    list(FIND stage_certs "${cert}" index)
+    if(index GREATER -1)
+      message(FATAL_ERROR "The CA bundle of the stage ${stage} trusts the test CA ${test_ca}: a program "
+        "started from it would take the stand-in's key for the service's. Only the tests' copy of the "
+        "stage may trust it.")
+    endif()
+  endforeach()
+endfunction()
+
 if(NOT IS_DIRECTORY "${STAGE}")
   message(FATAL_ERROR "no stage at ${STAGE}: build first")
 endif()
@@ -51,6 +83,10 @@ elseif(MODE STREQUAL "copy")
   endif()
   file(REMOVE_RECURSE "${COPY}")
   file(COPY "${STAGE}/" DESTINATION "${COPY}")
+  if(TEST_CA AND EXISTS "${TEST_CA}")
+    file(READ "${TEST_CA}" pem)
+    file(APPEND "${COPY}/curl-ca-bundle.crt" "\n${pem}")
+  endif()
 elseif(MODE STREQUAL "check")
   if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "no list of the built stage at ${MANIFEST}: build first")
@@ -84,8 +120,14 @@ elseif(MODE STREQUAL "check")
       "starts from it would find what the tests left behind:\n${report}"
       "Tests work on their copy of the stage (ZELO_STAGE). Rebuild from a clean stage once this is mended.")
   endif()
+  if(TEST_CA)
+    zelo_check_no_test_ca("${STAGE}" "${TEST_CA}")
+  endif()
   list(LENGTH now count)
   message(STATUS "The stage is as the build made it (${count} folders and files).")
+elseif(MODE STREQUAL "trust")
+  zelo_check_no_test_ca("${STAGE}" "${TEST_CA}")
+  message(STATUS "The stage ${STAGE} trusts no certificate of ${TEST_CA}.")
 else()
-  message(FATAL_ERROR "MODE must be manifest, copy or check")
+  message(FATAL_ERROR "MODE must be manifest, copy, check or trust")
 endif()

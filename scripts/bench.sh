@@ -25,6 +25,7 @@ case "bench_app_startup" in *"${1:-}"*)
   trap '"$ZELO_ROOT/tools/standin/stop.sh" "$standin_state" >/dev/null 2>&1 || true; kill "${ZELO_XVFB_PID:-}" 2>/dev/null || true' EXIT
   port=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["https"])' "$standin_state/ports.json")
   printf '[SYS]\r\nQRN=https://127.0.0.1:%s\r\n' "$port" > "$ZELO_STAGE/SYS/SET/QRN.ini"
+  export ZELO_EXTRA_CA_BUNDLE="Z:$(printf '%s' "$ZELO_CACHE/testca/ca.crt" | tr / '\\')"
   ;;
 esac
 for exe in "$ZELO_BUILD/x86_64/bench-bin"/*.exe; do

@@ -60,6 +60,9 @@ if [ -n "$own_display" ]; then
 else
   echo "Kestrava runs on display $DISPLAY (stand-in service on https://127.0.0.1:$port); close its window to end." >&2
 fi
+# The stage trusts the public roots alone; this run names the stand-in's test CA to the
+# program as a second bundle.
+export ZELO_EXTRA_CA_BUNDLE="Z:$(printf '%s' "$ZELO_CACHE/testca/ca.crt" | tr / '\\')"
 cd "$stage"
 ZELO_STAGE="$stage" "$here/wine-run.sh" "$stage/Kestrava.exe" "$@" &
 program_pid=$!

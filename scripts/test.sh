@@ -13,9 +13,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ZELO_WINE_BITS=32 "$here/wine-prefix.sh" "$ZELO_BUILD/i686/wineprefix-tests" unmanaged
 zelo_ensure_display
 cd "$ZELO_ROOT"
-# The tests' stand-in service signs with the set-up's test CA, which the staged program's
-# CA bundle trusts, so the end-to-end test runs the stage's program as it is (on the tests'
-# copy of the stage; the last test checks that the stage itself is as the build made it).
+# The tests' stand-in service signs with the set-up's test CA, which only the tests' copy of
+# the stage trusts (the first test adds it to the copy's CA bundle), so the end-to-end test
+# runs the stage's program as it is; the last test checks that the stage itself is as the
+# build made it and trusts no test CA.
 export ZELO_STANDIN_CA="$ZELO_CACHE/testca"
 status=0
 echo "== 64-bit build (x86_64) under Wine" >&2

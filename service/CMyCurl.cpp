@@ -15,6 +15,11 @@
 namespace {
 
 std::string g_strCaBundle;
+// A second bundle, read only when the environment names one: how the run command lets the
+// staged program trust the local stand-in service. The stage's own bundle holds the public
+// roots alone.
+const char kExtraCaBundleVariable[] = "ZELO_EXTRA_CA_BUNDLE";
+std::string g_strExtraCaBundle;
 std::once_flag g_curlSetUp;
 // The trusted roots, read from the bundle once per process: parsing some 150 certificates
 // costs about a second under Wine, which every request paid when each handle read the file.
@@ -34,6 +39,9 @@ X509_STORE* SharedCaStore()
             X509_STORE_free(pStore);
             pStore = nullptr;
         }
+        // A second bundle that cannot be read adds nothing; the program's roots stay.
+        if (pStore && !g_strExtraCaBundle.empty())
+            X509_STORE_load_file(pStore, g_strExtraCaBundle.c_str());
         g_pCaStore = pStore;
     });
     return g_pCaStore;
@@ -59,6 +67,10 @@ void SetUpCurlOnce()
         const size_t slash = path.rfind('\\');
         path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
         g_strCaBundle = path + "curl-ca-bundle.crt";
+        char szExtra[1024] = {};
+        const DWORD nExtra = ::GetEnvironmentVariableA(kExtraCaBundleVariable, szExtra, 1024);
+        if (nExtra > 0 && nExtra < 1024)
+            g_strExtraCaBundle.assign(szExtra, nExtra);
         std::atexit(GlobalCleanup);
     });
 }

@@ -2,7 +2,13 @@
 
 #include <ws2tcpip.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "service/CTextCodec.h"
 
@@ -13,6 +19,24 @@ int RemainingMs(ULONGLONG nDeadlineTick)
     const ULONGLONG now = ::GetTickCount64();
     return now >= nDeadlineTick ? 0 : static_cast<int>(nDeadlineTick - now);
 }
+
+std::atomic<CProbeSocket::PFN_NAME_LOOKUP>& NameLookUp()
+{
+    static std::atomic<CProbeSocket::PFN_NAME_LOOKUP> pfnLookUp { nullptr };
+    return pfnLookUp;
+}
+
+// One look-up, shared by the connecting thread and the look-up's own thread: whichever
+// leaves last frees it.
+struct NameLookUpResult
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone { false };
+    bool bFound { false };
+    sockaddr_storage address {};
+    int nLength { 0 };
+};
 
 } // namespace
 
@@ -48,6 +72,55 @@ CProbeSocket::~CProbeSocket()
         ::closesocket(m_socket);
 }
 
+void CProbeSocket::SetNameLookUp(PFN_NAME_LOOKUP pfnLookUp)
+{
+    NameLookUp() = pfnLookUp;
+}
+
+bool CProbeSocket::LookUpAddress(const CStringW& host, int nPort, ULONGLONG nDeadlineTick, sockaddr_storage& address,
+                                 int& nLength)
+{
+    const PFN_NAME_LOOKUP pfnSet = NameLookUp();
+    const PFN_NAME_LOOKUP pfnLookUp = pfnSet ? pfnSet : &::getaddrinfo;
+    const auto spResult = std::make_shared<NameLookUpResult>();
+    const std::string hostText = CTextCodec::ToUtf8(host);
+    const std::string portText = std::to_string(nPort);
+    try
+    {
+        std::thread([spResult, hostText, portText, pfnLookUp] {
+            addrinfo hints {};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* pFound = nullptr;
+            const bool bFound = pfnLookUp(hostText.c_str(), portText.c_str(), &hints, &pFound) == 0 &&
+                                pFound != nullptr && pFound->ai_addrlen <= sizeof(sockaddr_storage);
+            std::lock_guard<std::mutex> lock(spResult->mutex);
+            if (bFound)
+            {
+                std::memcpy(&spResult->address, pFound->ai_addr, pFound->ai_addrlen);
+                spResult->nLength = static_cast<int>(pFound->ai_addrlen);
+            }
+            if (pFound)
+                ::freeaddrinfo(pFound);
+            spResult->bFound = bFound;
+            spResult->bDone = true;
+            spResult->done.notify_all();
+        }).detach();
+    }
+    catch (const std::exception&)
+    {
+        return false;  // no thread to be had: no address
+    }
+    std::unique_lock<std::mutex> lock(spResult->mutex);
+    if (!spResult->done.wait_for(lock, std::chrono::milliseconds(RemainingMs(nDeadlineTick)),
+                                 [&spResult] { return spResult->bDone; }) ||
+        !spResult->bFound)
+        return false;
+    address = spResult->address;
+    nLength = spResult->nLength;
+    return true;
+}
+
 bool CProbeSocket::Wait(bool bWrite, ULONGLONG nDeadlineTick)
 {
     const int nMs = RemainingMs(nDeadlineTick);
@@ -66,15 +139,11 @@ bool CProbeSocket::Connect(const CStringW& host, int nPort, ULONGLONG nDeadlineT
 {
     if (m_socket == INVALID_SOCKET || host.IsEmpty() || nPort <= 0 || nPort > 65535)
         return false;
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* pResult = nullptr;
-    const std::string hostText = CTextCodec::ToUtf8(host);
-    if (::getaddrinfo(hostText.c_str(), std::to_string(nPort).c_str(), &hints, &pResult) != 0 || pResult == nullptr)
+    sockaddr_storage address {};
+    int nLength = 0;
+    if (!LookUpAddress(host, nPort, nDeadlineTick, address, nLength))
         return false;
-    const int nResult = ::connect(m_socket, pResult->ai_addr, static_cast<int>(pResult->ai_addrlen));
-    ::freeaddrinfo(pResult);
+    const int nResult = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), nLength);
     if (nResult == 0)
         return true;
     if (::WSAGetLastError() != WSAEWOULDBLOCK)

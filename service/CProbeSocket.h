@@ -2,6 +2,7 @@
 // A TCP stream socket of the connection probe: connects without blocking past a deadline
 // and reads until a length or the deadline. Owns its socket.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <string>
 
@@ -29,7 +30,19 @@ public:
     // Sockets are started once per process, before the first socket.
     static bool StartSockets();
 
+    // The system's name look-up (getaddrinfo) has no time limit of its own: it runs on a
+    // thread of its own, which Connect leaves to finish alone once the deadline passed.
+    // The tests put a look-up of their own in its place (null: the system's again); what
+    // it hands back is freed with freeaddrinfo.
+    typedef int (WSAAPI* PFN_NAME_LOOKUP)(const char* pszHost, const char* pszPort, const addrinfo* pHints,
+                                          addrinfo** ppResult);
+    static void SetNameLookUp(PFN_NAME_LOOKUP pfnLookUp);
+
 private:
+    // The first IPv4 address of the host, by the deadline; false when none came in time.
+    static bool LookUpAddress(const CStringW& host, int nPort, ULONGLONG nDeadlineTick, sockaddr_storage& address,
+                              int& nLength);
+
     // Waits for the socket to become writable (bWrite) or readable; false at the deadline.
     bool Wait(bool bWrite, ULONGLONG nDeadlineTick);
 

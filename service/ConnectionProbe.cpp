@@ -12,13 +12,15 @@ const char kProbeGreeting[] = "ostrelRD2";
 
 namespace {
 
-// The published results and how many runs are going on, both under the results' lock.
+// The published results, and which run began last and which one published them, under
+// the results' lock. Only the run that began last publishes: a run that ends after a
+// newer one began (its thread was given up on) has stale results.
 struct ProbeResults
 {
     std::mutex mutex;
     checkconnect::_checkConnect record;
-    int nRunning { 0 };
-    bool bEnded { false };
+    unsigned nLastBegun { 0 };
+    unsigned nPublished { 0 };
 };
 
 ProbeResults& Published()
@@ -27,22 +29,23 @@ ProbeResults& Published()
     return results;
 }
 
-// Marks a run as going on and hands it the last results to start from.
-checkconnect::_checkConnect BeginRun()
+// Marks a run as the one going on and hands it the last results to start from; its number.
+unsigned BeginRun(checkconnect::_checkConnect& results)
 {
     ProbeResults& published = Published();
     std::lock_guard<std::mutex> lock(published.mutex);
-    ++published.nRunning;
-    return published.record;
+    results = published.record;
+    return ++published.nLastBegun;
 }
 
-void EndRun(const checkconnect::_checkConnect& results)
+void EndRun(unsigned nRun, const checkconnect::_checkConnect& results)
 {
     ProbeResults& published = Published();
     std::lock_guard<std::mutex> lock(published.mutex);
+    if (nRun != published.nLastBegun)
+        return;
     published.record = results;
-    --published.nRunning;
-    published.bEnded = true;
+    published.nPublished = nRun;
 }
 
 struct ProbeJob
@@ -157,7 +160,7 @@ UINT __cdecl MaskServerAddress(LPVOID pParam)
 UINT __cdecl RunConnectionProbe(LPVOID /*pParam*/)
 {
     ProbeJob job;
-    job.results = BeginRun();
+    const unsigned nRun = BeginRun(job.results);
     CProbeSocket::StartSockets();
     job.info = QRN::CopyInfo();
     job.results.spare1 = job.results.spare2 = 0;
@@ -172,7 +175,7 @@ UINT __cdecl RunConnectionProbe(LPVOID /*pParam*/)
     connect.join();
     trade.join();
     base.join();
-    EndRun(job.results);
+    EndRun(nRun, job.results);
     return 0;
 }
 
@@ -180,7 +183,7 @@ BOOL CopyProbeResults(checkconnect::_checkConnect& results)
 {
     ProbeResults& published = Published();
     std::lock_guard<std::mutex> lock(published.mutex);
-    if (published.nRunning > 0 || !published.bEnded)
+    if (published.nPublished == 0 || published.nPublished != published.nLastBegun)
         return FALSE;
     results = published.record;
     return TRUE;

@@ -2,8 +2,8 @@
 // The connection probe run before the login dialog: tests the servers named by the service
 // information and publishes what it found.
 //
-// Every socket wait of a worker ends 1000 ms after the worker started, so the workers end
-// by themselves and are joined, never terminated; the probe as a whole ends within about
+// Every socket wait of a worker, the name look-up included, ends 1000 ms after the worker
+// started, so the workers end by themselves and are joined, never terminated; the probe as a whole ends within about
 // a second, well inside the 5000 ms the application waits for it. The workers fill a
 // record of the probe's own; after the joins the probe publishes it under the results'
 // lock. Readers take a copy under that lock (CopyProbeResults), as they do with the
@@ -17,8 +17,9 @@
 // results of the last one: a worker whose server is missing leaves its members as they are.
 UINT __cdecl RunConnectionProbe(LPVOID pParam);
 
-// Copies the results of the last run that has ended, under their lock. FALSE, with the
-// record untouched, while a run is going on or before any run has ended.
+// Copies the results of the run that began last, once it has ended, under their lock.
+// FALSE, with the record untouched, while that run is going on or before any run ended: a
+// reader never gets an earlier run's results for the current one.
 BOOL CopyProbeResults(checkconnect::_checkConnect& results);
 
 // The workers; pParam is the probe's job (see ConnectionProbe.cpp). Each returns 0.

@@ -78,23 +78,26 @@ int RunCrashReportMode(const CStringW& dumpName, const CrashContext& context, PF
     // This run describes the crashed one, also to a feedback dialog that reads the description.
     SetCrashInfo(context.info);
     SetCrashAccount(context.account);
-    if (!RecordCrashDump(dumpName, context))
-        return 2;
-
-    DumpListEntry entry;
-    if (!FindListedDump(CStringA(dumpName), entry))
-        return 2;
     DumpRecord record;
-    if (!MakeDumpRecord(entry, record))
-        return 3;
     CStringW body;
-    PostExceptionReport(record, body);
-    if (!ParseReportAck(record))
     {
+        // Listed and sent under one lock: a dump sender of a fresh start that found the dump
+        // meanwhile has sent it already, or waits and then finds it sent.
         CDumpListLock lock;
-        LoadDumpList();
-        MarkDumpSent(entry.name);
-        SaveDumpList();
+        if (!RecordCrashDump(dumpName, context))
+            return 2;
+        DumpListEntry entry;
+        if (!FindListedDump(CStringA(dumpName), entry))
+            return 2;
+        if (!MakeDumpRecord(entry, record))
+            return 3;
+        PostExceptionReport(record, body);
+        if (!entry.state && !ParseReportAck(record))
+        {
+            LoadDumpList();
+            MarkDumpSent(entry.name);
+            SaveDumpList();
+        }
     }
     if (pfnShowFeedback)
         pfnShowFeedback(CStringW(record.product), CStringW(record.md5), body);

@@ -5,17 +5,22 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "service/CTextCodec.h"
 #include "service/ClientGlobals.h"
 #include "service/CredentialCipher.h"
+#include "service/Md5.h"
 #include "service/QRN.h"
+#include "service/ServiceJson.h"
 
 namespace {
 
 // A list is a few hundred bytes per dump and the folder keeps at most a few dozen dumps.
 const DWORD kMaxDumpListBytes = 4u * 1024 * 1024;
+// Longer than one dump upload may take (its transfer ends after 30 s without progress).
+const DWORD kFolderMutexWaitMs = 5 * 60 * 1000;
 
 std::recursive_mutex& DumpListMutex()
 {
@@ -103,11 +108,32 @@ CStringW ProgramFolder()
 CDumpListLock::CDumpListLock()
 {
     DumpListMutex().lock();
+    m_hFolderMutex = ::CreateMutexW(nullptr, FALSE, GetDumpListMutexName());
+    if (m_hFolderMutex == nullptr)
+        return;
+    // An abandoned mutex (a peer ended while holding it) is owned all the same: the list
+    // file is replaced whole, so the peer left no half-written list.
+    const DWORD nWait = ::WaitForSingleObject(m_hFolderMutex, kFolderMutexWaitMs);
+    m_bOwned = nWait == WAIT_OBJECT_0 || nWait == WAIT_ABANDONED;
 }
 
 CDumpListLock::~CDumpListLock()
 {
+    if (m_bOwned)
+        ::ReleaseMutex(m_hFolderMutex);
+    if (m_hFolderMutex != nullptr)
+        ::CloseHandle(m_hFolderMutex);
     DumpListMutex().unlock();
+}
+
+CStringW GetDumpListMutexName()
+{
+    CStringW folder = ProgramFolder() + L"\\SYS\\DMP";
+    folder.MakeUpper();
+    const std::string bytes = CTextCodec::ToUtf8(folder);
+    CStringW md5;
+    Md5HexOfBuffer(bytes.data(), bytes.size(), &md5);
+    return L"Local\\ZeloDumpList-" + md5;
 }
 
 bool IsDumpFileName(const CStringA& name)
@@ -154,8 +180,8 @@ BOOL LoadDumpList()
                           reinterpret_cast<unsigned char*>(&plain[0]), &length))
         return FALSE;
     rapidjson::Document parsed;
-    parsed.Parse(plain.c_str());  // up to the first NUL
-    if (parsed.HasParseError() || !parsed.IsObject())
+    // Up to the first NUL; the file is outside input like any other, so bounded.
+    if (!ParseBoundedJson(parsed, plain.c_str(), std::strlen(plain.c_str())) || !parsed.IsObject())
         return FALSE;
     document.Swap(parsed);
     return TRUE;

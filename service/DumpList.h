@@ -4,16 +4,22 @@
 // acknowledged. In memory it is one process-wide document shared by the crash path, the
 // crash-report run and the dump sender thread.
 //
-// Thread rule. Every use of the document holds a CDumpListLock, and nobody holds it across
-// a network request, so the crash path never waits long for the sender. Other processes
-// (the crash-report run, the next start) meet only through the file, which is replaced
-// whole (temporary file, then a move), so a reader sees the old list or the new one.
+// Lock rule. Every use of the document and of the file holds a CDumpListLock: the
+// process-wide lock and a named mutex of the dump folder, which the crash-report run, the
+// dump sender of a fresh start and any other copy of the program share. A dump's upload
+// runs under the lock together with the reading of its entry and the saving of its
+// acknowledgement, so that two processes never send one dump twice nor lose each other's
+// saves. The crash filter itself never takes it. The file is still replaced whole
+// (temporary file, then a move), so a reader never finds half a list.
 #include <vector>
 
+#include "platform/Win32.h"
 #include "platform/CStringT.h"
 #include "service/CrashReport.h"
 
-// Holds the dump list's lock for its lifetime (the same thread may take it again).
+// Holds the dump list's lock for its lifetime (the same thread may take it again). A peer
+// that holds the named mutex longer than one upload may last is taken for hung: the lock
+// goes on without it (and logs nothing, being usable inside the crash-report run).
 class CDumpListLock
 {
 public:
@@ -21,7 +27,15 @@ public:
     ~CDumpListLock();
     CDumpListLock(const CDumpListLock&) = delete;
     CDumpListLock& operator=(const CDumpListLock&) = delete;
+
+private:
+    HANDLE m_hFolderMutex { nullptr };
+    bool m_bOwned { false };
 };
+
+// The name of the dump folder's mutex: "Local\ZeloDumpList-" and the MD5 of the folder's
+// upper-case path, so that every program folder has its own.
+CStringW GetDumpListMutexName();
 
 // One member of the list as read; the flags tell which keys it had.
 struct DumpListEntry

@@ -49,6 +49,78 @@ CStringW FromAnsi(const CStringA& text)
     return CTextCodec::FromAnsi(text.GetString(), text.GetLength());
 }
 
+// The listed entry of that name, as it is now; false when it is not listed.
+bool FindEntry(const CStringA& name, DumpListEntry& found)
+{
+    for (const DumpListEntry& entry : GetDumpListEntries())
+    {
+        if (entry.name == name)
+        {
+            found = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Uploads one pending dump. The entry is read again, the dump sent and the acknowledgement
+// saved under one lock, so that a crash-report run sending the same dump either finds it
+// sent or sends it itself, never both.
+void SendListedDump(const CStringA& name)
+{
+    CDumpListLock lock;
+    DumpListEntry entry;
+    if (!LoadDumpList() || !FindEntry(name, entry) || entry.state || !entry.hasAllTexts)
+        return;
+    DumpRecord record;
+    if (!MakeDumpRecord(entry, record))
+        return;  // a dump whose digest differs is left as it is
+    std::printf("Send: %s \n", entry.name.GetString());
+    if (ParseReportAck(record))
+        return;
+    MarkDumpSent(name);
+    SaveDumpList();
+}
+
+// A dump in the folder that the list does not name: its crash-report run could not start,
+// or faulted itself before it listed the dump. It is listed now, described by this run
+// (the crashed run's account is not known any more), so that it is reported like any other.
+// Dumps older than the age limit are left to the clean-up. The caller holds the lock and
+// saves. TRUE when it listed one.
+bool ListStrayDumps(int nThresholdDate)
+{
+    const CStringW folder = GetDumpFolder();
+    std::vector<CStringA> listed;
+    for (const DumpListEntry& entry : GetDumpListEntries())
+        listed.push_back(entry.name);
+    WIN32_FIND_DATAW data {};
+    const HANDLE hFind = ::FindFirstFileW(folder + L"\\*.dmp", &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return false;
+    bool bListed = false;
+    do
+    {
+        const CStringW fileName(data.cFileName);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsDumpFileName(fileName))
+            continue;
+        const CStringA name(fileName);
+        if (std::find(listed.begin(), listed.end(), name) != listed.end() || ParseListDate(name.Left(8)) < nThresholdDate)
+            continue;
+        CStringW md5;
+        if (!Md5OfFile(folder + L"\\" + fileName, md5))
+            continue;
+        DumpRecord record;
+        record.md5 = CStringA(md5);
+        record.product = CStringA(GetProductCode());
+        record.mac = CStringA(g_strHardwareId);
+        record.info = GetCrashInfo();
+        AddDumpListEntry(record, name, name.Left(8), CStringW());
+        bListed = true;
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+    return bListed;
+}
+
 } // namespace
 
 void RequestStopSendPendingDumps()
@@ -150,16 +222,18 @@ UINT __cdecl SendPendingDumps(LPVOID pParam)
         SetCrashInfo(*static_cast<const CrashInfo*>(pParam));
     const int nThreshold = LocalDateDaysAgo(kDumpAgeDays);
 
-    // The walk: what to remove and what to send is collected under the lock; the uploads
-    // run without it, so that a crash meanwhile can record its dump at once.
+    // The walk: what to remove and what to send is collected under the lock.
     std::vector<CStringA> removals;
     std::vector<CStringA> aged;
-    std::vector<DumpListEntry> pending;
+    std::vector<CStringA> pending;
     BOOL bLoaded = FALSE;
+    bool bListedStray = false;
     {
         CDumpListLock lock;
         const CStringW folder = GetDumpFolder();
         bLoaded = LoadDumpList();
+        bListedStray = ListStrayDumps(nThreshold);
+        bLoaded = bLoaded || bListedStray;
         for (const DumpListEntry& entry : bLoaded ? GetDumpListEntries() : std::vector<DumpListEntry>())
         {
             if (!IsDumpFileName(entry.name) || !entry.hasState || !entry.hasDate)
@@ -175,40 +249,34 @@ UINT __cdecl SendPendingDumps(LPVOID pParam)
                 if (!entry.hasAllTexts || hFile == INVALID_HANDLE_VALUE)
                     removals.push_back(entry.name);
                 else
-                    pending.push_back(entry);
+                    pending.push_back(entry.name);
                 if (hFile != INVALID_HANDLE_VALUE)
                     ::CloseHandle(hFile);
             }
             if (ParseListDate(entry.date) < nThreshold)
                 aged.push_back(entry.name);
         }
+        if (bListedStray)
+            SaveDumpList();
     }
 
-    std::vector<CStringA> acknowledged;
-    for (const DumpListEntry& entry : pending)
+    for (const CStringA& name : pending)
     {
         if (StopRequested())
             break;
-        DumpRecord record;
-        if (!MakeDumpRecord(entry, record))
-            continue;  // a dump whose digest differs is left as it is
-        std::printf("Send: %s \n", entry.name.GetString());
-        if (!ParseReportAck(record))
-            acknowledged.push_back(entry.name);
+        SendListedDump(name);
     }
 
     {
         CDumpListLock lock;
-        // Read again: the crash path may have added a dump while the uploads ran.
+        // Read again: the crash-report run may have listed or sent a dump meanwhile.
         if (bLoaded)
             LoadDumpList();
         // Removed entries count as a change too, so that an entry whose dump was deleted by
         // hand leaves the file and not only this run's copy.
-        bool bChanged = !acknowledged.empty() || !aged.empty() || !removals.empty();
+        bool bChanged = !aged.empty() || !removals.empty();
         for (const CStringA& name : removals)
             RemoveDumpListEntry(name);
-        for (const CStringA& name : acknowledged)
-            MarkDumpSent(name);
         for (const CStringA& name : aged)
             RemoveDumpListEntry(name);
         if (DeleteOldDumps(nThreshold))

@@ -8,6 +8,7 @@
 #include "service/CMyCurl.h"
 #include "service/CTextCodec.h"
 #include "service/QRNInfo.h"
+#include "service/ServiceJson.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ void PostExceptionReport(const DumpRecord& record, CStringW& body)
 bool IsReportAcknowledged(const CStringA& answer)
 {
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError() || !document.IsObject())
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return false;
     const auto code = document.FindMember("code");
     return code != document.MemberEnd() && code->value.IsString() && std::strcmp(code->value.GetString(), "0000") == 0;
@@ -116,8 +116,7 @@ BOOL ParseReportAck(const DumpRecord& record)
     }
     std::printf("Ack: %s\n", answer.GetString());
     rapidjson::Document document;
-    document.Parse(answer.GetString(), static_cast<size_t>(answer.GetLength()));
-    if (document.HasParseError())
+    if (!ParseServiceAnswer(document, answer))
         std::printf("document.Parse() failed!!!\n");
     return IsReportAcknowledged(answer) ? FALSE : TRUE;
 }

@@ -348,8 +348,10 @@ BOOL ParseQRNInfo(const CStringA& answer, CStringW& code)
         }
     }
 
+    // An empty list is an answer like any other: only a step that must download needs an
+    // address, and says so when there is none.
     const rapidjson::Value* pCdn = member("cdn");
-    if (pCdn == nullptr || !pCdn->IsArray() || pCdn->Empty())
+    if (pCdn == nullptr || !pCdn->IsArray())
         return FALSE;
     for (const rapidjson::Value& item : pCdn->GetArray())
     {

@@ -48,9 +48,14 @@ private:
 
 bool ParseServiceAnswer(rapidjson::Document& document, const CStringA& answer)
 {
+    return ParseBoundedJson(document, answer.GetString(), static_cast<size_t>(answer.GetLength()));
+}
+
+bool ParseBoundedJson(rapidjson::Document& document, const char* pszText, size_t nLength)
+{
     bool bParsed = false;
     auto generate = [&](rapidjson::Document& target) {
-        rapidjson::MemoryStream memory(answer.GetString(), static_cast<size_t>(answer.GetLength()));
+        rapidjson::MemoryStream memory(pszText, nLength);
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
         CDepthBoundHandler handler(target, kMaxServiceAnswerDepth);
         rapidjson::Reader reader;

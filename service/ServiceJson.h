@@ -34,3 +34,7 @@ const unsigned kMaxServiceAnswerDepth = 64;
 // Parses an answer (UTF-8 JSON) without recursion and within kMaxServiceAnswerDepth. false
 // for a parse error or an answer nested too deeply; the document then holds nothing.
 bool ParseServiceAnswer(rapidjson::Document& document, const CStringA& answer);
+// The same for any JSON text that comes from outside the program's memory (an answer of
+// the feedback server, a file): RapidJSON's own Document::Parse recurses once per level
+// and must never see such a text.
+bool ParseBoundedJson(rapidjson::Document& document, const char* pszText, size_t nLength);

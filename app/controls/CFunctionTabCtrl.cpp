@@ -9,6 +9,7 @@
 #include "platform/CW2A.h"
 #include "platform/CWinApp.h"
 #include "platform/CWnd.h"
+#include "service/ServiceJson.h"
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <algorithm>
@@ -258,8 +259,7 @@ void CFunctionTabCtrl::RestoreHandlerState(int nItem)
     if (!pRecord || !pHandler)
         return;
     rapidjson::Document state;
-    state.Parse(pRecord->handlerState.c_str());
-    if (state.HasParseError())
+    if (!ParseBoundedJson(state, pRecord->handlerState.c_str(), pRecord->handlerState.size()))
         state.SetNull();
     pHandler->LoadState(state);
 }
@@ -314,6 +314,9 @@ void CFunctionTabCtrl::ReplacePage(int nItem, CControlBase* pNewPage)
 
 void CFunctionTabCtrl::RemoveAllTabs()
 {
+    // A tab set restored over the selected order page leaves that page.
+    if (IsOrderPageItem(m_nDownItem))
+        PostToMainWindow(kMsgOrderPageLeft);
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl) {
             item.pControl->SetVisible(FALSE);
@@ -330,6 +333,12 @@ void CFunctionTabCtrl::RemoveAllTabs()
     m_nTipItem = -1;
     m_bRunTime = FALSE;
     FitItemSize();
+}
+
+BOOL CFunctionTabCtrl::IsOrderPageItem(int nItem) const
+{
+    return (nItem >= 0 && nItem < GetItemCount() && nItem < static_cast<int>(m_vecRecords.size())
+        && m_vecRecords[nItem].pageXml == kOrderPage) ? TRUE : FALSE;
 }
 
 BOOL CFunctionTabCtrl::IsKeptPage(const CString& strPageXml)
@@ -401,6 +410,10 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
     if (nItem < 0 || nItem >= GetItemCount())
         return FALSE;
     const BOOL bWasSelected = (nItem == m_nDownItem);
+    // The main window counts the order page as shown while it is the selected page: closing
+    // it leaves it, and a selection that falls on it shows it.
+    if (bWasSelected && IsOrderPageItem(nItem))
+        PostToMainWindow(kMsgOrderPageLeft);
     TabItemInfo item = m_vecItemInfo[nItem];
     m_vecItemInfo.erase(m_vecItemInfo.begin() + nItem);
     m_vecRcSeperator.pop_back();
@@ -422,7 +435,9 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
         m_nDownItem = std::min(nItem, nCount - 1);
         const BOOL bBuilt = IsPageBuilt(m_nDownItem);
         BuildPage(m_nDownItem);
-        if (!bBuilt && GetRecord(m_nDownItem) && !IsKeptPage(m_vecRecords[m_nDownItem].pageXml))
+        if (IsOrderPageItem(m_nDownItem))
+            PostToMainWindow(kMsgOrderPageShown);
+        else if (!bBuilt && GetRecord(m_nDownItem) && !IsKeptPage(m_vecRecords[m_nDownItem].pageXml))
             RestoreHandlerState(m_nDownItem);
     } else if (m_nDownItem > nItem) {
         --m_nDownItem;
@@ -474,8 +489,7 @@ void CFunctionTabCtrl::SaveTabState(rapidjson::Value& out, JsonAllocator& alloca
                 pHandler->SaveState(handler, allocator);
         } else {
             rapidjson::Document stored;
-            stored.Parse(m_vecRecords[i].handlerState.c_str());
-            if (!stored.HasParseError())
+            if (ParseBoundedJson(stored, m_vecRecords[i].handlerState.c_str(), m_vecRecords[i].handlerState.size()))
                 handler.CopyFrom(stored, allocator);
         }
         tab.AddMember("xml", page, allocator);

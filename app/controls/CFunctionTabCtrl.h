@@ -67,6 +67,8 @@ private:
     void RemoveAllTabs();
     BOOL IsPageBuilt(int nItem);
     static BOOL IsKeptPage(const CString& strPageXml);
+    // The tab's page is the order page.
+    BOOL IsOrderPageItem(int nItem) const;
     static void PostToMainWindow(UINT uMessage);
 
     // state

@@ -63,14 +63,28 @@ BOOL CMyView::OnInit()
         pView = pModules->Quote().GetView(pParent, m_strType, m_strParam);
     if (!pView && pModules->IsTradeLoaded() && pModules->Trade().GetView)
         pView = pModules->Trade().GetView(pParent, m_strType, m_strParam);
+    // Attached, the view shows as the control does: one in a hidden panel (the order bar)
+    // waits for its panel. A window object without a live window cannot be attached; it is
+    // the control's all the same and goes at once, and the view is listed as none, so that
+    // no broadcast reaches the object.
+    if (pView && !SetNativeWnd(pView)) {
+        DisposeUnattachedView(pView);
+        pView = nullptr;
+    }
     pModules->AddView(pView);
     m_pListedView = pView;
     m_bListed = TRUE;
-    // Attached, the view shows as the control does: one in a hidden panel (the order bar)
-    // waits for its panel.
-    if (pView)
-        SetNativeWnd(pView);
     return TRUE;
+}
+
+void CMyView::DisposeUnattachedView(CWnd* pView)
+{
+    const HWND hWnd = pView->GetSafeHwnd();
+    if (hWnd && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pView)
+        pView->DestroyWindow();
+    else if (hWnd)
+        pView->Detach();   // a handle that is dead, or another object's: not ours to destroy
+    delete pView;
 }
 
 void CMyView::HideControlWnd()

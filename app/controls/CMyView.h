@@ -27,6 +27,10 @@ public:
     void ShowControlWnd() override;
 
 private:
+    // A window object the module gave that could not be attached: its window (when it
+    // still is one, and its own) is destroyed and the object deleted.
+    static void DisposeUnattachedView(CWnd* pView);
+
     // state
     CString m_strType;
     CString m_strParam;

@@ -12,6 +12,7 @@
 #include "platform/CHandle.h"
 #include "platform/CWinApp.h"
 #include "service/QRN.h"
+#include "service/ServiceJson.h"
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -75,8 +76,7 @@ bool ReadJsonObject(const CString& strPath, rapidjson::Document& doc)
     std::string strData;
     if (!ReadWhole(strPath, strData))
         return false;
-    doc.Parse(strData.c_str(), strData.size());
-    return !doc.HasParseError() && doc.IsObject();
+    return ParseBoundedJson(doc, strData.c_str(), strData.size()) && doc.IsObject();
 }
 
 bool IsSplitButtonName(const CString& strButtonName)

@@ -226,11 +226,17 @@ void CZeloMainHandler::OnOrderBar(bool bOpenRequest)
         return;
     auto* pRecord = new ZeloOrderRecord;
     pSystem->SetMainTimer(kLayoutTimerDelay, L"CHANGE_FULL_LAYOUT", 1);
-    // The main window owns the record once the message is on its way; a record that never
-    // left is ours to free.
+    // The main window owns the record before the message is on its way, so that a window
+    // rebuilt before the message arrives frees it too; a record that never left is freed
+    // at once.
     const HWND hMain = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
-    if (!hMain || !::PostMessageW(hMain, kMsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 1))
+    if (!hMain) {
         delete pRecord;
+        return;
+    }
+    m_pMainWnd->AdoptOrderRecord(pRecord);
+    if (!::PostMessageW(hMain, kMsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 1))
+        m_pMainWnd->ReleaseOrderRecord(pRecord);
 }
 
 void CZeloMainHandler::OpenMainMenu(const CString& strButtonName)

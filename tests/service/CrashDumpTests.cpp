@@ -579,3 +579,135 @@ TEST(FeedbackForm, ValuesAreUrlEncodedAndTheTailIsAppendedAsItIs)
               "&st=LoginID%3A%20a%26b%3Dc%0A%0AErrorCode%3A%200xc0000005&im=0A1B2C3D4E5F&dev=PC",
               body);
 }
+
+namespace {
+
+DWORD WINAPI SenderThreadOfProgramStack(LPVOID)
+{
+    return SendPendingDumps(nullptr);
+}
+
+// Runs the sender as the program does, on a thread of its own with a thread's usual stack,
+// and waits for it (bounded).
+DWORD RunSenderThread()
+{
+    HANDLE hSender = ::CreateThread(nullptr, 1024 * 1024, &SenderThreadOfProgramStack, nullptr,
+                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (hSender == nullptr)
+        return WAIT_FAILED;
+    const DWORD nWait = ::WaitForSingleObject(hSender, 120000);
+    ::CloseHandle(hSender);
+    return nWait;
+}
+
+size_t UploadsOf(const std::string& prefix)
+{
+    size_t n = 0;
+    for (const StandInRecord& record : StandIn::Records(prefix))
+        n += record.path.find("/upload") != std::string::npos ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// An upload answer nested a million deep is no acknowledgement: the sender neither runs
+// out of stack nor keeps the program from starting the next time, when it tries again.
+TEST(DumpSender, DeeplyNestedUploadAnswerIsNoAcknowledgementAtEveryStart)
+{
+    TempProgramFolder folder(L"deepack");
+    const std::string tag = StandIn::UniqueTag("deepack");
+    UseFeedbackStandIn(folder, tag, "deep/" + tag);
+    WriteListedDumps({ { DumpName(401), "dump answered too deeply", false, DateText(0), "" } });
+    for (int nStart = 1; nStart <= 2; ++nStart)
+    {
+        SCOPED_TRACE("start " + std::to_string(nStart));
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread()) << "the sender ended";
+        const auto entries = ReadList();
+        ASSERT_EQ(1u, entries.count(DumpName(401)));
+        EXPECT_FALSE(entries.at(DumpName(401)).state) << "still waits for an acknowledgement";
+        EXPECT_EQ(static_cast<size_t>(nStart), UploadsOf("deep/" + tag));
+    }
+    EXPECT_FALSE(IsReportAcknowledged(CStringA(std::string(1000000, '[').c_str())));
+}
+
+// A dump whose crash-report run never ran (or faulted itself) is listed by the next start's
+// sender and reported once; one older than the age limit is only cleaned up.
+TEST(DumpSender, DumpTheReporterNeverListedIsListedAndReportedOnce)
+{
+    TempProgramFolder folder(L"unlisted");
+    const std::string tag = StandIn::UniqueTag("unlisted");
+    UseFeedbackStandIn(folder, tag, tag);
+    const DWORD nExit = RunCrashChild(folder, L"crash", Reporter::None);
+    ASSERT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), nExit);
+    const std::vector<std::string> dumps = DumpFilesOnDisk();
+    ASSERT_EQ(1u, dumps.size());
+    // The dump of a crash-report run that faulted: it starts no reporter either.
+    const std::string reporterDump = DumpName(402).replace(0, 8, DateText(0));
+    WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(reporterDump), "a reporter's own dump");
+    // A stray dump named five days ago.
+    const std::string oldDump = DumpName(403).replace(0, 8, DateText(5));
+    WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(oldDump), "an old dump");
+    SetWriteTime(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(oldDump), DaysAgo(5));
+    ASSERT_FALSE(FileExists(GetDumpListPath()));
+
+    for (int nStart = 1; nStart <= 2; ++nStart)
+    {
+        SCOPED_TRACE("start " + std::to_string(nStart));
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        const auto entries = ReadList();
+        for (const std::string& name : { dumps[0], reporterDump })
+        {
+            ASSERT_EQ(1u, entries.count(name)) << name;
+            EXPECT_TRUE(entries.at(name).state) << name;
+            EXPECT_EQ(Md5Of(ReadWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(name))),
+                      std::string(entries.at(name).code.GetString()));
+        }
+        EXPECT_EQ(0u, entries.count(oldDump));
+        EXPECT_EQ(2u, UploadsOf(tag)) << "each dump once, also after another start";
+    }
+    std::vector<std::string> kept { dumps[0], reporterDump };
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, DumpFilesOnDisk()) << "the old stray dump is cleaned up";
+}
+
+// A crash-report run and a fresh start's sender at the same time: each dump goes up once
+// and neither save loses the other's acknowledgement.
+TEST(DumpSender, ReporterRunAndSenderOfAnotherProcessSendEachDumpOnce)
+{
+    TempProgramFolder folder(L"twoprocs");
+    const std::string tag = StandIn::UniqueTag("twoprocs");
+    UseFeedbackStandIn(folder, tag, "slow/" + tag);
+    const std::string reported = DumpName(0).replace(0, 8, DateText(0));
+    const std::string pending = DumpName(1).replace(0, 8, DateText(0));
+    WriteListedDumps({ { pending, "a dump left by an earlier run", false, DateText(0), "" } });
+    // The crash's dump, listed by its crash-report run, which is about to send it.
+    WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(reported), "the crash's dump");
+    ASSERT_EQ(0u, RunCrashChild(folder, (L"/crashreport " + CTextCodec::FromUtf8(reported)).GetString(),
+                                Reporter::Record));
+
+    HANDLE hSender = ::CreateThread(nullptr, 0, &SenderThread, nullptr, 0, nullptr);
+    ASSERT_NE(hSender, nullptr);
+    const DWORD nExit = RunCrashChild(folder, (L"/crashreport " + CTextCodec::FromUtf8(reported)).GetString(),
+                                      Reporter::Full);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hSender, 120000));
+    ::CloseHandle(hSender);
+    EXPECT_EQ(0u, nExit);
+
+    size_t nReported = 0, nPending = 0;
+    const std::string reportedMd5 = Md5Of("the crash's dump");
+    const std::string pendingMd5 = Md5Of("a dump left by an earlier run");
+    for (const StandInRecord& record : StandIn::Records("slow/" + tag))
+    {
+        if (record.path.find("/upload") == std::string::npos)
+            continue;
+        nReported += record.body.find(reportedMd5) != std::string::npos ? 1 : 0;
+        nPending += record.body.find(pendingMd5) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1u, nReported) << "the crash's dump went up once";
+    EXPECT_EQ(1u, nPending) << "the earlier dump went up once";
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(reported));
+    ASSERT_EQ(1u, entries.count(pending));
+    EXPECT_TRUE(entries.at(reported).state);
+    EXPECT_TRUE(entries.at(pending).state);
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "service/CProbeSocket.h"
 #include "service/CTextCodec.h"
 #include "service/CheckConnect.h"
 #include "service/ConnectionProbe.h"
@@ -265,4 +268,49 @@ TEST(ConnectionProbe, MaskingOfAddressesAndBases)
     };
     for (const auto& c : bases)
         EXPECT_STREQ(c.shown, HideServiceBase(c.base).GetString()) << CTextCodec::ToUtf8(c.base);
+}
+
+namespace {
+
+const char kHeldHost[] = "held.quote.test";
+HANDLE g_hLookUpReleased = nullptr;
+
+// The system's look-up, but one that never answers for the held host until released.
+int WSAAPI HeldLookUp(const char* pszHost, const char* pszPort, const addrinfo* pHints, addrinfo** ppResult)
+{
+    if (pszHost && std::strcmp(pszHost, kHeldHost) == 0)
+    {
+        ::WaitForSingleObject(g_hLookUpReleased, 120000);
+        return WSAHOST_NOT_FOUND;
+    }
+    return ::getaddrinfo(pszHost, pszPort, pHints, ppResult);
+}
+
+} // namespace
+
+// A quote server whose name look-up never answers: the probe still ends within its
+// workers' second, and what it hands over is this run's, not the last run's.
+TEST(ConnectionProbe, NameLookUpThatNeverAnswersEndsWithTheWorkersDeadline)
+{
+    SetServers(StandIn::Port("quote"), StandIn::Port("ai"));
+    RunProbe();
+    ASSERT_EQ(1, Results().quoteOk) << "the last run reached its quote server";
+
+    g_hLookUpReleased = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_hLookUpReleased, nullptr);
+    CProbeSocket::SetNameLookUp(&HeldLookUp);
+    {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.quoteServers[0].ip = CStringW(kHeldHost);
+    }
+    RunProbe();
+    checkconnect::_checkConnect results;
+    EXPECT_TRUE(CopyProbeResults(results)) << "the run has ended and is read";
+    EXPECT_EQ(0, results.quoteOk) << "a look-up that never answered is no connection";
+    CStringW expected;
+    expected.Format(L"(****.*****.test:%d)", StandIn::Port("quote"));
+    EXPECT_STREQ(expected.GetString(), results.quoteText.GetString());
+    EXPECT_EQ(1, results.aiOk) << "the other workers went on";
+    CProbeSocket::SetNameLookUp(nullptr);
+    ::SetEvent(g_hLookUpReleased);
 }

@@ -106,7 +106,6 @@ TEST_F(QrnInfoTest, BadAnswersAreRejectedAndLeaveTheBlockAsItWas)
     ASSERT_TRUE(ParseQRNInfo(kGoodAnswer, *std::make_unique<CStringW>()));
     const std::string rejected[] = {
         "", "{\"code\":\"00000\",", "[1,2]", Without("quote"), Without("tf"), Without("cdn"),
-        std::string(kGoodAnswer).replace(std::string(kGoodAnswer).find("[\"https://cdn\"]"), 15, "[]"),
         std::string(kGoodAnswer).replace(std::string(kGoodAnswer).find("\"quote\":["), 9, "\"quote\":7,\"x\":["),
         std::string(kGoodAnswer).replace(std::string(kGoodAnswer).find("\"cdn\":["), 7, "\"cdn\":\"x\",\"y\":["),
     };
@@ -122,6 +121,18 @@ TEST_F(QrnInfoTest, BadAnswersAreRejectedAndLeaveTheBlockAsItWas)
     CStringW code;
     EXPECT_FALSE(ParseQRNInfo(R"({"code":"40001","quote":[],"tf":[],"cdn":["x"]})", code));
     EXPECT_STREQ(L"40001", code.GetString());
+}
+
+TEST_F(QrnInfoTest, EmptyCdnListIsAcceptedAndAddsNoAddress)
+{
+    const std::string answer =
+        std::string(kGoodAnswer).replace(std::string(kGoodAnswer).find("[\"https://cdn\"]"), 15, "[]");
+    CStringW code;
+    ASSERT_TRUE(ParseQRNInfo(CStringA(answer.c_str()), code)) << answer;
+    EXPECT_STREQ(L"00000", code.GetString());
+    EXPECT_EQ(0, QRN::g_qrnInfo.cdn.GetSize());
+    EXPECT_EQ(1, QRN::g_qrnInfo.quoteServers.GetSize()) << "the rest of the answer is taken";
+    EXPECT_EQ(2, QRN::g_qrnInfo.tf.GetSize());
 }
 
 TEST_F(QrnInfoTest, GoodAnswerSavesBackupBasesAndOverridesApply)

@@ -362,3 +362,30 @@ TEST_F(MainWindowSkinTest, TheArrangementInUseShowsItsCheckedFaceOnTheSplitToolb
         << "pressed: " << DialogTestKit::Describe(edgeAfterPaint(pChosen));
     DuiSystem::Instance()->RemoveDuiDialog(pMain);
 }
+
+// The main window looks the news window up by the name "dlg_news" before it opens one (the
+// module's news messages): the shipped template must carry that name, or every message
+// opens another window and none reaches the news body.
+TEST_F(MainWindowSkinTest, TheNewsWindowOpensOnceAndIsFoundByItsName)
+{
+    CDlgBase* pMain = Build(L"dlg_main");
+    ASSERT_NE(pMain, nullptr);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    auto countDialogs = [pSystem] {
+        int n = 0;
+        while (pSystem->GetDuiDialog(n))
+            ++n;
+        return n;
+    };
+    const int nBefore = countDialogs();
+    for (int nMessage = 1; nMessage <= 2; ++nMessage) {
+        if (!pSystem->GetDuiDialogByName(L"dlg_news"))
+            DuiSystem::ShowDuiDialog(L"dlg_news", pMain, CString(), FALSE);
+        CDlgBase* pNews = pSystem->GetDuiDialogByName(L"dlg_news");
+        ASSERT_NE(pNews, nullptr) << "news message " << nMessage << ": the news window is not found by its name";
+        CControlBase* pBody = pNews->GetControl(CString(L"view_newsbody"));
+        ASSERT_NE(pBody, nullptr);
+        EXPECT_TRUE(pBody->IsClass(L"myview"));
+        EXPECT_EQ(nBefore + 1, countDialogs()) << "news message " << nMessage;
+    }
+}

@@ -9,6 +9,8 @@ before the path select a behaviour, as with the service stand-in:
   fail       the connection is closed without an answer
   status500  an HTML error page with status 500
   slow       the answer comes after 1.5 seconds
+  deep       "/upload" answers a million "[": no acknowledgement, and no parser may
+             spend a stack frame on each
 Any other segment is a tag that only marks the records. Every request is recorded in the
 service stand-in's record (GET /_records on its HTTPS port).
 """
@@ -20,7 +22,7 @@ import threading
 import time
 
 FEEDBACK_PATHS = ("/exception", "/feedback", "/upload")
-WORDS = {"nak", "fail", "status500", "slow"}
+WORDS = {"nak", "fail", "status500", "slow", "deep"}
 
 
 def make_handler(recorder, verbose):
@@ -70,6 +72,8 @@ def make_handler(recorder, verbose):
                 return
             if "status500" in words:
                 return self.send(500, "<html><body><h1>500</h1></body></html>", "text/html; charset=utf-8")
+            if api == "/upload" and "deep" in words:
+                return self.send(200, "[" * 1000000)
             if api == "/upload":
                 code = "00000" if "nak" in words else "0000"
                 return self.send(200, json.dumps({"code": code, "message": "ok"}))

@@ -2,8 +2,8 @@
 # Starts the stand-in service in the background for a test run or a local run.
 #   start.sh STATE_FOLDER [standin.py options...]
 # Makes (or keeps) the test CA in STATE_FOLDER/ca (or in the folder that ZELO_STANDIN_CA
-# names, e.g. ~/.cache/zelo-client/testca, whose ca.crt the build puts into the stage's
-# "curl-ca-bundle.crt") and a second, untrusted CA in STATE_FOLDER/untrusted, starts the
+# names, e.g. ~/.cache/zelo-client/testca, whose ca.crt the tests' copy of the stage trusts;
+# the stage itself never does) and a second, untrusted CA in STATE_FOLDER/untrusted, starts the
 # service on loopback (free ports unless --port is given) and waits until it listens.
 # STATE_FOLDER/ports.json then holds {"https":..,"http":..,"untrusted":..,"pid":..}.
 set -euo pipefail

@@ -259,7 +259,8 @@ LRESULT TestMainDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         if (nMessage == 0x4CF && wParam != 0) {
             auto* pRecord = reinterpret_cast<ZeloOrderRecord*>(wParam);
             posted.texts.assign(pRecord->texts, pRecord->texts + ZeloOrderRecord::TextCount);
-            delete pRecord;
+            AdoptOrderRecord(pRecord);   // a record the handler did not hand over is ours too
+            ReleaseOrderRecord(pRecord);
         }
         m_posted.push_back(posted);
         return 0;

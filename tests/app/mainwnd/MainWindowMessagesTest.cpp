@@ -449,3 +449,62 @@ TEST_F(MainWindowMessages, CreatedWindowHasItsMainHandlerAndTellsTheModulesOfARe
         EXPECT_EQ(Narrow(c.pszCalls), Narrow(QuoteCalls()));
     }
 }
+
+// The window frees every order record it is handed exactly once, also when a module takes
+// the request to open the order bar for itself and when the window goes before the request
+// it was posted arrives.
+TEST_F(MainWindowMessages, OrderRecordIsFreedWhenAModuleTakesTheRequestOrTheWindowGoesFirst)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    ConsumeInQuoteModule(0x4CF);
+    auto* pRecord = new ZeloOrderRecord;
+    WatchDeletes(pRecord);
+    EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
+    EXPECT_EQ(1, OfferCount(L'Q', 0x4CF)) << "the module was offered the record";
+    EXPECT_EQ(1, WatchedDeletes()) << "the module's answer ends the record's way";
+    EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
+    PumpQueued();
+    EXPECT_EQ(1, WatchedDeletes());
+    ResetModules();
+
+    // The order button posts a new record; the window is rebuilt before it arrives.
+    CZeloMainDlg::SetOrderBarRequested(false);
+    m_pMain->GetMainHandler()->OnDuiMessage(0, L"statusbar_btn_order", DuiKit::kNotifyLButtonDown, 0, 0);
+    MSG msg {};
+    ASSERT_TRUE(::PeekMessageW(&msg, MainHwnd(), 0x4CF, 0x4CF, PM_NOREMOVE)) << "the request is on its way";
+    WatchDeletes(reinterpret_cast<ZeloOrderRecord*>(msg.wParam));
+    DuiSystem::Instance()->KillMainTimerByName(L"CHANGE_FULL_LAYOUT");
+    m_pMain->SetExitCode(1);
+    DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
+    m_pMain = nullptr;
+    EXPECT_EQ(1, WatchedDeletes()) << "the record went with the window";
+    PumpQueued();
+    EXPECT_EQ(1, WatchedDeletes());
+}
+
+// 0x4FA names the box's owner by its address: an owner that has closed since is not
+// touched; the box shows without one and the log says so.
+TEST_F(MainWindowMessages, MessageBoxOwnerThatHasClosedIsNotTouched)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    static const wchar_t kNotice[] = L"委託已送出";
+    const char kLogLine[] = "the owner of a message box is no open dialog";
+    for (const bool bClosed : { false, true }) {
+        SCOPED_TRACE(bClosed ? "closed owner" : "open owner");
+        CDlgBase* pOwner = OpenHolder();
+        ASSERT_NE(nullptr, pOwner);
+        if (bClosed) {
+            ASSERT_TRUE(CloseHolder());
+        }
+        CString strTitle, strText;
+        bool bShown = false;
+        ReadNextMessageBox(strTitle, strText, bShown);
+        EXPECT_EQ(1, Send(0x4FA, reinterpret_cast<WPARAM>(pOwner), reinterpret_cast<LPARAM>(kNotice)));
+        EXPECT_TRUE(bShown);
+        EXPECT_EQ(CString(kNotice), strText);
+        EXPECT_EQ(bClosed, LogText().find(kLogLine) != std::string::npos) << LogText();
+        if (!bClosed) {
+            ASSERT_TRUE(CloseHolder());
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include "MainWndTestKit.h"
 #include "app/controls/CFunctionTabCtrl.h"
 #include "framework/skin/DuiXmlDoc.h"
+#include <rapidjson/document.h>
+#include <functional>
 #include <string>
 
 using namespace MainWndTestKit;
@@ -74,5 +76,49 @@ TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
         pTabs->SetSelectItem(step.nSelect);
         EXPECT_TRUE(BusyBecomes(step.nCount, step.bBusy)) << "count " << m_pMain->GetOrderBusyCount();
         EXPECT_NE(std::wstring::npos, QuoteCalls().find(step.pszAsked)) << "the post never reached the main window";
+    }
+}
+
+// The order page is left also when its selected tab closes or a stored tab set replaces the
+// tabs, and shown when closing another tab selects it: the count comes back down.
+TEST_F(OrderBusyPosts, ClosingOrReplacingTheSelectedOrderTabLeavesTheOrderPage)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    m_pApp->m_pMainWnd = m_pMain;
+    CControlBase* pFull = m_pMain->GetControl(L"layout_full");
+    ASSERT_NE(nullptr, pFull);
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void(CFunctionTabCtrl*)> fnChange;
+        int nCount;
+    } cases[] = {
+        { "the selected order tab closes", [](CFunctionTabCtrl* pTabs) { pTabs->DeleteItem(1); }, 0 },
+        { "a stored tab set replaces the tabs", [](CFunctionTabCtrl* pTabs) {
+              rapidjson::Document state;
+              state.Parse(R"([{"xml":"view_quote_list","handler":null}])");
+              pTabs->LoadTabState(state);
+          }, 0 },
+        { "the tab before the selected order tab closes", [](CFunctionTabCtrl* pTabs) { pTabs->DeleteItem(0); }, 1 },
+        { "the selected quote tab closes and the order tab takes its place", [](CFunctionTabCtrl* pTabs) {
+              pTabs->SetSelectItem(0);
+              pTabs->DeleteItem(0);
+          }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        auto* pTabs = new CFunctionTabCtrl(m_pMain->GetSafeHwnd(), pFull);
+        pFull->AddControl(pTabs);
+        DuiXmlDoc xmlDoc;
+        ASSERT_TRUE(xmlDoc.load(kTabsXml, pugi::parse_default));
+        pTabs->Load(xmlDoc.child(L"functabctrl"));
+        pTabs->SetSelectItem(1);
+        ASSERT_TRUE(BusyBecomes(1, true)) << "count " << m_pMain->GetOrderBusyCount();
+        c.fnChange(pTabs);
+        EXPECT_TRUE(BusyBecomes(c.nCount, c.nCount > 0)) << "count " << m_pMain->GetOrderBusyCount();
+        PumpQueued();
+        pFull->RemoveControl(pTabs);
+        while (m_pMain->GetOrderBusyCount() > 0)
+            Send(0x4DA);
     }
 }

@@ -159,6 +159,34 @@ TEST_F(AppControlsTest, MyViewShowsTheModuleWindowAndLeavesTheViewListOnce)
     views.RemoveAll();
 }
 
+// A module that hands over a window object without a window: the control cannot attach it,
+// frees it at once and lists the view as none, so that no broadcast reaches the object.
+TEST_F(AppControlsTest, MyViewFreesAWindowObjectItCannotAttach)
+{
+    typedef int (*PFN_COUNT)();
+    auto pfnDeleted = reinterpret_cast<PFN_COUNT>(
+        ::GetProcAddress(m_pApp->GetModuleHost().GetQuoteModule(), "FixtureDeletedWindowlessViews"));
+    ASSERT_NE(nullptr, pfnDeleted);
+    const int nDeletedBefore = pfnDeleted();
+    const wchar_t kWindowlessXml[] =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        L"<dlg width=\"400\" height=\"300\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
+        L"<myview name=\"view.windowless\" type=\"windowless\" pos=\"10,10,200,100\"/>"
+        L"</body></dlg>";
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(kWindowlessXml, nullptr, L"windowless", FALSE);
+    ASSERT_NE(nullptr, pDialog);
+    auto* pView = dynamic_cast<CMyView*>(pDialog->GetControl(L"view.windowless"));
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(nullptr, pView->GetNativeWnd());
+    EXPECT_EQ(nDeletedBefore + 1, pfnDeleted()) << "the window object was not freed";
+    CArray<CWnd*, CWnd*>& views = m_pApp->GetViews();
+    ASSERT_EQ(1, views.GetSize());
+    EXPECT_EQ(nullptr, views[0]) << "a freed object is on the view list";
+    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    EXPECT_EQ(0, views.GetSize());
+    EXPECT_EQ(nDeletedBefore + 1, pfnDeleted()) << "freed once";
+}
+
 TEST_F(AppControlsTest, ViewOfAHiddenPanelShowsOnlyWithItsPanel)
 {
     const wchar_t kHiddenPanelXml[] =

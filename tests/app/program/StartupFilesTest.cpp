@@ -196,3 +196,40 @@ TEST_F(UseTimeTest, PendingBodyIsResentAtStartEvenWithoutTimes)
     EXPECT_EQ(L"||{\"pending\":1}", g_posts[0]);
     EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"LoginTime"));
 }
+
+// A run that crashed leaves its login time and, kept by the crash-report run, its crash
+// time; an older record may wait beside them. Every period goes out once at the next start.
+TEST_F(UseTimeTest, PeriodOfACrashedRunIsSentOnceBesideAWaitingRecord)
+{
+    const wchar_t kOlder[] = L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10 15:00:00\"}";
+    const wchar_t kSamePeriod[] = L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11 10:15:00\"}";
+    struct Case
+    {
+        const char* pszWhat;
+        const wchar_t* pszPending;
+        BOOL bPostSucceeds;
+        std::vector<std::wstring> posts;
+    };
+    const std::wstring strCrashed = L"2026-12-11 09:00:00|2026-12-11-10:15:00|";
+    const Case cases[] = {
+        { "older record taken", kOlder, TRUE, { std::wstring(L"||") + kOlder, strCrashed } },
+        { "older record refused again", kOlder, FALSE, { std::wstring(L"||") + kOlder, strCrashed } },
+        { "no older record", L"", TRUE, { strCrashed } },
+        // The record that waits is the crashed period itself: sent once, as it stands.
+        { "the period waits already", kSamePeriod, FALSE, { std::wstring(L"||") + kSamePeriod } },
+        { "the period waits already and is taken", kSamePeriod, TRUE, { std::wstring(L"||") + kSamePeriod } },
+    };
+    for (const Case& c : cases) {
+        ::DeleteFileW(UpdateNote::GetPath());
+        g_posts.clear();
+        g_bPostSucceeds = c.bPostSucceeds;
+        UpdateNote::SetUseTimeValue(L"LoginTime", L"2026-12-11 09:00:00");
+        UpdateNote::SetUseTimeValue(L"EndTime", L"2026-12-11-10:15:00");
+        UpdateNote::SetUseTimeValue(L"PostJson", c.pszPending);
+        SetNow(11, 0);
+        m_useTime.StartUseTime();
+        EXPECT_EQ(c.posts, g_posts) << c.pszWhat;
+        EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime")) << c.pszWhat;
+        EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime")) << c.pszWhat;
+    }
+}

@@ -182,6 +182,21 @@ TEST_F(PatchDialogTest, NothingToDoEndsWithOkAfterTheCloseQuestionIsDeclined)
     }
 }
 
+// The service may name no download address at all when nothing is to be downloaded: the
+// update goes through; only a download without an address fails (see the failures below).
+TEST_F(PatchDialogTest, EmptyDownloadAddressListWithNothingToDownloadEndsWithOk)
+{
+    const std::string strTag = StandIn::UniqueTag("patch-nocdn");
+    Script script;
+    const PatchRun run = Run(strTag + "/emptycdnlist/empty", script);
+    EXPECT_EQ("", run.strScriptFailure) << JoinBoxes(run.boxes);
+    EXPECT_EQ(1, run.nResult) << Join(run.notes) << JoinBoxes(run.boxes);
+    EXPECT_EQ(0, run.nErrorType);
+    EXPECT_TRUE(run.boxes.empty()) << JoinBoxes(run.boxes);
+    EXPECT_TRUE(HasNote(run.notes, L"更新結束")) << Join(run.notes);
+    EXPECT_EQ(0u, Downloads(strTag));
+}
+
 TEST_F(PatchDialogTest, ChangedFilesLandInTheirFoldersOnceAndTheirVersionsAreStored)
 {
     const std::string strTag = StandIn::UniqueTag("patch-files");
