@@ -2,9 +2,9 @@
 #include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "tools/wke/CNavigationPolicy.h"
 #include <imm.h>
 #include <windowsx.h>
-#include <cwctype>
 #include <string>
 
 namespace {
@@ -36,68 +36,6 @@ unsigned int KeyFlags(LPARAM lParam)
 unsigned int MouseFlags(WPARAM wParam)
 {
     return static_cast<unsigned int>(wParam) & (MK_CONTROL | MK_SHIFT | MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
-}
-
-bool StartsWithNoCase(const std::wstring& strText, const wchar_t* pszPrefix)
-{
-    const size_t nLength = wcslen(pszPrefix);
-    return strText.size() >= nLength && _wcsnicmp(strText.c_str(), pszPrefix, nLength) == 0;
-}
-
-// "%E5%8F%B0" and the like, as the UTF-8 they stand for; empty when malformed.
-std::wstring PercentDecode(const std::wstring& strText)
-{
-    std::string bytes;
-    for (size_t i = 0; i < strText.size(); ++i) {
-        const wchar_t ch = strText[i];
-        if (ch == L'%') {
-            if (i + 2 >= strText.size() || !std::iswxdigit(strText[i + 1]) || !std::iswxdigit(strText[i + 2]))
-                return std::wstring();
-            bytes += static_cast<char>(CDuiObject::HexStringToInt(strText.c_str() + i + 1, 2));
-            i += 2;
-        } else if (ch < 0x80) {
-            bytes += static_cast<char>(ch);
-        } else {
-            char buffer[8] {};
-            const int n = ::WideCharToMultiByte(CP_UTF8, 0, &ch, 1, buffer, sizeof(buffer), nullptr, nullptr);
-            bytes.append(buffer, n > 0 ? n : 0);
-        }
-    }
-    if (bytes.empty())
-        return std::wstring();
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (nChars <= 0)
-        return std::wstring();
-    std::wstring strResult(nChars, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &strResult[0], nChars);
-    return strResult;
-}
-
-// The local path that a "file:" address or a plain drive path names; empty for anything
-// else (another host's share, a relative path).
-std::wstring LocalPathOf(const std::wstring& strUrl)
-{
-    std::wstring strPath;
-    if (StartsWithNoCase(strUrl, L"file:")) {
-        size_t nStart = 5;
-        while (nStart < strUrl.size() && nStart < 8 && strUrl[nStart] == L'/')
-            ++nStart;
-        strPath = PercentDecode(strUrl.substr(nStart));
-    } else {
-        strPath = strUrl;
-    }
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    if (strPath.size() < 3 || !std::iswalpha(strPath[0]) || strPath[1] != L':' || strPath[2] != L'\\')
-        return std::wstring();
-    std::wstring strFull(32768, L'\0');
-    const DWORD nLength = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(strFull.size()), &strFull[0], nullptr);
-    if (nLength == 0 || nLength >= strFull.size())
-        return std::wstring();
-    strFull.resize(nLength);
-    return strFull;
 }
 
 } // namespace
@@ -135,14 +73,8 @@ CDuiWkeView::~CDuiWkeView()
 
 bool CDuiWkeView::IsNavigationAllowed(const CString& strUrl)
 {
-    const std::wstring strText(strUrl.GetString());
-    if (StartsWithNoCase(strText, L"http://") || StartsWithNoCase(strText, L"https://"))
-        return true;
-    const std::wstring strPath = LocalPathOf(strText);
-    if (strPath.empty())
-        return false;
-    const std::wstring strRoot(DuiSystem::GetExePath().GetString());
-    return !strRoot.empty() && strPath.size() > strRoot.size() && StartsWithNoCase(strPath, strRoot.c_str());
+    const CNavigationPolicy policy(std::wstring(DuiSystem::GetExePath().GetString()));
+    return policy.Allows(std::wstring(strUrl.GetString()));
 }
 
 // CDuiObject overrides

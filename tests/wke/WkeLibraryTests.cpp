@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestImages.h"
 
+#include "NavigationCases.h"
 #include "tools/wke/wke.h"
 
 #include <zlib.h>
@@ -283,6 +284,23 @@ TEST_F(WkeView, AddressesOutsideHttpAndTheProgramFolderAreRefusedAndLogged)
     }
     ASSERT_TRUE(MessagePump::RunQueued());
     EXPECT_EQ(Events(), L"") << "a refused address raised events";
+}
+
+TEST_F(WkeView, TheLibraryKeepsTheNavigationRuleOfTheControls)
+{
+    // The same table the control's own test runs: an allowed address reaches the navigation
+    // callback (and is then refused there, so nothing loads), a refused one is logged.
+    m_nNavigationsAllowed = 0;
+    for (const NavigationCase& c : NavigationCases(TestFiles::ProgramFolder())) {
+        const size_t from = m_events.size();
+        const size_t logged = m_console.size();
+        m_nNavigationsAllowed = 0;
+        Api().wkeLoadURLW(m_view, c.url.c_str());
+        const bool navigated = m_events.size() > from && m_events[from].compare(0, 9, L"navigate ") == 0;
+        EXPECT_EQ(navigated, c.allowed) << Narrow(c.url);
+        EXPECT_EQ(m_console.size(), logged + (c.allowed ? 0 : 1)) << Narrow(c.url);
+    }
+    ASSERT_TRUE(MessagePump::RunQueued());
 }
 
 TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)

@@ -34,26 +34,7 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
     return text.size() >= n && _wcsnicmp(text.c_str(), prefix, n) == 0;
 }
 
-bool IsWebAddress(const std::wstring& url)
-{
-    return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://");
-}
 
-std::wstring PercentDecode(const std::wstring& text)
-{
-    std::string bytes;
-    bool encoded = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'%' && i + 2 < text.size() && std::iswxdigit(text[i + 1]) && std::iswxdigit(text[i + 2])) {
-            bytes += static_cast<char>(std::wcstoul(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-            encoded = true;
-        } else {
-            bytes += ToUtf8(std::wstring(1, text[i]));
-        }
-    }
-    return encoded ? FromUtf8(bytes) : text;
-}
 
 // Removes "." and ".." segments of an address's path.
 std::wstring NormalisePath(const std::wstring& url)
@@ -99,7 +80,8 @@ std::wstring NormalisePath(const std::wstring& url)
 } // namespace
 
 CWkeView::CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstring& programFolder, uintptr_t id)
-    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_container(new CGdiContainer(this, fonts))
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_policy(programFolder),
+      m_container(new CGdiContainer(this, fonts))
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -177,47 +159,20 @@ void CWkeView::ShowError(const std::wstring& url, const std::wstring& reason)
 
 // ---- addresses ----
 
-bool CWkeView::ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const
+// pageUrl: the page that asks (a link, an image), empty for the host's own requests.
+bool CWkeView::ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
+    std::wstring& path) const
 {
-    path.clear();
-    if (StartsWithNoCase(input, L"http://") || StartsWithNoCase(input, L"https://")) {
+    if (!m_policy.AllowsFrom(pageUrl, input, &path))
+        return false;
+    if (path.empty()) {
         url = input;
         return true;
     }
-    std::wstring local;
-    if (StartsWithNoCase(input, L"file://")) {
-        local = PercentDecode(input.substr(7));
-        const size_t mark = local.find_first_of(L"?#");
-        if (mark != std::wstring::npos)
-            local.erase(mark);
-        if (local.size() >= 3 && local[0] == L'/' && local[2] == L':')
-            local.erase(0, 1);  // file:///C:/...
-    } else if (input.size() >= 3 && input[1] == L':' && (input[2] == L'\\' || input[2] == L'/')) {
-        local = input;
-    } else {
-        return false;
-    }
-    std::replace(local.begin(), local.end(), L'/', L'\\');
-    std::wstring full(32768, L'\0');
-    const DWORD n = ::GetFullPathNameW(local.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (n == 0 || n >= full.size())
-        return false;
-    full.resize(n);
-    path = full;
-    // Only the program's own files are pages of this view.
-    if (m_programFolder.empty() || path.size() <= m_programFolder.size()
-        || _wcsnicmp(path.c_str(), m_programFolder.c_str(), m_programFolder.size()) != 0)
-        return false;
     std::wstring slashed = path;
     std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
     url = L"file:///" + slashed;
     return true;
-}
-
-// A page from the network reaches no file of the program: its links and images are the network's.
-bool CWkeView::IsPageAllowedFile(const std::wstring& path) const
-{
-    return path.empty() || !IsWebAddress(m_url);
 }
 
 std::wstring CWkeView::ResolveUrl(const std::wstring& href, const std::wstring& pageBase) const
@@ -287,7 +242,7 @@ void CWkeView::LoadFile(const std::wstring& path)
 void CWkeView::Navigate(const std::wstring& input, wkeNavigationType type, EHistory history, int target)
 {
     std::wstring url, path;
-    if (!ResolveAddress(input, url, path) || (type == WKE_NAVIGATION_TYPE_LINKCLICK && !IsPageAllowedFile(path))) {
+    if (!ResolveAddress(input, type == WKE_NAVIGATION_TYPE_LINKCLICK ? m_url : std::wstring(), url, path)) {
         Refused(input);
         return;
     }
@@ -316,7 +271,8 @@ void CWkeView::FollowRedirect(const std::wstring& location)
         ShowError(m_pendingUrl, L"\x91CD\x65B0\x5C0E\x5411\x904E\x591A");  // too many redirects
         return;
     }
-    if (!IsWebAddress(url)) {
+    std::wstring address, path;
+    if (!ResolveAddress(url, m_pendingUrl, address, path)) {
         Refused(url);
         if (!m_bRetired)
             ShowError(m_pendingUrl, L"\x7DB2\x9801\x5C0E\x5411\x88AB\x62D2\x7D55");  // the redirect was refused
@@ -542,7 +498,7 @@ void CWkeView::FetchImage(const std::wstring& url)
     if (m_bRetired)
         return;
     std::wstring address, path;
-    if (!ResolveAddress(url, address, path) || !IsPageAllowedFile(path)) {
+    if (!ResolveAddress(url, m_url, address, path)) {
         m_container->SetImage(url, 0, 0, nullptr);
         return;
     }

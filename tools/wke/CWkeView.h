@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CGdiContainer.h"
+#include "CNavigationPolicy.h"
 #include "wke.h"
 
 #include <cstdint>
@@ -28,7 +29,6 @@ public:
     uintptr_t Id() const { return m_nId; }
 
     // attributes
-    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
     void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
     bool IsDirty() const { return m_bDirty; }
     void SetDirty(bool dirty) { m_bDirty = dirty; }
@@ -108,8 +108,8 @@ private:
 
     void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
     void NavigateEntry(int index, wkeNavigationType type, EHistory history);
-    bool ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const;
-    bool IsPageAllowedFile(const std::wstring& path) const;
+    bool ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
+        std::wstring& path) const;
     void Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason);
     void ShowError(const std::wstring& url, const std::wstring& reason);
     void FollowRedirect(const std::wstring& location);
@@ -129,7 +129,7 @@ private:
     CWkeFetcher& m_fetcher;
     const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
-    bool m_bTransparent { false };
+    CNavigationPolicy m_policy;
     bool m_bDirty { false };
     bool m_bFocused { false };
     bool m_bRetired { false };
@@ -176,5 +176,4 @@ private:
     HBITMAP m_hBitmap { nullptr };
     HGDIOBJ m_hOldBitmap { nullptr };
     uint32_t* m_pBits { nullptr };
-    std::wstring m_empty;
 };

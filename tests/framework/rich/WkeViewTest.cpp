@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestInput.h"
 #include "WkeStandIn.h"
+#include "tests/wke/NavigationCases.h"
 #include "framework/DuiDefines.h"
 #include "framework/rich/CDuiWkeView.h"
 #include "framework/rich/CWkeLoader.h"
@@ -325,45 +326,17 @@ TEST_F(WkeViewStandIn, EventsReachTheParentWithTheirCodesAndTexts)
 
 TEST_F(WkeViewStandIn, NavigationIsLimitedToWebAddressesAndTheProgramsFiles)
 {
-    const std::wstring strProgram = TestFiles::ProgramFolder();   // "Z:\...\tests-bin\"
-    std::wstring strProgramUrl = L"file:///" + strProgram;
-    for (wchar_t& ch : strProgramUrl) {
-        if (ch == L'\\')
-            ch = L'/';
-    }
-    struct Case
-    {
-        std::wstring strUrl;
-        bool bAllowed;
-    };
-    const Case cases[] = {
-        { L"http://127.0.0.1:8443/page.html", true },
-        { L"HTTPS://www.kestrava.com.tw/", true },
-        { strProgramUrl + L"pages/quote.html", true },
-        { strProgramUrl + L"pages/%E5%8F%B0%20a.html", true },
-        { strProgram + L"pages\\quote.html", true },
-        { strProgramUrl + L"../secret.html", false },
-        { strProgramUrl + L"%2E%2E/secret.html", false },
-        { strProgramUrl + L"pages/%ZZ.html", false },
-        { strProgramUrl.substr(0, strProgramUrl.size() - 1) + L"x/other.html", false },
-        { L"file:///C:/windows/win.ini", false },
-        { L"file://server/share/page.html", false },
-        { L"C:\\windows\\win.ini", false },
-        { L"javascript:alert(1)", false },
-        { L"ftp://host/file", false },
-        { L"data:text/html,<p>x</p>", false },
-        { L"pages/quote.html", false },
-        { L"", false },
-    };
+    // The same table the library's own test runs.
+    const std::vector<NavigationCase> cases = NavigationCases(TestFiles::ProgramFolder());
     MakeView();
     Place();
     WkeStandIn::View* pStandIn = WkeStandIn::LastView();
-    for (const Case& c : cases) {
+    for (const NavigationCase& c : cases) {
         m_parent.m_reports.clear();
-        EXPECT_EQ(c.bAllowed, CDuiWkeView::IsNavigationAllowed(c.strUrl.c_str())) << Narrow(c.strUrl);
-        EXPECT_EQ(c.bAllowed, WkeStandIn::RaiseNavigation(pStandIn, c.strUrl));
+        EXPECT_EQ(c.allowed, CDuiWkeView::IsNavigationAllowed(c.url.c_str())) << Narrow(c.url);
+        EXPECT_EQ(c.allowed, WkeStandIn::RaiseNavigation(pStandIn, c.url));
         // Only a navigation that goes ahead is reported as starting.
-        EXPECT_EQ(c.bAllowed ? 1u : 0u, m_parent.m_reports.size());
+        EXPECT_EQ(c.allowed ? 1u : 0u, m_parent.m_reports.size());
     }
 }
 
