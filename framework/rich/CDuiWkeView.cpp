@@ -343,7 +343,9 @@ LRESULT CDuiWkeView::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
     if (uMsg >= WM_MOUSEMOVE && uMsg <= WM_MBUTTONDBLCLK) {
         if (uMsg == WM_LBUTTONDOWN || uMsg == WM_RBUTTONDOWN || uMsg == WM_MBUTTONDOWN) {
-            ::SetFocus(hWnd);
+            // Taking the focus tells the library, whose events may make the parent delete the control.
+            if (!CallLibrary([&] { ::SetFocus(hWnd); }))
+                return 0;
             ::SetCapture(hWnd);
         } else if ((uMsg == WM_LBUTTONUP || uMsg == WM_RBUTTONUP || uMsg == WM_MBUTTONUP) && ::GetCapture() == hWnd) {
             ::ReleaseCapture();

@@ -818,8 +818,9 @@ TEST_F(WkeView, RedirectsReachTheNavigationCallbackHopByHop)
                 navigations += m_events[i] + L"\n";
         EXPECT_EQ(navigations, c.navigations) << Narrow(Events(from));
         EXPECT_EQ(m_events.back(), c.finish) << Narrow(Events(from));
-        if (c.url == toFile)
+        if (c.url == toFile) {
             EXPECT_EQ(m_console.size(), logged + 1) << "the redirect to a file was not refused";
+        }
     }
 }
 

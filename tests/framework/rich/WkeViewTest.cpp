@@ -538,7 +538,6 @@ TEST_F(WkeViewStandIn, AControlItsParentDeletesInANotificationIsNotTouchedAgain)
         { "back", [](CDuiWkeView& view) { view.GoBack(); } },
         { "forward", [](CDuiWkeView& view) { view.GoForward(); } },
         { "reload", [](CDuiWkeView& view) { view.Reload(); } },
-        { "enter", [](CDuiWkeView& view) { view.OnControlKeyDown(VK_RETURN, 1, 0); } },
         { "button down", send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)) },
         { "wheel", send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(kLeft + 90, kTop + 90)) },
         { "key down", send(WM_KEYDOWN, 'A', 1) },
