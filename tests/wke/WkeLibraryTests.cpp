@@ -683,6 +683,7 @@ TEST_F(WkeView, HostilePagesLoadWithinTheirBoundsAndSaySoWhenCut)
     } cases[] = {
         { "nested 100,000 deep", Repeat(L"<div>", 100000) + L"deep" + Repeat(L"</div>", 100000), true },
         { "unclosed inline 100,000 deep", Repeat(L"<span>", 100000) + L"deep", true },
+        { "nested inside noscript", L"<noscript>" + Repeat(L"<div>", 100000) + L"</noscript>", true },
         { "colspan of 10^8", L"<table><tr><td colspan=\"100000000\">a</td><td>b</td></tr></table>", true },
         { "rowspan of 10^8", L"<table><tr><td rowspan=100000000>a</td></tr><tr><td>b</td></tr></table>", true },
         { "spans within bounds", L"<table><tr><td colspan=\"2\" rowspan=\"0002\">a</td></tr></table>", false },

@@ -39,7 +39,7 @@ bool ClosesItself(const std::string& name)
 bool HoldsRawText(const std::string& name)
 {
     return IsOneOf(name, { "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
-        "plaintext", "noscript" });
+        "plaintext" });
 }
 
 size_t FindNoCase(const std::string& text, const std::string& lowerNeedle, size_t from)
