@@ -84,7 +84,8 @@ int main()
             ::DispatchMessageW(&message);
     };
     CNoHost host;
-    CGdiContainer container(&host);
+    CGdiFontCache fonts;
+    CGdiContainer container(&host, fonts);
     container.SetClientSize(kWidth, kHeight);
     int height = 0;
     auto parseAndLayOut = [&] {

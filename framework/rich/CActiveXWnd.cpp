@@ -12,18 +12,20 @@ HWND CActiveXWnd::Init(HWND hWndParent)
     return Create(hWndParent, L"DuiActiveX", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
 }
 
-void CActiveXWnd::DoVerb(LONG iVerb)
+bool CActiveXWnd::DoVerb(LONG iVerb)
 {
     CDuiActiveX* pOwner = m_pSite ? m_pSite->GetOwner() : nullptr;
     if (!pOwner)
-        return;
+        return true;
     ComPtr<IOleObject> pControl;
     ComPtr<IOleClientSite> pClientSite;
     if (FAILED(pOwner->GetControl(IID_PPV_ARGS(&pControl))) ||
         FAILED(m_pSite->QueryInterface(IID_PPV_ARGS(&pClientSite))))
-        return;
+        return true;
     CRect rc = pOwner->GetRect();
+    const std::shared_ptr<bool> pAlive = m_pAlive;
     pControl->DoVerb(iVerb, nullptr, pClientSite.Get(), 0, m_hWnd, &rc);
+    return *pAlive;
 }
 
 // overridables
@@ -48,8 +50,10 @@ LRESULT CActiveXWnd::OnMouseActivate(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*
         dwMiscStatus = 0;
     if (dwMiscStatus & OLEMISC_NOUIACTIVATE)
         return 0;
-    if (!m_pSite->IsInPlaceActive())
-        DoVerb(OLEIVERB_INPLACEACTIVATE);
+    // Deleted meanwhile, the window is gone too: nothing of it may be read, not even to pass the
+    // message on.
+    if (!m_pSite->IsInPlaceActive() && !DoVerb(OLEIVERB_INPLACEACTIVATE))
+        return 0;
     bHandled = FALSE;
     return 0;
 }
@@ -60,8 +64,8 @@ LRESULT CActiveXWnd::OnSetFocus(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lPara
     if (!m_pSite)
         return 0;
     m_pSite->SetFocused(true);
-    if (!m_pSite->IsUIActive())
-        DoVerb(OLEIVERB_UIACTIVATE);
+    if (!m_pSite->IsUIActive() && !DoVerb(OLEIVERB_UIACTIVATE))
+        bHandled = TRUE;  // deleted meanwhile: the message is not passed on through it
     return 0;
 }
 

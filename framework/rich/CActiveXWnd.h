@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/rich/CWindowWnd.h"
+#include <memory>
 
 class CActiveXCtrl;
 
@@ -11,6 +12,7 @@ class CActiveXWnd : public CWindowWnd
 public:
     // construction
     explicit CActiveXWnd(CActiveXCtrl* pSite) : m_pSite(pSite) {}
+    ~CActiveXWnd() override { *m_pAlive = false; }
 
     // operations
     HWND Init(HWND hWndParent);
@@ -25,8 +27,10 @@ public:
     LRESULT OnPaint(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
 private:
-    void DoVerb(LONG iVerb);
+    // False when the control's answer to the verb deleted this window (its owner went away).
+    bool DoVerb(LONG iVerb);
 
     // state
     CActiveXCtrl* m_pSite { nullptr };     // not owned: the site owns this window
+    std::shared_ptr<bool> m_pAlive { std::make_shared<bool>(true) };  // false once destroyed
 };

@@ -61,6 +61,7 @@ CDuiRichEdit::CDuiRichEdit(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pPa
 
 CDuiRichEdit::~CDuiRichEdit()
 {
+    *m_pAlive = false;
     if (m_pTxtWinHost) {
         CTxtWinHost* pHost = m_pTxtWinHost;
         m_pTxtWinHost = nullptr;
@@ -177,8 +178,8 @@ void CDuiRichEdit::ReplaceText(LONG nStart, LONG nEnd, const CString& strText)
 {
     CHARRANGE range { nStart, nEnd };
     LRESULT lResult = 0;
-    OnTxMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range), &lResult);
-    OnTxMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(strText.GetString()), &lResult);
+    if (StaysAlive([&] { OnTxMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range), &lResult); }))
+        OnTxMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(strText.GetString()), &lResult);
 }
 
 void CDuiRichEdit::TakeDialogFocus()
@@ -301,6 +302,14 @@ HRESULT CDuiRichEdit::OnTxMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
         return S_FALSE;
     LRESULT lIgnored = 0;
     LRESULT* pl = plResult ? plResult : &lIgnored;
+    // A notification inside the call may make the parent delete this control: the host, and with
+    // it the text services, stay until the call has returned.
+    struct CHold
+    {
+        CTxtWinHost* pHost;
+        ~CHold() { pHost->Release(); }
+    } hold { m_pTxtWinHost };
+    m_pTxtWinHost->AddRef();
     ITextServices* pServices = m_pTxtWinHost->GetTextServices();
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) {
         if (!m_bWantReturn || (IsKeyDown(VK_CONTROL) && !m_bWantCtrlReturn))
@@ -513,8 +522,8 @@ BOOL CDuiRichEdit::PressScrollBar(CRichScrollBar& bar, CPoint point)
     }
     const WORD wCode = part == CRichScrollBar::kPageBack ? SB_PAGEUP : SB_PAGEDOWN;
     LRESULT lResult = 0;
-    OnTxMessage(bar.IsVertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(wCode, 0), 0, &lResult);
-    InvalidateRect(&m_rc, TRUE);
+    if (StaysAlive([&] { OnTxMessage(bar.IsVertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(wCode, 0), 0, &lResult); }))
+        InvalidateRect(&m_rc, TRUE);
     return TRUE;
 }
 
@@ -525,10 +534,11 @@ BOOL CDuiRichEdit::OnControlMouseMove(UINT nFlags, CPoint point)
     if (m_pDragBar) {
         POINT ptScroll { 0, 0 };
         LRESULT lResult = 0;
-        OnTxMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&ptScroll), &lResult);
+        if (!StaysAlive([&] { OnTxMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&ptScroll), &lResult); }))
+            return TRUE;
         (m_pDragBar->IsVertical() ? ptScroll.y : ptScroll.x) = m_pDragBar->DragTo(point);
-        OnTxMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&ptScroll), &lResult);
-        InvalidateRect(&m_rc, TRUE);
+        if (StaysAlive([&] { OnTxMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&ptScroll), &lResult); }))
+            InvalidateRect(&m_rc, TRUE);
         return TRUE;
     }
     if (m_bTextPressed)
@@ -578,7 +588,8 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
         bChanged = TRUE;
     } else if (m_pTxtWinHost && InTextArea(point)) {
         m_bTextPressed = TRUE;
-        SendMouse(WM_LBUTTONDOWN, nFlags | MK_LBUTTON, point);
+        if (!StaysAlive([&] { SendMouse(WM_LBUTTONDOWN, nFlags | MK_LBUTTON, point); }))
+            return TRUE;
     }
     if (bChanged)
         UpdateControl();
@@ -595,7 +606,8 @@ BOOL CDuiRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point)
     }
     if (m_bTextPressed) {
         m_bTextPressed = FALSE;
-        SendMouse(WM_LBUTTONUP, nFlags, point);
+        if (!StaysAlive([&] { SendMouse(WM_LBUTTONUP, nFlags, point); }))
+            return TRUE;
     }
     if (m_bIsDisable)
         return FALSE;
@@ -629,9 +641,11 @@ BOOL CDuiRichEdit::OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UI
     // nFlags tells the direction: 1 towards the end of the text.
     const int nDelta = (nFlags ? -WHEEL_DELTA : WHEEL_DELTA) * static_cast<int>(nLines ? nLines : 1);
     LRESULT lResult = 0;
-    OnTxMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(nDelta))),
-        MAKELPARAM(point.x, point.y), &lResult);
-    InvalidateRect(&m_rc, TRUE);
+    if (StaysAlive([&] {
+            OnTxMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(nDelta))),
+                MAKELPARAM(point.x, point.y), &lResult);
+        }))
+        InvalidateRect(&m_rc, TRUE);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/controls/DuiSideStates.h"
 #include "framework/rich/CRichScrollBar.h"
 #include <gdiplus.h>
+#include <memory>
 
 class CTxtWinHost;
 
@@ -109,6 +110,15 @@ protected:
     BOOL PressScrollBar(CRichScrollBar& bar, CPoint point);
     LRESULT SendMouse(UINT uMsg, UINT nFlags, CPoint point);
 
+    // Runs a call into the text services, whose notifications may make the parent delete this
+    // control; true while the control still exists after it.
+    template <typename F> bool StaysAlive(F&& call)
+    {
+        const std::shared_ptr<bool> pAlive = m_pAlive;
+        call();
+        return *pAlive;
+    }
+
     // state
     DuiSideImage m_imageLeft;                    // "left-image"
     DuiSideImage m_imageSmall;                   // "small-image": a picture, or a button when a strip
@@ -119,6 +129,7 @@ protected:
     CRect m_rcText;
     CString m_strFile;
     CTxtWinHost* m_pTxtWinHost { nullptr };      // owned: one reference
+    std::shared_ptr<bool> m_pAlive { std::make_shared<bool>(true) };  // false once destroyed
     BOOL m_bPassword { FALSE };
     BOOL m_bMultiLine { FALSE };
     BOOL m_bWantReturn { TRUE };

@@ -2,9 +2,9 @@
 #include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "tools/wke/CNavigationPolicy.h"
 #include <imm.h>
 #include <windowsx.h>
-#include <cwctype>
 #include <string>
 
 namespace {
@@ -38,68 +38,6 @@ unsigned int MouseFlags(WPARAM wParam)
     return static_cast<unsigned int>(wParam) & (MK_CONTROL | MK_SHIFT | MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
 }
 
-bool StartsWithNoCase(const std::wstring& strText, const wchar_t* pszPrefix)
-{
-    const size_t nLength = wcslen(pszPrefix);
-    return strText.size() >= nLength && _wcsnicmp(strText.c_str(), pszPrefix, nLength) == 0;
-}
-
-// "%E5%8F%B0" and the like, as the UTF-8 they stand for; empty when malformed.
-std::wstring PercentDecode(const std::wstring& strText)
-{
-    std::string bytes;
-    for (size_t i = 0; i < strText.size(); ++i) {
-        const wchar_t ch = strText[i];
-        if (ch == L'%') {
-            if (i + 2 >= strText.size() || !std::iswxdigit(strText[i + 1]) || !std::iswxdigit(strText[i + 2]))
-                return std::wstring();
-            bytes += static_cast<char>(CDuiObject::HexStringToInt(strText.c_str() + i + 1, 2));
-            i += 2;
-        } else if (ch < 0x80) {
-            bytes += static_cast<char>(ch);
-        } else {
-            char buffer[8] {};
-            const int n = ::WideCharToMultiByte(CP_UTF8, 0, &ch, 1, buffer, sizeof(buffer), nullptr, nullptr);
-            bytes.append(buffer, n > 0 ? n : 0);
-        }
-    }
-    if (bytes.empty())
-        return std::wstring();
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (nChars <= 0)
-        return std::wstring();
-    std::wstring strResult(nChars, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &strResult[0], nChars);
-    return strResult;
-}
-
-// The local path that a "file:" address or a plain drive path names; empty for anything
-// else (another host's share, a relative path).
-std::wstring LocalPathOf(const std::wstring& strUrl)
-{
-    std::wstring strPath;
-    if (StartsWithNoCase(strUrl, L"file:")) {
-        size_t nStart = 5;
-        while (nStart < strUrl.size() && nStart < 8 && strUrl[nStart] == L'/')
-            ++nStart;
-        strPath = PercentDecode(strUrl.substr(nStart));
-    } else {
-        strPath = strUrl;
-    }
-    for (wchar_t& ch : strPath) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    if (strPath.size() < 3 || !std::iswalpha(strPath[0]) || strPath[1] != L':' || strPath[2] != L'\\')
-        return std::wstring();
-    std::wstring strFull(32768, L'\0');
-    const DWORD nLength = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(strFull.size()), &strFull[0], nullptr);
-    if (nLength == 0 || nLength >= strFull.size())
-        return std::wstring();
-    strFull.resize(nLength);
-    return strFull;
-}
-
 } // namespace
 
 // construction
@@ -118,6 +56,7 @@ CDuiWkeView::CDuiWkeView(HWND hWnd, CDuiObject* pParent, CWkeLoader& library)
 
 CDuiWkeView::~CDuiWkeView()
 {
+    *m_pAlive = false;
     HWND hWnd = m_hNativeWnd;
     m_hNativeWnd = nullptr;
     if (hWnd && ::IsWindow(hWnd)) {
@@ -134,14 +73,8 @@ CDuiWkeView::~CDuiWkeView()
 
 bool CDuiWkeView::IsNavigationAllowed(const CString& strUrl)
 {
-    const std::wstring strText(strUrl.GetString());
-    if (StartsWithNoCase(strText, L"http://") || StartsWithNoCase(strText, L"https://"))
-        return true;
-    const std::wstring strPath = LocalPathOf(strText);
-    if (strPath.empty())
-        return false;
-    const std::wstring strRoot(DuiSystem::GetExePath().GetString());
-    return !strRoot.empty() && strPath.size() > strRoot.size() && StartsWithNoCase(strPath, strRoot.c_str());
+    const CNavigationPolicy policy(std::wstring(DuiSystem::GetExePath().GetString()));
+    return policy.Allows(std::wstring(strUrl.GetString()));
 }
 
 // CDuiObject overrides
@@ -173,16 +106,17 @@ HRESULT CDuiWkeView::SetAttribute(CString strName, CString strValue, BOOL bLoadi
             return E_FAIL;
         const BOOL bWasDelayed = m_bDelayCreate;
         m_bDelayCreate = strValue == L"true" ? TRUE : FALSE;
-        if (bWasDelayed && !m_bDelayCreate)
-            CreateView();
+        if (bWasDelayed && !m_bDelayCreate && !CallLibrary([&] { CreateView(); }))
+            return S_OK;
         return LoadingResult(bLoading);
     }
     if (strName == L"url") {
         if (strValue.IsEmpty())
             return E_FAIL;
         m_strUrl = strValue;
+        const std::shared_ptr<bool> pAlive = m_pAlive;
         Navigate(m_strUrl);
-        return LoadingResult(bLoading);
+        return *pAlive ? LoadingResult(bLoading) : S_OK;
     }
     if (strName == L"html") {
         ParseDuiString(strValue);
@@ -210,8 +144,8 @@ void CDuiWkeView::DrawControl(CDC& /*dc*/, CRect rcUpdate)
 void CDuiWkeView::SetControlRect(CRect rc)
 {
     m_rc = rc;
-    if (!m_bCreated)
-        CreateView();
+    if (!m_bCreated && !CallLibrary([&] { CreateView(); }))
+        return;
     if (m_hNativeWnd && ::IsWindow(m_hNativeWnd))
         ::MoveWindow(m_hNativeWnd, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
 }
@@ -228,25 +162,19 @@ BOOL CDuiWkeView::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nModifiers
 {
     if (!m_pApi || !m_view || nModifiers != 0 || (nChar != VK_RETURN && nChar != VK_ESCAPE) || !IsDialogFocus())
         return FALSE;
-    m_pApi->FireKeyPressEvent(m_view, nChar, 0, false);
-    Render();
+    if (CallLibrary([&] { m_pApi->FireKeyPressEvent(m_view, nChar, 0, false); }))
+        Render();
     return TRUE;
 }
 
-// The dialog's animation tick paints a changing page. The library may only be called on
-// the window's thread: a tick that comes from any other thread is posted there, and a tick
-// still waiting is not posted again.
+// The dialog's animation tick (on the window's thread: the framework's timer delivers it there)
+// paints a changing page.
 BOOL CDuiWkeView::OnControlTimer()
 {
     HWND hWnd = m_hNativeWnd;
     if (!m_bCreated || !hWnd || !IsControlVisible() || !::IsWindow(hWnd))
         return FALSE;
-    if (::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId()) {
-        ::SendMessageW(hWnd, WM_TIMER, 0, 0);
-    } else if (::InterlockedExchange(&m_nTickPending, 1) == 0) {
-        if (!::PostMessageW(hWnd, WM_TIMER, 0, 0))
-            ::InterlockedExchange(&m_nTickPending, 0);
-    }
+    ::SendMessageW(hWnd, WM_TIMER, 0, 0);
     return TRUE;
 }
 
@@ -256,41 +184,43 @@ void CDuiWkeView::Navigate(CString strUrl)
 {
     if (!m_pApi || !m_view)
         return;
+    bool bAlive = true;
     if (strUrl.Find(L"file://") == 0) {
         CString strPath = strUrl.Mid(7);
         if (strPath.Find(L':') < 0) {
             DuiSystem* pSystem = DuiSystem::Instance();
             strPath = (pSystem ? pSystem->GetSkinPath() : DuiSystem::GetExePath()) + strPath;
         }
-        m_pApi->LoadFileW(m_view, strPath.GetString());
+        bAlive = CallLibrary([&] { m_pApi->LoadFileW(m_view, strPath.GetString()); });
     } else {
-        m_pApi->LoadURLW(m_view, strUrl.GetString());
+        bAlive = CallLibrary([&] { m_pApi->LoadURLW(m_view, strUrl.GetString()); });
     }
-    Render();
+    if (bAlive)
+        Render();
 }
 
 void CDuiWkeView::LoadHtml(CString strHtml)
 {
     if (!m_pApi || !m_view)
         return;
-    m_pApi->LoadHTMLW(m_view, strHtml.GetString());
-    Render();
+    if (CallLibrary([&] { m_pApi->LoadHTMLW(m_view, strHtml.GetString()); }))
+        Render();
 }
 
 void CDuiWkeView::LoadFile(CString strPath)
 {
     if (!m_pApi || !m_view)
         return;
-    m_pApi->LoadFileW(m_view, strPath.GetString());
-    Render();
+    if (CallLibrary([&] { m_pApi->LoadFileW(m_view, strPath.GetString()); }))
+        Render();
 }
 
 void CDuiWkeView::StopLoading()
 {
     if (!m_pApi || !m_view)
         return;
-    m_pApi->StopLoading(m_view);
-    Render();
+    if (CallLibrary([&] { m_pApi->StopLoading(m_view); }))
+        Render();
 }
 
 bool CDuiWkeView::CanGoBack()
@@ -302,8 +232,9 @@ bool CDuiWkeView::GoBack()
 {
     if (!m_pApi || !m_view)
         return false;
-    const bool bDone = m_pApi->GoBack(m_view);
-    Render();
+    bool bDone = false;
+    if (CallLibrary([&] { bDone = m_pApi->GoBack(m_view); }))
+        Render();
     return bDone;
 }
 
@@ -316,17 +247,16 @@ bool CDuiWkeView::GoForward()
 {
     if (!m_pApi || !m_view)
         return false;
-    const bool bDone = m_pApi->GoForward(m_view);
-    Render();
+    bool bDone = false;
+    if (CallLibrary([&] { bDone = m_pApi->GoForward(m_view); }))
+        Render();
     return bDone;
 }
 
 bool CDuiWkeView::Reload()
 {
-    if (m_pApi && m_view) {
-        m_pApi->Reload(m_view);
+    if (m_pApi && m_view && CallLibrary([&] { m_pApi->Reload(m_view); }))
         Render();
-    }
     return true;
 }
 
@@ -354,17 +284,17 @@ LRESULT CDuiWkeView::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETFOCUS:
-        m_pApi->SetFocus(m_view);
+        if (!CallLibrary([&] { m_pApi->SetFocus(m_view); }))
+            return 0;
         Render();
         if (CDlgBase* pDialog = GetDialog())
             pDialog->SetFocusControl(this);
         return 0;
     case WM_KILLFOCUS:
-        m_pApi->KillFocus(m_view);
-        Render();
+        if (CallLibrary([&] { m_pApi->KillFocus(m_view); }))
+            Render();
         return 0;
     case WM_TIMER:
-        ::InterlockedExchange(&m_nTickPending, 0);
         Render();
         return 0;
     case WM_GETDLGCODE:
@@ -374,30 +304,31 @@ LRESULT CDuiWkeView::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         if (pt.x != -1 || pt.y != -1)
             ::ScreenToClient(hWnd, &pt);
-        return AfterEvent(m_pApi->FireContextMenuEvent(m_view, pt.x, pt.y, MouseFlags(wParam)), hWnd, uMsg, wParam,
-            lParam);
+        return AfterEvent([&] { return m_pApi->FireContextMenuEvent(m_view, pt.x, pt.y, MouseFlags(wParam)); }, hWnd,
+            uMsg, wParam, lParam);
     }
     case WM_MOUSEWHEEL: {
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         ::ScreenToClient(hWnd, &pt);
         const int nDelta = GET_WHEEL_DELTA_WPARAM(wParam);
-        return AfterEvent(m_pApi->FireMouseWheelEvent(m_view, pt.x, pt.y, nDelta, MouseFlags(wParam)), hWnd, uMsg,
-            wParam, lParam);
+        return AfterEvent([&] { return m_pApi->FireMouseWheelEvent(m_view, pt.x, pt.y, nDelta, MouseFlags(wParam)); },
+            hWnd, uMsg, wParam, lParam);
     }
     case WM_KEYDOWN:
         OnKeyDownMessage(wParam, lParam);
         return 0;
     case WM_KEYUP:
-        return AfterEvent(m_pApi->FireKeyUpEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false),
+        return AfterEvent(
+            [&] { return m_pApi->FireKeyUpEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false); },
             hWnd, uMsg, wParam, lParam);
     case WM_CHAR:
         return AfterEvent(
-            m_pApi->FireKeyPressEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false), hWnd, uMsg,
-            wParam, lParam);
+            [&] { return m_pApi->FireKeyPressEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false); },
+            hWnd, uMsg, wParam, lParam);
     case WM_IME_CHAR:
         // Never on to the default handling, which would send the character again as WM_CHAR.
-        m_pApi->FireKeyPressEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false);
-        Render();
+        if (CallLibrary([&] { m_pApi->FireKeyPressEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false); }))
+            Render();
         return 0;
     case WM_IME_STARTCOMPOSITION:
         PlaceCandidateWindow(hWnd);
@@ -412,13 +343,15 @@ LRESULT CDuiWkeView::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
     if (uMsg >= WM_MOUSEMOVE && uMsg <= WM_MBUTTONDBLCLK) {
         if (uMsg == WM_LBUTTONDOWN || uMsg == WM_RBUTTONDOWN || uMsg == WM_MBUTTONDOWN) {
-            ::SetFocus(hWnd);
+            // Taking the focus tells the library, whose events may make the parent delete the control.
+            if (!CallLibrary([&] { ::SetFocus(hWnd); }))
+                return 0;
             ::SetCapture(hWnd);
         } else if ((uMsg == WM_LBUTTONUP || uMsg == WM_RBUTTONUP || uMsg == WM_MBUTTONUP) && ::GetCapture() == hWnd) {
             ::ReleaseCapture();
         }
-        return AfterEvent(m_pApi->FireMouseEvent(m_view, uMsg, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                              MouseFlags(wParam)),
+        return AfterEvent(
+            [&] { return m_pApi->FireMouseEvent(m_view, uMsg, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), MouseFlags(wParam)); },
             hWnd, uMsg, wParam, lParam);
     }
     return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -448,10 +381,13 @@ bool CDuiWkeView::CreateView()
         m_pApi->OnConsoleMessage(m_view, &CDuiWkeView::OnConsoleMessage, this);
         m_pApi->OnDocumentReady(m_view, &CDuiWkeView::OnDocumentReady, this);
         m_pApi->OnLoadingFinish(m_view, &CDuiWkeView::OnLoadingFinish, this);
+        const std::shared_ptr<bool> pAlive = m_pAlive;
         if (!m_strUrl.IsEmpty())
             Navigate(m_strUrl);
         else if (!m_strHtml.IsEmpty())
             LoadHtml(m_strHtml);
+        if (!*pAlive)
+            return false;
     }
     if (!m_hNativeWnd || !::IsWindow(m_hNativeWnd))
         CreateViewWindow();
@@ -513,8 +449,11 @@ void CDuiWkeView::Render()
 
 // input
 
-LRESULT CDuiWkeView::AfterEvent(bool bHandled, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+LRESULT CDuiWkeView::AfterEvent(const std::function<bool()>& fire, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    bool bHandled = false;
+    if (!CallLibrary([&] { bHandled = fire(); }))
+        return 0;
     Render();
     return bHandled ? 0 : ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
@@ -528,8 +467,8 @@ void CDuiWkeView::OnKeyDownMessage(WPARAM wParam, LPARAM lParam)
     // as characters.
     if (wParam == VK_PROCESSKEY)
         return;
-    m_pApi->FireKeyDownEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false);
-    Render();
+    if (CallLibrary([&] { m_pApi->FireKeyDownEvent(m_view, static_cast<unsigned int>(wParam), KeyFlags(lParam), false); }))
+        Render();
 }
 
 void CDuiWkeView::PlaceCandidateWindow(HWND hWnd)
@@ -590,7 +529,13 @@ LRESULT CALLBACK CDuiWkeView::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam,
     }
     if (!pControl)
         return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-    return pControl->WndProc(hWnd, uMsg, wParam, lParam);
+    // No exception may leave through the system's frames, which cannot unwind it.
+    try {
+        return pControl->WndProc(hWnd, uMsg, wParam, lParam);
+    } catch (...) {
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"web view: message 0x%04X failed", uMsg);
+        return 0;
+    }
 }
 
 // the library's events, raised on the window's thread from inside its calls

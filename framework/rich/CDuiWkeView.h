@@ -3,6 +3,8 @@
 #include "framework/objects/CControlBase.h"
 #include "framework/rich/CRenderGDI.h"
 #include "framework/rich/CWkeLoader.h"
+#include <functional>
+#include <memory>
 
 // Codes of the web view's notification (message code DuiKit::kNotifyWebView, in wParam).
 namespace WkeViewNotify
@@ -73,11 +75,20 @@ public:
     virtual LRESULT WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Runs a call of the library, which may notify the parent; true while the control still
+    // exists after it.
+    template <typename F> bool CallLibrary(F&& call)
+    {
+        const std::shared_ptr<bool> pAlive = m_pAlive;
+        call();
+        return *pAlive;
+    }
     bool CreateView();
     bool CreateViewWindow();
     void ReleaseWindow();
     void Render();
-    LRESULT AfterEvent(bool bHandled, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Fires an input event at the library, then renders, unless the parent deleted the control.
+    LRESULT AfterEvent(const std::function<bool()>& fire, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnKeyDownMessage(WPARAM wParam, LPARAM lParam);
     void PlaceCandidateWindow(HWND hWnd);
     CDlgBase* GetDialog();
@@ -107,5 +118,7 @@ private:
     CString m_strUrl;
     CString m_strHtml;
     int m_nPaintUpdates { 0 };
-    volatile LONG m_nTickPending { 0 };     // a tick posted from another thread, not yet handled
+    // False once the control is destroyed; held across a library call, whose events the parent
+    // may answer by deleting the control.
+    std::shared_ptr<bool> m_pAlive { std::make_shared<bool>(true) };
 };

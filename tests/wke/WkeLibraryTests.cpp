@@ -4,13 +4,17 @@
 #include "TestFiles.h"
 #include "TestImages.h"
 
+#include "NavigationCases.h"
 #include "tools/wke/wke.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,8 @@ protected:
             WkeView* test = static_cast<WkeView*>(self);
             const std::wstring target = Api().wkeGetStringW(url);
             test->Record(L"navigate " + std::to_wstring(type) + L" " + target);
+            if (test->m_nNavigationsAllowed >= 0 && test->m_nNavigationsAllowed-- == 0)
+                return false;
             return target.find(L"refuse") == std::wstring::npos;
         }, this);
         Api().wkeOnPaintUpdated(m_view, [](wkeWebView, void* self, HDC, int, int, int cx, int cy) {
@@ -181,6 +187,7 @@ protected:
     std::wstring m_reason;
     int m_nFinished { 0 };
     int m_nPaints { 0 };
+    int m_nNavigationsAllowed { -1 };  // how many more the host allows; -1: any
 };
 
 std::wstring FileUrl(const std::wstring& path)
@@ -277,6 +284,23 @@ TEST_F(WkeView, AddressesOutsideHttpAndTheProgramFolderAreRefusedAndLogged)
     }
     ASSERT_TRUE(MessagePump::RunQueued());
     EXPECT_EQ(Events(), L"") << "a refused address raised events";
+}
+
+TEST_F(WkeView, TheLibraryKeepsTheNavigationRuleOfTheControls)
+{
+    // The same table the control's own test runs: an allowed address reaches the navigation
+    // callback (and is then refused there, so nothing loads), a refused one is logged.
+    m_nNavigationsAllowed = 0;
+    for (const NavigationCase& c : NavigationCases(TestFiles::ProgramFolder())) {
+        const size_t from = m_events.size();
+        const size_t logged = m_console.size();
+        m_nNavigationsAllowed = 0;
+        Api().wkeLoadURLW(m_view, c.url.c_str());
+        const bool navigated = m_events.size() > from && m_events[from].compare(0, 9, L"navigate ") == 0;
+        EXPECT_EQ(navigated, c.allowed) << Narrow(c.url);
+        EXPECT_EQ(m_console.size(), logged + (c.allowed ? 0 : 1)) << Narrow(c.url);
+    }
+    ASSERT_TRUE(MessagePump::RunQueued());
 }
 
 TEST_F(WkeView, FailingPagesShowAnErrorPageAndReportTheReason)
@@ -576,4 +600,280 @@ TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)
         EXPECT_GT(ink, 60) << Narrow(family) << ": no glyph drawn";
         EXPECT_GT(differing, 60) << Narrow(family) << ": both characters drew the same shape";
     }
+}
+
+namespace {
+
+void AppendBigEndian(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void AppendChunk(std::string& png, const char* type, const std::string& data)
+{
+    AppendBigEndian(png, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    AppendBigEndian(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+        static_cast<uInt>(body.size()))));
+}
+
+// A black one-bit PNG of any size: its pixels compress to almost nothing, so a file of a few
+// tens of kilobytes asks for billions of pixels.
+std::string BlackPng(uint32_t width, uint32_t height)
+{
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    std::string header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+    AppendChunk(png, "IHDR", header);
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    const std::vector<Bytef> row((width + 7) / 8 + 1, 0);
+    std::vector<Bytef> out(1 << 20);
+    std::string data;
+    for (uint32_t y = 0; y <= height; ++y) {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, y < height ? Z_NO_FLUSH : Z_FINISH);
+            data.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    AppendChunk(png, "IDAT", data);
+    AppendChunk(png, "IEND", std::string());
+    return png;
+}
+
+std::wstring Repeat(const std::wstring& text, int n)
+{
+    std::wstring out;
+    out.reserve(text.size() * n);
+    for (int i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(WkeView, AGiantImageIsRefusedBeforeItIsDecoded)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_giant");
+    TestFiles::WriteFile(folder + L"giant.png", BlackPng(20000, 20000));
+    TestFiles::WriteFile(folder + L"page.html",
+        std::string("<body style=\"margin:0\"><img src=\"giant.png\"><p>after</p></body>"));
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    // Not laid out at its size: the page fits the view, the wheel has nothing to move.
+    EXPECT_FALSE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the giant image was decoded";
+}
+
+TEST_F(WkeView, HostilePagesLoadWithinTheirBoundsAndSaySoWhenCut)
+{
+    const struct {
+        const char* name;
+        std::wstring html;
+        bool cut;
+    } cases[] = {
+        { "nested 100,000 deep", Repeat(L"<div>", 100000) + L"deep" + Repeat(L"</div>", 100000), true },
+        { "unclosed inline 100,000 deep", Repeat(L"<span>", 100000) + L"deep", true },
+        { "nested inside noscript", L"<noscript>" + Repeat(L"<div>", 100000) + L"</noscript>", true },
+        { "colspan of 10^8", L"<table><tr><td colspan=\"100000000\">a</td><td>b</td></tr></table>", true },
+        { "rowspan of 10^8", L"<table><tr><td rowspan=100000000>a</td></tr><tr><td>b</td></tr></table>", true },
+        { "spans within bounds", L"<table><tr><td colspan=\"2\" rowspan=\"0002\">a</td></tr></table>", false },
+    };
+    for (const auto& c : cases) {
+        const size_t logged = m_console.size();
+        const int finished = m_nFinished;
+        Api().wkeLoadHTMLW(m_view, c.html.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << c.name;
+        EXPECT_EQ(m_events.back(), L"finish 0") << c.name;
+        EXPECT_EQ(m_console.size(), logged + (c.cut ? 1 : 0)) << c.name << ": the cut page was not reported";
+    }
+}
+
+TEST_F(WkeView, ATinyTileOverATallPageIsBlendedOnlyWhereItIsPainted)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_tile");
+    ASSERT_TRUE(WriteSolidImage(folder + L"dot.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"page.html", std::string("<body style=\"margin:0;background:url(dot.png)\">"
+        "<div style=\"height:2000000px\"></div></body>"));
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0));
+    const std::vector<uint32_t> pixels = Picture();
+    for (const size_t at : { size_t(0), size_t(kWidth * kHeight / 2 + 7), pixels.size() - 1 })
+        EXPECT_EQ(pixels[at], 0xFFFF0000u) << "the tile is missing at " << at;
+}
+
+TEST_F(WkeView, AThousandFontSizesKeepTheProcessGdiHandlesBounded)
+{
+    // The handles this process holds; the emulated system may not count them.
+    const auto handles = [] { return static_cast<long>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)); };
+    const long before = handles();
+    if (before == 0)
+        GTEST_SKIP() << "GetGuiResources does not count GDI objects here";
+    std::wstring html = L"<body>";
+    for (int size = 1; size <= 400; ++size)
+        for (const wchar_t* style : { L"normal", L"italic" })
+            for (int weight : { 100, 400, 700 })
+                html += L"<span style=\"font-size:" + std::to_wstring(size) + L"px;font-style:" + style
+                    + L";font-weight:" + std::to_wstring(weight) + L"\">x</span>";
+    Api().wkeLoadHTMLW(m_view, html.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(handles() - before, 400) << "one font per size of the page";
+    Api().wkeDestroyWebView(m_view);
+    m_view = nullptr;
+    Api().wkeFinalize();
+    EXPECT_LE(handles(), before) << "handles left behind by the library";
+}
+
+TEST_F(WkeView, AViewDestroyedInACallbackThatRunsAModalLoopIsFreedAfterTheOutermostCall)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_modal");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"page.html", std::string("<title>t</title><img src=\"red.png\">"));
+    // Which event of the closing view destroys it, inside which a message box would run its loop.
+    static struct Closing {
+        wkeWebView view;
+        int destroyAt;  // 0 url, 1 title, 2 paint, 3 ready
+        int events;
+        std::vector<wkeWebView> others;
+        int otherEvents;
+    } closing;
+    const auto close = [](int event) {
+        if (!closing.view || event != closing.destroyAt)
+            return;
+        wkeWebView view = closing.view;
+        closing.view = nullptr;
+        Api().wkeDestroyWebView(view);
+        MessagePump::RunQueued();
+        // Views made now may take the place of the one destroyed.
+        for (int i = 0; i < 4; ++i) {
+            wkeWebView other = Api().wkeCreateWebView();
+            Api().wkeOnLoadingFinish(other, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) {
+                ++closing.otherEvents;
+            }, nullptr);
+            Api().wkeOnPaintUpdated(other, [](wkeWebView, void*, HDC, int, int, int, int) { ++closing.otherEvents; }, nullptr);
+            closing.others.push_back(other);
+        }
+    };
+    static decltype(close) s_close = close;
+    for (int destroyAt = 0; destroyAt < 4; ++destroyAt) {
+        closing = Closing { Api().wkeCreateWebView(), destroyAt, 0, {}, 0 };
+        wkeWebView view = closing.view;
+        Api().wkeResize(view, 100, 100);
+        Api().wkeOnURLChanged(view, [](wkeWebView, void*, wkeString) { ++closing.events; s_close(0); }, nullptr);
+        Api().wkeOnTitleChanged(view, [](wkeWebView, void*, wkeString) { ++closing.events; s_close(1); }, nullptr);
+        Api().wkeOnPaintUpdated(view, [](wkeWebView, void*, HDC, int, int, int, int) { ++closing.events; s_close(2); }, nullptr);
+        Api().wkeOnDocumentReady(view, [](wkeWebView, void*, void*) { ++closing.events; s_close(3); }, nullptr);
+        Api().wkeOnLoadingFinish(view, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) {
+            ++closing.events;
+        }, nullptr);
+        Api().wkeLoadFileW(view, (folder + L"page.html").c_str());
+        ASSERT_TRUE(MessagePump::RunUntil([] { return closing.view == nullptr; }, kWaitMs)) << destroyAt;
+        ASSERT_TRUE(MessagePump::RunQueued());
+        ASSERT_TRUE(MessagePump::RunQueued());
+        EXPECT_EQ(closing.events, destroyAt + 1) << "events after the view was destroyed at " << destroyAt;
+        EXPECT_EQ(closing.otherEvents, 0) << "a new view heard the old one's events at " << destroyAt;
+        EXPECT_FALSE(Api().wkeIsDirty(view));
+        for (wkeWebView other : closing.others)
+            Api().wkeDestroyWebView(other);
+    }
+}
+
+TEST_F(WkeView, RedirectsReachTheNavigationCallbackHopByHop)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring page = StandInPage("https", L"/web/index.html");
+    const std::wstring once = StandInPage("https", L"/redirect-https/web/index.html");
+    const std::wstring twice = StandInPage("https", L"/redirect-https/redirect-https/web/index.html");
+    const std::wstring toFile = StandInPage("https", L"/redirect-file/web/index.html");
+    const struct {
+        std::wstring url;
+        int allowed;            // navigations the host allows
+        std::wstring navigations;
+        const wchar_t* finish;
+    } cases[] = {
+        { twice, -1, L"navigate 5 " + twice + L"\nnavigate 5 " + once + L"\nnavigate 5 " + page + L"\n", L"finish 0" },
+        { twice, 1, L"navigate 5 " + twice + L"\nnavigate 5 " + once + L"\n", L"finish 2" },
+        { toFile, -1, L"navigate 5 " + toFile + L"\n", L"finish 1" },
+    };
+    for (const auto& c : cases) {
+        const size_t from = m_events.size();
+        const size_t logged = m_console.size();
+        const int finished = m_nFinished;
+        m_nNavigationsAllowed = c.allowed;
+        Api().wkeLoadURLW(m_view, c.url.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.url);
+        m_nNavigationsAllowed = -1;
+        std::wstring navigations;
+        for (size_t i = from; i < m_events.size(); ++i)
+            if (m_events[i].compare(0, 9, L"navigate ") == 0)
+                navigations += m_events[i] + L"\n";
+        EXPECT_EQ(navigations, c.navigations) << Narrow(Events(from));
+        EXPECT_EQ(m_events.back(), c.finish) << Narrow(Events(from));
+        if (c.url == toFile) {
+            EXPECT_EQ(m_console.size(), logged + 1) << "the redirect to a file was not refused";
+        }
+    }
+}
+
+TEST_F(WkeView, OneViewsSlowAnswersLeaveAWorkerForOtherViews)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    // The first view's images never come: two of them would hold both workers.
+    const std::wstring stall = StandInPage("https", L"/stall/web/");
+    const std::wstring slow = L"<img src=\"" + stall + L"a.png\"><img src=\"" + stall + L"b.png\"><img src=\"" + stall
+        + L"c.png\">";
+    Api().wkeLoadHTMLW(m_view, slow.c_str());
+    wkeWebView other = Api().wkeCreateWebView();
+    static int s_otherFinished;
+    s_otherFinished = 0;
+    Api().wkeOnLoadingFinish(other, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) { ++s_otherFinished; },
+        nullptr);
+    const std::wstring page = StandInPage("https", L"/web/index.html");
+    Api().wkeLoadURLW(other, page.c_str());
+    EXPECT_TRUE(MessagePump::RunUntil([] { return s_otherFinished > 0; }, 15000))
+        << "the other view waited for the first view's answers";
+    EXPECT_EQ(m_nFinished, 0) << "the first view's images are still on their way";
+    Api().wkeStopLoading(m_view);
+    Api().wkeDestroyWebView(other);
+}
+
+TEST_F(WkeView, APageFromTheNetworkNeitherEmbedsNorOpensTheProgramsFiles)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_policy");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"next.html", std::string("<title>next</title>"));
+    const std::wstring html = L"<body style=\"margin:0\"><img src=\"" + FileUrl(folder + L"red.png")
+        + L"\"><br><a href=\"" + FileUrl(folder + L"next.html") + L"\" style=\"font-size:40px\">GO GO GO</a></body>";
+    std::wstring escaped;
+    for (wchar_t ch : html) {
+        wchar_t hex[8];
+        swprintf(hex, 8, L"%%%02X", static_cast<unsigned>(ch));
+        escaped += (ch < 0x80 && (std::iswalnum(ch))) ? std::wstring(1, ch) : std::wstring(hex);
+    }
+    const std::wstring url = StandInPage("https", L"/web/echo?html=" + escaped);
+    Api().wkeLoadURLW(m_view, url.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    const std::vector<uint32_t> pixels = Picture();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFF0000u), 0) << "the program's image was embedded";
+    // The link, below the image's place.
+    const size_t from = m_events.size();
+    const size_t logged = m_console.size();
+    for (int y = 10; y < 80; y += 10) {
+        Api().wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, 30, y, MK_LBUTTON);
+        Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, 30, y, 0);
+    }
+    ASSERT_TRUE(MessagePump::RunQueued());
+    EXPECT_EQ(Events(from).find(L"navigate"), std::wstring::npos) << Narrow(Events(from));
+    EXPECT_GT(m_console.size(), logged) << "the link to the program's file was not refused";
 }

@@ -22,6 +22,11 @@ stand-in behaves for that request, so that tests running side by side never shar
                  --stall seconds)
   redirect-http  a 307 to the same path over plain HTTP (--http-port)
   redirect-https a 307 to the same path without this segment
+  redirect-file  a 302 to a local file ("file:///C:/windows/win.ini")
+  trickle        a 200 announcing 64 KB that sends one byte every --trickle seconds until
+                 the client leaves (at most --stall seconds)
+  oversized      a page of the web folder followed by filler up to --oversized MB
+GET /web/echo?html=... answers the query's text as an HTML page.
 Any other segment is a tag that only marks the requests in the record.
 
 --mode applies one of these words to every request without a prefix of its own, and a
@@ -49,7 +54,8 @@ import peers
 
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
 MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
-              "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https"}
+              "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https",
+              "redirect-file", "trickle", "oversized"}
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "demo1234"
 
@@ -170,6 +176,23 @@ def make_handler(standin, secure):
                     break
             self.drop()
 
+        def trickle(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", "65536")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
+            deadline = time.monotonic() + standin.options.stall
+            try:
+                while time.monotonic() < deadline:
+                    self.wfile.write(b" ")
+                    self.wfile.flush()
+                    time.sleep(standin.options.trickle)
+            except OSError:
+                pass
+            self.drop()
+
         # ---- requests ----
         def do_GET(self):
             self.handle_any(b"")
@@ -203,6 +226,10 @@ def make_handler(standin, secure):
             if "redirect-http" in modes:
                 target = "http://127.0.0.1:%d%s" % (standin.http_port, self.path.replace("/redirect-http", "", 1))
                 return self.send(307, "", "text/plain", {"Location": target})
+            if "trickle" in modes:
+                return self.trickle()
+            if "redirect-file" in modes:
+                return self.send(302, "", "text/plain", {"Location": "file:///C:/windows/win.ini"})
             if "redirect-https" in modes:
                 target = "https://127.0.0.1:%d%s" % (port, self.path.replace("/redirect-https", "", 1))
                 return self.send(307, "", "text/plain", {"Location": target})
@@ -212,8 +239,11 @@ def make_handler(standin, secure):
                     return self.send(status, page, "text/html; charset=utf-8")
             if api.startswith("/files/") or api.startswith("/tree/"):
                 return self.serve_file(api, modes)
+            if api == "/web/echo" and self.command == "GET":
+                page = urllib.parse.parse_qs(url.query).get("html", [""])[0]
+                return self.send(200, page, "text/html; charset=utf-8")
             if api.startswith("/web/") and self.command == "GET":
-                return self.serve_page(api)
+                return self.serve_page(api, modes)
             if self.command != "POST":
                 return self.send(405, "", "text/plain")
             if "malformed" in modes:
@@ -273,7 +303,7 @@ def make_handler(standin, secure):
             return self.send(200, content, "application/octet-stream")
 
         # The pages a web view shows: served with their content types, unlike the files above.
-        def serve_page(self, api):
+        def serve_page(self, api, modes):
             name = urllib.parse.unquote(urllib.parse.urlsplit(api).path[len("/web/"):])
             root = os.path.realpath(os.path.join(standin.data, "web"))
             path = os.path.realpath(os.path.join(root, name))
@@ -283,6 +313,10 @@ def make_handler(standin, secure):
                      ".jpg": "image/jpeg", ".css": "text/css; charset=utf-8"}
             with open(path, "rb") as f:
                 content = f.read()
+            if "oversized" in modes:
+                paragraph = ("<p>" + "\u884c\u60c5" * 40 + "</p>\n").encode("utf-8")
+                count = int(standin.options.oversized * 1024 * 1024) // len(paragraph)
+                content += paragraph * count
             return self.send(200, content, types.get(os.path.splitext(path)[1], "application/octet-stream"))
 
     return Handler
@@ -309,6 +343,10 @@ def main():
     parser.add_argument("--control", help="file whose words set the behaviour while it exists")
     parser.add_argument("--record", help="append every request as a JSON line to this file")
     parser.add_argument("--slow", type=float, default=12.0, help="delay of the timeout behaviour, seconds")
+    parser.add_argument("--trickle", type=float, default=0.5,
+                        help="seconds between the bytes of the trickle behaviour")
+    parser.add_argument("--oversized", type=float, default=40.0,
+                        help="size of the oversized behaviour's page, MB")
     parser.add_argument("--stall", type=float, default=60.0,
                         help="longest time the stall behaviour keeps a silent connection, seconds")
     parser.add_argument("--feedback-port", type=int, default=0, help="feedback server's report port (0: any free)")

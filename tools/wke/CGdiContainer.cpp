@@ -52,30 +52,8 @@ bool NeedsCjkFace(const std::wstring& text)
     return false;
 }
 
-int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
-{
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool FaceExists(const std::wstring& face, std::map<std::wstring, bool>& known)
-{
-    const auto found = known.find(face);
-    if (found != known.end())
-        return found->second;
-    LOGFONTW wanted {};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    bool exists = false;
-    const HDC hDC = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(hDC, &wanted, FaceFound, reinterpret_cast<LPARAM>(&exists), 0);
-    ::ReleaseDC(nullptr, hDC);
-    known[face] = exists;
-    return exists;
-}
-
 // The first family of a CSS font-family list the system has, else the view's own face.
-std::wstring PickFace(const std::wstring& families, std::map<std::wstring, bool>& known)
+std::wstring PickFace(const std::wstring& families, CGdiFontCache& fonts)
 {
     size_t at = 0;
     while (at < families.size()) {
@@ -93,44 +71,15 @@ std::wstring PickFace(const std::wstring& families, std::map<std::wstring, bool>
             return kMonospaceFace;
         if (_wcsicmp(family.c_str(), L"serif") == 0 || _wcsicmp(family.c_str(), L"sans-serif") == 0)
             return kDefaultFace;
-        if (family.size() < LF_FACESIZE && FaceExists(family, known))
+        if (family.size() < LF_FACESIZE && fonts.FaceExists(family))
             return family;
     }
     return kDefaultFace;
 }
 
-} // namespace
-
-struct CGdiFace {
-    HFONT handle { nullptr };
-    int height { 0 };
-    int ascent { 0 };
-    std::map<unsigned, std::unique_ptr<int[]>> widths;  // advances, 256 characters a block
-};
-
-// A font litehtml asked for: its face, and the view's own face for Chinese text when the page's
-// face is another.
-struct CGdiFont {
-    CGdiFace main;
-    std::unique_ptr<CGdiFace> cjk;
-
-    CGdiFace& FaceFor(const std::wstring& text) { return cjk && NeedsCjkFace(text) ? *cjk : main; }
-};
-
-namespace {
-
-void MakeFace(CGdiFace& face, HDC hMeasureDC, const wchar_t* name, int size, int weight, bool italic,
-    unsigned decoration)
+CGdiFace& FaceFor(CGdiFont& font, const std::wstring& text)
 {
-    face.handle = ::CreateFontW(-size, 0, 0, 0, weight, italic, (decoration & litehtml::font_decoration_underline) != 0,
-        (decoration & litehtml::font_decoration_linethrough) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, name);
-    TEXTMETRICW metrics {};
-    const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
-    ::GetTextMetricsW(hMeasureDC, &metrics);
-    ::SelectObject(hMeasureDC, old);
-    face.height = metrics.tmHeight > 0 ? metrics.tmHeight : size + size / 4;
-    face.ascent = metrics.tmAscent > 0 ? metrics.tmAscent : size;
+    return font.cjk && NeedsCjkFace(text) ? *font.cjk : font.main;
 }
 
 int FaceWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text)
@@ -178,8 +127,8 @@ RECT ToRect(const litehtml::position& pos)
 
 } // namespace
 
-CGdiContainer::CGdiContainer(IPageHost* host)
-    : m_host(host), m_hMeasureDC(::CreateCompatibleDC(nullptr)), m_hImageDC(::CreateCompatibleDC(nullptr))
+CGdiContainer::CGdiContainer(IPageHost* host, CGdiFontCache& fonts)
+    : m_host(host), m_fonts(fonts), m_hMeasureDC(::CreateCompatibleDC(nullptr)), m_hImageDC(::CreateCompatibleDC(nullptr))
 {
 }
 
@@ -216,20 +165,26 @@ void CGdiContainer::BeginPage()
     m_cursor.clear();
 }
 
+void CGdiContainer::FreeImage(CImage& image)
+{
+    if (image.bitmap)
+        ::DeleteObject(image.bitmap);
+    if (image.tile)
+        ::DeleteObject(image.tile);
+    image = CImage();
+}
+
 void CGdiContainer::ForgetImages()
 {
     for (auto& image : m_images)
-        if (image.second.bitmap)
-            ::DeleteObject(image.second.bitmap);
+        FreeImage(image.second);
     m_images.clear();
 }
 
 void CGdiContainer::SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels)
 {
     CImage& image = m_images[url];
-    if (image.bitmap)
-        ::DeleteObject(image.bitmap);
-    image = CImage();
+    FreeImage(image);
     image.arrived = true;
     if (width <= 0 || height <= 0 || !pixels)
         return;
@@ -244,6 +199,11 @@ void CGdiContainer::SetImage(const std::wstring& url, int width, int height, con
     std::memcpy(bits, pixels, static_cast<size_t>(width) * height * 4);
     image.width = width;
     image.height = height;
+}
+
+CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, const std::string& base)
+{
+    return const_cast<CImage*>(static_cast<const CGdiContainer*>(this)->FindImage(src, base));
 }
 
 const CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, const std::string& base) const
@@ -272,7 +232,7 @@ void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_col
 {
     if (!font || text.empty())
         return;
-    CGdiFace& face = reinterpret_cast<CGdiFont*>(font)->FaceFor(text);
+    CGdiFace& face = FaceFor(*reinterpret_cast<CGdiFont*>(font), text);
     const HGDIOBJ old = ::SelectObject(hDC, face.handle);
     ::SetTextColor(hDC, ToColorRef(colour));
     ::SetBkMode(hDC, TRANSPARENT);
@@ -285,7 +245,7 @@ int CGdiContainer::TextWidth(litehtml::uint_ptr font, const std::wstring& text) 
     if (!font)
         return 0;
     CGdiFont& entry = *reinterpret_cast<CGdiFont*>(font);
-    return FaceWidth(entry.FaceFor(text), m_hMeasureDC, text);
+    return FaceWidth(FaceFor(entry, text), m_hMeasureDC, text);
 }
 
 int CGdiContainer::FontHeight(litehtml::uint_ptr font) const
@@ -298,15 +258,8 @@ int CGdiContainer::FontHeight(litehtml::uint_ptr font) const
 litehtml::uint_ptr CGdiContainer::create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
     unsigned int decoration, litehtml::font_metrics* fm)
 {
-    size = std::max(1, std::min(size, 400));
-    const std::wstring face = PickFace(FromUtf8(faceName), m_faces);
-    auto font = std::make_unique<CGdiFont>();
-    const bool slanted = italic == litehtml::font_style_italic;
-    MakeFace(font->main, m_hMeasureDC, face.c_str(), size, weight, slanted, decoration);
-    if (face != kDefaultFace) {
-        font->cjk = std::make_unique<CGdiFace>();
-        MakeFace(*font->cjk, m_hMeasureDC, kDefaultFace, size, weight, slanted, decoration);
-    }
+    const std::wstring face = PickFace(FromUtf8(faceName), m_fonts);
+    CGdiFont* font = m_fonts.Acquire(face, kDefaultFace, size, weight, italic == litehtml::font_style_italic, decoration);
     if (fm) {
         fm->height = font->main.height;
         fm->ascent = font->main.ascent;
@@ -314,17 +267,12 @@ litehtml::uint_ptr CGdiContainer::create_font(const char* faceName, int size, in
         fm->x_height = font->main.ascent / 2;
         fm->draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
     }
-    return reinterpret_cast<litehtml::uint_ptr>(font.release());
+    return reinterpret_cast<litehtml::uint_ptr>(font);
 }
 
 void CGdiContainer::delete_font(litehtml::uint_ptr hFont)
 {
-    std::unique_ptr<CGdiFont> font(reinterpret_cast<CGdiFont*>(hFont));
-    if (!font)
-        return;
-    ::DeleteObject(font->main.handle);
-    if (font->cjk)
-        ::DeleteObject(font->cjk->handle);
+    m_fonts.Release(reinterpret_cast<CGdiFont*>(hFont));
 }
 
 int CGdiContainer::text_width(const char* text, litehtml::uint_ptr hFont)
@@ -340,7 +288,7 @@ void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
     const HDC hDC = reinterpret_cast<HDC>(hdc);
     const std::wstring wide = FromUtf8(text);
     CGdiFont& font = *reinterpret_cast<CGdiFont*>(hFont);
-    CGdiFace& face = font.FaceFor(wide);
+    CGdiFace& face = FaceFor(font, wide);
     const HGDIOBJ old = ::SelectObject(hDC, face.handle);
     ::SetTextColor(hDC, ToColorRef(color));
     // Both faces stand on the page font's baseline.
@@ -463,33 +411,104 @@ void CGdiContainer::get_image_size(const char* src, const char* baseurl, litehtm
     sz.height = image ? image->height : 0;
 }
 
-void CGdiContainer::DrawImage(HDC hDC, const CImage& image, const litehtml::background_paint& layer) const
+namespace {
+
+// The largest multiple of step at or below value (floor division of 64-bit values).
+long long AlignDown(long long value, long long origin, long long step)
+{
+    const long long offset = value - origin;
+    const long long cells = offset >= 0 ? offset / step : -((-offset + step - 1) / step);
+    return origin + cells * step;
+}
+
+const int kTileSpan = 256;  // a small image is repeated to about this many pixels before blending
+
+} // namespace
+
+HBITMAP CGdiContainer::TileOf(CImage& image, int width, int height, bool repeatX, bool repeatY, SIZE& size)
+{
+    size = SIZE { width, height };
+    const int across = repeatX ? std::max(1, kTileSpan / width) : 1;
+    const int down = repeatY ? std::max(1, kTileSpan / height) : 1;
+    if (across * down < 16)
+        return image.bitmap;
+    if (image.tile && image.tileCell.cx == width && image.tileCell.cy == height
+        && image.tileSize.cx == width * across && image.tileSize.cy == height * down) {
+        size = image.tileSize;
+        return image.tile;
+    }
+    if (image.tile)
+        ::DeleteObject(image.tile);
+    image.tile = nullptr;
+    const int tileWidth = width * across, tileHeight = height * down;
+    void* bits = nullptr;
+    HBITMAP tile = CreateDib32(tileWidth, tileHeight, &bits);
+    if (!tile || !bits) {
+        if (tile)
+            ::DeleteObject(tile);
+        return image.bitmap;
+    }
+    // One cell drawn at its size, then copied across and down.
+    const HDC hTileDC = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ oldTile = ::SelectObject(hTileDC, tile);
+    const HGDIOBJ oldImage = ::SelectObject(m_hImageDC, image.bitmap);
+    const BLENDFUNCTION copy { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    ::AlphaBlend(hTileDC, 0, 0, width, height, m_hImageDC, 0, 0, image.width, image.height, copy);
+    ::SelectObject(m_hImageDC, oldImage);
+    ::SelectObject(hTileDC, oldTile);
+    ::DeleteDC(hTileDC);
+    ::GdiFlush();
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = width; x < tileWidth; ++x)
+            pixels[static_cast<size_t>(y) * tileWidth + x] = pixels[static_cast<size_t>(y) * tileWidth + x % width];
+    for (int y = height; y < tileHeight; ++y)
+        std::memcpy(pixels + static_cast<size_t>(y) * tileWidth, pixels + static_cast<size_t>(y % height) * tileWidth,
+            static_cast<size_t>(tileWidth) * 4);
+    image.tile = tile;
+    image.tileCell = SIZE { width, height };
+    image.tileSize = SIZE { tileWidth, tileHeight };
+    size = image.tileSize;
+    return tile;
+}
+
+// Only the cells that meet the area being painted are blended; a small image is blended as its
+// repeated tile.
+void CGdiContainer::DrawImage(HDC hDC, CImage& image, const litehtml::background_paint& layer)
 {
     const int width = layer.image_size.width > 0 ? layer.image_size.width : image.width;
     const int height = layer.image_size.height > 0 ? layer.image_size.height : image.height;
     if (width <= 0 || height <= 0)
         return;
+    RECT painted {}, area {};
     const RECT clip = ToRect(layer.clip_box);
-    // litehtml gives the image's place in the page already.
-    int left = layer.position_x;
-    int top = layer.position_y;
+    if (::GetClipBox(hDC, &painted) == ERROR || !::IntersectRect(&area, &clip, &painted))
+        return;
     const bool repeatX = layer.repeat == litehtml::background_repeat_repeat
         || layer.repeat == litehtml::background_repeat_repeat_x;
     const bool repeatY = layer.repeat == litehtml::background_repeat_repeat
         || layer.repeat == litehtml::background_repeat_repeat_y;
-    if (repeatX)
-        while (left > clip.left)
-            left -= width;
-    if (repeatY)
-        while (top > clip.top)
-            top -= height;
+    SIZE cell { width, height };
+    HBITMAP bitmap = image.bitmap;
+    SIZE source { image.width, image.height };
+    if (repeatX || repeatY) {
+        bitmap = TileOf(image, width, height, repeatX, repeatY, cell);
+        if (bitmap != image.bitmap)
+            source = cell;
+    }
+    // litehtml gives the image's place in the page already.
+    const long long left = repeatX ? AlignDown(area.left, layer.position_x, cell.cx) : layer.position_x;
+    const long long top = repeatY ? AlignDown(area.top, layer.position_y, cell.cy) : layer.position_y;
+    const long long right = repeatX ? area.right : left + 1;
+    const long long bottom = repeatY ? area.bottom : top + 1;
     const int saved = ::SaveDC(hDC);
-    ::IntersectClipRect(hDC, clip.left, clip.top, clip.right, clip.bottom);
-    const HGDIOBJ old = ::SelectObject(m_hImageDC, image.bitmap);
+    ::IntersectClipRect(hDC, area.left, area.top, area.right, area.bottom);
+    const HGDIOBJ old = ::SelectObject(m_hImageDC, bitmap);
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    for (int y = top; y < (repeatY ? clip.bottom : top + 1); y += height)
-        for (int x = left; x < (repeatX ? clip.right : left + 1); x += width)
-            ::AlphaBlend(hDC, x, y, width, height, m_hImageDC, 0, 0, image.width, image.height, blend);
+    for (long long y = top; y < bottom; y += cell.cy)
+        for (long long x = left; x < right; x += cell.cx)
+            ::AlphaBlend(hDC, static_cast<int>(x), static_cast<int>(y), cell.cx, cell.cy, m_hImageDC, 0, 0, source.cx,
+                source.cy, blend);
     ::SelectObject(m_hImageDC, old);
     ::RestoreDC(hDC, saved);
 }
@@ -500,7 +519,7 @@ void CGdiContainer::draw_background(litehtml::uint_ptr hdc, const std::vector<li
     for (auto layer = bg.rbegin(); layer != bg.rend(); ++layer) {
         if (layer == bg.rbegin())
             FillBox(hDC, ToRect(layer->clip_box), layer->color);
-        if (const CImage* image = FindImage(layer->image, layer->baseurl))
+        if (CImage* image = FindImage(layer->image, layer->baseurl))
             DrawImage(hDC, *image, *layer);
     }
 }

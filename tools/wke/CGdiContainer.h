@@ -4,6 +4,8 @@
 // link clicks handed on to the view.
 #pragma once
 
+#include "CGdiFontCache.h"
+
 #include <litehtml.h>
 
 #include <windows.h>
@@ -28,7 +30,8 @@ protected:
 class CGdiContainer : public litehtml::document_container {
 public:
     // construction
-    explicit CGdiContainer(IPageHost* host);
+    // fonts: the library's shared cache, which outlives the container.
+    CGdiContainer(IPageHost* host, CGdiFontCache& fonts);
     ~CGdiContainer();
     CGdiContainer(const CGdiContainer&) = delete;
     CGdiContainer& operator=(const CGdiContainer&) = delete;
@@ -96,13 +99,23 @@ private:
         int height { 0 };
         HBITMAP bitmap { nullptr };
         bool arrived { false };
+        // The image repeated into a larger bitmap, so that a small tile is blended a few times
+        // per paint, not once per cell: cells of tileCell in a bitmap of tileSize.
+        HBITMAP tile { nullptr };
+        SIZE tileCell {};
+        SIZE tileSize {};
     };
 
     const CImage* FindImage(const std::string& src, const std::string& base) const;
-    void DrawImage(HDC hDC, const CImage& image, const litehtml::background_paint& layer) const;
+    CImage* FindImage(const std::string& src, const std::string& base);
+    void DrawImage(HDC hDC, CImage& image, const litehtml::background_paint& layer);
+    // The bitmap to blend for cells of width x height: the image itself, or its repeated tile.
+    HBITMAP TileOf(CImage& image, int width, int height, bool repeatX, bool repeatY, SIZE& size);
+    static void FreeImage(CImage& image);
 
     // state
     IPageHost* m_host { nullptr };
+    CGdiFontCache& m_fonts;
     HDC m_hMeasureDC { nullptr };
     HDC m_hImageDC { nullptr };
     HDC m_hDrawDC { nullptr };  // while Draw runs
@@ -113,5 +126,4 @@ private:
     std::wstring m_baseUrl;
     std::string m_cursor;
     std::map<std::wstring, CImage> m_images;  // by absolute address
-    std::map<std::wstring, bool> m_faces;     // whether the system has a face of that name
 };

@@ -15,11 +15,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
 const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
 const long kStallSeconds = 30;          // no byte received for this long
+const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
+const long long kMaxImagePixels = 16LL * 1024 * 1024;  // decoded: 64 MB
 const size_t kMaxBody = 32u * 1024 * 1024;
 const int kWorkers = 2;
 
@@ -49,16 +52,75 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer->fetcher->IsWanted(transfer->view, transfer->request) ? 0 : 1;
 }
 
-std::wstring ModuleFolder(HMODULE module)
+unsigned BigEndian(const std::string& bytes, size_t at, int size)
 {
-    wchar_t path[MAX_PATH] {};
-    const DWORD n = ::GetModuleFileNameW(module, path, MAX_PATH);
-    std::wstring folder(path, n < MAX_PATH ? n : 0);
-    const size_t slash = folder.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+    unsigned value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+unsigned LittleEndian(const std::string& bytes, size_t at, int size)
+{
+    unsigned value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The frame size of a JPEG: its first start-of-frame segment.
+bool JpegSize(const std::string& bytes, int& width, int& height)
+{
+    size_t at = 2;
+    while (at + 9 < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF)
+            return false;
+        const unsigned marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            height = static_cast<int>(BigEndian(bytes, at + 5, 2));
+            width = static_cast<int>(BigEndian(bytes, at + 7, 2));
+            return true;
+        }
+        at += 2 + BigEndian(bytes, at + 2, 2);
+    }
+    return false;
 }
 
 } // namespace
+
+bool CWkeFetcher::ImageSize(const std::string& bytes, int& width, int& height)
+{
+    width = height = 0;
+    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
+        width = static_cast<int>(std::min<unsigned>(BigEndian(bytes, 16, 4), INT_MAX));
+        height = static_cast<int>(std::min<unsigned>(BigEndian(bytes, 20, 4), INT_MAX));
+        return true;
+    }
+    if (bytes.size() >= 10 && (bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0)) {
+        width = static_cast<int>(LittleEndian(bytes, 6, 2));
+        height = static_cast<int>(LittleEndian(bytes, 8, 2));
+        return true;
+    }
+    if (bytes.size() >= 26 && bytes.compare(0, 2, "BM") == 0) {
+        const int w = static_cast<int>(LittleEndian(bytes, 18, 4));
+        const int h = static_cast<int>(LittleEndian(bytes, 22, 4));
+        width = w == INT_MIN ? INT_MAX : std::abs(w);
+        height = h == INT_MIN ? INT_MAX : std::abs(h);
+        return true;
+    }
+    if (bytes.size() >= 4 && bytes.compare(0, 2, "\xFF\xD8") == 0)
+        return JpegSize(bytes, width, height);
+    return false;
+}
 
 std::string CWkeFetcher::PageUtf8(const std::string& bytes, const std::string& contentType)
 {
@@ -125,6 +187,9 @@ void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& ur
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_firstWanted.find(view);
+        if (found != m_firstWanted.end() && request < found->second)
+            return;
         m_jobs.push_back({ view, request, url, image });
     }
     m_wake.notify_one();
@@ -133,7 +198,21 @@ void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& ur
 void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_firstWanted[view] = request;
+    unsigned& first = m_firstWanted[view];
+    first = std::max(first, request);
+    m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) {
+        return job.view == view && job.request < first;
+    }), m_jobs.end());
+}
+
+// A view runs one fetch at a time, so that one page's slow answers never hold both workers that
+// every view shares.
+std::deque<CWkeFetcher::CJob>::iterator CWkeFetcher::NextJob()
+{
+    for (auto job = m_jobs.begin(); job != m_jobs.end(); ++job)
+        if (m_running.find(job->view) == m_running.end())
+            return job;
+    return m_jobs.end();
 }
 
 bool CWkeFetcher::IsWanted(uintptr_t view, unsigned request)
@@ -151,20 +230,39 @@ void CWkeFetcher::Run()
         CJob job;
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            m_wake.wait(guard, [this] { return m_bStopping || !m_jobs.empty(); });
+            m_wake.wait(guard, [this] { return m_bStopping || NextJob() != m_jobs.end(); });
             if (m_bStopping)
                 return;
-            job = m_jobs.front();
-            m_jobs.pop_front();
+            const auto next = NextJob();
+            job = *next;
+            m_jobs.erase(next);
+            ++m_running[job.view];
         }
-        if (!IsWanted(job.view, job.request))
-            continue;
-        std::unique_ptr<CFetchResult> result(new CFetchResult);
-        result->view = job.view;
-        result->request = job.request;
-        result->image = job.image;
-        result->url = job.url;
-        result->finalUrl = job.url;
+        try {
+            RunJob(job);
+        } catch (...) {
+            // Not even the failure could be reported: the answer is dropped, the worker goes on.
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (--m_running[job.view] == 0)
+                m_running.erase(job.view);
+        }
+        m_wake.notify_all();  // the view's next fetch may run now
+    }
+}
+
+void CWkeFetcher::RunJob(const CJob& job)
+{
+    if (!IsWanted(job.view, job.request))
+        return;
+    std::unique_ptr<CFetchResult> result(new CFetchResult);
+    result->view = job.view;
+    result->request = job.request;
+    result->image = job.image;
+    result->url = job.url;
+    result->finalUrl = job.url;
+    try {
         const bool web = job.url.compare(0, 7, L"http://") == 0 || job.url.compare(0, 8, L"https://") == 0;
         if (web)
             Transfer(job, *result);
@@ -172,11 +270,18 @@ void CWkeFetcher::Run()
             ReadFile(job, *result);
         if (job.image && result->error.empty())
             Decode(*result);
-        if (!IsWanted(job.view, job.request))
-            continue;
-        if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(result.get())))
-            result.release();
+    } catch (const std::bad_alloc&) {
+        // The answer did not fit in memory: its view is told so and the worker goes on.
+        std::string().swap(result->body);
+        std::vector<uint32_t>().swap(result->pixels);
+        result->width = result->height = 0;
+        result->redirect.clear();
+        result->error = L"\x8A18\x61B6\x9AD4\x4E0D\x8DB3";  // out of memory
     }
+    if (!IsWanted(job.view, job.request))
+        return;
+    if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(result.get())))
+        result.release();
 }
 
 void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
@@ -194,13 +299,15 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundle.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A page's redirect goes back to its view, which asks its host before every hop.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, job.image ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kDeadlineMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (Windows) wke");
@@ -217,6 +324,12 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         result.contentType = type;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    char* location = nullptr;
+    if (!job.image && code == CURLE_OK && result.status >= 300 && result.status < 400
+        && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
+        result.redirect = FromUtf8(location);
+        result.body.clear();
+    }
     // The reason a person reads first, then the network library's own words.
     const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
     if (transfer.tooLarge)
@@ -262,6 +375,14 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
 
 void CWkeFetcher::Decode(CFetchResult& result)
 {
+    // The size is read before anything is decoded: a small file may ask for billions of pixels.
+    int width = 0, height = 0;
+    if (!ImageSize(result.body, width, height) || width <= 0 || height <= 0
+        || static_cast<long long>(width) * height > kMaxImagePixels) {
+        result.error = L"the image is too large or of an unknown kind";
+        result.body.clear();
+        return;
+    }
     IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(result.body.data()),
         static_cast<UINT>(result.body.size()));
     if (!stream) {

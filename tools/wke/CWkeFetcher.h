@@ -21,6 +21,7 @@ struct CFetchResult {
     bool image { false };
     std::wstring url;       // as asked
     std::wstring finalUrl;  // after redirects
+    std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
     std::string body;
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
@@ -39,11 +40,16 @@ public:
     CWkeFetcher& operator=(const CWkeFetcher&) = delete;
 
     // operations
-    // url: http(s) address or a local path (file:/// addresses are handed over as paths).
+    // url: http(s) address or a local path (file:/// addresses are handed over as paths). A page's
+    // redirect comes back as the answer (CFetchResult::redirect); an image's is followed.
     void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image);
-    // Drops every fetch of the view older than request (all of them with UINT_MAX); a running
-    // transfer stops at its next progress check.
+    // Drops every fetch of the view older than request (all of them with UINT_MAX, for good: a
+    // later call with a lower request keeps the higher threshold); a running transfer stops at
+    // its next progress check.
     void Cancel(uintptr_t view, unsigned request);
+    // The size of a PNG, JPEG, GIF or BMP from its header, without decoding it; false for any
+    // other data.
+    static bool ImageSize(const std::string& bytes, int& width, int& height);
     bool IsWanted(uintptr_t view, unsigned request);
 
     // The bytes of a page as UTF-8: the charset of the answer's Content-Type, else the one the
@@ -58,6 +64,9 @@ private:
         bool image;
     };
     void Run();
+    // The first job of a view that has no fetch running, else the end (under the lock).
+    std::deque<CJob>::iterator NextJob();
+    void RunJob(const CJob& job);
     void Transfer(const CJob& job, CFetchResult& result);
     void ReadFile(const CJob& job, CFetchResult& result);
     static void Decode(CFetchResult& result);
@@ -70,6 +79,7 @@ private:
     std::condition_variable m_wake;
     std::deque<CJob> m_jobs;
     std::map<uintptr_t, unsigned> m_firstWanted;  // per view: requests below are dropped
+    std::map<uintptr_t, int> m_running;           // per view: transfers the workers run
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;
 };

@@ -3,8 +3,10 @@
 
 #include "CWkeLibrary.h"
 
+#include "CGdiFontCache.h"
 #include "CWkeFetcher.h"
 #include "CWkeView.h"
+#include "WkeText.h"
 
 #include <curl/curl.h>
 #include <objidl.h>
@@ -13,7 +15,7 @@
 namespace {
 
 const UINT kFetched = WM_APP + 1;
-const UINT kFreeRetired = WM_APP + 2;
+const UINT kLayOut = WM_APP + 2;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
 
 HMODULE SelfModule()
@@ -33,11 +35,27 @@ CWkeLibrary& CWkeLibrary::Instance()
 }
 
 // Reached only when the program ends without finalising the library: its worker threads have
-// ended with the process already, and joining them while the loader holds its lock could hang.
+// ended with the process already, perhaps holding the fetcher's lock, and joining them while the
+// loader holds its own lock could hang. The fetcher and every view, which would take that lock,
+// are left to the end of the process.
 CWkeLibrary::~CWkeLibrary()
 {
-    if (m_bInitialised)
-        (void)m_fetcher.release();
+    if (!m_bInitialised)
+        return;
+    (void)m_fetcher.release();
+    (void)m_fonts.release();
+    for (std::unique_ptr<CWkeView>& view : m_retired)
+        (void)view.release();
+    m_views.clear();
+}
+
+void CWkeLibrary::LeaveCall()
+{
+    if (--m_nCallDepth > 0 || m_retired.empty())
+        return;
+    // Freeing a view may not call back, but keep the list whole while it runs.
+    std::vector<std::unique_ptr<CWkeView>> retired;
+    retired.swap(m_retired);
 }
 
 CWkeView* CWkeLibrary::Find(void* handle) const
@@ -66,30 +84,30 @@ bool CWkeLibrary::Initialise()
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         return false;
     }
-    wchar_t path[MAX_PATH] {};
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    m_programFolder.assign(path, n < MAX_PATH ? n : 0);
-    const size_t slash = m_programFolder.rfind(L'\\');
-    m_programFolder = slash == std::wstring::npos ? std::wstring() : m_programFolder.substr(0, slash + 1);
+    m_programFolder = ModuleFolder(nullptr);
     m_fetcher.reset(new CWkeFetcher(m_hWnd, kFetched));
+    m_fonts.reset(new CGdiFontCache);
     m_bInitialised = true;
     return true;
 }
 
+// Finalising from inside a callback would free the view that raised it: refused.
 void CWkeLibrary::Finalise()
 {
-    if (!m_bInitialised)
+    if (!m_bInitialised || m_nCallDepth > 1)
         return;
     m_bInitialised = false;
     for (CWkeView* view : m_views)
         delete view;
     m_views.clear();
     m_retired.clear();
+    m_fonts.reset();
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
     MSG message;
     while (::PeekMessageW(&message, m_hWnd, kFetched, kFetched, PM_REMOVE))
         delete reinterpret_cast<CFetchResult*>(message.lParam);
+    m_bLayOutPosted = false;
     ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     ::UnregisterClassW(kWindowClass, SelfModule());
@@ -102,36 +120,62 @@ CWkeView* CWkeLibrary::CreateView()
 {
     if (!Initialise())
         return nullptr;
-    CWkeView* view = new CWkeView(*m_fetcher, m_programFolder, ++m_nLastViewId);
+    CWkeView* view = new CWkeView(*m_fetcher, *m_fonts, m_programFolder, ++m_nLastViewId);
     m_views.insert(view);
     return view;
 }
 
 // A view may be destroyed from inside one of its own callbacks (a parent that closes on the
-// loading-finished event): its handle is dead at once and it raises nothing more, but the
-// object is freed only from the message loop, after the call that raised the callback is over.
+// loading-finished event): its handle is dead at once and it raises and fetches nothing more,
+// but the object is freed only when the outermost call of the library has returned.
 void CWkeLibrary::DestroyView(CWkeView* view)
 {
     if (!m_views.erase(view))
         return;
     view->Retire();
     m_retired.emplace_back(view);
-    ::PostMessageW(m_hWnd, kFreeRetired, 0, 0);
 }
 
+// No exception may leave through the system's frames: a view that fails while it takes its
+// fetch drops its page.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kFreeRetired) {
-        Instance().m_retired.clear();
-        return 0;
-    }
-    if (message != kFetched)
+    if (message != kFetched && message != kLayOut)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    std::unique_ptr<CFetchResult> result(reinterpret_cast<CFetchResult*>(lParam));
-    for (CWkeView* view : Instance().m_views)
-        if (view->Id() == result->view) {
-            view->OnFetched(std::move(result));
-            break;
-        }
+    const CCall call;
+    try {
+        if (message == kFetched)
+            Instance().OnFetched(lParam);
+        else
+            Instance().OnLayOut();
+    } catch (...) {
+        ::OutputDebugStringW(L"wke: a fetch could not be taken\n");
+    }
     return 0;
+}
+
+void CWkeLibrary::RequestLayOut()
+{
+    if (!m_bLayOutPosted && m_hWnd)
+        m_bLayOutPosted = ::PostMessageW(m_hWnd, kLayOut, 0, 0) != FALSE;
+}
+
+void CWkeLibrary::OnLayOut()
+{
+    m_bLayOutPosted = false;
+    // A copy: a callback of one view may create or destroy another.
+    const std::vector<CWkeView*> views(m_views.begin(), m_views.end());
+    for (CWkeView* view : views)
+        if (m_views.count(view))
+            view->Guard([&] { view->LayOutPending(); });
+}
+
+void CWkeLibrary::OnFetched(LPARAM lParam)
+{
+    std::unique_ptr<CFetchResult> result(reinterpret_cast<CFetchResult*>(lParam));
+    for (CWkeView* view : m_views)
+        if (view->Id() == result->view) {
+            view->Guard([&] { view->OnFetched(std::move(result)); });
+            return;
+        }
 }

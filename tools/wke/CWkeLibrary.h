@@ -11,11 +11,23 @@
 #include <string>
 #include <vector>
 
+class CGdiFontCache;
 class CWkeFetcher;
 class CWkeView;
 
 class CWkeLibrary {
 public:
+    // One call of the library from outside (an exported function, or a message of its window):
+    // views destroyed during it are freed when the outermost call returns, never sooner, even
+    // when a callback runs a modal message loop inside it.
+    class CCall {
+    public:
+        CCall() { ++Instance().m_nCallDepth; }
+        ~CCall() { Instance().LeaveCall(); }
+        CCall(const CCall&) = delete;
+        CCall& operator=(const CCall&) = delete;
+    };
+
     // construction
     static CWkeLibrary& Instance();
 
@@ -29,11 +41,16 @@ public:
     void Finalise();
     CWkeView* CreateView();
     void DestroyView(CWkeView* view);
+    // Views lay out the images that arrived once the fetches queued now are all taken.
+    void RequestLayOut();
 
 private:
     CWkeLibrary() = default;
     ~CWkeLibrary();
+    void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnFetched(LPARAM lParam);
+    void OnLayOut();
 
     // state
     bool m_bInitialised { false };
@@ -41,7 +58,10 @@ private:
     HWND m_hWnd { nullptr };
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;
+    std::unique_ptr<CGdiFontCache> m_fonts;  // every view's
     std::set<CWkeView*> m_views;
     uintptr_t m_nLastViewId { 0 };
+    int m_nCallDepth { 0 };
+    bool m_bLayOutPosted { false };
     std::vector<std::unique_ptr<CWkeView>> m_retired;  // destroyed, freed once no call of theirs runs
 };

@@ -1,6 +1,8 @@
 #include "CWkeView.h"
 
+#include "CPageBounds.h"
 #include "CWkeFetcher.h"
+#include "CWkeLibrary.h"
 #include "WkeText.h"
 
 #include <algorithm>
@@ -32,21 +34,7 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
     return text.size() >= n && _wcsnicmp(text.c_str(), prefix, n) == 0;
 }
 
-std::wstring PercentDecode(const std::wstring& text)
-{
-    std::string bytes;
-    bool encoded = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'%' && i + 2 < text.size() && std::iswxdigit(text[i + 1]) && std::iswxdigit(text[i + 2])) {
-            bytes += static_cast<char>(std::wcstoul(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-            encoded = true;
-        } else {
-            bytes += ToUtf8(std::wstring(1, text[i]));
-        }
-    }
-    return encoded ? FromUtf8(bytes) : text;
-}
+
 
 // Removes "." and ".." segments of an address's path.
 std::wstring NormalisePath(const std::wstring& url)
@@ -91,8 +79,9 @@ std::wstring NormalisePath(const std::wstring& url)
 
 } // namespace
 
-CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
-    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_container(new CGdiContainer(this))
+CWkeView::CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstring& programFolder, uintptr_t id)
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_policy(programFolder),
+      m_container(new CGdiContainer(this, fonts))
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -113,6 +102,7 @@ CWkeView::~CWkeView()
 
 void CWkeView::Retire()
 {
+    m_bRetired = true;
     m_fetcher.Cancel(Id(), UINT_MAX);
     m_title = {};
     m_urlChanged = {};
@@ -123,38 +113,62 @@ void CWkeView::Retire()
     m_loadingFinish = {};
 }
 
+void CWkeView::Fault()
+{
+    ::OutputDebugStringW(L"wke: the page could not be shown\n");
+    const std::wstring url = m_bLoadingPage && !m_pendingUrl.empty() ? m_pendingUrl : m_url;
+    const bool loading = m_bLoadingPage;
+    ++m_nRequest;
+    m_fetcher.Cancel(Id(), m_nRequest);
+    m_inputs.clear();
+    m_document.reset();
+    m_imageFetches.clear();
+    m_requestedImages.clear();
+    m_bCollectingImages = false;
+    m_nPendingImages = 0;
+    m_nPageHeight = 0;
+    m_nScroll = 0;
+    m_nFocusInput = -1;
+    if (m_bRetired)
+        return;
+    try {
+        m_bLoadingPage = true;
+        m_pendingHistory = EHistory::Keep;
+        ShowError(url, L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A");  // the page cannot be shown
+    } catch (...) {
+        // Not even the error page: the view stays empty.
+        m_inputs.clear();
+        m_document.reset();
+        m_bLoadingPage = false;
+        if (m_pBits)
+            std::fill(m_pBits, m_pBits + static_cast<size_t>(m_nWidth) * m_nHeight, 0xFFFFFFFFu);
+        m_bDirty = true;
+        if (loading && m_loadingFinish.callback) {
+            static const std::wstring reason = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";
+            m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_url), WKE_LOADING_FAILED, String(reason));
+        }
+    }
+}
+
+void CWkeView::ShowError(const std::wstring& url, const std::wstring& reason)
+{
+    const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
+        L"<p>" + EscapeHtml(url) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(reason) + L"</p></body></html>";
+    Commit(url, ToUtf8(page), true, reason);
+}
+
 // ---- addresses ----
 
-bool CWkeView::ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const
+// pageUrl: the page that asks (a link, an image), empty for the host's own requests.
+bool CWkeView::ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
+    std::wstring& path) const
 {
-    path.clear();
-    if (StartsWithNoCase(input, L"http://") || StartsWithNoCase(input, L"https://")) {
+    if (!m_policy.AllowsFrom(pageUrl, input, &path))
+        return false;
+    if (path.empty()) {
         url = input;
         return true;
     }
-    std::wstring local;
-    if (StartsWithNoCase(input, L"file://")) {
-        local = PercentDecode(input.substr(7));
-        const size_t mark = local.find_first_of(L"?#");
-        if (mark != std::wstring::npos)
-            local.erase(mark);
-        if (local.size() >= 3 && local[0] == L'/' && local[2] == L':')
-            local.erase(0, 1);  // file:///C:/...
-    } else if (input.size() >= 3 && input[1] == L':' && (input[2] == L'\\' || input[2] == L'/')) {
-        local = input;
-    } else {
-        return false;
-    }
-    std::replace(local.begin(), local.end(), L'/', L'\\');
-    wchar_t full[MAX_PATH * 2] {};
-    const DWORD n = ::GetFullPathNameW(local.c_str(), MAX_PATH * 2, full, nullptr);
-    if (n == 0 || n >= MAX_PATH * 2)
-        return false;
-    path = full;
-    // Only the program's own files are pages of this view.
-    if (m_programFolder.empty() || path.size() <= m_programFolder.size()
-        || _wcsnicmp(path.c_str(), m_programFolder.c_str(), m_programFolder.size()) != 0)
-        return false;
     std::wstring slashed = path;
     std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
     url = L"file:///" + slashed;
@@ -197,7 +211,11 @@ std::wstring CWkeView::ResolveUrl(const std::wstring& href, const std::wstring& 
 
 void CWkeView::Refused(const std::wstring& url)
 {
-    const std::wstring message = L"wke: navigation refused (only http, https and the program's own files): " + url;
+    Warn(L"wke: navigation refused (only http, https and the program's own files): " + url);
+}
+
+void CWkeView::Warn(const std::wstring& message)
+{
     ::OutputDebugStringW((message + L"\n").c_str());
     static const std::wstring source = L"wke";
     if (m_console.callback)
@@ -224,25 +242,60 @@ void CWkeView::LoadFile(const std::wstring& path)
 void CWkeView::Navigate(const std::wstring& input, wkeNavigationType type, EHistory history, int target)
 {
     std::wstring url, path;
-    if (!ResolveAddress(input, url, path)) {
+    if (!ResolveAddress(input, type == WKE_NAVIGATION_TYPE_LINKCLICK ? m_url : std::wstring(), url, path)) {
         Refused(input);
         return;
     }
     if (m_navigation.callback && !m_navigation.callback(Handle(), m_navigation.param, type, String(url)))
         return;
     Stop();
+    if (m_bRetired)
+        return;
     ++m_nRequest;
     m_fetcher.Cancel(Id(), m_nRequest);
     m_bLoadingPage = true;
+    m_nRedirects = 0;
     m_pendingUrl = url;
     m_pendingHistory = history;
     m_nPendingTarget = target;
     m_fetcher.Fetch(Id(), m_nRequest, path.empty() ? url : path, false);
 }
 
+// Every hop of a redirect is a navigation of its own that the host may refuse; a page from the
+// network is never sent to a local file.
+void CWkeView::FollowRedirect(const std::wstring& location)
+{
+    const int kMaxRedirects = 8;
+    const std::wstring url = ResolveUrl(location, m_pendingUrl);
+    if (++m_nRedirects > kMaxRedirects) {
+        ShowError(m_pendingUrl, L"\x91CD\x65B0\x5C0E\x5411\x904E\x591A");  // too many redirects
+        return;
+    }
+    std::wstring address, path;
+    if (!ResolveAddress(url, m_pendingUrl, address, path)) {
+        Refused(url);
+        if (!m_bRetired)
+            ShowError(m_pendingUrl, L"\x7DB2\x9801\x5C0E\x5411\x88AB\x62D2\x7D55");  // the redirect was refused
+        return;
+    }
+    if (m_navigation.callback
+        && !m_navigation.callback(Handle(), m_navigation.param, WKE_NAVIGATION_TYPE_OTHER, String(url))) {
+        Stop();
+        return;
+    }
+    if (m_bRetired || !m_bLoadingPage)
+        return;
+    ++m_nRequest;
+    m_fetcher.Cancel(Id(), m_nRequest);
+    m_pendingUrl = url;
+    m_fetcher.Fetch(Id(), m_nRequest, url, false);
+}
+
 void CWkeView::LoadHtml(const std::wstring& html)
 {
     Stop();
+    if (m_bRetired)
+        return;
     ++m_nRequest;
     m_fetcher.Cancel(Id(), m_nRequest);
     // HTML text is shown at once, like a page that arrived.
@@ -259,12 +312,15 @@ void CWkeView::NavigateEntry(int index, wkeNavigationType type, EHistory history
 {
     if (index < 0 || index >= static_cast<int>(m_history.size()))
         return;
-    const CHistoryEntry& entry = m_history[index];
+    // A copy: the callbacks below may load another page, which changes the history.
+    const CHistoryEntry entry = m_history[index];
     if (!entry.url.empty()) {
         Navigate(entry.url, type, history, index);
         return;
     }
     Stop();
+    if (m_bRetired || index >= static_cast<int>(m_history.size()))
+        return;
     ++m_nRequest;
     m_fetcher.Cancel(Id(), m_nRequest);
     m_nHistory = index;
@@ -319,11 +375,15 @@ bool CWkeView::Stop()
 
 void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
 {
-    if (result->request != m_nRequest)
+    if (m_bRetired || result->request != m_nRequest)
         return;
     if (!result->image) {
         if (!m_bLoadingPage)
             return;
+        if (!result->redirect.empty()) {
+            FollowRedirect(result->redirect);
+            return;
+        }
         if (result->error.empty()) {
             std::wstring url = m_pendingUrl;
             if (result->finalUrl != result->url)
@@ -340,10 +400,7 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
                 page = CWkeFetcher::PageUtf8(result->body, type);
             Commit(url, page, false, std::wstring());
         } else {
-            const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
-                L"<p>" + EscapeHtml(m_pendingUrl) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(result->error)
-                + L"</p></body></html>";
-            Commit(m_pendingUrl, ToUtf8(page), true, result->error);
+            ShowError(m_pendingUrl, result->error);
         }
         return;
     }
@@ -355,10 +412,16 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
     m_container->SetImage(fetched->second, decoded ? result->width : 0, decoded ? result->height : 0,
         decoded ? result->pixels.data() : nullptr);
     m_imageFetches.erase(fetched);
-    LayOut();
-    Repaint({ 0, 0, m_nWidth, m_nHeight });
-    if (m_nPendingImages > 0 && --m_nPendingImages == 0)
-        Finish(WKE_LOADING_SUCCEEDED, std::wstring());
+    // Images that arrive together are laid out once, when the library's queue is through them.
+    if (!m_bLayOutPending) {
+        m_bLayOutPending = true;
+        CWkeLibrary::Instance().RequestLayOut();
+    }
+    if (m_nPendingImages > 0 && --m_nPendingImages == 0) {
+        LayOutPending();
+        if (!m_bRetired)
+            Finish(WKE_LOADING_SUCCEEDED, std::wstring());
+    }
 }
 
 void CWkeView::Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason)
@@ -373,9 +436,12 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     m_url = url;
     if (m_urlChanged.callback)
         m_urlChanged.callback(Handle(), m_urlChanged.param, String(m_url));
+    if (m_bRetired)
+        return;
 
     m_inputs.clear();
     m_document.reset();
+    m_bLayOutPending = false;
     m_container->BeginPage();
     m_container->ForgetImages();
     m_imageFetches.clear();
@@ -383,7 +449,12 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     // The images a page asks for while it is read are fetched once the page stands.
     m_bCollectingImages = true;
     m_requestedImages.clear();
-    m_document = litehtml::document::createFromString(html.c_str(), m_container.get(), CGdiContainer::MasterCss());
+    const CPageBounds bounds(html);
+    if (bounds.Changed())
+        Warn(L"wke: the page is larger or deeper than can be shown; it was cut: " + url);
+    if (m_bRetired)
+        return;
+    m_document = litehtml::document::createFromString(bounds.Page().c_str(), m_container.get(), CGdiContainer::MasterCss());
     m_bCollectingImages = false;
     CollectInputs();
     m_nScroll = 0;
@@ -392,10 +463,16 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     m_pageTitle = m_container->Caption().empty() ? m_url : m_container->Caption();
     if (m_title.callback)
         m_title.callback(Handle(), m_title.param, String(m_pageTitle));
+    if (m_bRetired)
+        return;
     LayOut();
     Repaint({ 0, 0, m_nWidth, m_nHeight });
+    if (m_bRetired)
+        return;
     if (m_documentReady.callback)
         m_documentReady.callback(Handle(), m_documentReady.param, String(m_url));
+    if (m_bRetired)
+        return;
 
     // The load finishes when the last of the page's images has come.
     m_nPendingImages = 0;
@@ -418,8 +495,10 @@ void CWkeView::RequestImage(const std::wstring& url)
 
 void CWkeView::FetchImage(const std::wstring& url)
 {
+    if (m_bRetired)
+        return;
     std::wstring address, path;
-    if (!ResolveAddress(url, address, path)) {
+    if (!ResolveAddress(url, m_url, address, path)) {
         m_container->SetImage(url, 0, 0, nullptr);
         return;
     }
@@ -470,6 +549,15 @@ void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
 }
 
 // ---- picture ----
+
+void CWkeView::LayOutPending()
+{
+    if (!m_bLayOutPending)
+        return;
+    m_bLayOutPending = false;
+    LayOut();
+    Repaint({ 0, 0, m_nWidth, m_nHeight });
+}
 
 void CWkeView::LayOut()
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CGdiContainer.h"
+#include "CNavigationPolicy.h"
 #include "wke.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ class CWkeView final : private IPageHost {
 public:
     // construction
     // id: the view's number for its fetches, never used twice in a process.
-    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id);
+    // fonts: the library's, which outlives the view.
+    CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstring& programFolder, uintptr_t id);
     ~CWkeView();
     CWkeView(const CWkeView&) = delete;
     CWkeView& operator=(const CWkeView&) = delete;
@@ -27,7 +29,6 @@ public:
     uintptr_t Id() const { return m_nId; }
 
     // attributes
-    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
     void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
     bool IsDirty() const { return m_bDirty; }
     void SetDirty(bool dirty) { m_bDirty = dirty; }
@@ -62,6 +63,21 @@ public:
     void SetFocus(bool focused);
     // The view's handle is gone: it raises no more events and fetches nothing more.
     void Retire();
+    bool IsRetired() const { return m_bRetired; }
+    // Runs a call of the view; a failure inside (litehtml out of memory) ends in the error page
+    // instead of leaving through the caller's frames.
+    template <typename F> void Guard(F&& body)
+    {
+        try {
+            body();
+        } catch (...) {
+            Fault();
+        }
+    }
+    // Lays out and repaints the page once for the images that arrived since the last time.
+    void LayOutPending();
+    // A page that could not be laid out or drawn: the error page replaces it, or nothing at all.
+    void Fault();
     // A fetch of this view has finished (on the thread of the message window).
     void OnFetched(std::unique_ptr<CFetchResult> result);
     // Texts that must outlive a callback.
@@ -92,14 +108,18 @@ private:
 
     void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
     void NavigateEntry(int index, wkeNavigationType type, EHistory history);
-    bool ResolveAddress(const std::wstring& input, std::wstring& url, std::wstring& path) const;
+    bool ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
+        std::wstring& path) const;
     void Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason);
+    void ShowError(const std::wstring& url, const std::wstring& reason);
+    void FollowRedirect(const std::wstring& location);
     void FetchImage(const std::wstring& url);
     void CollectInputs();
     RECT InputBox(int input) const;
     void DrawInputs(const RECT& clip);
     void Finish(wkeLoadingResult result, const std::wstring& reason);
     void Refused(const std::wstring& url);
+    void Warn(const std::wstring& message);
     void LayOut();
     void Repaint(const RECT& area);
     void Scroll(int delta);
@@ -109,9 +129,10 @@ private:
     CWkeFetcher& m_fetcher;
     const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
-    bool m_bTransparent { false };
+    CNavigationPolicy m_policy;
     bool m_bDirty { false };
     bool m_bFocused { false };
+    bool m_bRetired { false };
     HWND m_hHostWnd { nullptr };
     CSubscription<wkeTitleChangedCallback> m_title;
     CSubscription<wkeURLChangedCallback> m_urlChanged;
@@ -139,6 +160,8 @@ private:
     // loading
     unsigned m_nRequest { 0 };
     bool m_bLoadingPage { false };
+    int m_nRedirects { 0 };
+    bool m_bLayOutPending { false };
     int m_nPendingImages { 0 };
     std::wstring m_pendingUrl;
     EHistory m_pendingHistory { EHistory::Push };
@@ -153,5 +176,4 @@ private:
     HBITMAP m_hBitmap { nullptr };
     HGDIOBJ m_hOldBitmap { nullptr };
     uint32_t* m_pBits { nullptr };
-    std::wstring m_empty;
 };

@@ -7,9 +7,39 @@
 
 namespace {
 
-CWkeView* ViewOf(wkeWebView view)
+// Every exported function runs as one call of the library, and no exception leaves it into the
+// caller's frames (C or Win32): a failure of the library itself answers the failure value.
+template <typename R, typename F> R LibraryCall(R failed, F&& body)
 {
-    return CWkeLibrary::Instance().Find(view);
+    const CWkeLibrary::CCall call;
+    try {
+        return body();
+    } catch (...) {
+        ::OutputDebugStringW(L"wke: a call of the library failed\n");
+        return failed;
+    }
+}
+
+// A call on one view: an unknown or destroyed handle answers the failure value; a failure inside
+// the view's work ends in its error page.
+template <typename R, typename F> R ViewCall(wkeWebView handle, R failed, F&& body)
+{
+    return LibraryCall(failed, [&]() -> R {
+        CWkeView* view = CWkeLibrary::Instance().Find(handle);
+        if (!view)
+            return failed;
+        R result = failed;
+        view->Guard([&] { result = body(*view); });
+        return result;
+    });
+}
+
+template <typename F> void ViewCall(wkeWebView handle, F&& body)
+{
+    ViewCall(handle, false, [&](CWkeView& view) {
+        body(view);
+        return true;
+    });
 }
 
 } // namespace
@@ -18,7 +48,7 @@ extern "C" {
 
 void WKE_CALL wkeInitialize(void)
 {
-    CWkeLibrary::Instance().Initialise();
+    LibraryCall(false, [] { return CWkeLibrary::Instance().Initialise(); });
 }
 
 void WKE_CALL wkeConfigure(const wkeSettings* /*settings*/)
@@ -28,7 +58,10 @@ void WKE_CALL wkeConfigure(const wkeSettings* /*settings*/)
 
 void WKE_CALL wkeFinalize(void)
 {
-    CWkeLibrary::Instance().Finalise();
+    LibraryCall(false, [] {
+        CWkeLibrary::Instance().Finalise();
+        return true;
+    });
 }
 
 const wchar_t* WKE_CALL wkeGetStringW(wkeString string)
@@ -38,154 +71,136 @@ const wchar_t* WKE_CALL wkeGetStringW(wkeString string)
 
 wkeWebView WKE_CALL wkeCreateWebView(void)
 {
-    CWkeView* view = CWkeLibrary::Instance().CreateView();
-    return view ? view->Handle() : nullptr;
+    return LibraryCall(wkeWebView(), [] {
+        CWkeView* view = CWkeLibrary::Instance().CreateView();
+        return view ? view->Handle() : nullptr;
+    });
 }
 
 void WKE_CALL wkeDestroyWebView(wkeWebView view)
 {
-    if (CWkeView* own = ViewOf(view))
-        CWkeLibrary::Instance().DestroyView(own);
+    LibraryCall(false, [&] {
+        if (CWkeView* own = CWkeLibrary::Instance().Find(view))
+            CWkeLibrary::Instance().DestroyView(own);
+        return true;
+    });
 }
 
-void WKE_CALL wkeSetTransparent(wkeWebView view, bool transparent)
+// Accepted and kept to nothing: the picture is always opaque (the control copies it as it is).
+void WKE_CALL wkeSetTransparent(wkeWebView /*view*/, bool /*transparent*/)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->SetTransparent(transparent);
 }
 
 void WKE_CALL wkeSetHostWindow(wkeWebView view, HWND window)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->SetHostWindow(window);
+    ViewCall(view, [&](CWkeView& own) { own.SetHostWindow(window); });
 }
 
 void WKE_CALL wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnTitleChanged(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnTitleChanged(callback, param); });
 }
 
 void WKE_CALL wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnURLChanged(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnURLChanged(callback, param); });
 }
 
 void WKE_CALL wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnNavigation(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnNavigation(callback, param); });
 }
 
 void WKE_CALL wkeOnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnPaintUpdated(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnPaintUpdated(callback, param); });
 }
 
 void WKE_CALL wkeOnConsoleMessage(wkeWebView view, wkeConsoleMessageCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnConsoleMessage(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnConsoleMessage(callback, param); });
 }
 
 void WKE_CALL wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnDocumentReady(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnDocumentReady(callback, param); });
 }
 
 void WKE_CALL wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->OnLoadingFinish(callback, param);
+    ViewCall(view, [&](CWkeView& own) { own.OnLoadingFinish(callback, param); });
 }
 
 void WKE_CALL wkeLoadURLW(wkeWebView view, const wchar_t* url)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->LoadUrl(url ? url : L"");
+    ViewCall(view, [&](CWkeView& own) { own.LoadUrl(url ? url : L""); });
 }
 
 void WKE_CALL wkeLoadHTMLW(wkeWebView view, const wchar_t* html)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->LoadHtml(html ? html : L"");
+    ViewCall(view, [&](CWkeView& own) { own.LoadHtml(html ? html : L""); });
 }
 
 void WKE_CALL wkeLoadFileW(wkeWebView view, const wchar_t* fileName)
 {
     if (!fileName)
         return;
-    if (CWkeView* own = ViewOf(view))
-        own->LoadFile(fileName);
+    ViewCall(view, [&](CWkeView& own) { own.LoadFile(fileName); });
 }
 
 bool WKE_CALL wkeStopLoading(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->Stop();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.Stop(); });
 }
 
 bool WKE_CALL wkeReload(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->Reload();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.Reload(); });
 }
 
 bool WKE_CALL wkeCanGoBack(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->CanGoBack();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.CanGoBack(); });
 }
 
 bool WKE_CALL wkeGoBack(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->GoBack();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.GoBack(); });
 }
 
 bool WKE_CALL wkeCanGoForward(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->CanGoForward();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.CanGoForward(); });
 }
 
 bool WKE_CALL wkeGoForward(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->GoForward();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.GoForward(); });
 }
 
 void WKE_CALL wkeResize(wkeWebView view, int width, int height)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->Resize(width, height);
+    ViewCall(view, [&](CWkeView& own) { own.Resize(width, height); });
 }
 
 void WKE_CALL wkeSetDirty(wkeWebView view, bool dirty)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->SetDirty(dirty);
+    ViewCall(view, [&](CWkeView& own) { own.SetDirty(dirty); });
 }
 
 bool WKE_CALL wkeIsDirty(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->IsDirty();
+    return ViewCall(view, false, [&](CWkeView& own) { return own.IsDirty(); });
 }
 
 void WKE_CALL wkePaint2(wkeWebView view, void* bits, int pitch)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->Paint(bits, pitch);
+    ViewCall(view, [&](CWkeView& own) { own.Paint(bits, pitch); });
 }
 
 bool WKE_CALL wkeFireMouseEvent(wkeWebView view, unsigned int message, int x, int y, unsigned int flags)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->FireMouse(message, x, y, flags);
+    return ViewCall(view, false, [&](CWkeView& own) { return own.FireMouse(message, x, y, flags); });
 }
 
 bool WKE_CALL wkeFireContextMenuEvent(wkeWebView view, int /*x*/, int /*y*/, unsigned int /*flags*/)
@@ -196,15 +211,13 @@ bool WKE_CALL wkeFireContextMenuEvent(wkeWebView view, int /*x*/, int /*y*/, uns
 
 bool WKE_CALL wkeFireMouseWheelEvent(wkeWebView view, int /*x*/, int /*y*/, int delta, unsigned int /*flags*/)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->FireWheel(delta);
+    return ViewCall(view, false, [&](CWkeView& own) { return own.FireWheel(delta); });
 }
 
 bool WKE_CALL wkeFireKeyDownEvent(wkeWebView view, unsigned int virtualKeyCode, unsigned int /*flags*/,
     bool /*systemKey*/)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->FireKeyDown(virtualKeyCode);
+    return ViewCall(view, false, [&](CWkeView& own) { return own.FireKeyDown(virtualKeyCode); });
 }
 
 bool WKE_CALL wkeFireKeyUpEvent(wkeWebView view, unsigned int /*virtualKeyCode*/, unsigned int /*flags*/,
@@ -216,26 +229,22 @@ bool WKE_CALL wkeFireKeyUpEvent(wkeWebView view, unsigned int /*virtualKeyCode*/
 
 bool WKE_CALL wkeFireKeyPressEvent(wkeWebView view, unsigned int charCode, unsigned int /*flags*/, bool /*systemKey*/)
 {
-    CWkeView* own = ViewOf(view);
-    return own && own->FireKeyPress(charCode);
+    return ViewCall(view, false, [&](CWkeView& own) { return own.FireKeyPress(charCode); });
 }
 
 void WKE_CALL wkeSetFocus(wkeWebView view)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->SetFocus(true);
+    ViewCall(view, [&](CWkeView& own) { own.SetFocus(true); });
 }
 
 void WKE_CALL wkeKillFocus(wkeWebView view)
 {
-    if (CWkeView* own = ViewOf(view))
-        own->SetFocus(false);
+    ViewCall(view, [&](CWkeView& own) { own.SetFocus(false); });
 }
 
 wkeRect WKE_CALL wkeGetCaretRect(wkeWebView view)
 {
-    CWkeView* own = ViewOf(view);
-    return own ? own->CaretRect() : wkeRect {};
+    return ViewCall(view, wkeRect {}, [&](CWkeView& own) { return own.CaretRect(); });
 }
 
 } // extern "C"

@@ -97,6 +97,7 @@ const wchar_t* WKE_CALL wkeGetStringW(wkeString string);
 // ---- views ----
 wkeWebView WKE_CALL wkeCreateWebView(void);
 void WKE_CALL wkeDestroyWebView(wkeWebView view);
+// Accepted; the picture is always opaque.
 void WKE_CALL wkeSetTransparent(wkeWebView view, bool transparent);
 void WKE_CALL wkeSetHostWindow(wkeWebView view, HWND window);
 

@@ -13,6 +13,7 @@ struct State
     int nInitialize { 0 };
     int nFinalize { 0 };
     bool bSettingsZero { false };
+    bool bFinishInsideCalls { false };
 };
 
 State& Get()
@@ -43,6 +44,15 @@ wkeWebView Handle(View* pView)
     return reinterpret_cast<wkeWebView>(pView);
 }
 
+// As the library does for a page it has at hand: the load finishes inside the call.
+void FinishInside(wkeWebView view)
+{
+    View* pView = ViewOf(view);
+    if (Get().bFinishInsideCalls && pView && pView->pfnFinish)
+        pView->pfnFinish(view, pView->pFinish, reinterpret_cast<wkeString>(const_cast<wchar_t*>(L"about:blank")),
+            WKE_LOADING_SUCCEEDED, reinterpret_cast<wkeString>(const_cast<wchar_t*>(L"")));
+}
+
 void Initialize() { ++Get().nInitialize; Note(L"initialize"); }
 void Configure(const wkeSettings* settings)
 {
@@ -70,15 +80,15 @@ void OnPaintUpdated(wkeWebView view, wkePaintUpdatedCallback cb, void* p) { View
 void OnConsoleMessage(wkeWebView, wkeConsoleMessageCallback, void*) { Note(L"on console"); }
 void OnDocumentReady(wkeWebView view, wkeDocumentReadyCallback cb, void* p) { ViewOf(view)->pfnReady = cb; ViewOf(view)->pReady = p; Note(L"on ready"); }
 void OnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback cb, void* p) { ViewOf(view)->pfnFinish = cb; ViewOf(view)->pFinish = p; Note(L"on finish"); }
-void LoadURLW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadurl ") + psz); }
-void LoadHTMLW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadhtml ") + psz); }
-void LoadFileW(wkeWebView, const wchar_t* psz) { Note(std::wstring(L"loadfile ") + psz); }
-bool StopLoading(wkeWebView) { Note(L"stop"); return true; }
-bool Reload(wkeWebView) { Note(L"reload"); return true; }
+void LoadURLW(wkeWebView view, const wchar_t* psz) { Note(std::wstring(L"loadurl ") + psz); FinishInside(view); }
+void LoadHTMLW(wkeWebView view, const wchar_t* psz) { Note(std::wstring(L"loadhtml ") + psz); FinishInside(view); }
+void LoadFileW(wkeWebView view, const wchar_t* psz) { Note(std::wstring(L"loadfile ") + psz); FinishInside(view); }
+bool StopLoading(wkeWebView view) { Note(L"stop"); FinishInside(view); return true; }
+bool Reload(wkeWebView view) { Note(L"reload"); FinishInside(view); return true; }
 bool CanGoBack(wkeWebView) { Note(L"cangoback"); return true; }
-bool GoBack(wkeWebView) { Note(L"goback"); return true; }
+bool GoBack(wkeWebView view) { Note(L"goback"); FinishInside(view); return true; }
 bool CanGoForward(wkeWebView) { Note(L"cangoforward"); return false; }
-bool GoForward(wkeWebView) { Note(L"goforward"); return false; }
+bool GoForward(wkeWebView view) { Note(L"goforward"); FinishInside(view); return false; }
 void Resize(wkeWebView view, int w, int h)
 {
     ViewOf(view)->nWidth = w;
@@ -99,22 +109,24 @@ void Paint2(wkeWebView view, void* bits, int)
     pView->bDirty = false;
     Note(L"paint");
 }
-bool FireMouseEvent(wkeWebView, unsigned int message, int x, int y, unsigned int flags)
+bool FireMouseEvent(wkeWebView view, unsigned int message, int x, int y, unsigned int flags)
 {
     Note(L"mouse " + Hex(message) + L" " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + Hex(flags));
+    FinishInside(view);
     return true;
 }
 bool FireContextMenuEvent(wkeWebView, int x, int y, unsigned int) { Note(L"menu " + std::to_wstring(x) + L" " + std::to_wstring(y)); return true; }
-bool FireMouseWheelEvent(wkeWebView, int x, int y, int delta, unsigned int)
+bool FireMouseWheelEvent(wkeWebView view, int x, int y, int delta, unsigned int)
 {
     Note(L"wheel " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + std::to_wstring(delta));
+    FinishInside(view);
     return true;
 }
 bool FireKeyUpEvent(wkeWebView, unsigned int key, unsigned int, bool) { Note(L"keyup " + Hex(key)); return true; }
-bool FireKeyDownEvent(wkeWebView, unsigned int key, unsigned int flags, bool) { Note(L"keydown " + Hex(key) + L" " + Hex(flags)); return true; }
+bool FireKeyDownEvent(wkeWebView view, unsigned int key, unsigned int flags, bool) { Note(L"keydown " + Hex(key) + L" " + Hex(flags)); FinishInside(view); return true; }
 // Unhandled, as a page without a text field answers: the default handling comes next.
-bool FireKeyPressEvent(wkeWebView, unsigned int ch, unsigned int, bool) { Note(L"press " + Hex(ch)); return false; }
-void SetFocus(wkeWebView) { Note(L"focus"); }
+bool FireKeyPressEvent(wkeWebView view, unsigned int ch, unsigned int, bool) { Note(L"press " + Hex(ch)); FinishInside(view); return false; }
+void SetFocus(wkeWebView view) { Note(L"focus"); FinishInside(view); }
 void KillFocus(wkeWebView) { Note(L"killfocus"); }
 wkeRect GetCaretRect(wkeWebView) { return wkeRect { 0, 0, 0, 0 }; }
 const wchar_t* GetStringW(wkeString s) { return reinterpret_cast<const wchar_t*>(s); }
@@ -169,10 +181,16 @@ Wke::Api MakeApi()
     return api;
 }
 
+void FinishLoadsInsideCalls(bool bOn)
+{
+    Get().bFinishInsideCalls = bOn;
+}
+
 void Reset()
 {
     State& state = Get();
     state.calls.clear();
+    state.bFinishInsideCalls = false;
     state.nInitialize = 0;
     state.nFinalize = 0;
     state.bSettingsZero = false;

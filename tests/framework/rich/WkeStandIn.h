@@ -37,6 +37,9 @@ struct Call
 
 // The functions of the stand-in.
 Wke::Api MakeApi();
+// On: loads, history steps, stops and input each raise a finished load from inside the call, as
+// the library does for a page it has at hand. Off again at Reset.
+void FinishLoadsInsideCalls(bool bOn);
 // Forgets the calls written down so far and the counts of starts (the views stay).
 void Reset();
 const std::vector<Call>& Calls();

@@ -1,19 +1,22 @@
 // The web view over a stand-in library that runs no pages: what the control hands the
 // library (which loader a url goes to, when a view is made, the key and mouse events of
-// real input, the animation tick and on which thread), what it reports to its parent, the
+// real input, the animation tick), what it reports to its parent, the
 // addresses it lets a page go to, and the control and the loader when the library is absent.
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "TestInput.h"
 #include "WkeStandIn.h"
+#include "tests/wke/NavigationCases.h"
 #include "framework/DuiDefines.h"
 #include "framework/rich/CDuiWkeView.h"
 #include "framework/rich/CWkeLoader.h"
 #include "framework/runtime/DuiSystem.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using DialogTestKit::PumpUntil;
@@ -233,7 +236,7 @@ TEST_F(WkeViewStandIn, ASecondPlacementOnlyMovesTheWindow)
     EXPECT_TRUE(HasCall(L"resize 100 80")) << "the view was not told its new size";
 }
 
-TEST_F(WkeViewStandIn, TheTickRendersAVisibleViewOnItsWindowThreadOnly)
+TEST_F(WkeViewStandIn, TheTickRendersAVisibleViewOnly)
 {
     ShowPlaced();
     const DWORD dwUiThread = ::GetCurrentThreadId();
@@ -255,20 +258,6 @@ TEST_F(WkeViewStandIn, TheTickRendersAVisibleViewOnItsWindowThreadOnly)
     EXPECT_TRUE(m_pView->OnControlTimer());
     EXPECT_EQ(1u, paints());
 
-    // From another thread the tick is handed over: the library is called on the window's
-    // thread, once, however many ticks came meanwhile.
-    WkeStandIn::Reset();
-    WkeStandIn::LastView()->bDirty = true;
-    CDuiWkeView* pView = m_pView.get();
-    std::thread ticker([pView] {
-        for (int i = 0; i < 3; ++i)
-            pView->OnControlTimer();
-    });
-    ticker.join();
-    EXPECT_EQ(0u, paints()) << "the library was called from the timer's thread";
-    ASSERT_TRUE(PumpUntil([&] { return paints() == 1; }, 5000));
-    ASSERT_TRUE(DialogTestKit::PumpQueued());
-    EXPECT_EQ(1u, paints());
     for (const WkeStandIn::Call& call : WkeStandIn::Calls())
         EXPECT_EQ(dwUiThread, call.dwThread) << std::string(call.strText.begin(), call.strText.end());
 }
@@ -337,45 +326,17 @@ TEST_F(WkeViewStandIn, EventsReachTheParentWithTheirCodesAndTexts)
 
 TEST_F(WkeViewStandIn, NavigationIsLimitedToWebAddressesAndTheProgramsFiles)
 {
-    const std::wstring strProgram = TestFiles::ProgramFolder();   // "Z:\...\tests-bin\"
-    std::wstring strProgramUrl = L"file:///" + strProgram;
-    for (wchar_t& ch : strProgramUrl) {
-        if (ch == L'\\')
-            ch = L'/';
-    }
-    struct Case
-    {
-        std::wstring strUrl;
-        bool bAllowed;
-    };
-    const Case cases[] = {
-        { L"http://127.0.0.1:8443/page.html", true },
-        { L"HTTPS://www.kestrava.com.tw/", true },
-        { strProgramUrl + L"pages/quote.html", true },
-        { strProgramUrl + L"pages/%E5%8F%B0%20a.html", true },
-        { strProgram + L"pages\\quote.html", true },
-        { strProgramUrl + L"../secret.html", false },
-        { strProgramUrl + L"%2E%2E/secret.html", false },
-        { strProgramUrl + L"pages/%ZZ.html", false },
-        { strProgramUrl.substr(0, strProgramUrl.size() - 1) + L"x/other.html", false },
-        { L"file:///C:/windows/win.ini", false },
-        { L"file://server/share/page.html", false },
-        { L"C:\\windows\\win.ini", false },
-        { L"javascript:alert(1)", false },
-        { L"ftp://host/file", false },
-        { L"data:text/html,<p>x</p>", false },
-        { L"pages/quote.html", false },
-        { L"", false },
-    };
+    // The same table the library's own test runs.
+    const std::vector<NavigationCase> cases = NavigationCases(TestFiles::ProgramFolder());
     MakeView();
     Place();
     WkeStandIn::View* pStandIn = WkeStandIn::LastView();
-    for (const Case& c : cases) {
+    for (const NavigationCase& c : cases) {
         m_parent.m_reports.clear();
-        EXPECT_EQ(c.bAllowed, CDuiWkeView::IsNavigationAllowed(c.strUrl.c_str())) << Narrow(c.strUrl);
-        EXPECT_EQ(c.bAllowed, WkeStandIn::RaiseNavigation(pStandIn, c.strUrl));
+        EXPECT_EQ(c.allowed, CDuiWkeView::IsNavigationAllowed(c.url.c_str())) << Narrow(c.url);
+        EXPECT_EQ(c.allowed, WkeStandIn::RaiseNavigation(pStandIn, c.url));
         // Only a navigation that goes ahead is reported as starting.
-        EXPECT_EQ(c.bAllowed ? 1u : 0u, m_parent.m_reports.size());
+        EXPECT_EQ(c.allowed ? 1u : 0u, m_parent.m_reports.size());
     }
 }
 
@@ -518,4 +479,91 @@ TEST(WkeLibrary, AbsentOrShortOfAnExportTheControlMakesAndDrawsNothing)
     }
     ::DestroyWindow(hOwner);
     DialogTestKit::StopFramework();
+}
+
+namespace {
+
+// A parent that deletes the control when a load finishes, as a dialog that closes then. The
+// control lives in a buffer of its own that is filled with garbage once it is destroyed, so that
+// any use of it afterwards fails at once rather than by chance.
+class DeletingParent : public CDuiObject
+{
+public:
+    CDuiWkeView* Make(HWND hOwner, CWkeLoader& library)
+    {
+        m_buffer.reset(new unsigned char[sizeof(CDuiWkeView)]);
+        m_pView = new (m_buffer.get()) CDuiWkeView(hOwner, this, library);
+        return m_pView;
+    }
+
+    LRESULT OnMessage(UINT /*uID*/, UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) override
+    {
+        if (uMsg == DuiKit::kNotifyWebView && wParam == WkeViewNotify::kLoadingFinished && m_pView) {
+            m_pView->~CDuiWkeView();
+            std::memset(m_buffer.get(), 0xDD, sizeof(CDuiWkeView));
+            m_pView = nullptr;
+        }
+        return 0;
+    }
+
+    ~DeletingParent() override
+    {
+        if (m_pView)
+            m_pView->~CDuiWkeView();
+    }
+
+    CDuiWkeView* m_pView { nullptr };
+    std::unique_ptr<unsigned char[]> m_buffer;
+};
+
+} // namespace
+
+TEST_F(WkeViewStandIn, AControlItsParentDeletesInANotificationIsNotTouchedAgain)
+{
+    ::ShowWindow(m_hOwner, SW_SHOW);
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(CDuiWkeView&)> act;
+    };
+    const auto send = [](UINT uMsg, WPARAM wParam, LPARAM lParam) {
+        return [=](CDuiWkeView& view) { ::SendMessageW(view.GetViewWindow(), uMsg, wParam, lParam); };
+    };
+    const Case cases[] = {
+        { "url attribute", [](CDuiWkeView& view) { view.SetAttribute(L"url", L"https://a.example/", FALSE); } },
+        { "navigate", [](CDuiWkeView& view) { view.Navigate(L"file://pages/a.html"); } },
+        { "load html", [](CDuiWkeView& view) { view.LoadHtml(L"<p>x</p>"); } },
+        { "load file", [](CDuiWkeView& view) { view.LoadFile(L"C:\\pages\\a.html"); } },
+        { "stop", [](CDuiWkeView& view) { view.StopLoading(); } },
+        { "back", [](CDuiWkeView& view) { view.GoBack(); } },
+        { "forward", [](CDuiWkeView& view) { view.GoForward(); } },
+        { "reload", [](CDuiWkeView& view) { view.Reload(); } },
+        { "button down", send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)) },
+        { "wheel", send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(kLeft + 90, kTop + 90)) },
+        { "key down", send(WM_KEYDOWN, 'A', 1) },
+        { "character", send(WM_CHAR, 'a', 1) },
+        { "focus", send(WM_SETFOCUS, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        WkeStandIn::Reset();
+        DeletingParent parent;
+        CDuiWkeView* pView = parent.Make(m_hOwner, *m_pLibrary);
+        if (std::string(c.pszName) == "url attribute")
+            pView->SetAttribute(L"url", L"https://first.example/", TRUE);
+        pView->SetControlRect(CRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight));
+        ASSERT_NE(nullptr, pView->GetViewWindow()) << c.pszName;
+        WkeStandIn::FinishLoadsInsideCalls(true);
+        c.act(*pView);
+        EXPECT_EQ(nullptr, parent.m_pView) << c.pszName << ": the parent was not told of the finished load";
+        ASSERT_TRUE(DialogTestKit::PumpQueued());
+    }
+    // The view made with its url set: the parent deletes it while it is being made.
+    WkeStandIn::Reset();
+    DeletingParent parent;
+    CDuiWkeView* pView = parent.Make(m_hOwner, *m_pLibrary);
+    pView->SetAttribute(L"url", L"https://first.example/", TRUE);
+    WkeStandIn::FinishLoadsInsideCalls(true);
+    pView->SetControlRect(CRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight));
+    EXPECT_EQ(nullptr, parent.m_pView);
+    ASSERT_TRUE(DialogTestKit::PumpQueued());
 }

@@ -1,0 +1,60 @@
+// The GDI fonts of every page of one library, shared and capped: a page asks for fonts by its own
+// sizes and weights, and without a cap a page of a few thousand sizes would use up the GDI handles
+// of the whole process. Past the cap a request gets the nearest font already made.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+struct CGdiFace {
+    HFONT handle { nullptr };
+    int height { 0 };
+    int ascent { 0 };
+    std::map<unsigned, std::unique_ptr<int[]>> widths;  // advances, 256 characters a block
+};
+
+// A font litehtml asked for: its face, and the view's own face for Chinese text when the page's
+// face is another.
+struct CGdiFont {
+    CGdiFace main;
+    std::unique_ptr<CGdiFace> cjk;
+    int users { 0 };
+};
+
+class CGdiFontCache {
+public:
+    static const size_t kMaxFonts = 96;  // at most two GDI fonts each
+
+    // construction
+    CGdiFontCache();
+    ~CGdiFontCache();
+    CGdiFontCache(const CGdiFontCache&) = delete;
+    CGdiFontCache& operator=(const CGdiFontCache&) = delete;
+
+    // attributes
+    size_t Count() const { return m_fonts.size(); }
+
+    // operations
+    // A font of the face (already picked), used until Release; cjkFace is made beside it when
+    // face is another.
+    CGdiFont* Acquire(const std::wstring& face, const wchar_t* cjkFace, int size, int weight, bool italic,
+        unsigned decoration);
+    void Release(CGdiFont* font);
+    // Whether the system has a face of that name (asked once per name).
+    bool FaceExists(const std::wstring& face);
+
+private:
+    using CKey = std::tuple<std::wstring, int, int, bool, unsigned>;  // face, size, weight, italic, decoration
+    void MakeFace(CGdiFace& face, const wchar_t* name, int size, int weight, bool italic, unsigned decoration);
+    bool MakeRoom();
+    CGdiFont* Nearest(const CKey& key);
+
+    // state
+    HDC m_hMeasureDC { nullptr };
+    std::map<CKey, std::unique_ptr<CGdiFont>> m_fonts;
+    std::map<std::wstring, bool> m_faces;
+};

@@ -1,0 +1,221 @@
+#include "CPageBounds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == '_';
+}
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* one : names)
+        if (name == one)
+            return true;
+    return false;
+}
+
+// Elements that hold nothing.
+bool IsVoid(const std::string& name)
+{
+    return IsOneOf(name, { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+        "source", "track", "wbr", "keygen", "frame", "basefont", "bgsound", "image" });
+}
+
+// Elements whose end tag may be left out, or that a second of their kind closes: a run of them
+// is not nesting, and they do not count for the depth.
+bool ClosesItself(const std::string& name)
+{
+    return IsOneOf(name, { "p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot",
+        "colgroup", "rb", "rt", "rp", "rtc", "a", "nobr", "button", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+        "html", "head", "body" });
+}
+
+// Elements whose content is text up to their own end tag.
+bool HoldsRawText(const std::string& name)
+{
+    return IsOneOf(name, { "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
+        "plaintext" });
+}
+
+size_t FindNoCase(const std::string& text, const std::string& lowerNeedle, size_t from)
+{
+    const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+        lowerNeedle.begin(), lowerNeedle.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+    return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
+}
+
+// The end of a tag that starts at begin: past its '>', quotes in attributes respected.
+size_t TagEnd(const std::string& html, size_t begin, size_t length)
+{
+    char quote = 0;
+    for (size_t i = begin + 1; i < length; ++i) {
+        const char c = html[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            if (i > 0 && html[i - 1] == '=')
+                quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+CPageBounds::CPageBounds(const std::string& html)
+    : m_input(html)
+{
+    const size_t length = std::min(html.size(), kMaxPageBytes);
+    if (length < html.size()) {
+        // Cut at a character's start, not inside one of UTF-8's continuation bytes.
+        size_t cut = length;
+        while (cut > 0 && (static_cast<unsigned char>(html[cut]) & 0xC0) == 0x80)
+            --cut;
+        Scan(cut);
+        Replace(cut, html.size(), std::string());
+    } else {
+        Scan(length);
+    }
+    if (m_bChanged && m_nCopied < m_input.size())
+        m_page.append(m_input, m_nCopied, std::string::npos);
+}
+
+void CPageBounds::Replace(size_t begin, size_t end, const std::string& text)
+{
+    if (!m_bChanged) {
+        m_bChanged = true;
+        m_page.reserve(m_input.size());
+    }
+    m_page.append(m_input, m_nCopied, begin - m_nCopied);
+    m_page += text;
+    m_nCopied = end;
+}
+
+void CPageBounds::Scan(size_t length)
+{
+    const std::string& html = m_input;
+    size_t at = 0;
+    while (at < length) {
+        const size_t open = html.find('<', at);
+        if (open == std::string::npos || open + 1 >= length)
+            return;
+        if (html.compare(open, 4, "<!--") == 0) {
+            const size_t close = html.find("-->", open + 4);
+            at = close == std::string::npos ? length : close + 3;
+            continue;
+        }
+        if (html[open + 1] == '!' || html[open + 1] == '?') {
+            at = TagEnd(html, open, length);
+            continue;
+        }
+        const bool closing = html[open + 1] == '/';
+        size_t nameEnd = open + 1 + (closing ? 1 : 0);
+        if (nameEnd >= length || !std::isalpha(static_cast<unsigned char>(html[nameEnd]))) {
+            at = open + 1;
+            continue;
+        }
+        std::string name;
+        while (nameEnd < length && IsNameChar(html[nameEnd]))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[nameEnd++])));
+        const size_t end = TagEnd(html, open, length);
+        if (closing) {
+            EndTag(open, end, name);
+            at = end;
+            continue;
+        }
+        if (++m_nElements > kMaxElements) {
+            Replace(open, length, std::string());
+            return;
+        }
+        StartTag(open, end, name);
+        at = end;
+        if (HoldsRawText(name) && html[end - 1] == '>' && html[end - 2] != '/') {
+            const size_t close = FindNoCase(html, "</" + name, end);
+            at = close == std::string::npos || close > length ? length : close;
+        }
+    }
+}
+
+void CPageBounds::StartTag(size_t begin, size_t end, const std::string& name)
+{
+    if (name == "td" || name == "th")
+        ClampSpans(begin, end);
+    const bool selfClosed = end - begin >= 2 && m_input[end - 1] == '>' && m_input[end - 2] == '/';
+    if (IsVoid(name) || selfClosed || ClosesItself(name) || HoldsRawText(name))
+        return;
+    if (static_cast<int>(m_open.size()) >= kMaxDepth) {
+        Replace(begin, end, std::string());
+        m_bDropped = true;
+        return;
+    }
+    m_open.push_back(name);
+}
+
+void CPageBounds::EndTag(size_t begin, size_t end, const std::string& name)
+{
+    if (ClosesItself(name) || IsVoid(name))
+        return;
+    for (size_t i = m_open.size(); i > 0; --i)
+        if (m_open[i - 1] == name) {
+            m_open.resize(i - 1);
+            return;
+        }
+    // The end of an element whose start was dropped goes with it.
+    if (m_bDropped)
+        Replace(begin, end, std::string());
+}
+
+// colspan above 1000 and rowspan above 65534 are read as those limits.
+void CPageBounds::ClampSpans(size_t begin, size_t end)
+{
+    static const struct {
+        const char* name;
+        int limit;
+    } kSpans[] = { { "colspan", kMaxColspan }, { "rowspan", kMaxRowspan } };
+    const std::string tag = m_input.substr(begin, end - begin);
+    struct CEdit {
+        size_t begin;
+        size_t end;
+        std::string text;
+    };
+    std::vector<CEdit> edits;
+    for (const auto& span : kSpans) {
+        size_t at = FindNoCase(tag, span.name, 0);
+        while (at != std::string::npos && !std::isspace(static_cast<unsigned char>(tag[at - 1])))
+            at = FindNoCase(tag, span.name, at + 1);
+        if (at == std::string::npos)
+            continue;
+        at += std::strlen(span.name);
+        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])))
+            ++at;
+        if (at >= tag.size() || tag[at] != '=')
+            continue;
+        ++at;
+        while (at < tag.size() && (std::isspace(static_cast<unsigned char>(tag[at])) || tag[at] == '"' || tag[at] == '\''))
+            ++at;
+        size_t digits = at;
+        while (digits < tag.size() && std::isdigit(static_cast<unsigned char>(tag[digits])))
+            ++digits;
+        size_t significant = at;
+        while (significant + 1 < digits && tag[significant] == '0')
+            ++significant;
+        const std::string number = tag.substr(significant, digits - significant);
+        const std::string limit = std::to_string(span.limit);
+        const bool over = number.size() > limit.size() || (number.size() == limit.size() && number > limit);
+        if (!number.empty() && over)
+            edits.push_back({ begin + at, begin + digits, limit });
+    }
+    std::sort(edits.begin(), edits.end(), [](const CEdit& a, const CEdit& b) { return a.begin < b.begin; });
+    for (const CEdit& edit : edits)
+        Replace(edit.begin, edit.end, edit.text);
+}
