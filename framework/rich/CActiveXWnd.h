@@ -26,6 +26,7 @@ public:
 
 private:
     void DoVerb(LONG iVerb);
+    void PassFocusToControlWindow();
 
     // state
     CActiveXCtrl* m_pSite { nullptr };     // not owned: the site owns this window
