@@ -2,6 +2,7 @@
 // input: the rules as tables of cases, and the safe forms of the records.
 #include "GridTestKit.h"
 #include "DialogTestKit.h"
+#include "TestFiles.h"
 #include "framework/rich/CDuiGridCtrl.h"
 #include "framework/rich/CGridLoader.h"
 #include "framework/windows/CDlgBase.h"
@@ -388,4 +389,32 @@ TEST_F(GridLoad, OnlyTheHeaderStripSortsSoAPressOnTheFirstRowNeverDoes)
     g.SetAttribute(L"header-height", L"28", FALSE);
     g.OnControlLButtonUp(0, CPoint(rc.left + 100, rc.top + 5));
     EXPECT_EQ(g.GetSortColumn(), 1) << "the header's title sorts";
+}
+
+// A grid, a list and a tree read their rows, columns and nodes themselves: none of those is
+// offered to the control factory, so a large table writes no error line per row, while an
+// element that is no control of theirs is still reported.
+TEST_F(GridLoad, RowsColumnsAndNodesAreNoControlsAndLogNothing)
+{
+    const std::wstring strLog = DialogTestKit::PackageFolder() + L"grid.log";
+    const size_t nBefore = TestFiles::ReadFile(strLog).size();
+    std::wstring strRows;
+    for (int r = 0; r < 50; ++r)
+        strRows += L"<row id=\"r" + std::to_wstring(r) + L"\" title=\"t\"><item title=\"x\"/></row>";
+    const std::wstring strXml =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"500\" height=\"300\"><body>"
+        L"<gridctrl name=\"g\" pos=\"0,0,200,100\"><column title=\"a\"/>" + strRows + L"<nosuchgridpart/></gridctrl>"
+        L"<listctrl name=\"l\" pos=\"0,100,200,200\">" + strRows + L"</listctrl>"
+        L"<treectrl name=\"t\" pos=\"200,0,400,200\"><column title=\"a\"/>"
+        L"<node id=\"n1\"><item title=\"a\"/><node id=\"n2\"><item title=\"b\"/></node></node></treectrl>"
+        L"</body></dlg>";
+    CDlgBase* pDialog = OpenDialog(strXml.c_str());
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(FindGrid(pDialog, L"g")->GetRowCount(), 50) << "the rows are still read";
+    DestroyDialog(pDialog);
+
+    const std::string strNew = TestFiles::ReadFile(strLog).substr(nBefore);
+    for (const char* pszElement : { " row ", " column ", " node ", " item " })
+        EXPECT_EQ(strNew.find(std::string("CreateControlByName") + pszElement), std::string::npos) << strNew;
+    EXPECT_NE(strNew.find("CreateControlByName nosuchgridpart"), std::string::npos) << strNew;
 }
