@@ -2,7 +2,8 @@
 // input: the rules as tables of cases, and the safe forms of the records.
 #include "GridTestKit.h"
 #include "DialogTestKit.h"
-#include "TestFiles.h"
+#include "framework/objects/DuiControlFactory.h"
+#include "framework/runtime/DuiSystem.h"
 #include "framework/rich/CDuiGridCtrl.h"
 #include "framework/rich/CGridLoader.h"
 #include "framework/windows/CDlgBase.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace GridTestKit;
 
@@ -392,12 +394,33 @@ TEST_F(GridLoad, OnlyTheHeaderStripSortsSoAPressOnTheFirstRowNeverDoes)
 }
 
 // A grid, a list and a tree read their rows, columns and nodes themselves: none of those is
-// offered to the control factory, so a large table writes no error line per row, while an
-// element that is no control of theirs is still reported.
-TEST_F(GridLoad, RowsColumnsAndNodesAreNoControlsAndLogNothing)
+// offered to the control factory (which logged an error line for each, a line per row of a
+// large table), while an element that is no part of theirs still is.
+namespace {
+
+std::vector<std::wstring>& OfferedTags()
 {
-    const std::wstring strLog = DialogTestKit::PackageFolder() + L"grid.log";
-    const size_t nBefore = TestFiles::ReadFile(strLog).size();
+    static std::vector<std::wstring> tags;
+    return tags;
+}
+
+LPCTSTR RecorderTag()
+{
+    return L"offered.tags.recorder";
+}
+
+CControlBase* RecordOffer(LPCTSTR lpszTag, HWND, CDuiObject*)
+{
+    OfferedTags().push_back(lpszTag ? lpszTag : L"");
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(GridLoad, RowsColumnsAndNodesAreNoControlsAndAreNeverOfferedToTheFactory)
+{
+    DuiSystem::Instance()->AddControlFactory(new DuiControlFactory { RecorderTag, RecordOffer, nullptr });
+    OfferedTags().clear();
     std::wstring strRows;
     for (int r = 0; r < 50; ++r)
         strRows += L"<row id=\"r" + std::to_wstring(r) + L"\" title=\"t\"><item title=\"x\"/></row>";
@@ -412,9 +435,5 @@ TEST_F(GridLoad, RowsColumnsAndNodesAreNoControlsAndLogNothing)
     ASSERT_NE(pDialog, nullptr);
     EXPECT_EQ(FindGrid(pDialog, L"g")->GetRowCount(), 50) << "the rows are still read";
     DestroyDialog(pDialog);
-
-    const std::string strNew = TestFiles::ReadFile(strLog).substr(nBefore);
-    for (const char* pszElement : { " row ", " column ", " node ", " item " })
-        EXPECT_EQ(strNew.find(std::string("CreateControlByName") + pszElement), std::string::npos) << strNew;
-    EXPECT_NE(strNew.find("CreateControlByName nosuchgridpart"), std::string::npos) << strNew;
+    EXPECT_EQ(OfferedTags(), std::vector<std::wstring> { L"nosuchgridpart" });
 }
