@@ -158,3 +158,21 @@ TEST_F(FocusAcrossWindows, AHostGivenTheFocusByTheDialogTakesTheKeyboardAndAWind
     EXPECT_EQ(L"h", RichText());
     EXPECT_EQ(0u, PagePresses());
 }
+
+// Back from another window: the dialog's activation must not hand the keyboard to the first
+// child window (the web view) while the user goes on typing into the rich edit.
+TEST_F(FocusAcrossWindows, BackFromAnotherWindowLettersStillGoToTheRichEdit)
+{
+    ClickInto(m_pRich, Dialog(), "rich edit");
+    Type(L"b");
+    HWND hOther = ::CreateWindowExW(0, L"STATIC", L"another window", WS_POPUP | WS_VISIBLE | WS_BORDER, 600, 100, 120,
+        80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hOther, nullptr);
+    ASSERT_TRUE(DialogTestKit::BringToFront(hOther));
+    ASSERT_TRUE(DialogTestKit::BringToFront(Dialog()));
+    ClickInto(m_pRich, Dialog(), "rich edit again");
+    Type(L"c");
+    ::DestroyWindow(hOther);
+    EXPECT_EQ(L"bc", RichText());
+    EXPECT_EQ(0u, PagePresses()) << "no letter went to the page";
+}
