@@ -765,21 +765,21 @@ void CDlgBase::SetFocusControl(CControlBase* pControl)
 }
 
 // The dialog manager would pass the keyboard on to the first child window (a web view, a
-// hosted control) whatever control the user chose: with a focus control the keyboard stays
-// here, where keys and characters are routed to it, or goes to the window it hosts.
+// hosted control) whatever control the user chose: taken back by the dialog itself, the
+// keyboard stays here, where keys and characters are routed to the focus control; a focus
+// control hosting a native window gets it there.
 void CDlgBase::OnSetFocus(CWnd* pOldWnd)
 {
     CControlBase* pFocus = GetFocusControl();
-    if (!pFocus) {
-        // Taken back from a child window of its own, the keyboard stays; brought from
-        // elsewhere, the dialog manager places it as it always did.
-        HWND hOld = pOldWnd ? pOldWnd->GetSafeHwnd() : nullptr;
-        if (!hOld || !::IsChild(m_hWnd, hOld))
-            CDialog::OnSetFocus(pOldWnd);
+    if (HWND hNative = pFocus ? pFocus->GetFocusWindow() : nullptr) {
+        ::SetFocus(hNative);
         return;
     }
-    if (HWND hNative = pFocus->GetFocusWindow())
-        ::SetFocus(hNative);
+    // Taken back from a child window of its own, the keyboard stays; brought from elsewhere,
+    // the dialog manager places it as it always did.
+    HWND hOld = pOldWnd ? pOldWnd->GetSafeHwnd() : nullptr;
+    if (!hOld || !::IsChild(m_hWnd, hOld))
+        CDialog::OnSetFocus(pOldWnd);
 }
 
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)

@@ -212,10 +212,12 @@ CControlBase* CInputRouter::SetControlDisable(CControlBase* pControl, BOOL bDisa
 
 void CInputRouter::SetFocusControl(CControlBase* pControl)
 {
-    // A control that keeps the focus while the keyboard went into a native window (a click
-    // there that the framework does not see) still gets the keys back.
+    // A control hosting a native window that keeps the focus while the keyboard went
+    // elsewhere gives it to its window again; a windowless one is left alone, for it may
+    // have handed the keyboard to a window of its own (the edit's).
     if (pControl == m_pFocus) {
-        MoveKeyboardFocus(pControl);
+        if (pControl && pControl->GetFocusWindow())
+            MoveKeyboardFocus(pControl);
         return;
     }
     const std::shared_ptr<bool> alive = m_spAlive;
