@@ -64,6 +64,11 @@ BOOL CDuiPicture::IsClass(LPCTSTR lpszName)
     return CControlBaseFont::IsClass(lpszName);
 }
 
+LPCTSTR CDuiPicture::GetClassName()
+{
+    return L"img";
+}
+
 LPCTSTR CDuiPicture::GetBaseClassName()
 {
     return L"controlfont";

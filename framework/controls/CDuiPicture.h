@@ -26,6 +26,7 @@ public:
 
     // overrides
     BOOL IsClass(LPCTSTR lpszName) override;
+    LPCTSTR GetClassName() override;
     LPCTSTR GetBaseClassName() override;
     HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
     void DrawControl(CDC& dc, CRect rcUpdate) override;

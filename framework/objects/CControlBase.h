@@ -99,6 +99,9 @@ public:
 
     // attributes
     HWND GetHWND() const { return m_hWnd; }
+    // The native window this control hosts (a web view, a windowed ActiveX control, a
+    // module's window), while it exists: it takes the keyboard focus with the control.
+    HWND GetFocusWindow() const { return (m_hNativeWnd && ::IsWindow(m_hNativeWnd)) ? m_hNativeWnd : nullptr; }
     CString GetPosStr() const { return m_strPos; }
     void SetPosStr(CString strPos) { m_strPos = strPos; }
     BOOL GetVisible() const { return m_bIsVisible; }

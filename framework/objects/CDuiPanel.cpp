@@ -1,4 +1,5 @@
 #include "framework/objects/CDuiPanel.h"
+#include <cwchar>
 #include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/IDuiPanelPlugin.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
@@ -265,9 +266,22 @@ BOOL CDuiPanel::IsScrolling() const
 // and the bars are fixed before the first child, from all of the panel's attributes.
 void CDuiPanel::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
 {
+    LoadChildrenExcept(pNode, {});
+}
+
+void CDuiPanel::LoadChildrenExcept(DuiXmlRef pNode, std::initializer_list<LPCTSTR> ownElements)
+{
     if (pNode) {
         SetControlRect(m_rc);
-        m_children.LoadChildren(pNode, [this](LPCTSTR lpszName) { return CreateControlByName(lpszName); }, FALSE);
+        m_children.LoadChildren(pNode,
+            [this, ownElements](LPCTSTR lpszName) -> CControlBase* {
+                for (LPCTSTR lpszOwn : ownElements) {
+                    if (wcscmp(lpszName, lpszOwn) == 0)
+                        return nullptr;
+                }
+                return CreateControlByName(lpszName);
+            },
+            FALSE);
         ApplyScrollRanges();
     }
     m_bInit = TRUE;

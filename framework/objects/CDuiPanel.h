@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/objects/CDuiPanelHost.h"
+#include <initializer_list>
 
 struct IDuiPanelPlugin;
 
@@ -93,6 +94,9 @@ public:
     BOOL OnControlTimer() override;
 
 protected:
+    // LoadChildren for a control whose XML also holds elements of its own (a grid's rows and
+    // columns): those are read by the control and are not offered to the control factory.
+    void LoadChildrenExcept(DuiXmlRef pNode, std::initializer_list<LPCTSTR> ownElements);
     BOOL IsScrolling() const;
     BOOL LoadRoot(DuiXmlRef root, const CString& strFileName, BOOL bLog);
     void ApplyScrollRanges();

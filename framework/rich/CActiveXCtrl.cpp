@@ -4,6 +4,7 @@
 #include "framework/rich/CActiveXFrameWnd.h"
 #include "framework/rich/CActiveXWnd.h"
 #include "framework/rich/CDuiActiveX.h"
+#include "framework/windows/CDlgBase.h"
 #include <wrl/client.h>
 #include <new>
 
@@ -547,6 +548,12 @@ STDMETHODIMP CActiveXCtrl::TranslateAccelerator(MSG* /*pMsg*/, DWORD /*grfModifi
 STDMETHODIMP CActiveXCtrl::OnFocus(BOOL fGotFocus)
 {
     m_bFocused = fGotFocus != FALSE;
+    // The keyboard went into the control's window (a click there): the dialog's focus
+    // follows, so that the control that had it stops taking keys.
+    if (fGotFocus && m_pOwner) {
+        if (CDlgBase* pDialog = m_pOwner->GetParentDialog(FALSE))
+            pDialog->SetFocusControl(m_pOwner);
+    }
     return S_OK;
 }
 

@@ -49,8 +49,12 @@ STDMETHODIMP CActiveXEnum::Next(ULONG celt, IUnknown** rgelt, ULONG* pceltFetche
         *pceltFetched = 0;
     if (!rgelt || celt == 0)
         return celt == 0 ? S_OK : E_POINTER;
-    if (++m_nPos > 1 || !m_pControl)
+    // The position stops past the one object: calls beyond it never wrap it round.
+    if (m_nPos >= 1 || !m_pControl) {
+        m_nPos = 1;
         return S_FALSE;
+    }
+    m_nPos = 1;
     rgelt[0] = m_pControl;
     rgelt[0]->AddRef();
     if (pceltFetched)
@@ -60,7 +64,10 @@ STDMETHODIMP CActiveXEnum::Next(ULONG celt, IUnknown** rgelt, ULONG* pceltFetche
 
 STDMETHODIMP CActiveXEnum::Skip(ULONG celt)
 {
-    m_nPos += static_cast<LONG>(celt);
+    // Any skip that reaches the one object passes it; a count near 2^32 must not wrap the
+    // position back to the start.
+    if (celt > 0)
+        m_nPos = 1;
     return S_OK;
 }
 

@@ -65,8 +65,24 @@ LRESULT CActiveXWnd::OnSetFocus(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lPara
         return 0;
     m_pSite->SetFocused(true);
     if (!m_pSite->IsUIActive() && !DoVerb(OLEIVERB_UIACTIVATE))
+    {
         bHandled = TRUE;  // deleted meanwhile: the message is not passed on through it
+        return 0;
+    }
+    PassFocusToControlWindow();
     return 0;
+}
+
+// The host window is only a frame: what is typed belongs to the control's own window inside it.
+void CActiveXWnd::PassFocusToControlWindow()
+{
+    CDuiActiveX* pOwner = m_pSite ? m_pSite->GetOwner() : nullptr;
+    ComPtr<IOleInPlaceObject> pInPlace;
+    HWND hControl = nullptr;
+    if (!pOwner || FAILED(pOwner->GetControl(IID_PPV_ARGS(&pInPlace))) || FAILED(pInPlace->GetWindow(&hControl)))
+        return;
+    if (hControl && hControl != m_hWnd && ::IsChild(m_hWnd, hControl) && ::GetFocus() == m_hWnd)
+        ::SetFocus(hControl);
 }
 
 LRESULT CActiveXWnd::OnKillFocus(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& bHandled)

@@ -29,6 +29,7 @@ public:
 private:
     // False when the control's answer to the verb deleted this window (its owner went away).
     bool DoVerb(LONG iVerb);
+    void PassFocusToControlWindow();
 
     // state
     CActiveXCtrl* m_pSite { nullptr };     // not owned: the site owns this window

@@ -126,6 +126,12 @@ HRESULT CDuiGridCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
     return table.Set(*this, strName, strValue, bLoading);
 }
 
+// The control's own elements are its data, not controls: nothing is made or logged for them.
+void CDuiGridCtrl::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
+{
+    LoadChildrenExcept(pNode, { L"row", L"column" });
+}
+
 BOOL CDuiGridCtrl::Load(DuiXmlRef pXmlElem)
 {
     if (!CDuiPanel::Load(pXmlElem))
@@ -437,11 +443,20 @@ int CDuiGridCtrl::ImageOffset(int nBoxHeight, int nImageHeight) const
 
 CRect CDuiGridCtrl::CalcRowCheckRect(int nRow) const
 {
+    const CRect rc = RowCheckBand(nRow);
+    if (rc.IsRectEmpty())
+        return rc;
+    const long long nTop = m_data.RowTop(nRow);
+    return CRect(rc.left, RowGeometry::ClampCoordinate(nTop + rc.top), rc.right, RowGeometry::ClampCoordinate(nTop + rc.bottom));
+}
+
+CRect CDuiGridCtrl::RowCheckBand(int nRow) const
+{
     const GridRowInfo* pRow = m_data.GetRow(nRow);
     if (!pRow || pRow->nCheck == -1 || !m_imgCheck.pImage)
         return CRect();
     const CSize size = m_imgCheck.sizeFrame;
-    const int nTop = nRow * GetRowHeight() + ImageOffset(GetRowHeight(), size.cy);
+    const int nTop = ImageOffset(GetRowHeight(), size.cy);
     return CRect(0, nTop, size.cx, nTop + size.cy);
 }
 

@@ -41,6 +41,7 @@ public:
     LPCTSTR GetBaseClassName() override;
     HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
     BOOL Load(DuiXmlRef pXmlElem) override;
+    void LoadChildren(CRect rc, DuiXmlRef pNode) override;
 
     // attributes
     int GetColumnCount() const { return m_data.GetColumnCount(); }
@@ -136,6 +137,8 @@ protected:
     int ImageOffset(int nBoxHeight, int nImageHeight) const;
     // Where the row's check box lies (content coordinates), from its index; empty without one.
     CRect CalcRowCheckRect(int nRow) const;
+    // The same measured from the row's own top.
+    CRect RowCheckBand(int nRow) const;
 
     // state
     CGridData m_data;

@@ -1,4 +1,5 @@
 #include "framework/rich/CDuiListCtrl.h"
+#include "framework/rich/RowGeometry.h"
 #include "framework/rich/CGridLoader.h"
 #include "framework/rich/CListInput.h"
 #include "framework/rich/CListPainter.h"
@@ -113,6 +114,12 @@ HRESULT CDuiListCtrl::SetAttribute(CString strName, CString strValue, BOOL bLoad
         Table::Flag(L"single-check", &CDuiListCtrl::m_bSingleCheck),
     };
     return table.Set(*this, strName, strValue, bLoading);
+}
+
+// The control's own elements are its data, not controls: nothing is made or logged for them.
+void CDuiListCtrl::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
+{
+    LoadChildrenExcept(pNode, { L"row" });
 }
 
 BOOL CDuiListCtrl::Load(DuiXmlRef pXmlElem)
@@ -234,7 +241,8 @@ ListRowInfo* CDuiListCtrl::GetItemInfo(int nRow)
 
 CRect CDuiListCtrl::RowRect(int nRow) const
 {
-    return CRect(0, nRow * m_nRowHeight, ViewWidth(), (nRow + 1) * m_nRowHeight);
+    const long long nTop = RowGeometry::RowTop(nRow, m_nRowHeight);
+    return CRect(0, RowGeometry::ClampCoordinate(nTop), ViewWidth(), RowGeometry::ClampCoordinate(nTop + m_nRowHeight));
 }
 
 int CDuiListCtrl::ImageOffset(int nImageHeight) const
@@ -246,10 +254,20 @@ int CDuiListCtrl::ImageOffset(int nImageHeight) const
 
 CRect CDuiListCtrl::CalcRowCheckRect(int nRow) const
 {
+    const CRect rc = RowCheckBand(nRow);
+    if (rc.IsRectEmpty())
+        return rc;
+    const long long nTop = RowGeometry::RowTop(nRow, m_nRowHeight);
+    return CRect(rc.left, RowGeometry::ClampCoordinate(nTop + rc.top), rc.right,
+        RowGeometry::ClampCoordinate(nTop + rc.bottom));
+}
+
+CRect CDuiListCtrl::RowCheckBand(int nRow) const
+{
     if (nRow < 0 || nRow >= GetItemCount() || m_vecRows[static_cast<size_t>(nRow)].nCheck == -1 || !m_imgCheck.pImage)
         return CRect();
     const CSize size = m_imgCheck.sizeFrame;
-    const int nTop = nRow * m_nRowHeight + ImageOffset(size.cy);
+    const int nTop = ImageOffset(size.cy);
     return CRect(0, nTop, size.cx, nTop + size.cy);
 }
 

@@ -73,6 +73,7 @@ public:
     LPCTSTR GetBaseClassName() override;
     HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
     BOOL Load(DuiXmlRef pXmlElem) override;
+    void LoadChildren(CRect rc, DuiXmlRef pNode) override;
 
     // attributes
     int GetItemCount() const { return static_cast<int>(m_vecRows.size()); }
@@ -90,6 +91,8 @@ public:
     const DuiFrameImage& GetSeparatorImage() const { return m_imgSeperator; }
     // Where the row's check box lies (list coordinates), from its index; empty without one.
     CRect CalcRowCheckRect(int nRow) const;
+    // The same measured from the row's own top.
+    CRect RowCheckBand(int nRow) const;
 
     // operations
     int InsertItem(int nItem, CString strId, CString strTitle, CString strContent = CString(),

@@ -278,8 +278,7 @@ void CDuiRichEdit::LoadFileText()
         return;
     std::vector<BYTE> buffer;
     if (!DuiSystem::Instance()->LoadFileToBuffer(m_strFile, buffer)) {
-        // A field whose file is gone shows nothing rather than a stale text.
-        ReplaceText(0, -1, CString());
+        // Nothing is lost for a file that cannot be read: the field keeps the text it has.
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"Rich edit \"%s\": file \"%s\" is missing or unreadable",
             m_strName.GetString(), m_strFile.GetString());
         return;
@@ -581,7 +580,9 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     }
     BOOL bChanged = FALSE;
     if (m_bFocus && m_nImageState == States::kActive && m_imageSmall.IsStrip()) {
-        // A press elsewhere lets a latched small button go.
+        // A press elsewhere lets a latched small button go, and the release must not latch
+        // it again.
+        m_bFocus = FALSE;
         bChanged = m_sideStates.Set(States::kHover, m_nBackState);
     }
     if (PressScrollBar(m_scrollV, point) || PressScrollBar(m_scrollH, point)) {

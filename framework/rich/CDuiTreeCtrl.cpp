@@ -126,6 +126,12 @@ HRESULT CDuiTreeCtrl::OnAttributeTitleFont(const CString& strValue, BOOL bLoadin
     return hr;
 }
 
+// The control's own elements are its data, not controls: nothing is made or logged for them.
+void CDuiTreeCtrl::LoadChildren(CRect /*rc*/, DuiXmlRef pNode)
+{
+    LoadChildrenExcept(pNode, { L"node", L"column" });
+}
+
 BOOL CDuiTreeCtrl::Load(DuiXmlRef pXmlElem)
 {
     if (!CDuiPanel::Load(pXmlElem))
@@ -257,12 +263,16 @@ BOOL CDuiTreeCtrl::SetSubItemCollapse(UINT nId, int nItem, CString strImage, int
         return FALSE;
     pItem->bCollapse = TRUE;
     TreeItemMore& more = pItem->MakeMore();
+    // A strip without a count is the six glyph frames: stored as such, so that the painter
+    // never takes it for a single picture.
+    if (nImageCount == 0)
+        nImageCount = 6;
     more.nImageCount = nImageCount;
     if (!strImage.IsEmpty()) {
         Gdiplus::Image* pLoaded = nullptr;
         if (DuiSystem::Instance()->LoadImageFile(strImage, FALSE, pLoaded) && pLoaded) {
             more.pImage.reset(pLoaded);
-            pItem->nImageWidth = static_cast<int>(pLoaded->GetWidth()) / (nImageCount == 0 ? 6 : nImageCount);
+            pItem->nImageWidth = static_cast<int>(pLoaded->GetWidth()) / nImageCount;
             pItem->nImageHeight = static_cast<int>(pLoaded->GetHeight());
         }
     }

@@ -36,6 +36,7 @@ public:
     LPCTSTR GetBaseClassName() override;
     HRESULT SetAttribute(CString strName, CString strValue, BOOL bLoading) override;
     BOOL Load(DuiXmlRef pXmlElem) override;
+    void LoadChildren(CRect rc, DuiXmlRef pNode) override;
 
     // attributes
     int GetColumnCount() const { return m_data.GetColumnCount(); }

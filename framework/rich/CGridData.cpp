@@ -1,4 +1,5 @@
 #include "framework/rich/CGridData.h"
+#include "framework/rich/ColumnLayout.h"
 #include <algorithm>
 #include <utility>
 #include <cstdint>
@@ -44,37 +45,21 @@ const GridItemInfo* CGridData::GetItem(int nRow, int nColumn) const
 
 int CGridData::GetTotalColumnWidth(int nControlWidth) const
 {
-    int nTotal = 0;
-    for (const GridColumnInfo& column : m_vecColumns) {
-        int nWidth = column.nWidth;
-        if (nWidth == -1) {
-            nWidth = nControlWidth - nTotal;
-            if (nWidth < 0)
-                nWidth = 100;
-        }
-        nTotal += nWidth;
-    }
-    return nTotal;
+    return ColumnLayout::Layout(m_vecColumns, nControlWidth, [](const GridColumnInfo& column) { return column.nWidth; },
+        [](const GridColumnInfo&, int, int) {});
 }
 
 void CGridData::LayoutColumns(int nControlWidth)
 {
-    int x = 0;
-    for (GridColumnInfo& column : m_vecColumns) {
-        int nWidth = column.nWidth;
-        if (nWidth == -1) {
-            nWidth = nControlWidth - x;
-            if (nWidth < 0)
-                nWidth = 100;
-        }
-        column.rcHeader = CRect(x, 0, x + nWidth, m_nRowHeight);
-        x += nWidth;
-    }
+    const int nRowHeight = m_nRowHeight;
+    ColumnLayout::Layout(m_vecColumns, nControlWidth, [](const GridColumnInfo& column) { return column.nWidth; },
+        [nRowHeight](GridColumnInfo& column, int x, int nWidth) { column.rcHeader = CRect(x, 0, x + nWidth, nRowHeight); });
 }
 
 CRect CGridData::RowRect(int nRow, int nRowWidth) const
 {
-    return CRect(0, nRow * m_nRowHeight, nRowWidth, (nRow + 1) * m_nRowHeight);
+    const long long nTop = RowTop(nRow);
+    return CRect(0, RowGeometry::ClampCoordinate(nTop), nRowWidth, RowGeometry::ClampCoordinate(nTop + m_nRowHeight));
 }
 
 CRect CGridData::CellRect(int nRow, int nColumn) const
@@ -82,7 +67,9 @@ CRect CGridData::CellRect(int nRow, int nColumn) const
     const GridColumnInfo* pColumn = GetColumn(nColumn);
     if (!pColumn)
         return CRect();
-    return CRect(pColumn->rcHeader.left, nRow * m_nRowHeight, pColumn->rcHeader.right, (nRow + 1) * m_nRowHeight);
+    const long long nTop = RowTop(nRow);
+    return CRect(pColumn->rcHeader.left, RowGeometry::ClampCoordinate(nTop), pColumn->rcHeader.right,
+        RowGeometry::ClampCoordinate(nTop + m_nRowHeight));
 }
 
 int CGridData::RowsOnPage(int nPageSize, int nPage) const
@@ -128,16 +115,13 @@ GridItemInfo* CGridData::PrepareItem(int nRow, int nColumn, BOOL bFillerTitleFon
     GridRowInfo* pRow = GetRow(nRow);
     if (!pRow || nColumn < 0 || nColumn >= GetColumnCount())
         return nullptr;
-    // A row's cells are made once for all its columns' worth of room, not regrown cell by cell.
-    if (pRow->vecItems.capacity() < static_cast<size_t>(GetColumnCount()))
-        pRow->vecItems.reserve(static_cast<size_t>(GetColumnCount()));
-    while (static_cast<int>(pRow->vecItems.size()) <= nColumn) {
+    ColumnLayout::FillUpTo(pRow->vecItems, nColumn, GetColumnCount(), [&](int nFiller) {
         GridItemInfo item;
         item.clrText = Gdiplus::Color(0);
         item.bUseTitleFont = bFillerTitleFont;
-        item.rcItem = CellRect(nRow, static_cast<int>(pRow->vecItems.size()));
-        pRow->vecItems.push_back(std::move(item));
-    }
+        item.rcItem = CellRect(nRow, nFiller);
+        return item;
+    });
     GridItemInfo* pItem = &pRow->vecItems[nColumn];
     pItem->rcItem = CellRect(nRow, nColumn);
     return pItem;

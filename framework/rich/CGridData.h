@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/rich/GridRecords.h"
+#include "framework/rich/RowGeometry.h"
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // (100 when nothing is left).
     int GetTotalColumnWidth(int nControlWidth) const;
     void LayoutColumns(int nControlWidth);
+    // The top of row nRow below the first row (RowGeometry).
+    long long RowTop(int nRow) const { return RowGeometry::RowTop(nRow, m_nRowHeight); }
     CRect RowRect(int nRow, int nRowWidth) const;
     CRect CellRect(int nRow, int nColumn) const;
     // The rows a page holds (all rows without paging).

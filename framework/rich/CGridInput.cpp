@@ -10,12 +10,36 @@ BOOL CGridInput::IsRow(int nRow) const
 }
 
 // The rows of the pages before the current one lie above the view.
-int CGridInput::PageShift() const
+long long CGridInput::PageShift() const
 {
     const CDuiGridCtrl& g = m_grid;
     if (!g.IsPaging() || g.m_nCurrentPage <= 1)
         return 0;
-    return -(g.m_nCurrentPage - 1) * g.GetRowHeight() * g.m_nPageRowSize;
+    return -static_cast<long long>(g.m_nCurrentPage - 1) * g.m_nPageRowSize * g.GetRowHeight();
+}
+
+CRect CGridInput::RowBandInWindow(int nRow, CRect rcBand, int dx) const
+{
+    const CDuiGridCtrl& g = m_grid;
+    const long long nTop = static_cast<long long>(g.m_rc.top) + g.m_nHeaderHeight - g.m_nVirtualTop + PageShift() +
+        g.m_data.RowTop(nRow);
+    return CRect(rcBand.left + dx, RowGeometry::ClampCoordinate(nTop + rcBand.top), rcBand.right + dx,
+        RowGeometry::ClampCoordinate(nTop + rcBand.bottom));
+}
+
+CRect CGridInput::CellInWindow(int nRow, int nItem) const
+{
+    const CDuiGridCtrl& g = m_grid;
+    const GridColumnInfo* pColumn = g.m_data.GetColumn(nItem);
+    if (!pColumn)
+        return CRect();
+    int dx = g.m_rc.left - g.m_nVirtualLeft;
+    if (nItem < g.m_nFixedColumnCount && g.m_nVirtualLeft > 0)
+        dx += g.m_nVirtualLeft;
+    CRect rc = RowBandInWindow(nRow, CRect(pColumn->rcHeader.left, 0, pColumn->rcHeader.right, g.GetRowHeight()), dx);
+    if (nItem == 0)
+        rc.left += g.m_nLeftPos;
+    return rc;
 }
 
 BOOL CGridInput::PtInRow(CPoint point, int nRow) const
@@ -23,22 +47,20 @@ BOOL CGridInput::PtInRow(CPoint point, int nRow) const
     const CDuiGridCtrl& g = m_grid;
     if (!IsRow(nRow))
         return FALSE;
-    CRect rc = g.m_data.RowRect(nRow, g.m_rc.Width() - g.m_nScrollWidth);
-    rc.OffsetRect(g.m_rc.left, g.m_rc.top + g.m_nHeaderHeight - g.m_nVirtualTop + PageShift());
+    const CRect rc = RowBandInWindow(nRow, CRect(0, 0, g.m_rc.Width() - g.m_nScrollWidth, g.GetRowHeight()), g.m_rc.left);
     return rc.PtInRect(point);
 }
 
 BOOL CGridInput::PtInRowCheck(CPoint point, int nRow) const
 {
     const CDuiGridCtrl& g = m_grid;
-    CRect rc = g.CalcRowCheckRect(nRow);
+    const CRect rc = g.RowCheckBand(nRow);
     if (rc.IsRectEmpty())
         return FALSE;
     int dx = g.m_rc.left - g.m_nVirtualLeft;
     if (g.m_nFixedColumnCount > 0 && g.m_nVirtualLeft > 0)
         dx += g.m_nVirtualLeft;
-    rc.OffsetRect(dx, g.m_rc.top + g.m_nHeaderHeight - g.m_nVirtualTop + PageShift());
-    return rc.PtInRect(point);
+    return RowBandInWindow(nRow, rc, dx).PtInRect(point);
 }
 
 BOOL CGridInput::InRowOutsideCheck(CPoint point, int nRow) const
@@ -54,14 +76,7 @@ int CGridInput::PtInRowItem(CPoint point, int nRow) const
         return -1;
     const int nItems = std::min(static_cast<int>(pRow->vecItems.size()), g.GetColumnCount());
     for (int j = 0; j < nItems; ++j) {
-        CRect rc = g.m_data.CellRect(nRow, j);
-        int dx = g.m_rc.left - g.m_nVirtualLeft;
-        if (j < g.m_nFixedColumnCount && g.m_nVirtualLeft > 0)
-            dx += g.m_nVirtualLeft;
-        rc.OffsetRect(dx, g.m_rc.top + g.m_nHeaderHeight - g.m_nVirtualTop + PageShift());
-        if (j == 0)
-            rc.left += g.m_nLeftPos;
-        if (rc.PtInRect(point))
+        if (CellInWindow(nRow, j).PtInRect(point))
             return j;
     }
     return -1;
@@ -135,9 +150,9 @@ void CGridInput::ShowGridTip(int nRow, int nItem, const CString& strTip)
         return;
     const GridItemInfo* pItem = g.m_data.GetItem(nRow, nItem);
     if (pItem && (pItem->bNeedTitleTip || pItem->bNeedContentTip)) {
-        CRect rc = g.m_data.CellRect(nRow, nItem);
-        rc.OffsetRect(g.m_rc.left, g.m_rc.top + g.m_nHeaderHeight - g.m_nVirtualTop);
-        g.SetTooltip(&g, strTip, rc, TRUE, 0);
+        // The place the cell is hit at: on a later page, or scrolled sideways, it is not
+        // where its row and column alone would put it.
+        g.SetTooltip(&g, strTip, CellInWindow(nRow, nItem), TRUE, 0);
     } else {
         g.ClearTooltip();
     }

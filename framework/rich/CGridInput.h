@@ -37,7 +37,14 @@ private:
     BOOL IsRow(int nRow) const;
     BOOL InRowOutsideCheck(CPoint point, int nRow) const;
     BOOL InHeaderCheck(CPoint point) const;
-    int PageShift() const;
+    long long PageShift() const;
+    // The window rectangle of a band of row nRow: rcBand's y counts from the row's top, its
+    // x from the grid's left, moved by dx. One 64-bit step places the row; the rectangle is
+    // clamped only when it is built.
+    CRect RowBandInWindow(int nRow, CRect rcBand, int dx) const;
+    // Cell nItem of row nRow where the last drawing put it: moved by the page, the vertical
+    // offset and, unless it is a frozen column, the horizontal offset.
+    CRect CellInWindow(int nRow, int nItem) const;
     void UpdateHotItem(int nRow, CPoint point);
     void UpdateTip(int nRow);
     void ShowGridTip(int nRow, int nItem, const CString& strTip);

@@ -1,5 +1,6 @@
 #include "framework/rich/CListInput.h"
 #include "framework/rich/CDuiListCtrl.h"
+#include "framework/rich/RowGeometry.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include <algorithm>
 
@@ -16,15 +17,24 @@ CRect CListInput::ToWindow(CRect rc) const
     return rc;
 }
 
+CRect CListInput::RowBandInWindow(int nRow, CRect rcBand) const
+{
+    const CDuiListCtrl& l = m_list;
+    const long long nTop =
+        static_cast<long long>(l.m_rc.top) - l.m_nScrollOffset + RowGeometry::RowTop(nRow, l.m_nRowHeight);
+    return CRect(l.m_rc.left + rcBand.left, RowGeometry::ClampCoordinate(nTop + rcBand.top), l.m_rc.left + rcBand.right,
+        RowGeometry::ClampCoordinate(nTop + rcBand.bottom));
+}
+
 BOOL CListInput::PtInRow(CPoint point, int nRow) const
 {
-    return IsRow(nRow) && ToWindow(m_list.RowRect(nRow)).PtInRect(point);
+    return IsRow(nRow) && RowBandInWindow(nRow, CRect(0, 0, m_list.ViewWidth(), m_list.m_nRowHeight)).PtInRect(point);
 }
 
 BOOL CListInput::PtInRowCheck(CPoint point, int nRow) const
 {
-    const CRect rc = m_list.CalcRowCheckRect(nRow);
-    return !rc.IsRectEmpty() && ToWindow(rc).PtInRect(point);
+    const CRect rc = m_list.RowCheckBand(nRow);
+    return !rc.IsRectEmpty() && RowBandInWindow(nRow, rc).PtInRect(point);
 }
 
 // Only the places drawn in the rows' present layout count.
@@ -91,7 +101,7 @@ void CListInput::SetRowTooltip(int nRow, const CString& strText)
         return;
     const ListRowInfo& row = l.m_vecRows[static_cast<size_t>(nRow)];
     if (row.bNeedTitleTip || row.bNeedContentTip)
-        l.SetTooltip(&l, strText, ToWindow(l.RowRect(nRow)), TRUE, 0);
+        l.SetTooltip(&l, strText, RowBandInWindow(nRow, CRect(0, 0, l.ViewWidth(), l.m_nRowHeight)), TRUE, 0);
     l.m_nTipRow = nRow;
     l.m_nTipOffset = l.m_nScrollOffset;
 }

@@ -1,4 +1,5 @@
 #include "framework/rich/CTreeData.h"
+#include "framework/rich/ColumnLayout.h"
 #include <algorithm>
 #include <utility>
 
@@ -151,27 +152,14 @@ int CTreeData::DisplayedRowAt(int y) const
 
 int CTreeData::GetTotalColumnWidth(int nControlWidth) const
 {
-    int nTotal = 0;
-    for (const TreeColumn& column : m_vecColumns) {
-        int nWidth = column.nWidth;
-        if (nWidth == -1) {
-            nWidth = nControlWidth - nTotal;
-            if (nWidth < 0)
-                nWidth = 100;
-        }
-        nTotal += nWidth;
-    }
-    return nTotal;
+    return ColumnLayout::Layout(m_vecColumns, nControlWidth, [](const TreeColumn& column) { return column.nWidth; },
+        [](const TreeColumn&, int, int) {});
 }
 
 void CTreeData::LayoutColumns(int nControlWidth, int nHeaderHeight)
 {
-    int x = 0;
-    for (TreeColumn& column : m_vecColumns) {
-        const int nWidth = column.nWidth == -1 ? nControlWidth - x : column.nWidth;
-        column.rcColumn = CRect(x, 0, x + nWidth, nHeaderHeight);
-        x += nWidth;
-    }
+    ColumnLayout::Layout(m_vecColumns, nControlWidth, [](const TreeColumn& column) { return column.nWidth; },
+        [nHeaderHeight](TreeColumn& column, int x, int nWidth) { column.rcColumn = CRect(x, 0, x + nWidth, nHeaderHeight); });
 }
 
 // operations
@@ -236,15 +224,12 @@ TreeItem* CTreeData::PrepareItem(UINT nId, int nItem, BOOL bFillerTitleFont)
         const CRect& rcColumn = m_vecColumns[static_cast<size_t>(nColumn)].rcColumn;
         return CRect(rcColumn.left, pNode->rcRow.top, rcColumn.right, pNode->rcRow.bottom);
     };
-    // A node's items are made once for all its columns' worth of room, not regrown item by item.
-    if (pNode->vecItems.capacity() < static_cast<size_t>(GetColumnCount()))
-        pNode->vecItems.reserve(static_cast<size_t>(GetColumnCount()));
-    while (static_cast<int>(pNode->vecItems.size()) <= nItem) {
+    ColumnLayout::FillUpTo(pNode->vecItems, nItem, GetColumnCount(), [&](int nFiller) {
         TreeItem item;
         item.bUseTitleFont = bFillerTitleFont;
-        item.rcItem = cellRect(static_cast<int>(pNode->vecItems.size()));
-        pNode->vecItems.push_back(std::move(item));
-    }
+        item.rcItem = cellRect(nFiller);
+        return item;
+    });
     TreeItem* pItem = &pNode->vecItems[static_cast<size_t>(nItem)];
     pItem->rcItem = cellRect(nItem);
     return pItem;

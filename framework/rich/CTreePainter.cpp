@@ -222,7 +222,7 @@ void CTreePainter::DrawItem(Tools& tools, TreeNode& node, int nIndex, int nItem,
 
     if (item.bCollapse) {
         if (more.pImage && item.nImageWidth > 0) {
-            const int n = more.nImageCount == 0 ? 6 : more.nImageCount;
+            const int n = more.nImageCount;
             const int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? n / 2 + 1 : n / 2);
             const CSize sizeFrame(item.nImageWidth, item.nImageHeight);
             DrawStripFrame(graphics, more.pImage.get(), sizeFrame, nFrame, nTextLeft, y + (h - sizeFrame.cy) / 2);

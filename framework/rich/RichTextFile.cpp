@@ -17,7 +17,7 @@ CString WideFromBytes(const BYTE* pBytes, size_t nBytes, bool bBigEndian)
     return strText;
 }
 
-// Multi-byte text in the code page; 0 flags or MB_ERR_INVALID_CHARS. False when refused.
+// Multi-byte text in the code page. False when refused.
 bool WideFromCodePage(const BYTE* pBytes, size_t nBytes, UINT uCodePage, DWORD dwFlags, CString& strText)
 {
     strText.Empty();
@@ -44,12 +44,11 @@ CString DecodeTextFile(const std::vector<BYTE>& buffer)
         return WideFromBytes(p + 2, n - 2, false);
     if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF)
         return WideFromBytes(p + 2, n - 2, true);
-    CString strText;
     if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        CString strText;
         WideFromCodePage(p + 3, n - 3, CP_UTF8, 0, strText);
         return strText;
     }
-    if (!WideFromCodePage(p, n, CP_UTF8, MB_ERR_INVALID_CHARS, strText))
-        WideFromCodePage(p, n, CP_ACP, 0, strText);
-    return strText;
+    // Without a mark the bytes are the field's own form: UTF-16, little endian.
+    return WideFromBytes(p, n, false);
 }

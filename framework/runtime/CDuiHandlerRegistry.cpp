@@ -65,6 +65,17 @@ void CDuiHandlerRegistry::RemoveOwnedBy(const std::vector<CDuiObject*>& owners)
     }
 }
 
+std::vector<CDuiHandler*> CDuiHandlerRegistry::DetachAll()
+{
+    std::vector<CDuiHandler*> handlers;
+    handlers.swap(m_vecHandler);
+    for (CDuiHandler* pHandler : handlers) {
+        if (CDuiObject* pObject = pHandler->GetDuiObject())
+            pObject->DetachHandler(pHandler);
+    }
+    return handlers;
+}
+
 void CDuiHandlerRegistry::DeleteAll()
 {
     std::vector<CDuiHandler*> handlers;

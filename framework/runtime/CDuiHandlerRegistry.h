@@ -31,6 +31,9 @@ public:
     // once; the owners (alive) let go of them first. The owners of other handlers are
     // only compared, never touched: some may be gone.
     void RemoveOwnedBy(const std::vector<CDuiObject*>& owners);
+    // Every handler is unlisted and detached from its object, so that nothing reaches it any
+    // more; the caller deletes what is returned.
+    std::vector<CDuiHandler*> DetachAll();
     void DeleteAll();
     void CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void CallAllTimer(UINT uTimerID, const CString& strTimerName);

@@ -9,6 +9,7 @@
 #include "framework/runtime/CDuiDialogRegistry.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
 #include "framework/controls/DuiBuiltinControlFactories.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
@@ -150,7 +151,6 @@ void DuiSystem::Release()
 
 void DuiSystem::DeleteAllDialogsAndHandlers()
 {
-    // Handlers go first: a dialog's destruction may still reach its handler otherwise.
     DeleteHandlers();
     DeleteDialogs();
 }
@@ -160,9 +160,13 @@ void DuiSystem::DeleteDialogs()
     m_dialogs.DeleteAll();
 }
 
+// Handlers go before the dialogs, out of reach first: destroying a dialog's window deactivates
+// it, and a control that reports then (or while it is deleted) must find no handler at all,
+// never a freed one.
 void DuiSystem::DeleteHandlers()
 {
-    m_handlers.DeleteAll();
+    for (CDuiHandler* pHandler : m_handlers.DetachAll())
+        delete pHandler;
 }
 
 // attributes: environment
@@ -527,6 +531,8 @@ CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, UINT uControlID)
         pControl = pDialog->GetControl(uControlID);
         if (!pControl)
             pControl = pDialog->GetBaseControl(uControlID);
+    } else if (pDuiObject->IsClass(L"popup")) {
+        pControl = static_cast<CDlgPopup*>(pDuiObject)->GetControl(uControlID);
     } else if (pDuiObject->IsClass(L"control")) {
         pControl = static_cast<CControlBase*>(pDuiObject)->GetControl(uControlID);
     }
@@ -544,6 +550,9 @@ CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, CString strControlNa
         CControlBase* pControl = pDialog->GetControl(strControlName);
         return pControl ? pControl : pDialog->GetBaseControl(strControlName);
     }
+    // A handler registered on a popup by name finds the popup's controls.
+    if (pDuiObject->IsClass(L"popup"))
+        return static_cast<CDlgPopup*>(pDuiObject)->GetControlByName(strControlName);
     if (pDuiObject->IsClass(L"control"))
         return static_cast<CControlBase*>(pDuiObject)->GetControl(strControlName);
     return nullptr;

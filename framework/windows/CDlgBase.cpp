@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_CLOSE()
     ON_WM_NCACTIVATE()
+    ON_WM_SETFOCUS()
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSEWHEEL()
     ON_WM_MOUSELEAVE()
@@ -761,6 +762,24 @@ void CDlgBase::PlaceControls()
 void CDlgBase::SetFocusControl(CControlBase* pControl)
 {
     m_input.GetRouter().SetFocusControl(pControl);
+}
+
+// The dialog manager would pass the keyboard on to the first child window (a web view, a
+// hosted control) whatever control the user chose: taken back by the dialog itself, the
+// keyboard stays here, where keys and characters are routed to the focus control; a focus
+// control hosting a native window gets it there.
+void CDlgBase::OnSetFocus(CWnd* pOldWnd)
+{
+    CControlBase* pFocus = GetFocusControl();
+    if (HWND hNative = pFocus ? pFocus->GetFocusWindow() : nullptr) {
+        ::SetFocus(hNative);
+        return;
+    }
+    // Taken back from a child window of its own, the keyboard stays; brought from elsewhere,
+    // the dialog manager places it as it always did.
+    HWND hOld = pOldWnd ? pOldWnd->GetSafeHwnd() : nullptr;
+    if (!hOld || !::IsChild(m_hWnd, hOld))
+        CDialog::OnSetFocus(pOldWnd);
 }
 
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)

@@ -1,8 +1,23 @@
 #include "framework/windows/CDlgPlacement.h"
 #include "framework/objects/CDuiObject.h"
+#include "framework/objects/CDuiPanel.h"
 #include "framework/windows/CDlgFrame.h"
 #include "platform/CWnd.h"
 #include <algorithm>
+
+// A control in a scrolled panel shows where its rectangle lies moved by the panel's virtual
+// offsets: the window opens by what the user sees.
+CRect CDlgPlacement::ScrolledRect(CDuiObject* pParent, CRect rc)
+{
+    const CControlBase* pControl = dynamic_cast<CControlBase*>(pParent);
+    CDuiPanel* pPanel = pControl ? dynamic_cast<CDuiPanel*>(const_cast<CControlBase*>(pControl)->GetParent()) : nullptr;
+    if (!pPanel)
+        return rc;
+    const int nTop = pPanel->GetVirtualTop();
+    const int nLeft = pPanel->GetVirtualLeft();
+    rc.OffsetRect(nLeft > 0 ? -nLeft : 0, nTop > 0 ? -nTop : 0);
+    return rc;
+}
 
 void CDlgPlacement::PlaceByGravity(CWnd& wnd, int nGravity, CDuiObject* pParent)
 {
@@ -37,8 +52,7 @@ void CDlgPlacement::PlaceByGravity(CWnd& wnd, int nGravity, CDuiObject* pParent)
             x = rcWindow.left + P.right - w;
             y = bOrigin ? P.top - h : rcOwner.top + P.top - h;
         } else if (nGravity == 4) {
-            // A control of a scrolled panel is moved by the panel's virtual offsets once
-            // the framework has panels.
+            P = ScrolledRect(pParent, P);
             x = rcWindow.left + P.left;
             y = bOrigin ? P.top - h : rcOwner.top + P.top - h;
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/DuiKitApi.h"
+#include "platform/CRect.h"
 
 class CDuiObject;
 class CWnd;
@@ -11,4 +12,7 @@ class DUIKIT_API CDlgPlacement
 {
 public:
     static void PlaceByGravity(CWnd& wnd, int nGravity, CDuiObject* pParent);
+    // The rectangle of a control as gravity 4 takes it: in a scrolled panel, moved up and left
+    // by the panel's virtual offsets.
+    static CRect ScrolledRect(CDuiObject* pParent, CRect rc);
 };

@@ -212,13 +212,24 @@ CControlBase* CInputRouter::SetControlDisable(CControlBase* pControl, BOOL bDisa
 
 void CInputRouter::SetFocusControl(CControlBase* pControl)
 {
-    if (pControl == m_pFocus)
+    // A control hosting a native window that keeps the focus while the keyboard went
+    // elsewhere gives it to its window again; a windowless one is left alone, for it may
+    // have handed the keyboard to a window of its own (the edit's).
+    if (pControl == m_pFocus) {
+        if (pControl && pControl->GetFocusWindow())
+            MoveKeyboardFocus(pControl);
         return;
+    }
     const std::shared_ptr<bool> alive = m_spAlive;
     CControlBase* pOld = m_pFocus;
     m_pFocus = pControl;
     if (pOld)
         pOld->SetControlFocus(FALSE);
+    if (!*alive || m_pFocus != pControl)
+        return;
+    // Before the control hears of it, so that a control that shows a window of its own on
+    // gaining the focus (the edit) can hand the keyboard on to it.
+    MoveKeyboardFocus(pControl);
     if (pControl && *alive)
         pControl->SetControlFocus(TRUE);
 }
@@ -226,8 +237,31 @@ void CInputRouter::SetFocusControl(CControlBase* pControl)
 void CInputRouter::DropFocusIfNotHover()
 {
     if (m_pFocus && m_pFocus != m_pHover) {
+        const std::shared_ptr<bool> alive = m_spAlive;
         CControlBase* pOld = m_pFocus;
         m_pFocus = nullptr;
         pOld->SetControlFocus(FALSE);
+        if (*alive && !m_pFocus)
+            MoveKeyboardFocus(nullptr);
     }
+}
+
+void CInputRouter::MoveKeyboardFocus(CControlBase* pControl)
+{
+    HWND hWnd = m_host.GetInputWindow();
+    if (!hWnd || !::IsWindow(hWnd))
+        return;
+    HWND hRoot = ::GetAncestor(hWnd, GA_ROOT);
+    HWND hFocus = ::GetFocus();
+    const bool bOurs = hFocus ? (hFocus == hRoot || ::IsChild(hRoot, hFocus)) : (::GetActiveWindow() == hRoot);
+    if (!bOurs)
+        return;
+    if (HWND hNative = pControl ? pControl->GetFocusWindow() : nullptr) {
+        if (hFocus != hNative && !::IsChild(hNative, hFocus))
+            ::SetFocus(hNative);
+        return;
+    }
+    // No focus control: only a child window is left, this window keeps what it has.
+    if (!pControl ? (hFocus && ::IsChild(hWnd, hFocus)) : (hFocus != hWnd))
+        ::SetFocus(hWnd);
 }

@@ -79,7 +79,8 @@ public:
     CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
 
     // operations: focus
-    // The focus control changes, each side told (SetControlFocus).
+    // The focus control changes, each side told (SetControlFocus); the keyboard focus
+    // follows it (MoveKeyboardFocus), also when the control stays the same.
     void SetFocusControl(CControlBase* pControl);
     // The focus control is forgotten without telling it.
     void SetFocusQuietly(CControlBase* pControl) { m_pFocus = pControl; }
@@ -87,6 +88,11 @@ public:
     void DropFocusIfNotHover();
 
 private:
+    // Keys and characters go where the focus control is: to the native window it hosts, else
+    // to this window, taken back from any child window that held it. Nothing moves while the
+    // keyboard is in another program or another top-level window.
+    void MoveKeyboardFocus(CControlBase* pControl);
+
     IInputRouterHost& m_host;
     CControlBase* m_pHover { nullptr };
     CControlBase* m_pFocus { nullptr };

@@ -13,6 +13,15 @@ std::wstring ProgramFolder()
     return strPath.substr(0, strPath.find_last_of(L'\\') + 1);
 }
 
+std::wstring ProgramName()
+{
+    wchar_t szPath[MAX_PATH * 4] = {};
+    ::GetModuleFileNameW(nullptr, szPath, MAX_PATH * 4);
+    std::wstring strName(szPath);
+    strName = strName.substr(strName.find_last_of(L'\\') + 1);
+    return strName.substr(0, strName.find_last_of(L'.'));
+}
+
 namespace {
 
 // Wine shows the Unix root as drive Z:.

@@ -7,6 +7,9 @@
 namespace TestFiles
 {
 std::wstring ProgramFolder();                       // with a trailing backslash
+// The test program's file name without its folder and extension: what makes a folder,
+// a name or an id of a fixture this program's own beside programs that run at the same time.
+std::wstring ProgramName();
 // A Unix path the harness hands over (a build folder, an environment value) as this
 // program sees it under Wine: the root is drive Z:.
 std::wstring FromHostPath(const std::string& strUnixPath);

@@ -1,6 +1,7 @@
 #include "ControlsTestPackage.h"
 #include "TestControls.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "framework/runtime/IDuiLoadCallback.h"
 #include "TestFiles.h"
@@ -165,6 +166,16 @@ TEST_F(DialogRegistry, ControlsAreFoundInTheRegisteredDialogs)
     EXPECT_EQ(DuiSystem::GetControl(&plain, pLeaf->GetID()), pLeaf) << "by id the search goes on in the dialogs";
     EXPECT_EQ(DuiSystem::GetControl(&plain, CString(L"Login.ID.EdiUsername")), nullptr) << "by name it does not";
     EXPECT_EQ(DuiSystem::GetControl(nullptr, pLeaf->GetID()), nullptr);
+    // A popup's controls, as a handler registered on the popup looks them up.
+    auto* pPopup = new CDlgPopup;
+    auto* pItem = new CControlBase(nullptr, pPopup);
+    pItem->SetName(L"popup.item");
+    pPopup->GetControlHost().Add(pItem);
+    EXPECT_EQ(DuiSystem::GetControl(pPopup, CString(L"popup.item")), pItem);
+    EXPECT_EQ(DuiSystem::GetControl(pPopup, pItem->GetID()), pItem);
+    EXPECT_EQ(DuiSystem::GetControl(pPopup, CString(L"Login.ID.EdiUsername")), nullptr) << "by name only its own";
+    delete pPopup;
+
     pDialog->SetName(L"dlg_login");
     EXPECT_EQ(m_pSystem->GetDuiDialogByName(L"dlg_login"), pDialog);
     EXPECT_EQ(m_pSystem->GetDuiDialogByName(L"dlg_none"), nullptr);

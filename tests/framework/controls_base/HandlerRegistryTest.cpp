@@ -3,6 +3,8 @@
 #include "TestControls.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/objects/CDuiPanel.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -241,4 +243,81 @@ TEST_F(HandlerRegistry, RemovingADialogDeletesTheHandlersOfItsBaseControls)
     m_pSystem->DeleteAllDialogsAndHandlers();
     EXPECT_EQ(nTitleBarDeleted, 1) << "deleted once in all";
     EXPECT_EQ(nCloseDeleted, 1);
+}
+
+namespace {
+
+// The handlers of one test that are not yet deleted.
+std::vector<CDuiHandler*>& LiveHandlers()
+{
+    static std::vector<CDuiHandler*> live;
+    return live;
+}
+
+class TrackedHandler : public RecordingHandler
+{
+public:
+    TrackedHandler() { LiveHandlers().push_back(this); }
+    ~TrackedHandler() override
+    {
+        LiveHandlers().erase(std::find(LiveHandlers().begin(), LiveHandlers().end(), this));
+    }
+};
+
+// A control that reports while it is deleted with its dialog, as a control does that reports
+// the deactivation its window's destruction brings: it writes down whether the road of its
+// report would lead to a handler that is gone.
+class ReportingControl : public CControlBase
+{
+public:
+    ReportingControl(CDuiObject* pParent, int* pFreedMet) : CControlBase(nullptr, pParent), m_pFreedMet(pFreedMet) {}
+    ~ReportingControl() override
+    {
+        CDuiObject* pObject = this;
+        while (pObject) {
+            CDuiHandler* pHandler = pObject->GetDuiHandler();
+            if (pHandler && std::find(LiveHandlers().begin(), LiveHandlers().end(), pHandler) == LiveHandlers().end())
+                ++*m_pFreedMet;
+            CControlBase* pControl = dynamic_cast<CControlBase*>(pObject);
+            pObject = pControl ? pControl->GetParent() : nullptr;
+        }
+    }
+
+private:
+    int* m_pFreedMet;
+};
+
+} // namespace
+
+TEST_F(HandlerRegistry, ControlsReportingWhileTheirDialogGoesMeetNoFreedHandler)
+{
+    const struct
+    {
+        bool bDestroySystem;
+        const char* pszWhat;
+    } cases[] = {
+        { false, "all dialogs and handlers deleted" },
+        { true, "the framework destroyed" },
+    };
+    for (const auto& c : cases) {
+        if (!m_pDialog)
+            SetUp();
+        int nFreedMet = 0;
+        auto* pReporter = new ReportingControl(m_pPanel, &nFreedMet);
+        pReporter->SetName(L"reporter");
+        m_pPanel->AddControl(pReporter);
+        ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, new TrackedHandler, L"reporter", FALSE));
+        ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, new TrackedHandler, L"panel", FALSE));
+        ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, new TrackedHandler, CString(), FALSE));
+
+        if (c.bDestroySystem) {
+            DuiSystem::Release();
+            m_pSystem = nullptr;
+        } else {
+            m_pSystem->DeleteAllDialogsAndHandlers();
+        }
+        m_pDialog = nullptr;
+        EXPECT_EQ(nFreedMet, 0) << c.pszWhat;
+        EXPECT_TRUE(LiveHandlers().empty()) << c.pszWhat << ": every handler is deleted";
+    }
 }

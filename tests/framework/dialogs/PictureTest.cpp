@@ -128,6 +128,7 @@ TEST_F(PictureTest, AttributesAndTheirResults)
 {
     CDuiPicture picture(nullptr, nullptr);
     EXPECT_TRUE(picture.IsClass(L"img"));
+    EXPECT_STREQ(picture.GetClassName(), L"img") << "the element name it is made from";
     EXPECT_TRUE(picture.IsClass(L"controlfont"));
     EXPECT_STREQ(picture.GetBaseClassName(), L"controlfont");
     const struct { const wchar_t* pszName; const wchar_t* pszValue; HRESULT hr; } cases[] = {

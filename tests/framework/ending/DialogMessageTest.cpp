@@ -11,10 +11,12 @@ using namespace EndingTestKit;
 
 namespace {
 
-const char kResources[] =
-    "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
-    "  <res type=\"img\" name=\"SKIN_PIC_3\" file=\"endtest_pkg\\pic3.png\"/>\n"
-    "  <res type=\"xml\" name=\"dlg_CloseWindow\" file=\"endtest_pkg\\close.xml\"/>\n";
+std::string Resources()
+{
+    return "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
+           "  <res type=\"img\" name=\"SKIN_PIC_3\" file=\"" + PackageNameA() + "\\pic3.png\"/>\n"
+           "  <res type=\"xml\" name=\"dlg_CloseWindow\" file=\"" + PackageNameA() + "\\close.xml\"/>\n";
+}
 const char kCloseQuestionXml[] = "<?xml version=\"1.0\"?>\n<dlg width=\"150\" height=\"70\"/>\n";
 
 // The main dialog: reserved buttons in "base", a control that takes dropped files in "body".
@@ -99,8 +101,8 @@ class DialogMessageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_pSystem = StartFramework(kResources);
-        TestFiles::WriteFile(TestFiles::ProgramFolder() + L"endtest_pkg\\close.xml", std::string(kCloseQuestionXml));
+        s_pSystem = StartFramework(Resources());
+        TestFiles::WriteFile(TestFiles::ProgramFolder() + PackageName() + L"\\close.xml", std::string(kCloseQuestionXml));
         DuiSystem::SetDialogBuilder(&s_builder);
         s_pMain = DuiSystem::CreateDuiDialog(kMainDialog, nullptr, L"main", FALSE, IDD_DUI, TRUE);
         s_pOther = DuiSystem::CreateDuiDialog(kOtherDialog, nullptr, L"other", FALSE, IDD_DUI, TRUE);
@@ -284,13 +286,13 @@ TEST_F(DialogMessageTest, SkinChoiceSetsTheBackgroundAndStoresIt)
     ::SendMessageW(hWnd, WM_USER + 1, 1001, reinterpret_cast<LPARAM>(picture));
     ASSERT_EQ(SkinStores().size(), 2u);
     EXPECT_EQ(SkinStores()[1].wParam, 2u);
-    EXPECT_STREQ(SkinStores()[1].strText.GetString(), L"endtest_pkg\\pic3.png") << "a missing picture is still stored";
+    EXPECT_EQ(std::wstring(SkinStores()[1].strText.GetString()), PackageName() + L"\\pic3.png") << "a missing picture is still stored";
 }
 
 TEST_F(DialogMessageTest, DroppedFilesGoToTheControlUnderTheMouseElseAPictureBecomesTheBackground)
 {
     const HWND hWnd = s_pMain->GetSafeHwnd();
-    const std::wstring strFolder = TestFiles::ProgramFolder() + L"endtest_pkg";
+    const std::wstring strFolder = TestFiles::ProgramFolder() + PackageName();
 
     // Nothing under the mouse: the folder and the text file are passed over, the first
     // picture becomes the background and the second is not looked at.

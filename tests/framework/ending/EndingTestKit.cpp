@@ -15,14 +15,26 @@ const size_t kHandOverCommandOffset = 400;
 
 } // namespace
 
+std::wstring EndingTestKit::PackageName()
+{
+    return L"endtest_pkg_" + TestFiles::ProgramName();
+}
+
+std::string EndingTestKit::PackageNameA()
+{
+    const std::wstring strName = PackageName();
+    return std::string(strName.begin(), strName.end());
+}
+
 DuiSystem* EndingTestKit::StartFramework(const std::string& strResources)
 {
     DuiSystem::Release();
     CDialogTemplate::Register(IDD_DUI, CDialogTemplate());
-    const std::wstring strFolder = TestFiles::MakeScratchFolder(L"endtest_pkg");
+    const std::wstring strFolder = TestFiles::MakeScratchFolder(PackageName());
     TestFiles::WriteFile(strFolder + L"xml\\resource.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + strResources + "</root>\n");
-    return new DuiSystem(nullptr, nullptr, 1028, L"endtest_pkg\\xml\\resource.xml", 1116, IDD_DUI, CString());
+    return new DuiSystem(nullptr, nullptr, 1028, (PackageName() + L"\\xml\\resource.xml").c_str(), 1116, IDD_DUI,
+        CString());
 }
 
 void EndingTestKit::StopFramework()

@@ -13,7 +13,11 @@ namespace EndingTestKit
 {
 const UINT IDD_DUI = 102;
 
-// Writes "endtest_pkg" with this "resource.xml" body (the <res> lines) and creates
+// The package folder under the program folder, named after the test program: the ending
+// and dialog-message programs run side by side and each writes and empties its own.
+std::wstring PackageName();
+std::string PackageNameA();
+// Writes the package with this "resource.xml" body (the <res> lines) and creates
 // DuiSystem on it with the application id 1116.
 DuiSystem* StartFramework(const std::string& strResources);
 void StopFramework();

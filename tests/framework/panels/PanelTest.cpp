@@ -4,6 +4,9 @@
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/skin/DuiXmlBuilder.h"
 #include "framework/DuiDefines.h"
+#include "framework/windows/CDlgFrame.h"
+#include "framework/windows/CDlgPlacement.h"
+#include "platform/CWnd.h"
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -314,3 +317,31 @@ TEST_F(SplitTest, TabModeWritesTheTabViewAndHandsFurtherPagesToTheSplitTabHandle
 }
 
 } // namespace
+
+// A window placed with gravity 4 against a row of the scrolled panel opens above the row
+// where the user sees it, not where the row would stand unscrolled.
+TEST_F(PanelTest, GravityFourPlacesAboveTheRowAtItsScrolledPlace)
+{
+    CDuiPanel* pPanel = OpenScrolled();
+    ASSERT_NE(pPanel, nullptr);
+    pPanel->GetScrollVertical()->SetScrollCurrentPos(120);
+    ASSERT_EQ(pPanel->GetVirtualTop(), 100);
+    CControlBase* pRow = pPanel->GetControl(CString(L"row5"));
+    ASSERT_NE(pRow, nullptr);
+    const CRect rcRow = pRow->GetRect();
+    EXPECT_EQ(CDlgPlacement::ScrolledRect(pRow, rcRow), CRect(rcRow.left, rcRow.top - 100, rcRow.right, rcRow.bottom - 100));
+    EXPECT_EQ(CDlgPlacement::ScrolledRect(pPanel, pPanel->GetRect()), pPanel->GetRect()) << "a control of the dialog";
+
+    HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 7, 9, 50, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    CWnd wnd;
+    wnd.AttachBorrowed(hWnd);
+    CDlgPlacement::PlaceByGravity(wnd, 4, pRow);
+    wnd.Detach();
+    CRect rcPlaced;
+    ::GetWindowRect(hWnd, &rcPlaced);
+    ::DestroyWindow(hWnd);
+    const CRect rcWork = CDlgFrame::WorkAreaOf(m_hWnd);
+    const int nTop = rcRow.top - 100 - 30 + ((rcWork.left == 0 && rcWork.top == 0) ? 0 : rcWork.top);
+    EXPECT_EQ(rcPlaced.TopLeft(), CPoint(7 + rcRow.left, nTop));
+}

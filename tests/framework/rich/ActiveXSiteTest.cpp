@@ -137,6 +137,28 @@ TEST_F(ActiveXSite, TheContainerEnumeratesTheControlOnce)
     EXPECT_EQ(pEnum->Next(1, &pObject, nullptr), S_OK);
     if (pObject)
         pObject->Release();
+
+    // A skip of any length passes the one object, never wraps back before it.
+    const struct
+    {
+        std::vector<ULONG> skips;
+        HRESULT hrNext;
+    } cases[] = {
+        { { 0 }, S_OK },
+        { { 1 }, S_FALSE },
+        { { 0xFFFFFFFFu }, S_FALSE },
+        { { 0x80000000u }, S_FALSE },
+        { { 0x7FFFFFFFu, 0x7FFFFFFFu, 2 }, S_FALSE },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(pEnum->Reset(), S_OK);
+        for (ULONG nSkip : c.skips)
+            EXPECT_EQ(pEnum->Skip(nSkip), S_OK);
+        pObject = nullptr;
+        EXPECT_EQ(pEnum->Next(1, &pObject, nullptr), c.hrNext) << "after skipping " << c.skips.front();
+        if (pObject)
+            pObject->Release();
+    }
 }
 
 TEST_F(ActiveXSite, ThePagesScriptingObjectKnowsNoNameAndWritesEveryOutParameter)

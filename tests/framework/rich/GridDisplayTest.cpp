@@ -327,6 +327,69 @@ TEST_F(GridDisplay, PageArrowsAndThePopupChooseThePage)
     EXPECT_EQ(m_pGrid->GetCurrentPage(), 3);
 }
 
+// The tip of a cut cell covers the cell where it is hit: on a later page and scrolled
+// sideways as on the first page unscrolled.
+TEST_F(GridDisplay, ACutCellsTipLiesOverTheCellOnEveryPageAndScrolledSideways)
+{
+    Open(L"page-row-size=\"4\" grid-tip=\"1\"", 10);
+    ASSERT_TRUE(m_pGrid->IsPaging());
+    CDuiGridCtrl& g = *m_pGrid;
+    const CString strLong = L"鴻海精密工業股份有限公司 Hon Hai Precision Industry Co., Ltd. 土城總部";
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        g.SetSubItem(r, 1, strLong);
+    g.SetColumnWidth(1, 300);
+    g.UpdateControl(TRUE);
+    WaitPainted();
+    const HWND hTip = m_pDialog->GetTooltipWnd();
+    ASSERT_NE(hTip, nullptr);
+    const auto tipRect = [hTip](std::wstring* pstrText) -> CRect {
+        pstrText->clear();
+        if (::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0) == 0)
+            return CRect();
+        wchar_t szText[512] = {};
+        TTTOOLINFOW info {};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.lpszText = szText;
+        ::SendMessageW(hTip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
+        *pstrText = szText;
+        return CRect(info.rect);
+    };
+    const struct
+    {
+        int nPage;
+        bool bScrolled;
+        int nRowInView;
+        const char* pszWhat;
+    } cases[] = {
+        { 1, false, 1, "first page" },
+        { 2, false, 2, "second page" },
+        { 3, false, 1, "last page" },
+        { 1, true, 2, "first page scrolled sideways" },
+        { 2, true, 3, "second page scrolled sideways" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        g.SetCurrentPage(c.nPage);
+        ASSERT_EQ(c.nPage, g.GetCurrentPage());
+        g.GetScrollHorizontal()->SetScrollCurrentPos(c.bScrolled ? g.GetScrollHorizontal()->GetScrollMaxRange() : 0);
+        g.UpdateControl(TRUE);
+        WaitPainted();
+        EXPECT_EQ(c.bScrolled, g.GetVirtualLeftOffset() > 0);
+        // Inside the visible part of the cut column, away from the last tip's place.
+        const CPoint pt(kLeft + 120, CellPoint(c.nRowInView, 1).y);
+        MoveTo(Dialog(), CPoint(kLeft + 5, kTop + 5));
+        MoveTo(Dialog(), pt);
+        MoveTo(Dialog(), pt + CPoint(4, 0));
+        std::wstring strText;
+        const CRect rcTip = tipRect(&strText);
+        EXPECT_EQ(std::wstring(strLong.GetString()), strText);
+        EXPECT_TRUE(rcTip.PtInRect(pt)) << "the tip area " << rcTip.left << "," << rcTip.top << "," << rcTip.right
+                                        << "," << rcTip.bottom << " misses the cell under the mouse at " << pt.x << ","
+                                        << pt.y;
+        EXPECT_EQ(m_nRowHeight, rcTip.Height());
+    }
+}
+
 TEST_F(GridDisplay, AFullGridIsWrittenToAPng)
 {
     Open(L"fixed-column-count=\"1\" header-check=\"0\" page-row-size=\"7\" down-row=\"1\"", 12, kTallRowHeight);
@@ -342,6 +405,9 @@ TEST_F(GridDisplay, AFullGridIsWrittenToAPng)
     g.SetSubItem(nRow, 1, L"中鋼", L"鋼鐵工業");
     g.SetSubItemLink(nRow, 3, L"下跌 0.35", L"link:https://www.kestrava.com.tw");
     ClickAt(Dialog(), CellPoint(4, 2));
+    WaitPainted();
+    auto pUnscrolled = DialogTestKit::PaintDialog(m_pDialog, RGB(0x15, 0x19, 0x1E));
+    ASSERT_TRUE(pUnscrolled);
     g.GetScrollHorizontal()->SetScrollCurrentPos(g.GetScrollHorizontal()->GetScrollMaxRange());
     g.UpdateControl(TRUE);
     WaitPainted();
@@ -349,11 +415,28 @@ TEST_F(GridDisplay, AFullGridIsWrittenToAPng)
     WaitPainted();
     EXPECT_GT(g.GetVirtualLeftOffset(), 0) << "scrolled sideways";
     EXPECT_TRUE(g.GetGridItemInfo(1, 1)->bNeedTitleTip) << "the long name is cut";
-    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\grid_control.png";
-    ::DeleteFileW(strPath.c_str());
     auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0x15, 0x19, 0x1E));
     ASSERT_TRUE(pCanvas);
-    // The frozen first column stays in place: its code is drawn at the grid's left.
+    // The frozen first column stays in place: the codes of the rows not under the mouse are
+    // drawn at the grid's left as they were before the scroll, pixel for pixel, while the
+    // scrolled name column beside them has moved.
+    const GridColumnInfo* pCode = g.GetColumnInfo(0);
+    const int nTop = kTop + kHeader;
+    const int nBottom = nTop + 4 * kTallRowHeight;
+    int nCodePixels = 0, nDiffering = 0, nNameDiffering = 0;
+    for (int y = nTop; y < nBottom; ++y) {
+        for (int x = kLeft + pCode->rcHeader.left + 2; x < kLeft + pCode->rcHeader.right - 2; ++x) {
+            ++nCodePixels;
+            if (pCanvas->Pixel(x, y) != pUnscrolled->Pixel(x, y))
+                ++nDiffering;
+        }
+        for (int x = kLeft + pCode->rcHeader.right + 2; x < kLeft + pCode->rcHeader.right + 120; ++x) {
+            if (pCanvas->Pixel(x, y) != pUnscrolled->Pixel(x, y))
+                ++nNameDiffering;
+        }
+    }
+    EXPECT_GT(nCodePixels, 0);
+    EXPECT_EQ(nDiffering, 0) << "the frozen column moved with the scroll";
+    EXPECT_GT(nNameDiffering, 0) << "the columns beside it scrolled";
     pCanvas->SaveScreenshot(L"grid_control.png");
-    EXPECT_TRUE(TestFiles::Exists(strPath));
 }

@@ -2,6 +2,8 @@
 // input: the rules as tables of cases, and the safe forms of the records.
 #include "GridTestKit.h"
 #include "DialogTestKit.h"
+#include "framework/objects/DuiControlFactory.h"
+#include "framework/runtime/DuiSystem.h"
 #include "framework/rich/CDuiGridCtrl.h"
 #include "framework/rich/CGridLoader.h"
 #include "framework/windows/CDlgBase.h"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace GridTestKit;
 
@@ -388,4 +391,49 @@ TEST_F(GridLoad, OnlyTheHeaderStripSortsSoAPressOnTheFirstRowNeverDoes)
     g.SetAttribute(L"header-height", L"28", FALSE);
     g.OnControlLButtonUp(0, CPoint(rc.left + 100, rc.top + 5));
     EXPECT_EQ(g.GetSortColumn(), 1) << "the header's title sorts";
+}
+
+// A grid, a list and a tree read their rows, columns and nodes themselves: none of those is
+// offered to the control factory (which logged an error line for each, a line per row of a
+// large table), while an element that is no part of theirs still is.
+namespace {
+
+std::vector<std::wstring>& OfferedTags()
+{
+    static std::vector<std::wstring> tags;
+    return tags;
+}
+
+LPCTSTR RecorderTag()
+{
+    return L"offered.tags.recorder";
+}
+
+CControlBase* RecordOffer(LPCTSTR lpszTag, HWND, CDuiObject*)
+{
+    OfferedTags().push_back(lpszTag ? lpszTag : L"");
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(GridLoad, RowsColumnsAndNodesAreNoControlsAndAreNeverOfferedToTheFactory)
+{
+    DuiSystem::Instance()->AddControlFactory(new DuiControlFactory { RecorderTag, RecordOffer, nullptr });
+    OfferedTags().clear();
+    std::wstring strRows;
+    for (int r = 0; r < 50; ++r)
+        strRows += L"<row id=\"r" + std::to_wstring(r) + L"\" title=\"t\"><item title=\"x\"/></row>";
+    const std::wstring strXml =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"500\" height=\"300\"><body>"
+        L"<gridctrl name=\"g\" pos=\"0,0,200,100\"><column title=\"a\"/>" + strRows + L"<nosuchgridpart/></gridctrl>"
+        L"<listctrl name=\"l\" pos=\"0,100,200,200\">" + strRows + L"</listctrl>"
+        L"<treectrl name=\"t\" pos=\"200,0,400,200\"><column title=\"a\"/>"
+        L"<node id=\"n1\"><item title=\"a\"/><node id=\"n2\"><item title=\"b\"/></node></node></treectrl>"
+        L"</body></dlg>";
+    CDlgBase* pDialog = OpenDialog(strXml.c_str());
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(FindGrid(pDialog, L"g")->GetRowCount(), 50) << "the rows are still read";
+    DestroyDialog(pDialog);
+    EXPECT_EQ(OfferedTags(), std::vector<std::wstring> { L"nosuchgridpart" });
 }

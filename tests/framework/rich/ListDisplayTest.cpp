@@ -300,10 +300,17 @@ TEST_F(ListDisplay, AListWithEveryKindOfRowIsWrittenToAPng)
     EXPECT_TRUE(m_pList->GetItemInfo(3)->bNeedTitleTip) << "the long title is cut";
     EXPECT_FALSE(m_pList->GetItemInfo(2)->bNeedTitleTip);
 
-    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\list_control.png";
-    ::DeleteFileW(strPath.c_str());
     auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0x15, 0x19, 0x1E));
     ASSERT_TRUE(pCanvas);
+    // The current row lies under the stronger blue, the hover row under the lighter one, a
+    // plain row under none: sampled above the text, where only the row's fill shows.
+    const auto fillOf = [&](int nRow) {
+        return pCanvas->Pixel(kLeft + 250, kTop + nRow * kRowHeight + 3 - m_pList->GetScrollOffset());
+    };
+    const COLORREF crCurrent = fillOf(4), crHover = fillOf(1), crPlain = fillOf(0);
+    EXPECT_GT(GetBValue(crCurrent), GetBValue(crHover) + 10) << DialogTestKit::Describe(crCurrent) << " "
+                                                           << DialogTestKit::Describe(crHover);
+    EXPECT_GT(GetBValue(crHover), GetBValue(crPlain) + 10) << DialogTestKit::Describe(crHover) << " "
+                                                         << DialogTestKit::Describe(crPlain);
     pCanvas->SaveScreenshot(L"list_control.png");
-    EXPECT_TRUE(TestFiles::Exists(strPath));
 }

@@ -29,11 +29,6 @@ std::string Utf8(const std::wstring& str)
     return out;
 }
 
-std::vector<uint8_t> Bytes(const std::string& str)
-{
-    return std::vector<uint8_t>(str.begin(), str.end());
-}
-
 std::vector<uint8_t> Utf16(const std::wstring& str, bool bBigEndian)
 {
     std::vector<uint8_t> out;
@@ -227,7 +222,6 @@ TEST_F(RichEditField, TheHostAnswersItsQuestionsAndHoldsOneReferenceEachWay)
 
 TEST_F(RichEditField, AFileIsReadByItsSizeAndEncoding)
 {
-    std::string strLong(100, 'x');
     std::vector<uint8_t> utf8Bom { 0xEF, 0xBB, 0xBF };
     const std::string strMixed = Utf8(kMixed);
     utf8Bom.insert(utf8Bom.end(), strMixed.begin(), strMixed.end());
@@ -245,11 +239,11 @@ TEST_F(RichEditField, AFileIsReadByItsSizeAndEncoding)
     };
     const Case cases[] = {
         { L"utf8bom.txt", utf8Bom, true, L"0", kMixed },
-        { L"utf8.txt", Bytes(strMixed), true, L"0", kMixed },
         { L"utf16.txt", utf16, true, L"0", kMixed },
+        { L"utf16nomark.txt", body, true, L"0", kMixed },
         { L"empty.txt", {}, true, L"0", L"" },
-        { L"missing.txt", {}, false, L"0", L"" },
-        { L"long.txt", Bytes(strLong), true, L"40", std::wstring(40, L'x') },
+        { L"missing.txt", {}, false, L"0", L"stale" },
+        { L"long.txt", Utf16(std::wstring(100, L'x'), false), true, L"40", std::wstring(40, L'x') },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Utf8(c.pszFile));
@@ -278,21 +272,15 @@ TEST(RichTextFile, DecodesByTheByteOrderMark)
         { "utf-16 le, odd last byte dropped", { 0xFF, 0xFE, 0x30, 0x00, 0xF0, 0x53, 0x41 }, L"0\u53F0" },
         { "utf-16 be", { 0xFE, 0xFF, 0x53, 0xF0, 0x00, 0x41 }, L"\u53F0A" },
         { "utf-8 with mark", { 0xEF, 0xBB, 0xBF, 0xE5, 0x8F, 0xB0 }, L"\u53F0" },
-        { "utf-8 without mark", { 0xE5, 0x8F, 0xB0, 0x41 }, L"\u53F0A" },
+        { "no mark: utf-16 le", { 0x30, 0x00, 0xF0, 0x53, 0x41, 0x00 }, L"0\u53F0A" },
+        { "no mark, odd last byte dropped", { 0xF0, 0x53, 0x41 }, L"\u53F0" },
+        { "no mark, bytes that would be utf-8 are still utf-16", { 0xE5, 0x8F, 0xB0, 0x41 }, L"\u8FE5\u41B0" },
         { "a lone mark", { 0xFF, 0xFE }, L"" },
         { "nothing", {}, L"" },
-        { "not utf-8: the ANSI code page", { 0x41, 0xE9, 0x42, 0x43 }, L"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        std::wstring strExpected = c.strExpected;
-        if (strcmp(c.pszName, "not utf-8: the ANSI code page") == 0) {
-            // Whatever the system's code page makes of the bytes (Big5 under a Taiwanese locale).
-            wchar_t sz[8] = {};
-            const int n = ::MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(c.bytes.data()), 4, sz, 8);
-            strExpected.assign(sz, static_cast<size_t>(n));
-        }
-        EXPECT_EQ(Wide(DecodeTextFile(std::vector<BYTE>(c.bytes.begin(), c.bytes.end()))), strExpected);
+        EXPECT_EQ(Wide(DecodeTextFile(std::vector<BYTE>(c.bytes.begin(), c.bytes.end()))), c.strExpected);
     }
 }
 

@@ -387,9 +387,14 @@ TEST_F(RichEditInput, TheSmallButtonAndTheTextReportTheirCodesAndAHandlerReadsTh
     EXPECT_EQ(m_recorder.PartCodes(L"first"), (Codes { { 1, 1 }, { 1, 2 } }));
     EXPECT_EQ(m_recorder.m_strRead, CString(L"ks2")) << "the handler reads the text as typed";
 
+    EXPECT_TRUE(m_pFirst->HasFocusFlag()) << "the small button latches";
+    EXPECT_EQ(m_pFirst->GetImageState(), 2);
+
     m_recorder.m_notifications.clear();
     ClickText(m_pDialog, m_pFirst);
     EXPECT_EQ(m_recorder.PartCodes(L"first"), (Codes { { 2, 1 }, { 2, 2 } }));
+    EXPECT_FALSE(m_pFirst->HasFocusFlag()) << "a press elsewhere lets the latched button go";
+    EXPECT_NE(m_pFirst->GetImageState(), 2) << "and it does not come back latched at the release";
 
     // A small image of square frames is a picture: a click on it reports nothing.
     DestroyDialog(m_pDialog);

@@ -351,10 +351,18 @@ TEST_F(TreeDisplay, AFullTreeIsWrittenToAPng)
     ASSERT_NE(pButton, nullptr);
     EXPECT_TRUE(pButton->GetVisible()) << "the hosted control of a row in view is shown";
     EXPECT_TRUE(m_pTree->GetItemInfo(4, 0)->bNeedTitleTip) << "the long name is cut";
-    const std::wstring strPath = TestFiles::ScreensFolder() + L"\\tree_control.png";
-    ::DeleteFileW(strPath.c_str());
     auto pCanvas = DialogTestKit::PaintDialog(m_pDialog, RGB(0x15, 0x19, 0x1E));
     ASSERT_TRUE(pCanvas);
+    // The current row (上市) lies under the stronger blue, the hover row (聯發科) under the
+    // lighter one, a plain row (市場) under none: sampled in the empty last column.
+    const auto fillOf = [&](UINT nId) {
+        const TreeNode* pNode = m_pTree->GetNodeInfo(nId);
+        return pCanvas->Pixel(kLeft + 320, kTop + pNode->rcRow.top + 3 - m_pTree->GetVirtualTopOffset());
+    };
+    const COLORREF crCurrent = fillOf(2), crHover = fillOf(5), crPlain = fillOf(1);
+    EXPECT_GT(GetBValue(crCurrent), GetBValue(crHover) + 10) << DialogTestKit::Describe(crCurrent) << " "
+                                                           << DialogTestKit::Describe(crHover);
+    EXPECT_GT(GetBValue(crHover), GetBValue(crPlain) + 10) << DialogTestKit::Describe(crHover) << " "
+                                                         << DialogTestKit::Describe(crPlain);
     pCanvas->SaveScreenshot(L"tree_control.png");
-    EXPECT_TRUE(TestFiles::Exists(strPath));
 }

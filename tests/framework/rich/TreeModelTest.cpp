@@ -392,6 +392,33 @@ TEST_F(TreeModel, SetSubItemFillsTheItemsBeforeItAndRefusesWhatHasNoPlace)
     EXPECT_EQ(m_pTree->GetItemInfo(nId, 5), nullptr);
 }
 
+// A collapse item with a glyph strip of its own and no "img-count" holds six frames: it is
+// drawn one frame at a time as the glyph, never as one picture squeezed beside the text.
+TEST_F(TreeModel, ACollapseItemsOwnStripWithoutACountHoldsSixFrames)
+{
+    Open(L"row-height=\"24\" header-height=\"30\"",
+        L"<column title=\"a\" width=\"100\"/>"
+        L"<node id=\"n\"><item collapse=\"1\" title=\"n\" image=\"dlgtest_pkg\\collapse8.png\"/></node>"
+        L"<node id=\"m\"><item collapse=\"1\" title=\"m\" image=\"dlgtest_pkg\\collapse8.png\" img-count=\"8\"/></node>");
+    const struct
+    {
+        int nIndex;
+        int nCount;
+        int nFrameWidth;
+    } cases[] = { { 0, 6, 96 / 6 }, { 1, 8, 12 } };
+    for (const auto& c : cases) {
+        const TreeNode* pNode = m_pTree->GetNodeAt(c.nIndex);
+        ASSERT_NE(pNode, nullptr);
+        const TreeItem* pItem = m_pTree->GetItemInfo(pNode->nId, 0);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_TRUE(pItem->bCollapse);
+        EXPECT_EQ(pItem->More().nImageCount, c.nCount) << "node " << c.nIndex;
+        EXPECT_EQ(pItem->nImageWidth, c.nFrameWidth) << "node " << c.nIndex;
+    }
+    m_pTree->SetSubItemCollapse(m_pTree->GetNodeAt(1)->nId, 0, PackageFile(L"collapse8.png"), 0);
+    EXPECT_EQ(m_pTree->GetItemInfo(m_pTree->GetNodeAt(1)->nId, 0)->More().nImageCount, 6) << "0 given by a call";
+}
+
 TEST_F(TreeModel, AttributesAreTakenOrRefused)
 {
     Open(L"", L"");
