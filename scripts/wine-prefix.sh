@@ -36,10 +36,6 @@ fi
 export WINEPREFIX="$prefix"
 zelo_wine_env
 "$ZELO_WINE" wineboot --init >/dev/null 2>&1 || true
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "wine-prefix.sh: $ZELO_WINE could not make the prefix $prefix" >&2
-  exit 1
-fi
 reg="$prefix/fonts.reg"
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
@@ -52,4 +48,9 @@ reg="$prefix/fonts.reg"
 } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
 "$ZELO_WINE" regedit /S "$(WINEPREFIX="$prefix" "$ZELO_WINE" winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
 "$ZELO_WINESERVER" -w
+# The wineserver writes the registry when it ends: without it, Wine made no prefix.
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "wine-prefix.sh: $ZELO_WINE could not make the prefix $prefix" >&2
+  exit 1
+fi
 touch "$stamp"
