@@ -212,6 +212,8 @@ TEST_F(MenuTest, SubMenuOpensOnHoverAndItsChoiceClosesTheWholeChain)
     EXPECT_EQ(Item(pSub, L"more")->GetSubMenu(), nullptr);
 
     DialogTestKit::Click(pSub->GetSafeHwnd(), Centre(pSub, L"sub1"));
+    // The chain closes as the click's messages arrive, which a loaded machine may deliver late.
+    PumpUntil([] { return AllClosed(); }, 2000);
     EXPECT_TRUE(AllClosed()) << "the sub-menu and its parent close";
     EXPECT_EQ(Reported(DuiKit::kNotifyClick), std::vector<std::wstring>({ L"sub1" }));
 }
