@@ -7,7 +7,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb.sh"
 "$here/setup.sh" x86_64-w64-mingw32
 "$here/build.sh" x86_64
-export ZELO_STAGE="$ZELO_BUILD/x86_64/stage"
+# The benches run on their own copy of the stage, as the tests do: the start-up bench writes
+# its settings and accepts the agreement there, and the stage a user runs stays as built.
+export ZELO_STAGE="$ZELO_BUILD/x86_64/bench-stage"
+cmake -DMODE=copy -DSTAGE="$ZELO_BUILD/x86_64/stage" -DCOPY="$ZELO_STAGE" -P "$ZELO_ROOT/cmake/ZeloTestStage.cmake"
 # A private Xvfb has no window manager: Wine then waits for one (2 s at every hide and
 # destroy of a managed window), which no desktop does; its windows are unmanaged there.
 if [ -z "${DISPLAY:-}" ]; then
