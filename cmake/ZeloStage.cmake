@@ -9,6 +9,9 @@ else()
   set(ZELO_LIBGCC_DLL "libgcc_s_dw2-1.dll")
 endif()
 
+# A custom target whose commands write into the stage adds those files to the global
+# property ZELO_STAGED_FILES: the build's list of the stage is made again when they change.
+
 # The compiler knows where its own runtime DLLs are, on any host.
 set(ZELO_RUNTIME_DLLS "")
 foreach(dll libstdc++-6.dll ${ZELO_LIBGCC_DLL} libwinpthread-1.dll)
@@ -37,4 +40,6 @@ set(ZELO_CA_BUNDLE "")
 if(EXISTS "/etc/ssl/certs/ca-certificates.crt")
   file(READ "/etc/ssl/certs/ca-certificates.crt" ZELO_CA_BUNDLE)
 endif()
-file(WRITE "${ZELO_STAGE}/curl-ca-bundle.crt" "${ZELO_CA_BUNDLE}")
+# Rewritten only when the roots change, so that a configure alone stages nothing anew.
+file(WRITE "${CMAKE_BINARY_DIR}/curl-ca-bundle.crt.new" "${ZELO_CA_BUNDLE}")
+file(COPY_FILE "${CMAKE_BINARY_DIR}/curl-ca-bundle.crt.new" "${ZELO_STAGE}/curl-ca-bundle.crt" ONLY_IF_DIFFERENT)
