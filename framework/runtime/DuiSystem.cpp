@@ -96,11 +96,11 @@ void DuiSystem::Init()
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
     // Font sizes are scaled while the package is read: start from the screen's own DPI,
-    // not from whatever an earlier package forced.
+    // not from whatever an earlier package forced. A "dpiAware" entry of the package reads
+    // it again with what it forces (SetDpiAware), so the DPI is in force once it is read.
     DuiInitDpi(0, 0);
     LoadResource();
     InitLog();
-    DuiInitDpi(m_nForcedDpiX, m_nForcedDpiY);
     int nDpiX = 96, nDpiY = 96;
     DuiGetDpi(nDpiX, nDpiY);
     LogEvent(LOG_LEVEL_DEBUG, L"DPI: dpiAwareType=%d, dpix=%d, dpiy=%d", m_nDpiAwareType, nDpiX, nDpiY);

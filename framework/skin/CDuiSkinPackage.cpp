@@ -33,11 +33,6 @@ bool ParseSucceeded(const pugi::xml_parse_result& result)
     return result.status == pugi::status_ok;
 }
 
-CString AttributeOf(const DuiXmlRef& element, const wchar_t* pszName)
-{
-    return CString(element.attribute(pszName).value());
-}
-
 enum class ReadResult { Read, CannotOpen, CannotRead };
 
 // The whole file; an empty file is read only when bAllowEmpty.
@@ -62,6 +57,37 @@ ReadResult ReadWholeFile(const CString& strPath, std::vector<BYTE>& buffer, bool
     }
     return ReadResult::Read;
 }
+
+// The attributes an index entry may carry, found in one pass over the entry's attributes
+// (the first of a name counts), their texts left where the document holds them.
+class ResourceEntryFields
+{
+public:
+    enum Field { Type, Name, Value, File, Style, Lang, Font, Size, Bold, Italic, Underline, Strikeout, OS, DpiX, DpiY,
+        FieldCount };
+
+    explicit ResourceEntryFields(const DuiXmlRef& entry)
+    {
+        static const wchar_t* const kNames[FieldCount] = { L"type", L"name", L"value", L"file", L"style", L"lang",
+            L"font", L"size", L"bold", L"italic", L"underline", L"strikeout", L"os", L"dpix", L"dpiy" };
+        for (DuiXmlRef attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
+            const wchar_t* pszName = attr.name();
+            for (int i = 0; i < FieldCount; ++i) {
+                if (std::wcscmp(pszName, kNames[i]) == 0) {
+                    if (!m_pszTexts[i])
+                        m_pszTexts[i] = attr.value();
+                    break;
+                }
+            }
+        }
+    }
+
+    // The attribute's text; empty when the entry has none.
+    const wchar_t* Text(Field field) const { return m_pszTexts[field] ? m_pszTexts[field] : L""; }
+
+private:
+    const wchar_t* m_pszTexts[FieldCount] {};
+};
 
 } // namespace
 
@@ -337,63 +363,65 @@ BOOL CDuiSkinPackage::PassesStyle(const CString& strStyle) const
 
 void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
 {
-    const CString strType = AttributeOf(entry, L"type");
-    const CString strName = AttributeOf(entry, L"name");
-    if (strType == L"res") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if (!strLang.IsEmpty() && strLang != m_host.GetSkinLanguage())
+    const ResourceEntryFields fields(entry);
+    const wchar_t* pszType = fields.Text(ResourceEntryFields::Type);
+    const wchar_t* pszName = fields.Text(ResourceEntryFields::Name);
+    const wchar_t* pszLang = fields.Text(ResourceEntryFields::Lang);
+    const wchar_t* pszStyle = fields.Text(ResourceEntryFields::Style);
+    if (std::wcscmp(pszType, L"res") == 0) {
+        if (*pszLang && m_host.GetSkinLanguage() != pszLang)
             return;
+        const wchar_t* pszFile = fields.Text(ResourceEntryFields::File);
         // An index that includes itself, directly or in a ring, stops at a fixed depth.
         if (m_nIncludeDepth >= kMaxIncludeDepth) {
-            LogError(L"DuiSystem::LoadResourceXml %s skipped, includes nested too deep",
-                AttributeOf(entry, L"file").GetString());
+            LogError(L"DuiSystem::LoadResourceXml %s skipped, includes nested too deep", pszFile);
             return;
         }
-        const CString strFile = AttributeOf(entry, L"file");
         ++m_nIncludeDepth;
-        LoadResourceXml(m_strCurStyle, m_hResourceZip ? strFile : m_host.GetSkinRoot() + strFile);
+        LoadResourceXml(m_strCurStyle, m_hResourceZip ? CString(pszFile) : m_host.GetSkinRoot() + pszFile);
         --m_nIncludeDepth;
-    } else if (strType == L"api") {
-        const CString strFile = AttributeOf(entry, L"file");
-        m_host.OnApiEntry(strName, strFile);
-    } else if (strType == L"cfg") {
-        const CString strValue = AttributeOf(entry, L"value");
-        m_mapCfgPool.SetAt(strName, strValue);
-        if (strName == L"defaultStyle" && m_strCurStyle.IsEmpty())
-            m_strCurStyle = strValue;
-        else if (strName == L"dpiAware")
-            m_host.OnDpiAwareEntry(_wtoi(strValue), _wtoi(AttributeOf(entry, L"dpix")), _wtoi(AttributeOf(entry, L"dpiy")));
-    } else if (strType == L"style") {
-        m_mapStylePool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"xml") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapXmlPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"img") {
-        if (PassesStyle(AttributeOf(entry, L"style")))
-            m_mapSkinPool.SetAt(strName, AttributeOf(entry, L"file"));
-    } else if (strType == L"str") {
-        const CString strLang = AttributeOf(entry, L"lang");
-        if ((strLang.IsEmpty() || strLang == m_host.GetSkinLanguage()) && PassesStyle(AttributeOf(entry, L"style")))
-            m_mapStringPool.SetAt(strName, AttributeOf(entry, L"value"));
-    } else if (strType == L"font") {
+    } else if (std::wcscmp(pszType, L"api") == 0) {
+        m_host.OnApiEntry(pszName, fields.Text(ResourceEntryFields::File));
+    } else if (std::wcscmp(pszType, L"cfg") == 0) {
+        const wchar_t* pszValue = fields.Text(ResourceEntryFields::Value);
+        m_mapCfgPool.SetAt(pszName, pszValue);
+        if (std::wcscmp(pszName, L"defaultStyle") == 0 && m_strCurStyle.IsEmpty())
+            m_strCurStyle = pszValue;
+        else if (std::wcscmp(pszName, L"dpiAware") == 0)
+            m_host.OnDpiAwareEntry(_wtoi(pszValue), _wtoi(fields.Text(ResourceEntryFields::DpiX)),
+                _wtoi(fields.Text(ResourceEntryFields::DpiY)));
+    } else if (std::wcscmp(pszType, L"style") == 0) {
+        m_mapStylePool.SetAt(pszName, fields.Text(ResourceEntryFields::Value));
+    } else if (std::wcscmp(pszType, L"xml") == 0) {
+        if (PassesStyle(pszStyle))
+            m_mapXmlPool.SetAt(pszName, fields.Text(ResourceEntryFields::File));
+    } else if (std::wcscmp(pszType, L"img") == 0) {
+        if (PassesStyle(pszStyle))
+            m_mapSkinPool.SetAt(pszName, fields.Text(ResourceEntryFields::File));
+    } else if (std::wcscmp(pszType, L"str") == 0) {
+        if ((!*pszLang || m_host.GetSkinLanguage() == pszLang) && PassesStyle(pszStyle))
+            m_mapStringPool.SetAt(pszName, fields.Text(ResourceEntryFields::Value));
+    } else if (std::wcscmp(pszType, L"font") == 0) {
         ApplyFontEntry(entry);
     }
 }
 
 void CDuiSkinPackage::ApplyFontEntry(const DuiXmlRef& entry)
 {
+    const ResourceEntryFields fields(entry);
     DuiFontInfo info;
-    info.strName = AttributeOf(entry, L"name");
-    info.strFont = m_host.GetSkinDefaultFont(AttributeOf(entry, L"font"));
-    info.nFontWidth = _wtoi(AttributeOf(entry, L"size"));
+    info.strName = fields.Text(ResourceEntryFields::Name);
+    info.strFont = m_host.GetSkinDefaultFont(fields.Text(ResourceEntryFields::Font));
+    info.nFontWidth = _wtoi(fields.Text(ResourceEntryFields::Size));
     DuiDpiScale(info.nFontWidth);
-    const struct { const wchar_t* pszName; int nBit; } styles[] = {
-        { L"bold", 1 }, { L"italic", 2 }, { L"underline", 4 }, { L"strikeout", 8 } };
+    const struct { ResourceEntryFields::Field field; int nBit; } styles[] = {
+        { ResourceEntryFields::Bold, 1 }, { ResourceEntryFields::Italic, 2 },
+        { ResourceEntryFields::Underline, 4 }, { ResourceEntryFields::Strikeout, 8 } };
     for (const auto& style : styles) {
-        if (AttributeOf(entry, style.pszName) == L"true")
+        if (std::wcscmp(fields.Text(style.field), L"true") == 0)
             info.nFontStyle |= style.nBit;
     }
-    info.strOS = AttributeOf(entry, L"os");
+    info.strOS = fields.Text(ResourceEntryFields::OS);
     if (info.strOS.IsEmpty() || m_host.AcceptsOSCondition(info.strOS))
         m_mapFontPool.SetAt(info.strName, info);
 }
