@@ -1,6 +1,6 @@
 // Loading a panel of 10,000 pictures that all name one skin image, against one decode of
 // that image (its file read and decoded, the work each picture would do for itself).
-// Target: the pictures load in at most 100 times one decode, since the image is read and
+// Target: the pictures load in at most 50 times one decode, since the image is read and
 // decoded once and every picture draws the decoded pixels. The pictures' share is measured
 // as a dialog holding them against the same dialog with its panel empty, side by side.
 #include "framework/objects/CControlBase.h"
@@ -109,7 +109,7 @@ int main()
         kDialogRounds, dFull * 1000);
     std::printf("dialog with %d pictures naming no image, fastest of %d:       %9.3f ms\n", kPictures,
         kDialogRounds, dBare * 1000);
-    std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 100)\n", kPictures,
+    std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 50)\n", kPictures,
         dPictures * 1000, dPictures / dDecode);
 
     DuiSystem::Release();

@@ -28,6 +28,29 @@ int ClampToInt(long long nValue)
     return static_cast<int>(nValue);
 }
 
+// Nearly every item is a plain whole number: read here, it is what wcstod reads, at a
+// fraction of its cost (a window of thousands of controls parses one or two per control).
+// FALSE for any other text, which wcstod then reads.
+bool ReadWholeNumber(LPCTSTR lpsz, LPCTSTR lpszEnd, double& dValue)
+{
+    const int kMaxDigits = 9;
+    long long nValue = 0;
+    int nDigits = 0;
+    for (; lpsz < lpszEnd && *lpsz >= L'0' && *lpsz <= L'9'; ++lpsz) {
+        if (++nDigits > kMaxDigits)
+            return false;
+        nValue = nValue * 10 + (*lpsz - L'0');
+    }
+    if (nDigits == 0)
+        return false;
+    for (; lpsz < lpszEnd; ++lpsz) {
+        if (*lpsz != L' ' && *lpsz != L'\t')
+            return false;
+    }
+    dValue = static_cast<double>(nValue);
+    return true;
+}
+
 // Reads one item starting at lpsz; returns the position just past its text (at "," or the end).
 LPCTSTR ParseItem(LPCTSTR lpsz, DuiPositionItem& item)
 {
@@ -48,9 +71,12 @@ LPCTSTR ParseItem(LPCTSTR lpsz, DuiPositionItem& item)
     LPCTSTR lpszEnd = lpsz;
     while (*lpszEnd && *lpszEnd != L',')
         ++lpszEnd;
-    // wcstod stops at the first character that is no number; an item without one reads 0.
-    const std::wstring strNumber(lpsz, static_cast<size_t>(lpszEnd - lpsz));
-    const double dValue = std::wcstod(strNumber.c_str(), nullptr);
+    double dValue = 0;
+    if (!ReadWholeNumber(lpsz, lpszEnd, dValue)) {
+        // wcstod stops at the first character that is no number; an item without one reads 0.
+        const std::wstring strNumber(lpsz, static_cast<size_t>(lpszEnd - lpsz));
+        dValue = std::wcstod(strNumber.c_str(), nullptr);
+    }
     item.fValue = static_cast<float>(std::fmax(std::fmin(dValue, 3.0e38), -3.0e38));
     return lpszEnd;
 }

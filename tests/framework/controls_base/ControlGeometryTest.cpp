@@ -3,6 +3,8 @@
 #include "framework/drawing/DuiDpi.h"
 #include "framework/objects/DuiPosition.h"
 #include "platform/CW2A.h"
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -122,6 +124,21 @@ TEST_F(ControlGeometry, PositionItemsParseKindFarEdgeAndValue)
     ParsePosition(L"", pos);
     EXPECT_EQ(pos.nCount, 1);
     EXPECT_EQ(EvaluatePositionItem(pos.items[0], 10, 10), 10);   // no extent, no division
+}
+
+TEST_F(ControlGeometry, PositionItemNumbersReadAsTheRuntimeReadsThem)
+{
+    const wchar_t* const texts[] = { L"2400", L"0", L"0012", L"7 ", L"7\t", L"999999999", L"1234567890123",
+        L"12abc", L"5x", L"3.25", L"1e3", L"+5", L" 8", L"4 5", L"", L"abc" };
+    for (const wchar_t* pszText : texts) {
+        DuiPosition pos;
+        ParsePosition((std::wstring(pszText) + L",-" + pszText).c_str(), pos);
+        ASSERT_EQ(pos.nCount, 2) << pszText;
+        const float fExpected = static_cast<float>(std::wcstod(pszText, nullptr));
+        EXPECT_EQ(pos.items[0].fValue, fExpected) << pszText;
+        EXPECT_EQ(pos.items[1].fValue, fExpected) << pszText;
+        EXPECT_TRUE(pos.items[1].bFromFar) << pszText;
+    }
 }
 
 TEST_F(ControlGeometry, SetPositionWithParentPlacesInTheGivenRectangle)
