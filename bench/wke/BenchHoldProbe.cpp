@@ -1,31 +1,41 @@
 #include "BenchHoldProbe.h"
 #include "BenchClock.h"
+#include <psapi.h>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const DWORD kTickMs = 5;
-// The thread is counted as held, not merely busy with a last message, once a tick has
-// waited this long past the give-up time.
-const double kHeldPastGiveUp = 1.0;
+// An idle loop turns about this often: fine enough for a hold of 100 ms, cheap in processor time.
+const DWORD kIdleTurnMs = 1;
+const DWORD kWatchMs = 100;
+// A 32-bit process has at most 4 GB of addresses: a figure that needs more than this has
+// failed in the shipped client already, and would only starve the machine here.
+const SIZE_T kMaxGrowth = static_cast<SIZE_T>(3) << 30;
+
+SIZE_T WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof(counters);
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+}
 
 } // namespace
 
 BenchHoldProbe::BenchHoldProbe(const char* pszFigure, double dGiveUp)
-    : m_pszFigure(pszFigure), m_dGiveUp(dGiveUp), m_dStart(BenchSeconds()), m_dwThread(::GetCurrentThreadId())
+    : m_pszFigure(pszFigure), m_dGiveUp(dGiveUp), m_dStart(BenchSeconds()), m_dwThread(::GetCurrentThreadId()),
+      m_nStartWorkingSet(WorkingSet())
 {
-    MSG msg;
-    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before the first post
-    m_ticker = std::thread([this] { Tick(); });
+    Post();
+    m_watchdog = std::thread([this] { Watch(); });
 }
 
 BenchHoldProbe::~BenchHoldProbe()
 {
     m_bStop = true;
-    m_ticker.join();
+    m_watchdog.join();
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, kTick, kTick, PM_REMOVE)) {
+    while (::PeekMessageW(&msg, nullptr, kTurn, kTurn, PM_REMOVE)) {
     }
 }
 
@@ -34,34 +44,58 @@ double BenchHoldProbe::Elapsed() const
     return BenchSeconds() - m_dStart;
 }
 
+long BenchHoldProbe::Now() const
+{
+    return static_cast<long>(Elapsed() * 1e6);
+}
+
+double BenchHoldProbe::LongestHold() const
+{
+    return std::max<long>(m_nLongest, Now() - m_nPosted) * 1e-6;
+}
+
 bool BenchHoldProbe::Take(const MSG& msg)
 {
-    if (msg.hwnd != nullptr || msg.message != kTick)
+    if (msg.hwnd != nullptr || msg.message != kTurn)
         return false;
-    const double dPosted = m_dStart + static_cast<double>(msg.lParam) * 1e-6;
-    m_dLongest = std::max(m_dLongest, BenchSeconds() - dPosted);
-    m_bOutstanding = false;
+    m_nLongest = std::max<long>(m_nLongest, Now() - m_nPosted);
+    // Without other work the loop would spin on its own messages: it waits a little for input.
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleTurnMs, QS_ALLINPUT);
+    Post();
     return true;
 }
 
-void BenchHoldProbe::Tick()
+void BenchHoldProbe::Post()
 {
-    double dPosted = 0;
+    m_nPosted = Now();
+    ::PostThreadMessageW(m_dwThread, kTurn, 0, 0);
+}
+
+void BenchHoldProbe::Watch()
+{
+    char szReason[96];
     while (!m_bStop) {
-        const double dNow = BenchSeconds();
-        if (!m_bOutstanding) {
-            m_bOutstanding = true;
-            dPosted = dNow;
-            // Microseconds from the start: within the 32 bits of the 32-bit build for half an hour.
-            const LPARAM lStamp = static_cast<LPARAM>((dNow - m_dStart) * 1e6);
-            if (!::PostThreadMessageW(m_dwThread, kTick, 0, lStamp))
-                m_bOutstanding = false;
-        } else if (dNow - m_dStart > m_dGiveUp && dNow - dPosted > kHeldPastGiveUp) {
-            std::printf("%s: did not finish in %.0f s (the user-interface thread is still held); the figures after it"
-                " were not measured\n", m_pszFigure, m_dGiveUp);
-            std::fflush(stdout);
-            ::TerminateProcess(::GetCurrentProcess(), 3);
+        const long nHeld = Now() - m_nPosted;
+        if (Elapsed() > m_dGiveUp && nHeld > static_cast<long>(kWatchMs) * 1000 * 2) {
+            std::snprintf(szReason, sizeof szReason, "did not finish in %.0f s", m_dGiveUp);
+            GiveUp(szReason);
         }
-        ::Sleep(kTickMs);
+        const SIZE_T nWorkingSet = WorkingSet();
+        if (nWorkingSet > m_nStartWorkingSet && nWorkingSet - m_nStartWorkingSet > kMaxGrowth) {
+            std::snprintf(szReason, sizeof szReason, "given up after %.1f s, the process had grown by 3 GB", Elapsed());
+            GiveUp(szReason);
+        }
+        ::Sleep(kWatchMs);
     }
+}
+
+void BenchHoldProbe::GiveUp(const char* pszReason)
+{
+    // One write: the user-interface thread may be printing too.
+    char szLine[512];
+    std::snprintf(szLine, sizeof szLine, "%s: %s; the user-interface thread held for %.1f s by then (longest hold);"
+        " the figures after it were not measured\n", m_pszFigure, pszReason, LongestHold());
+    std::fputs(szLine, stdout);
+    std::fflush(stdout);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
 }

@@ -6,7 +6,8 @@
 //   one line against the repaint of the view without a change (the copy out alone).
 // - Pages from outside must not hold the window: the longest time this thread stays away from
 //   its message loop while a 17 MB page of paragraphs loads, and while a page nested 100,000
-//   elements deep loads (and how long until it is shown or fails), each given up after 120 s.
+//   elements deep loads (and how long until it is shown or fails), each given up after 120 s or
+//   once the process has grown by 3 GB, more than the shipped 32-bit client could hold.
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
 //   the same step on a 10 KB page of the same paragraphs.
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
@@ -150,19 +151,23 @@ void Listen(wkeWebView view, LoadEvents& events)
 double LoadHeld(wkeWebView view, LoadEvents& events, const std::wstring& path, const char* pszFigure)
 {
     events = LoadEvents();
-    BenchHoldProbe probe(pszFigure, kGiveUpSeconds);
-    events.dStart = BenchSeconds();
-    wkeLoadFileW(view, path.c_str());
-    MSG msg;
-    while (events.nFinished == 0 && !probe.GaveUp() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (probe.Take(msg))
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
+    double dHold = 0;
+    {
+        BenchHoldProbe probe(pszFigure, kGiveUpSeconds);
+        events.dStart = BenchSeconds();
+        wkeLoadFileW(view, path.c_str());
+        MSG msg;
+        while (events.nFinished == 0 && !probe.GaveUp() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (probe.Take(msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        dHold = probe.LongestHold();
     }
     if (events.nFinished == 0)
         wkeStopLoading(view);
-    return probe.LongestHold();
+    return dHold;
 }
 
 // The fastest of up to nRounds alternating rounds, fewer once both sides together have used
@@ -362,6 +367,8 @@ void ReportPlainWindow()
 
 int main()
 {
+    // Every line out at once: a figure given up ends the process.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::wstring folder = BenchScratchFolder(L"wke_bench");
     wkeInitialize();
     ReportLoadAndLayOut(folder);
