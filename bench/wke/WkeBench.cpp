@@ -1,14 +1,23 @@
-// A 200 KB local page (quote tables and paragraphs of Traditional Chinese) in a 600 x 400 view.
-// Timed: loading it through the library until its loading-finished event (the file read on the
-// library's worker, the hop back to this thread, parse, layout and the first picture) against
-// litehtml's own parse and layout of the same bytes called directly (through the same container); and the repaint after
-// scrolling by one line (the rows moved, one line drawn, the copy out) against the repaint of
-// the view without a change (the copy out alone). Like for like under Wine: one plain window's
-// repaint of the same area, which any view shown on the screen pays on top.
+// The web-view library through its exported functions, in a 600 x 400 view.
+// - A 200 KB local page (quote tables and paragraphs of Traditional Chinese): loading it until
+//   its loading-finished event (the file read on the library's worker, the hop back to this
+//   thread, parse, layout and the first picture) against litehtml's own parse and layout of the
+//   same bytes called directly (through the same container); and the repaint after scrolling by
+//   one line against the repaint of the view without a change (the copy out alone).
+// - Pages from outside must not hold the window: the longest time this thread stays away from
+//   its message loop while a 17 MB page of paragraphs loads, and while a page nested 100,000
+//   elements deep loads (and how long until it is shown or fails), each given up after 120 s or
+//   once the process has grown by 3 GB, more than the shipped 32-bit client could hold.
+// - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
+//   the same step on a 10 KB page of the same paragraphs.
+// Like for like under Wine: one plain window's repaint of the same area, which any view shown
+// on the screen pays on top.
 #include "BenchHarness.h"
+#include "BenchHoldProbe.h"
 #include "CGdiContainer.h"
 #include "wke.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +29,16 @@ const int kHeight = 400;
 const int kLoadRounds = 15;
 const int kPaintRounds = 300;
 const int kLineDelta = WHEEL_DELTA / 3;  // a notch moves three lines
+const int kNotchPixels = 60;            // of 20 px each
+const double kGiveUpSeconds = 120;
+const int kWheelRounds = 300;
+const double kWheelBudgetSeconds = 30;   // a slow step is timed fewer times, never fewer than 3
+const DWORD kRepaintWaitMs = 2000;
+
+const double kTargetLoadRatio = 1.3;
+const double kTargetHoldSeconds = 0.1;
+const double kTargetDeepSeconds = 5;
+const double kTargetWheelRatio = 2;
 
 std::string Utf8(const std::wstring& text)
 {
@@ -29,7 +48,12 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
-std::string MakePage(size_t bytes)
+const char* Verdict(bool bWithin)
+{
+    return bWithin ? "PASS" : "over";
+}
+
+std::string MakeQuotePage(size_t bytes)
 {
     const std::wstring names[] = { L"台積電", L"鴻海", L"聯發科", L"富邦金", L"國泰金", L"中華電", L"台達電", L"日月光投控" };
     const std::wstring note = L"證券交易具有風險，投資人於開戶及交易前，應審慎評估自身財務狀況與風險承受能力。"
@@ -52,7 +76,38 @@ std::string MakePage(size_t bytes)
     return Utf8(page);
 }
 
-int g_nFinished = 0;
+// Paragraphs of the risk note's sentences, numbered, up to the size in bytes of UTF-8.
+std::string MakeParagraphPage(size_t bytes)
+{
+    const std::string sentences[] = {
+        Utf8(L"證券交易具有風險，投資人於開戶及交易前，應審慎評估自身財務狀況與風險承受能力。"),
+        Utf8(L"過去之績效不代表未來之報酬，行情資訊僅供參考，投資人應自行判斷並承擔交易結果。"),
+        Utf8(L"本系統提供之報價、新聞與分析內容，係由資訊來源提供，如有延遲、中斷或錯誤，本公司不負賠償責任。"),
+        Utf8(L"委託下單前請確認帳號、商品代碼、價格與數量，委託一經送出即依交易所規定處理。"),
+    };
+    const std::string tail = "</body></html>";
+    std::string page = Utf8(L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>風險預告書</title></head><body>");
+    page.reserve(bytes + 1024);
+    for (int paragraph = 0; page.size() + tail.size() < bytes; ++paragraph) {
+        page += "<p>" + std::to_string(paragraph + 1) + ". ";
+        for (int i = 0; i < 5; ++i)
+            page += sentences[(paragraph + i) % 4];
+        page += "</p>\n";
+    }
+    return page + tail;
+}
+
+std::string MakeDeepPage(int depth)
+{
+    std::string page = "<!DOCTYPE html><html><body>";
+    page.reserve(static_cast<size_t>(depth) * 11 + 64);
+    for (int i = 0; i < depth; ++i)
+        page += "<div>";
+    page += Utf8(L"深");
+    for (int i = 0; i < depth; ++i)
+        page += "</div>";
+    return page + "</body></html>";
+}
 
 // The page's images and links go nowhere when litehtml is called directly.
 class CNoHost : public IPageHost {
@@ -62,25 +117,138 @@ public:
     std::wstring ResolveUrl(const std::wstring& href, const std::wstring&) const override { return href; }
 };
 
-} // namespace
+// What a view's events say about its current load.
+struct LoadEvents {
+    double dReady = 0;       // seconds after the load call, 0 while not ready
+    double dFinished = 0;    // likewise
+    wkeLoadingResult result = WKE_LOADING_SUCCEEDED;
+    bool bCut = false;       // the library warned that it cut the page
+    double dStart = 0;
+    int nFinished = 0;
+};
 
-int main()
+void Listen(wkeWebView view, LoadEvents& events)
 {
-    const std::wstring folder = BenchScratchFolder(L"wke_bench");
+    wkeOnDocumentReady(view, [](wkeWebView, void* param, void*) {
+        auto& events = *static_cast<LoadEvents*>(param);
+        if (events.dReady == 0)
+            events.dReady = BenchSeconds() - events.dStart;
+    }, &events);
+    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
+        auto& events = *static_cast<LoadEvents*>(param);
+        events.dFinished = BenchSeconds() - events.dStart;
+        events.result = result;
+        ++events.nFinished;
+    }, &events);
+    wkeOnConsoleMessage(view, [](wkeWebView, void* param, wkeConsoleLevel level, wkeString, wkeString, unsigned) {
+        if (level == WKE_CONSOLE_LEVEL_WARNING)
+            static_cast<LoadEvents*>(param)->bCut = true;
+    }, &events);
+}
+
+// Loads a file and pumps this thread's messages until the load finishes or the time to give up
+// has passed; the longest hold of the thread meanwhile is returned.
+double LoadHeld(wkeWebView view, LoadEvents& events, const std::wstring& path, const char* pszFigure)
+{
+    events = LoadEvents();
+    double dHold = 0;
+    {
+        BenchHoldProbe probe(pszFigure, kGiveUpSeconds);
+        events.dStart = BenchSeconds();
+        wkeLoadFileW(view, path.c_str());
+        MSG msg;
+        while (events.nFinished == 0 && !probe.GaveUp() && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (probe.Take(msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        dHold = probe.LongestHold();
+    }
+    if (events.nFinished == 0)
+        wkeStopLoading(view);
+    return dHold;
+}
+
+// The fastest of up to nRounds alternating rounds, fewer once both sides together have used
+// the budget, so that a step that takes seconds still ends in time.
+template <class B, class S>
+BenchPair FastestAlternatingWithin(int nRounds, double dBudget, B fnBase, S fnSubject)
+{
+    BenchPair best;
+    double dUsed = 0;
+    for (int i = 0; i < nRounds && (i < 3 || dUsed < dBudget); ++i) {
+        const double dStart = BenchSeconds();
+        fnBase();
+        const double dMiddle = BenchSeconds();
+        fnSubject();
+        const double dEnd = BenchSeconds();
+        best.dBase = std::min(best.dBase, dMiddle - dStart);
+        best.dSubject = std::min(best.dSubject, dEnd - dMiddle);
+        dUsed += dEnd - dStart;
+    }
+    return best;
+}
+
+// One wheel notch up or down in turn, so that the page never runs out, and the picture copied
+// out once the view has drawn it (at once, or on a later turn of the message loop).
+class WheelStepper {
+public:
+    explicit WheelStepper(wkeWebView view) : m_view(view), m_pixels(static_cast<size_t>(kWidth) * kHeight) {}
+
+    void Step()
+    {
+        m_nDirection = -m_nDirection;
+        if (wkeFireMouseWheelEvent(m_view, 10, 10, m_nDirection * WHEEL_DELTA, 0))
+            WaitDirty();
+        wkePaint2(m_view, m_pixels.data(), 0);
+    }
+
+    bool Missed() const { return m_bMissed; }
+
+private:
+    void WaitDirty()
+    {
+        const DWORD dwStart = ::GetTickCount();
+        while (!wkeIsDirty(m_view)) {
+            const DWORD dwWaited = ::GetTickCount() - dwStart;
+            if (dwWaited >= kRepaintWaitMs) {
+                m_bMissed = true;
+                return;
+            }
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRepaintWaitMs - dwWaited, QS_ALLINPUT);
+            BenchPump();
+        }
+    }
+
+    wkeWebView m_view;
+    std::vector<uint32_t> m_pixels;
+    int m_nDirection { -1 };  // the first step goes up from the end of the page
+    bool m_bMissed { false };
+};
+
+wkeWebView MakeView(LoadEvents& events)
+{
+    wkeWebView view = wkeCreateWebView();
+    wkeResize(view, kWidth, kHeight);
+    Listen(view, events);
+    return view;
+}
+
+void ReportLoadAndLayOut(const std::wstring& folder)
+{
     const std::wstring path = folder + L"page.html";
-    const std::string bytes = MakePage(200 * 1024);
+    const std::string bytes = MakeQuotePage(200 * 1024);
     BenchWriteText(path, bytes);
     std::printf("page: %zu bytes of HTML in a %d x %d view\n", bytes.size(), kWidth, kHeight);
 
-    wkeInitialize();
-    wkeWebView view = wkeCreateWebView();
-    wkeResize(view, kWidth, kHeight);
-    wkeOnLoadingFinish(view, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) { ++g_nFinished; }, nullptr);
+    LoadEvents events;
+    wkeWebView view = MakeView(events);
     auto loadThroughLibrary = [&] {
-        const int before = g_nFinished;
+        const int before = events.nFinished;
         wkeLoadFileW(view, path.c_str());
         MSG message;
-        while (g_nFinished == before && ::GetMessageW(&message, nullptr, 0, 0) > 0)
+        while (events.nFinished == before && ::GetMessageW(&message, nullptr, 0, 0) > 0)
             ::DispatchMessageW(&message);
     };
     CNoHost host;
@@ -97,8 +265,10 @@ int main()
     loadThroughLibrary();  // the fonts' widths measured once on either side
     parseAndLayOut();
     const BenchPair load = BenchFastestAlternating(kLoadRounds, parseAndLayOut, loadThroughLibrary);
-    std::printf("load and lay out: litehtml direct %.2f ms, through the library %.2f ms, ratio %.2f (target <= 1.30); page %d px high\n",
-        load.dBase * 1e3, load.dSubject * 1e3, load.dSubject / load.dBase, height);
+    const double dLoadRatio = load.dSubject / load.dBase;
+    std::printf("load and lay out: litehtml direct %.2f ms, through the library %.2f ms, ratio %.2f (target <= %.2f) %s;"
+        " page %d px high\n", load.dBase * 1e3, load.dSubject * 1e3, dLoadRatio, kTargetLoadRatio,
+        Verdict(dLoadRatio <= kTargetLoadRatio), height);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     int direction = -1;
@@ -114,11 +284,97 @@ int main()
     const BenchPair paint = BenchFastestAlternating(kPaintRounds, repaintUnchanged, repaintScrolled);
     std::printf("repaint: without a change %.3f ms, after scrolling one line %.3f ms, ratio %.2f\n",
         paint.dBase * 1e3, paint.dSubject * 1e3, paint.dSubject / paint.dBase);
-    const RECT area { 0, 0, kWidth, kHeight };
-    std::printf("like for like: a plain window's repaint of the same area %.3f ms\n",
-        BenchPlainBlitPaint(area, 100) * 1e3);
-
     wkeDestroyWebView(view);
+}
+
+void ReportDeepPage(const std::wstring& folder)
+{
+    const std::wstring path = folder + L"deep.html";
+    BenchWriteText(path, MakeDeepPage(100000));
+    LoadEvents events;
+    wkeWebView view = MakeView(events);
+    const double dHold = LoadHeld(view, events, path, "page nested 100,000 deep");
+    if (events.nFinished == 0) {
+        std::printf("page nested 100,000 deep: did not finish in %.0f s (target <= %.0f s) over; longest hold %.0f ms\n",
+            kGiveUpSeconds, kTargetDeepSeconds, dHold * 1e3);
+    } else {
+        const char* pszOutcome = events.result == WKE_LOADING_SUCCEEDED ? (events.bCut ? "shown, nesting cut" : "shown")
+            : "failed with the error page";
+        std::printf("page nested 100,000 deep: %s after %.2f s (target <= %.0f s) %s; longest hold %.1f ms"
+            " (target <= %.0f ms) %s\n", pszOutcome, events.dFinished, kTargetDeepSeconds,
+            Verdict(events.dFinished <= kTargetDeepSeconds), dHold * 1e3, kTargetHoldSeconds * 1e3,
+            Verdict(dHold <= kTargetHoldSeconds));
+    }
+    wkeDestroyWebView(view);
+}
+
+// The 17 MB page's load, then its wheel step against a 10 KB page's.
+void ReportLargePage(const std::wstring& folder)
+{
+    const std::wstring largePath = folder + L"large.html";
+    const std::wstring smallPath = folder + L"small.html";
+    const std::string large = MakeParagraphPage(17u * 1024 * 1024);
+    BenchWriteText(largePath, large);
+    BenchWriteText(smallPath, MakeParagraphPage(10 * 1024));
+
+    LoadEvents largeEvents;
+    wkeWebView largeView = MakeView(largeEvents);
+    const double dHold = LoadHeld(largeView, largeEvents, largePath, "17 MB page of paragraphs");
+    if (largeEvents.nFinished == 0) {
+        std::printf("17 MB page of paragraphs (%zu bytes): did not finish in %.0f s; longest hold %.0f ms"
+            " (target <= %.0f ms) %s\n", large.size(), kGiveUpSeconds, dHold * 1e3, kTargetHoldSeconds * 1e3,
+            Verdict(dHold <= kTargetHoldSeconds));
+        std::printf("wheel step on the 17 MB page: not measured, the page did not finish loading\n");
+        wkeDestroyWebView(largeView);
+        return;
+    }
+    std::printf("17 MB page of paragraphs (%zu bytes): ready after %.2f s, finished after %.2f s; longest hold %.1f ms"
+        " (target <= %.0f ms) %s\n", large.size(), largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
+        kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds));
+
+    LoadEvents smallEvents;
+    wkeWebView smallView = MakeView(smallEvents);
+    LoadHeld(smallView, smallEvents, smallPath, "10 KB page of paragraphs");
+    // Both at the end of their pages, where a walk from the top would cost the most.
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (wkeWebView view : { largeView, smallView }) {
+        wkeFireKeyDownEvent(view, VK_END, 0, false);
+        BenchPump();
+        wkePaint2(view, pixels.data(), 0);
+    }
+    WheelStepper largeStepper(largeView), smallStepper(smallView);
+    const BenchPair wheel = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
+        [&] { smallStepper.Step(); }, [&] { largeStepper.Step(); });
+    const double dWheelRatio = wheel.dSubject / wheel.dBase;
+    std::printf("wheel step and copy out: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
+        wheel.dBase * 1e3, wheel.dSubject * 1e3, dWheelRatio, kTargetWheelRatio, Verdict(dWheelRatio <= kTargetWheelRatio));
+    if (largeStepper.Missed() || smallStepper.Missed())
+        std::printf("warning: a view did not draw its picture within %lu ms of a wheel step\n",
+            static_cast<unsigned long>(kRepaintWaitMs));
+    wkeDestroyWebView(smallView);
+    wkeDestroyWebView(largeView);
+}
+
+void ReportPlainWindow()
+{
+    const RECT view { 0, 0, kWidth, kHeight };
+    const RECT strip { 0, 0, kWidth, kNotchPixels };
+    std::printf("like for like: a plain window's repaint of the view's area %.3f ms, of a wheel step's strip %.3f ms\n",
+        BenchPlainBlitPaint(view, 100) * 1e3, BenchPlainBlitPaint(strip, 100) * 1e3);
+}
+
+} // namespace
+
+int main()
+{
+    // Every line out at once: a figure given up ends the process.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::wstring folder = BenchScratchFolder(L"wke_bench");
+    wkeInitialize();
+    ReportLoadAndLayOut(folder);
+    ReportPlainWindow();
+    ReportDeepPage(folder);
+    ReportLargePage(folder);
     wkeFinalize();
     BenchRemoveTree(folder);
     return 0;
