@@ -9,9 +9,6 @@ else()
   set(ZELO_LIBGCC_DLL "libgcc_s_dw2-1.dll")
 endif()
 
-# A custom target whose commands write into the stage adds those files to the global
-# property ZELO_STAGED_FILES: the build's list of the stage is made again when they change.
-
 # The compiler knows where its own runtime DLLs are, on any host.
 set(ZELO_RUNTIME_DLLS "")
 foreach(dll libstdc++-6.dll ${ZELO_LIBGCC_DLL} libwinpthread-1.dll)

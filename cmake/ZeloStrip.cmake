@@ -42,7 +42,6 @@ function(zelo_stage_stripped_copies target destination)
     list(APPEND outputs "${out}")
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
-  set_property(GLOBAL APPEND PROPERTY ZELO_STAGED_FILES ${outputs})
 endfunction()
 
 # The stage as built carries no debug section, and every binary names a debug file that

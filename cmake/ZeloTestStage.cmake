@@ -1,9 +1,9 @@
-# The stage as the build made it, and the tests' own copy of it. The program a user starts
+# The stage as the tests found it, and the tests' own copy of it. The program a user starts
 # from the stage must never find what a test left there: an accepted agreement, settings, a
 # saved layout, a downloaded file. Run as a script:
-#   cmake -DMODE=manifest -DSTAGE=<stage> -DMANIFEST=<file> -P ZeloTestStage.cmake
-#     lists every folder and file of the stage with its hash, as the build has just left it;
-#   cmake -DMODE=copy -DSTAGE=<stage> -DCOPY=<folder> [-DTEST_CA=<pem>] -P ZeloTestStage.cmake
+#   cmake -DMODE=copy -DSTAGE=<stage> -DCOPY=<folder> [-DMANIFEST=<file>] [-DTEST_CA=<pem>]
+#         -P ZeloTestStage.cmake
+#     lists every folder and file of the stage with its hash (when a list is named), then
 #     makes a fresh copy of the stage for the tests, in place of the last run's; the copy's
 #     CA bundle trusts the stand-in's test CA as well (a missing file is left out);
 #   cmake -DMODE=check -DSTAGE=<stage> -DMANIFEST=<file> [-DTEST_CA=<pem>] -P ZeloTestStage.cmake
@@ -70,12 +70,12 @@ if(NOT IS_DIRECTORY "${STAGE}")
   message(FATAL_ERROR "no stage at ${STAGE}: build first")
 endif()
 
-if(MODE STREQUAL "manifest")
-  zelo_stage_entries("${STAGE}" entries)
-  list(JOIN entries "\n" text)
-  # Rewritten only when it changes: the list is no reason for anything to build again.
-  file(CONFIGURE OUTPUT "${MANIFEST}" CONTENT "${text}\n" @ONLY)
-elseif(MODE STREQUAL "copy")
+if(MODE STREQUAL "copy")
+  if(MANIFEST)
+    zelo_stage_entries("${STAGE}" entries)
+    list(JOIN entries "\n" text)
+    file(WRITE "${MANIFEST}" "${text}\n")
+  endif()
   get_filename_component(stage_real "${STAGE}" REALPATH)
   get_filename_component(copy_real "${COPY}" REALPATH)
   if(stage_real STREQUAL copy_real)
@@ -89,7 +89,7 @@ elseif(MODE STREQUAL "copy")
   endif()
 elseif(MODE STREQUAL "check")
   if(NOT EXISTS "${MANIFEST}")
-    message(FATAL_ERROR "no list of the built stage at ${MANIFEST}: build first")
+    message(FATAL_ERROR "no list of the stage at ${MANIFEST}: the tests' copy of the stage was not made")
   endif()
   file(STRINGS "${MANIFEST}" built)
   zelo_stage_entries("${STAGE}" now)
@@ -116,7 +116,7 @@ elseif(MODE STREQUAL "check")
     endif()
   endforeach()
   if(NOT report STREQUAL "")
-    message(FATAL_ERROR "The stage ${STAGE} is no longer as the build made it; the program a user "
+    message(FATAL_ERROR "The stage ${STAGE} is no longer as the tests found it; the program a user "
       "starts from it would find what the tests left behind:\n${report}"
       "Tests work on their copy of the stage (ZELO_STAGE). Rebuild from a clean stage once this is mended.")
   endif()
@@ -124,10 +124,10 @@ elseif(MODE STREQUAL "check")
     zelo_check_no_test_ca("${STAGE}" "${TEST_CA}")
   endif()
   list(LENGTH now count)
-  message(STATUS "The stage is as the build made it (${count} folders and files).")
+  message(STATUS "The stage is as the tests found it (${count} folders and files).")
 elseif(MODE STREQUAL "trust")
   zelo_check_no_test_ca("${STAGE}" "${TEST_CA}")
   message(STATUS "The stage ${STAGE} trusts no certificate of ${TEST_CA}.")
 else()
-  message(FATAL_ERROR "MODE must be manifest, copy, check or trust")
+  message(FATAL_ERROR "MODE must be copy, check or trust")
 endif()
