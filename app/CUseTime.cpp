@@ -3,6 +3,8 @@
 #include "framework/runtime/DuiSystem.h"
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -71,22 +73,28 @@ BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)
 
 void CUseTime::StartUseTime()
 {
-    // A record left waiting goes first; once taken, the stored period starts after it.
-    const CStringW strPending = UpdateNote::GetUseTimeValue(kPostJson);
-    const BOOL bPendingTaken = !strPending.IsEmpty() && m_pfnPost(CStringW(), CStringW(), strPending);
-    if (bPendingTaken)
-        MoveLoginTimeTo(UseTimeRecordEnd(strPending));
+    // The records left waiting go first, oldest first; each one taken moves the stored
+    // period's start after it.
+    const std::vector<CStringW> waiting = UpdateNote::GetWaitingUseTimeRecords();
+    std::vector<CStringW> stillWaiting;
+    for (const CStringW& strPending : waiting) {
+        if (m_pfnPost(CStringW(), CStringW(), strPending))
+            MoveLoginTimeTo(UseTimeRecordEnd(strPending));
+        else
+            stillWaiting.push_back(strPending);
+    }
     // Then the period the last run left unreported: a run that crashed (its end kept by the
-    // crash-report run) or whose last report failed. When the waiting record is that very
-    // period it is not sent twice.
+    // crash-report run) or whose last report failed. When a record still waiting is that
+    // very period it is not sent twice.
     const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
     const CStringW strEnd = UpdateNote::GetUseTimeValue(kEndTime);
+    const bool bPeriodWaits = std::any_of(stillWaiting.begin(), stillWaiting.end(),
+        [&strEnd](const CStringW& strPending) { return NormalTime(UseTimeRecordEnd(strPending)) == NormalTime(strEnd); });
     const bool bPeriodLeft = !strLogin.IsEmpty() && !strEnd.IsEmpty()
-        && NormalTime(strLogin).Compare(NormalTime(strEnd)) < 0
-        && (bPendingTaken || NormalTime(UseTimeRecordEnd(strPending)) != NormalTime(strEnd));
+        && NormalTime(strLogin).Compare(NormalTime(strEnd)) < 0 && !bPeriodWaits;
     if (bPeriodLeft)
         m_pfnPost(strLogin, strEnd, CStringW());
-    if (!strPending.IsEmpty() || (!strLogin.IsEmpty() && !strEnd.IsEmpty())) {
+    if (!waiting.empty() || (!strLogin.IsEmpty() && !strEnd.IsEmpty())) {
         UpdateNote::SetUseTimeValue(kLoginTime, L"");
         UpdateNote::SetUseTimeValue(kEndTime, L"");
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The usage-time record of UpdateNote.ini [UseTime]: the login time written at start (not
-// between 13:31 and 14:59), posted with the end time when the program ends, and a record
-// left from the last run sent again at start. The clock and the request are replaceable,
+// between 13:31 and 14:59), posted with the end time when the program ends, and the records
+// left waiting by earlier runs sent again at start. The clock and the request are replaceable,
 // so the rules can be checked at any time of day.
 //
 // While the main window runs, its reports and resends go to the framework's task thread
@@ -41,7 +41,7 @@ public:
     static CStringW NormalTime(const CStringW& strTime);
     // The clock's local time now.
     SYSTEMTIME LocalNow() const;
-    // Posts through the poster: TRUE on success (a failed body waits as PostJson).
+    // Posts through the poster: TRUE on success (a failed body waits among the records).
     BOOL Post(const CStringW& strLoginTime, const CStringW& strEndTime, const CStringW& strPending) const;
     // No login time is recorded from 13:31 to 14:59.
     static BOOL IsQuietTime(const SYSTEMTIME& time);

@@ -2,8 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "framework/runtime/DuiSystem.h"
 #include "service/Base64.h"
@@ -169,6 +171,27 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
     return TRUE;
 }
 
+namespace {
+
+void KeepUseTimeRecordUntilTaken(const CStringW& body, BOOL bTaken)
+{
+    std::vector<CStringW> records = UpdateNote::GetWaitingUseTimeRecords();
+    const auto found = std::find(records.begin(), records.end(), body);
+    if (bTaken) {
+        if (found != records.end())
+            records.erase(found);
+    } else if (found == records.end()) {
+        records.push_back(body);
+        if (records.size() > UpdateNote::MaxWaitingUseTimeRecords) {
+            DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: too many usage records wait; the oldest is dropped");
+            records.erase(records.begin());
+        }
+    }
+    UpdateNote::SetWaitingUseTimeRecords(records);
+}
+
+} // namespace
+
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
 {
     SetLocalIp(GetLocalIPAddress());
@@ -210,8 +233,9 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
     if (curl.RequestJSON(url, body, answer, error) != 0)
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: %s", error.GetString());
     const BOOL bAccepted = ParseUseTimeAnswer(answer);
-    // A record the service did not take is kept, unchanged, for the next attempt.
-    UpdateNote::SetUseTimeValue(L"PostJson", bAccepted ? CStringW() : body);
+    // A record the service did not take is kept, unchanged, for the next attempt, beside
+    // the others that wait: each period is sent until it is taken, and then no more.
+    KeepUseTimeRecordUntilTaken(body, bAccepted);
     return bAccepted;
 }
 

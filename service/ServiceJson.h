@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "framework/runtime/BoundedJson.h"
 #include "platform/CStringT.h"
 
 class CServiceJsonWriter
@@ -29,12 +30,9 @@ private:
 
 // The service's answers are shallow (an object of lists of small objects); an answer nested
 // deeper than this is a bad answer, refused before it can cost stack or memory.
-const unsigned kMaxServiceAnswerDepth = 64;
+const unsigned kMaxServiceAnswerDepth = kMaxJsonDepth;
 
-// Parses an answer (UTF-8 JSON) without recursion and within kMaxServiceAnswerDepth. false
-// for a parse error or an answer nested too deeply; the document then holds nothing.
+// Parses an answer (UTF-8 JSON) without recursion and within kMaxServiceAnswerDepth
+// (ParseBoundedJson). false for a parse error or an answer nested too deeply; the document
+// then holds nothing.
 bool ParseServiceAnswer(rapidjson::Document& document, const CStringA& answer);
-// The same for any JSON text that comes from outside the program's memory (an answer of
-// the feedback server, a file): RapidJSON's own Document::Parse recurses once per level
-// and must never see such a text.
-bool ParseBoundedJson(rapidjson::Document& document, const char* pszText, size_t nLength);

@@ -99,6 +99,39 @@ void UpdateNote::SetUseTimeValue(const CStringW& key, const CStringW& value)
     Write(L"UseTime", key, value);
 }
 
+CStringW UpdateNote::WaitingUseTimeKey(size_t nIndex)
+{
+    if (nIndex == 0)
+        return L"PostJson";
+    CStringW key;
+    key.Format(L"PostJson%u", static_cast<unsigned>(nIndex + 1));
+    return key;
+}
+
+std::vector<CStringW> UpdateNote::GetWaitingUseTimeRecords()
+{
+    // A slot an earlier build emptied (it knows "PostJson" alone) leaves no gap.
+    std::vector<CStringW> records;
+    for (size_t i = 0; i < MaxWaitingUseTimeRecords; ++i) {
+        const CStringW record = GetUseTimeValue(WaitingUseTimeKey(i));
+        if (!record.IsEmpty())
+            records.push_back(record);
+    }
+    return records;
+}
+
+void UpdateNote::SetWaitingUseTimeRecords(const std::vector<CStringW>& records)
+{
+    // "PostJson" is always written, so that it stays in the file also when empty; the
+    // other slots only while they hold or held a record.
+    for (size_t i = 0; i < MaxWaitingUseTimeRecords; ++i) {
+        const CStringW key = WaitingUseTimeKey(i);
+        const CStringW record = i < records.size() ? records[i] : CStringW();
+        if (i == 0 || !record.IsEmpty() || !GetUseTimeValue(key).IsEmpty())
+            SetUseTimeValue(key, record);
+    }
+}
+
 void UpdateNote::GetTreeTimestamp(CStringW& out)
 {
     out = Read(L"AATreeVerInfo", L"AATreetimestamp");

@@ -1,6 +1,7 @@
 #include "modules/quote/CCustomViewStore.h"
 #include "modules/quote/CJsonFile.h"
 #include "modules/common/CAccountFileName.h"
+#include "framework/runtime/BoundedJson.h"
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -26,8 +27,7 @@ bool CCustomViewStore::Save(const CStringW& strUid, int nSlot, const View& view)
     rapidjson::Document doc;
     auto& allocator = doc.GetAllocator();
     rapidjson::Document panes;
-    panes.Parse(view.strPanes.c_str(), view.strPanes.size());
-    if (panes.HasParseError() || !panes.IsArray())
+    if (!ParseBoundedJson(panes, view.strPanes.c_str(), view.strPanes.size()) || !panes.IsArray())
         return false;
     const std::string strSplitXml = CJsonFile::ToUtf8(view.strSplitXml);
     doc.SetObject();

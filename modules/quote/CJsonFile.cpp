@@ -1,4 +1,5 @@
 #include "modules/quote/CJsonFile.h"
+#include "framework/runtime/BoundedJson.h"
 #include "platform/CHandle.h"
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -41,8 +42,7 @@ bool CJsonFile::Read(const CStringW& strPath, rapidjson::Document& doc)
     std::string strData;
     if (strPath.IsEmpty() || !ReadWhole(strPath, strData))
         return false;
-    doc.Parse(strData.c_str(), strData.size());
-    return !doc.HasParseError();
+    return ParseBoundedJson(doc, strData.c_str(), strData.size());
 }
 
 bool CJsonFile::Write(const CStringW& strPath, const rapidjson::Value& value)

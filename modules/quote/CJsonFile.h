@@ -12,7 +12,8 @@ public:
     // A saved layout or view is a few kilobytes; anything far larger is not ours.
     static const unsigned long kMaxFileBytes = 1024 * 1024;
 
-    // FALSE when the file cannot be read, is too large or is not JSON.
+    // FALSE when the file cannot be read, is too large, is not JSON or is nested deeper than
+    // any file of ours (ParseBoundedJson).
     static bool Read(const CStringW& strPath, rapidjson::Document& doc);
     // Pretty-printed (four spaces), replacing the file whole.
     static bool Write(const CStringW& strPath, const rapidjson::Value& value);

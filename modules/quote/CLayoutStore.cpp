@@ -1,5 +1,6 @@
 #include "modules/quote/CLayoutStore.h"
 #include "modules/common/CAccountFileName.h"
+#include "framework/runtime/BoundedJson.h"
 #include "modules/quote/CJsonFile.h"
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -71,8 +72,7 @@ bool CLayoutStore::Save(const CStringW& strUid, const Layout& layout) const
     rapidjson::Value arrangements(rapidjson::kObjectType);
     for (const auto& entry : layout.arrangements) {
         rapidjson::Document panes;
-        panes.Parse(entry.second.c_str(), entry.second.size());
-        if (panes.HasParseError() || !panes.IsArray())
+        if (!ParseBoundedJson(panes, entry.second.c_str(), entry.second.size()) || !panes.IsArray())
             continue;
         rapidjson::Value copy(panes, allocator);
         arrangements.AddMember(Utf8Value(entry.first.c_str(), allocator), copy, allocator);

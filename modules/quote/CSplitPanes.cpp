@@ -2,6 +2,7 @@
 #include "modules/common/IFunctionTabState.h"
 #include "modules/quote/CDuiHandlerSplitTab.h"
 #include "framework/controls/CDuiTabCtrl.h"
+#include "framework/runtime/BoundedJson.h"
 #include "framework/objects/CControlBase.h"
 #include "platform/CA2W.h"
 #include <rapidjson/stringbuffer.h>
@@ -122,8 +123,7 @@ bool CSplitPanes::Load(CControlBase* pPanel, const rapidjson::Value& panes)
 bool CSplitPanes::LoadText(CControlBase* pPanel, const std::string& strPanes)
 {
     rapidjson::Document panes;
-    panes.Parse(strPanes.c_str(), strPanes.size());
-    return !panes.HasParseError() && Load(pPanel, panes);
+    return ParseBoundedJson(panes, strPanes.c_str(), strPanes.size()) && Load(pPanel, panes);
 }
 
 void CSplitPanes::LoadPane(CControlBase* pPane, const rapidjson::Value& pane)

@@ -45,6 +45,7 @@ TEST_F(CustomViewStoreTest, EachSlotReadsBackWhatWasSavedAndOnlySlotsOneToFiveEx
     EXPECT_FALSE(store.Save(L"..\\evil", 1, { L"layout_split_01", "[]" }));
     EXPECT_FALSE(store.Save(L"A100", 1, { L"", "[]" })) << "a view without an arrangement";
     EXPECT_FALSE(store.Save(L"A100", 1, { L"layout_split_01", "{}" })) << "panes that are not an array";
+    EXPECT_FALSE(store.Save(L"A100", 1, { L"layout_split_01", std::string(100000, '[') })) << "panes nested past reading";
     CCustomViewStore::View kept;
     ASSERT_TRUE(store.Load(L"A100", 1, kept));
     EXPECT_EQ(kept.strSplitXml, L"layout_split_01") << "a refused save leaves the slot as it was";
@@ -62,6 +63,9 @@ TEST_F(CustomViewStoreTest, AFileThatIsNotAViewIsRefused)
         { "splitXml empty", "{\"splitXml\": \"\", \"panes\": []}", false },
         { "panes an object", "{\"splitXml\": \"x\", \"panes\": {}}", false },
         { "no panes: the arrangement alone", "{\"splitXml\": \"x\"}", true },
+        { "nested a hundred thousand deep", std::string(100000, '['), false },
+        { "panes nested a hundred thousand deep", "{\"splitXml\": \"x\", \"panes\": " + std::string(100000, '[') + "}",
+            false },
     };
     for (const auto& f : files) {
         TestFiles::WriteFile(FileOf(L"u", 2), f.strData);

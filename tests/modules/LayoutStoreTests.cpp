@@ -79,6 +79,7 @@ TEST_F(LayoutStoreTest, AFileThatIsNotTheExpectedJsonIsRefusedAndChangesNothing)
         { "splitXml a number", "{\"panel\": \"p\", \"splitXml\": 3}" },
         { "panel missing", "{\"splitXml\": \"x.xml\"}" },
         { "splitXml null", "{\"panel\": \"p\", \"splitXml\": null}" },
+        { "nested a hundred thousand deep", std::string(100000, '[') },
     };
     for (const auto& f : files) {
         TestFiles::WriteFile(FileOf(L"u2"), f.strData);

@@ -120,14 +120,29 @@ TEST_F(BillboardTest, ClosesOneSecondAfterTheEndWithTheEndLineShown)
     EXPECT_TRUE(HasTimeAndText(CStringW(strLast), L"結束"));
 }
 
+// A module that reports its first line as the billboard opens, before the billboard's wait
+// for the end has begun: the line is on the board whatever the machine's load, while the
+// bound is short.
+class CEarlyReportBillboard : public CDuiHandlerBillborad
+{
+public:
+    void OnInit() override
+    {
+        Report(new CStringW(L"連線中"));
+        CDuiHandlerBillborad::OnInit();
+    }
+};
+
 TEST_F(BillboardTest, ClosesAfterTheBoundWhenTheModuleNeverReportsTheEnd)
 {
-    auto* pHandler = new CDuiHandlerBillborad;
+    auto* pHandler = new CEarlyReportBillboard;
     pHandler->SetWaitBound(200);
     std::vector<CStringW> lines;
-    const int nResult = RunDialog(L"dlg_billborad", pHandler, [&](CDlgBase*) { Report(new CStringW(L"連線中")); },
-        [&](CDlgBase*) { lines = pHandler->GetLines(); });
-    EXPECT_EQ(1, nResult);
+    const DWORD dwStart = ::GetTickCount();
+    const int nResult = RunDialog(L"dlg_billborad", pHandler, nullptr, [&](CDlgBase*) { lines = pHandler->GetLines(); });
+    const DWORD dwOpen = ::GetTickCount() - dwStart;
+    EXPECT_EQ(1, nResult) << "the billboard closed by itself";
+    EXPECT_GE(dwOpen, 200u) << "it closed before the bound";
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(HasTimeAndText(lines[0], L"連線中"));
 }

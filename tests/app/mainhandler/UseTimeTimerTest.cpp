@@ -397,3 +397,50 @@ TEST_F(UseTimeTimerTest, MainWindowAnswersWhileTheServiceStallsAndTheAnswerIsApp
     EXPECT_EQ(UseTimeRecordEnd(UpdateNote::GetUseTimeValue(L"PostJson")), CStringW(L"2026-12-11 15:00:00"))
         << "the report waits for a resend";
 }
+
+// A run that crashed left its period (LoginTime, and EndTime in the crash path's form) while
+// an older record still waits. The service refuses both at the next start: both wait, the
+// older one where earlier builds look for it. At the start after that the service takes
+// them: each period reaches it once, oldest first, and nothing waits any more.
+TEST_F(UseTimeTimerTest, CrashedPeriodAndAWaitingRecordBothWaitUntilEachIsTakenOnce)
+{
+    const std::wstring strOlder = L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10 15:00:00\"}";
+    m_useTime.SetPoster(PostUseTimeLog);
+    ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"..\\curl-ca-bundle.crt").c_str(),
+        (ProgramFolder() + L"curl-ca-bundle.crt").c_str(), FALSE));
+    const auto useBase = [](const std::string& strPrefix) {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.tf.RemoveAll();
+        QRN::g_qrnInfo.tf.Add(StandIn::Base(strPrefix));
+        QRN::g_qrnInfo.currentBase = 0;
+    };
+    const auto periodOf = [](const std::string& strBody) {
+        const std::wstring strWide(strBody.begin(), strBody.end());
+        return JsonText(strWide, L"sdt") + L".." + std::wstring(CUseTime::NormalTime(JsonText(strWide, L"edt").c_str()));
+    };
+    const std::vector<std::wstring> periods = { L"2026-12-10 09:00:00..2026-12-10 15:00:00",
+        L"2026-12-11 09:00:00..2026-12-11 10:15:00" };
+    Stored(L"2026-12-11 09:00:00", L"2026-12-11-10:15:00", strOlder.c_str());
+    SetNow(11, 11, 0);
+
+    const std::string strRefusing = StandIn::UniqueTag("usetime-both-refused");
+    useBase(strRefusing + "/reject");
+    m_useTime.StartUseTime();
+    std::vector<std::wstring> sent;
+    for (const StandInRecord& record : StandIn::Records(strRefusing))
+        sent.push_back(periodOf(record.body));
+    EXPECT_EQ(sent, periods) << "both were offered, oldest first";
+    EXPECT_EQ(Value(L"PostJson"), strOlder) << "the older record waits where it waited";
+
+    const std::string strTaking = StandIn::UniqueTag("usetime-both-taken");
+    useBase(strTaking);
+    SetNow(12, 9, 0);
+    m_useTime.StartUseTime();
+    SetNow(12, 9, 30);
+    m_useTime.StartUseTime();
+    sent.clear();
+    for (const StandInRecord& record : StandIn::Records(strTaking))
+        sent.push_back(periodOf(record.body));
+    EXPECT_EQ(sent, periods) << "each period reached the service once";
+    EXPECT_EQ(Value(L"PostJson"), L"");
+}
