@@ -176,8 +176,17 @@ HWND WaitForDialog(ProgramTestKit::ProgramProcess& program, DWORD dwTimeout, con
         ADD_FAILURE() << "waiting for " << pszWhat << ", the program ended with " << dwExitCode;
         return nullptr;
     }
-    if (!hFound)
-        ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds";
+    if (!hFound) {
+        std::string strSeen;
+        for (HWND hWnd : VisibleDialogs(program.GetId())) {
+            const SIZE size = WindowSize(hWnd);
+            strSeen += " [" + std::to_string(size.cx) + "x" + std::to_string(size.cy)
+                + (ProgramTestKit::IsPainted(hWnd) ? ", painted]" : ", not painted]");
+            TestImages::SaveScreenArea(hWnd, L"e2e_waiting_for_dialog.png", 0);
+        }
+        ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds; the program shows"
+                      << (strSeen.empty() ? std::string(" no dialog") : strSeen);
+    }
     return hFound;
 }
 
@@ -283,6 +292,10 @@ TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeaving
     for (const ModeCase& mode : kModes) {
         SCOPED_TRACE("view mode " + std::to_string(mode.nMode));
         RunMode(strStage, mode);
+        // A fatal failure stays set for the rest of the test, and the sign-in of every later
+        // mode would take it for its own.
+        if (HasFatalFailure())
+            break;
     }
 }
 
