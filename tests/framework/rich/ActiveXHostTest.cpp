@@ -1,12 +1,13 @@
 // The "activex" control hosting the tests' own control under the display: made from its
 // DLL, placed, drawn into the dialog (pixels read back), activated windowless and windowed,
-// focused, firing events, and released with every reference given back; the cases that must
-// fail cleanly; and the platform's own controls (Flash, WebBrowser, Media Player) as far as
-// this platform has them.
+// focused, firing events, deleted inside its own activation, and released with every reference
+// given back; the cases that must fail cleanly; and the platform's own controls (Flash,
+// WebBrowser, Media Player) as far as this platform has them.
 #include "ActiveXTestKit.h"
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "framework/rich/CActiveXCtrl.h"
+#include "framework/rich/CActiveXWnd.h"
 #include "framework/rich/CDuiActiveX.h"
 #include "framework/rich/CDuiFlashCtrl.h"
 #include "framework/rich/CDuiMediaPlayer.h"
@@ -163,6 +164,108 @@ TEST_F(ActiveXHost, AWindowedControlLivesInItsSiteWindowAndFollowsTheControl)
     EXPECT_FALSE(::IsWindow(hSite));
     EXPECT_FALSE(::IsWindow(hControl));
     EXPECT_EQ(Stats().nCloses, 1);
+}
+
+namespace {
+
+// A container that deletes the control when the control tells it of a verb carried out.
+//
+// Here freed memory stays as it was, so a window object read after its deletion would still
+// pass its message on to the right procedure, and nothing would show. The watch therefore
+// plays the allocator that hands the memory out again at once: right after the deletion it
+// overwrites, in the freed window object, the previous window procedure the object kept (found
+// by its value while the object lived, away from the allocator's own links at the start) with
+// one that counts the calls it gets.
+struct DeleteOnVerb
+{
+    CControlBase* pBox;
+    CDuiActiveX* pAx;
+    WNDPROC* pOldProcSlot;
+    LONG iVerb;
+    int nDeleted;
+};
+
+int g_nStaleCalls = 0;
+
+LRESULT CALLBACK CountStaleCall(HWND, UINT, WPARAM, LPARAM)
+{
+    ++g_nStaleCalls;
+    return 0;
+}
+
+// Where the window object of the site window keeps its previous procedure, or null.
+WNDPROC* OldProcSlot(HWND hSite)
+{
+    auto* pSlots = reinterpret_cast<WNDPROC*>(::GetWindowLongPtrW(hSite, GWLP_USERDATA));
+    if (!pSlots)
+        return nullptr;
+    const WNDPROC pfnDefault = ::DefWindowProcW;
+    for (size_t i = 2; i < sizeof(CActiveXWnd) / sizeof(WNDPROC); ++i) {
+        if (pSlots[i] == pfnDefault)
+            return &pSlots[i];
+    }
+    return nullptr;
+}
+
+void CALLBACK DeleteControlOnVerb(LONG iVerb, void* pContext)
+{
+    auto* pWatch = static_cast<DeleteOnVerb*>(pContext);
+    if (!pWatch->pAx)
+        return;
+    CDuiActiveX* pAx = pWatch->pAx;
+    pWatch->pAx = nullptr;
+    pWatch->iVerb = iVerb;
+    if (!pWatch->pBox->RemoveControl(pAx))
+        return;
+    ++pWatch->nDeleted;
+    if (*pWatch->pOldProcSlot == static_cast<WNDPROC>(::DefWindowProcW))
+        *pWatch->pOldProcSlot = &CountStaleCall;
+}
+
+} // namespace
+
+// Focus on the site window asks the control to activate; the control's answer deletes the
+// "activex" control and with it that window, whose handler is still running: the process
+// goes on, the window is gone and every reference is given back.
+TEST_F(ActiveXHost, AControlDeletedInsideTheVerbItsWindowAskedLeavesNothingBehind)
+{
+    Open(L"<div name=\"box\" pos=\"0,0,-0,-0\">" + TestElement(L"activex", L"axw", L"200,20,360,120", kWindowedClsid) +
+        L"</div>");
+    CDuiActiveX* pAx = FindActiveX(m_pDialog, L"axw");
+    ASSERT_NE(pAx, nullptr);
+    HWND hSite = pAx->GetNativeWindow();
+    ASSERT_NE(hSite, nullptr);
+    // Another part of the dialog took the focus and the control gave up its user interface.
+    ::SetFocus(Dialog());
+    {
+        ComPtr<IOleInPlaceObject> pInPlace;
+        ASSERT_EQ(pAx->GetControl(IID_PPV_ARGS(&pInPlace)), S_OK);
+        pInPlace->UIDeactivate();
+    }
+    ASSERT_FALSE(pAx->GetSite()->IsUIActive());
+    ASSERT_NE(::GetFocus(), hSite);
+    HWND hControl = Stats().hWndControl;
+    DeleteOnVerb watch { m_pDialog->GetControl(CString(L"box")), pAx, OldProcSlot(hSite), 0, 0 };
+    ASSERT_NE(watch.pBox, nullptr);
+    ASSERT_NE(watch.pOldProcSlot, nullptr) << "the window object keeps the default procedure as its previous one";
+    g_nStaleCalls = 0;
+
+    AxTestOnVerb(&DeleteControlOnVerb, &watch);
+    ::SetFocus(hSite);
+    AxTestOnVerb(nullptr, nullptr);
+
+    EXPECT_EQ(watch.nDeleted, 1) << "the container deleted the control inside the verb";
+    EXPECT_EQ(g_nStaleCalls, 0) << "the deleted window passed its message on through its freed object";
+    EXPECT_EQ(watch.iVerb, OLEIVERB_UIACTIVATE);
+    EXPECT_EQ(FindActiveX(m_pDialog, L"axw"), nullptr);
+    EXPECT_FALSE(::IsWindow(hSite));
+    EXPECT_FALSE(::IsWindow(hControl));
+    ::RedrawWindow(Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(DialogTestKit::PumpUntilPainted(Dialog()));
+    const AxTestStats stats = Stats();
+    EXPECT_EQ(stats.nLiveControls, 0);
+    EXPECT_EQ(stats.nSiteRefs, 0);
+    EXPECT_EQ(stats.nCloses, 1);
 }
 
 TEST_F(ActiveXHost, AWindowedControlOnAHiddenPageIsActivatedHiddenAndShowsWithThePage)

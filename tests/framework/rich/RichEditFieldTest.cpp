@@ -1,8 +1,8 @@
 // The rich edit field's own parts: its attributes and the edit style and property bits they
 // give the text services, the side images' frames, the host's answers and reference counts,
 // the text of a "file" in each encoding, the colour kept through disabling, the
-// notifications the dialog window hears, a field whose text services cannot be made, and a
-// picture of a dialog of fields for a person to look at.
+// notifications the dialog window hears, a parent that deletes the field inside one, a field
+// whose text services cannot be made, and a picture of a dialog of fields for a person to look at.
 #include "RichEditTestKit.h"
 #include "DialogTestKit.h"
 #include "TestFiles.h"
@@ -12,6 +12,7 @@
 #include "framework/runtime/RichEditLibrary.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 using namespace RichEditTestKit;
@@ -370,6 +371,73 @@ TEST_F(RichEditField, RichEditNotificationsReachTheDialogWindowAndTextChangesDoN
         }
     }
     EXPECT_TRUE(bSelChange) << "the selection change reached the dialog window";
+}
+
+namespace {
+
+// A parent that answers the field's selection change by deleting the field, as a dialog that
+// closes a form on the first edit does.
+struct DeleteOnNotify
+{
+    CControlBase* pBox;
+    CDuiRichEdit* pField;
+    int nDeleted;
+};
+
+LRESULT CALLBACK DeleteFieldOnSelChange(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+    DWORD_PTR dwRef)
+{
+    auto* pWatch = reinterpret_cast<DeleteOnNotify*>(dwRef);
+    if (uMsg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == EN_SELCHANGE && pWatch->pField) {
+        CDuiRichEdit* pField = pWatch->pField;
+        pWatch->pField = nullptr;
+        if (pWatch->pBox->RemoveControl(pField))
+            ++pWatch->nDeleted;
+        return 0;
+    }
+    return ::DefSubclassProc(hWnd, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+// The text services raise the notification from inside a call; the field and its text services
+// are gone when it returns, and the process goes on: the dialog still answers, paints and closes.
+TEST_F(RichEditField, AParentMayDeleteTheFieldInsideItsNotification)
+{
+    struct Trigger
+    {
+        const char* pszWhat;
+        std::function<void(CDlgBase*, CDuiRichEdit*)> fnTrigger;
+    };
+    const Trigger triggers[] = {
+        { "setting the text", [](CDlgBase*, CDuiRichEdit* pField) { pField->SetTitle(L"2454 \u806F\u767C\u79D1"); } },
+        { "a click in the text", [](CDlgBase* pDialog, CDuiRichEdit* pField) { ClickText(pDialog, pField, 30); } },
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.pszWhat);
+        CDuiRichEdit* pField = Open(L"<div name=\"box\" pos=\"0,0,-0,-0\">"
+                                    L"<richedit name=\"field\" pos=\"10,10,300,60\" title=\"2330 2317 2303\"/></div>");
+        ASSERT_NE(pField, nullptr);
+        WaitPainted(m_pDialog);
+        LRESULT lResult = 0;
+        pField->OnTxMessage(EM_SETEVENTMASK, 0, ENM_SELCHANGE, &lResult);
+        HWND hDialog = m_pDialog->GetSafeHwnd();
+        DeleteOnNotify watch { m_pDialog->GetControl(CString(L"box")), pField, 0 };
+        ASSERT_NE(watch.pBox, nullptr);
+        ASSERT_TRUE(::SetWindowSubclass(hDialog, &DeleteFieldOnSelChange, 2, reinterpret_cast<DWORD_PTR>(&watch)));
+
+        trigger.fnTrigger(m_pDialog, pField);
+        PumpUntil([&] { return watch.nDeleted > 0; }, 5000);
+        ::RemoveWindowSubclass(hDialog, &DeleteFieldOnSelChange, 2);
+
+        EXPECT_EQ(watch.nDeleted, 1) << "the parent deleted the field inside the notification";
+        EXPECT_EQ(FindField(m_pDialog, L"field"), nullptr);
+        ::RedrawWindow(hDialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpQueued();
+        WaitPainted(m_pDialog);
+        EXPECT_TRUE(::IsWindow(hDialog));
+        Close();
+    }
 }
 
 TEST_F(RichEditField, APictureOfFieldsIsSaved)

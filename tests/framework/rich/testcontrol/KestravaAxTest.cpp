@@ -18,6 +18,8 @@ LONG g_nServerLocks = 0;
 HMODULE g_hModule = nullptr;
 class AxTestControl;
 std::vector<AxTestControl*> g_controls;
+AxTestVerbCallback g_pfnOnVerb = nullptr;
+void* g_pOnVerbContext = nullptr;
 
 void AddSiteRef(IUnknown* p)
 {
@@ -208,6 +210,9 @@ public:
         HRESULT hr = Activate(pActiveSite ? pActiveSite : m_pClientSite, lprcPosRect);
         if (SUCCEEDED(hr) && iVerb == OLEIVERB_UIACTIVATE && m_pInPlaceSite)
             hr = m_pInPlaceSite->OnUIActivate();
+        // Last: the container may close and release this control inside the call.
+        if (g_pfnOnVerb)
+            g_pfnOnVerb(iVerb, g_pOnVerbContext);
         return hr;
     }
     STDMETHOD(EnumVerbs)(IEnumOLEVERB** ppEnumOleVerb) override
@@ -771,4 +776,10 @@ extern "C" HRESULT AxTestSetSiteFocus(BOOL bFocus)
 extern "C" HRESULT AxTestInvalidate()
 {
     return g_controls.empty() ? E_UNEXPECTED : g_controls.back()->Invalidate();
+}
+
+extern "C" void AxTestOnVerb(AxTestVerbCallback pfnCallback, void* pContext)
+{
+    g_pfnOnVerb = pfnCallback;
+    g_pOnVerbContext = pContext;
 }

@@ -47,4 +47,8 @@ HRESULT AxTestFireEvent(DISPID dispid, DISPPARAMS* pParams, VARIANT* pResult);
 HRESULT AxTestSetSiteFocus(BOOL bFocus);
 // Calls the in-place site's InvalidateRect, as a control does when its face changed.
 HRESULT AxTestInvalidate();
+// Once a verb has been carried out, the control calls this back (null: nobody), as a control
+// that tells its container of its activation does; the container may delete it in the call.
+typedef void (CALLBACK* AxTestVerbCallback)(LONG iVerb, void* pContext);
+void AxTestOnVerb(AxTestVerbCallback pfnCallback, void* pContext);
 }
