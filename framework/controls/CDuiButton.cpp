@@ -166,8 +166,12 @@ void CDuiButton::DrawStrip(CDC& dc, int nWidth, int nHeight)
 {
     const int nFrames = GetFrameCount();
     PrepareMemDC(dc, nFrames * nWidth, nHeight);
-    for (int i = 0; i < nFrames; ++i)
-        CopyBackground(dc, i, nWidth, nHeight);
+    // The background under the button goes into the first frame and doubles from there.
+    CopyBackground(dc, 0, nWidth, nHeight);
+    for (int nDone = 1; nDone < nFrames; nDone *= 2) {
+        const int nCopy = std::min(nDone, nFrames - nDone);
+        m_memDC.BitBlt(nDone * nWidth, 0, nCopy * nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    }
     const BOOL bImagesLaid = BlendSharedImages(nWidth, nHeight);
     const BOOL bOwnMarks = (m_bIsFocus && m_bShowFocus) || m_pImageBtn || !m_strTitle.IsEmpty();
     if (bImagesLaid && !bOwnMarks)

@@ -61,18 +61,20 @@ BOOL CImageFaceCache::Blend(CDC& dc, CPoint ptDest, const std::shared_ptr<Gdiplu
     const Face* pFace = FindOrDraw(Key { spPicture.get(), layout, size.cx, size.cy }, spPicture, paint);
     if (!pFace)
         return FALSE;
+    // The face stays selected after its blend (the DC holds nothing else, and goes before the
+    // faces do): the controls of one picture and size blend it one after another.
     if (!m_dcFace.GetSafeHdc() && !m_dcFace.CreateCompatibleDC(nullptr))
         return FALSE;
-    const HGDIOBJ hOld = ::SelectObject(m_dcFace.GetSafeHdc(), pFace->bitmap.GetSafeHandle());
+    if (!::SelectObject(m_dcFace.GetSafeHdc(), pFace->bitmap.GetSafeHandle()))
+        return FALSE;
     BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    const BOOL bBlended
-        = dc.AlphaBlend(ptDest.x, ptDest.y, size.cx, size.cy, &m_dcFace, 0, 0, size.cx, size.cy, blend);
-    ::SelectObject(m_dcFace.GetSafeHdc(), hOld);
-    return bBlended;
+    return dc.AlphaBlend(ptDest.x, ptDest.y, size.cx, size.cy, &m_dcFace, 0, 0, size.cx, size.cy, blend);
 }
 
 void CImageFaceCache::Clear()
 {
+    // A face's bitmap is deleted only once no DC holds it.
+    m_dcFace.DeleteDC();
     m_mapFaces.clear();
     m_nKeptBytes = 0;
 }
