@@ -5,6 +5,8 @@
 // drawing that picture's face plus one blit of its rectangle (target: at most 1.5x). Both
 // sides of each ratio include putting the pixels on the screen. The composition of the whole picture, which
 // the window pays only when everything changed (a new background, a new size), is shown too.
+// Like for like, the full repaint is timed in turns with a plain window's paint of one
+// client-size blit (target: at most 1.1x).
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
@@ -143,16 +145,34 @@ int main()
         });
     ::DestroyWindow(hCellReference);
 
-    // The plain window over the whole client area, measured last.
+    // The plain window over the whole client area. It covers the dialog, so the two sides
+    // take turns on the screen: the one timed is the one shown, and the turn itself (the
+    // other window's repaint of what it uncovers) is not timed. Both sides are timed round
+    // by round, as every other ratio, so that a noisy stretch weighs on both alike.
     BenchBlitSource clientSource;
     clientSource.hDC = hMemDC;
     HWND hReference = BenchCreateBlitWindow(rcClient, &clientSource);
-    BenchPump();
-    const double dReference = BenchFastest(kRounds, [&] {
+    const auto showReference = [&](bool bShow) {
+        ::SetWindowPos(hReference, HWND_TOP, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        ::UpdateWindow(bShow ? hReference : hWnd);
+        BenchPump();
+    };
+    BenchPair like;
+    for (int i = 0; i < kRounds; ++i) {
+        showReference(true);
+        double dStart = BenchSeconds();
         ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         deliver();
-    });
+        like.dBase = std::min(like.dBase, BenchSeconds() - dStart);
+        showReference(false);
+        dStart = BenchSeconds();
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        deliver();
+        like.dSubject = std::min(like.dSubject, BenchSeconds() - dStart);
+    }
     ::DestroyWindow(hReference);
+    const double dReference = like.dBase;
 
     const double dBlit = full.dBase, dFull = full.dSubject;
     const double dCellAlone = one.dBase, dOneControl = one.dSubject;
@@ -165,8 +185,9 @@ int main()
     std::printf("repaint after one picture changed: %7.3f ms  ratio %.2f (target <= 1.5)\n", dOneControl * 1000,
         dOneControl / dCellAlone);
     std::printf("like for like, each side through its window's WM_PAINT:\n");
-    std::printf("  full repaint against a plain window's paint of one client-size blit (%.3f ms): ratio %.2f\n",
-        dReference * 1000, dFull / dReference);
+    std::printf("  full repaint (%.3f ms) against a plain window's paint of one client-size blit (%.3f ms), in"
+                " turns: ratio %.2f (target <= 1.1)\n",
+        like.dSubject * 1000, dReference * 1000, like.dSubject / dReference);
     std::printf("  one change (%.3f ms) against the face plus a plain window's paint of its rectangle"
                 " (%.3f ms): ratio %.2f\n",
         road.dSubject * 1000, road.dBase * 1000, road.dSubject / road.dBase);

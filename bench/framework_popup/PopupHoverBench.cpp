@@ -4,8 +4,10 @@
 // it) plus one copy of its rectangle to a window (target: at most 1.5x). Like for like, the
 // base also presents its rectangle the way a layered window must: UpdateLayeredWindowIndirect
 // of a plain layered window of the popup's size with the button's rectangle as the dirty
-// part. The cost of composing and presenting the whole picture, what every move paid while
-// each move marked every control stale, is shown too.
+// part. The whole picture with every control stale (what a first show, a new skin or colour,
+// and ResetControlState cost) is timed against what it is made of: the 200 faces as the move
+// draws them plus one presentation of the whole picture through the plain layered window
+// (target: at most 3x).
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/DuiSystem.h"
@@ -224,13 +226,24 @@ int main()
         },
         moveOnce);
 
-    // What a move cost while it marked every control stale: everything composed and shown.
-    // Every face is drawn anew here, so fewer rounds are enough.
-    const double dWhole = BenchFastest(kWholeRounds, [&] {
-        pPopup->ResetControlState();
-        ::UpdateWindow(hWnd);
-        ::GdiFlush();
-    });
+    // Every control stale (a first show, a new skin or colour, ResetControlState): the whole
+    // picture composed and shown, against what it is made of: every button's face as the
+    // move draws it, and one presentation of the whole picture through the plain layered
+    // window. Every face is drawn anew here, so fewer rounds are enough.
+    const std::vector<CControlBase*> buttons = pPopup->GetControls();
+    const BenchPair whole = BenchFastestAlternating(kWholeRounds,
+        [&] {
+            for (CControlBase* pControl : buttons)
+                pControl->Draw(*pMemDC, pControl->GetRect());
+            ::UpdateLayeredWindow(hLayered, hScreenDC, &ptDest, &size, hMemDC, &ptSource, 0, &blend, ULW_ALPHA);
+            ::GdiFlush();
+        },
+        [&] {
+            pPopup->ResetControlState();
+            ::UpdateWindow(hWnd);
+            ::GdiFlush();
+        });
+    const double dWhole = whole.dSubject;
 
     std::printf("popup %dx%d, %d image buttons, fastest of %d rounds\n", rcClient.Width(), rcClient.Height(),
         kColumns * kRows, kRounds);
@@ -245,6 +258,9 @@ int main()
     std::printf("whole picture composed and shown (every control stale, fastest of %d): %7.3f ms  ratio %.2f to"
                 " the move\n",
         kWholeRounds, dWhole * 1000, dWhole / blit.dSubject);
+    std::printf("  like for like, its %zu faces as the move draws them plus one presentation of the whole picture"
+                " (%.3f ms): ratio %.2f (target <= 3)\n",
+        buttons.size(), whole.dBase * 1000, dWhole / whole.dBase);
 
     ::SelectObject(hMemDC, hOld);
     ::DeleteObject(hBitmap);

@@ -4,6 +4,8 @@
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiDraw.h"
 #include "framework/drawing/DuiTextMeasure.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/skin/CImageFaceCache.h"
 #include <algorithm>
 
 namespace {
@@ -164,13 +166,41 @@ void CDuiButton::DrawStrip(CDC& dc, int nWidth, int nHeight)
 {
     const int nFrames = GetFrameCount();
     PrepareMemDC(dc, nFrames * nWidth, nHeight);
-    for (int i = 0; i < nFrames; ++i)
-        CopyBackground(dc, i, nWidth, nHeight);
+    // The background under the button goes into the first frame and doubles from there.
+    CopyBackground(dc, 0, nWidth, nHeight);
+    for (int nDone = 1; nDone < nFrames; nDone *= 2) {
+        const int nCopy = std::min(nDone, nFrames - nDone);
+        m_memDC.BitBlt(nDone * nWidth, 0, nCopy * nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    }
+    const BOOL bImagesLaid = BlendSharedImages(nWidth, nHeight);
+    const BOOL bOwnMarks = (m_bIsFocus && m_bShowFocus) || m_pImageBtn || !m_strTitle.IsEmpty();
+    if (bImagesLaid && !bOwnMarks)
+        return;
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    DrawStateFrames(graphics, nWidth, nHeight);
-    DrawFadeFrames(graphics, nWidth, nHeight);
+    if (!bImagesLaid)
+        DrawImages(graphics, nWidth, nHeight);
+    DrawFocusMarks(graphics, nWidth, nHeight);
     DrawIcon(graphics, nWidth, nHeight);
     DrawTitle(graphics, nWidth, nHeight);
+}
+
+// A skin picture that many buttons share is scaled once for all buttons of one size: the
+// strip's state and fade frames are then one blend of the kept faces over the background.
+BOOL CDuiButton::BlendSharedImages(int nWidth, int nHeight)
+{
+    if (!m_pImage || !m_pSharedImage || m_pSharedImage.get() != m_pImage || !DuiSystem::Instance())
+        return FALSE;
+    const CImageFaceCache::Layout layout
+        = { m_sizeImage.cx, m_sizeImage.cy, nWidth, FadeSteps(), HasCheckedFace() ? 1 : 0, kImageBorder };
+    CImageFaceCache& faces = DuiSystem::Instance()->GetSkinPackage().GetImageFaces();
+    return faces.Blend(m_memDC, CPoint(0, 0), m_pSharedImage, layout, CSize(GetFrameCount() * nWidth, nHeight),
+        [this, nWidth, nHeight](Gdiplus::Graphics& graphics) { DrawImages(graphics, nWidth, nHeight); });
+}
+
+void CDuiButton::DrawImages(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    DrawStateFrames(graphics, nWidth, nHeight);
+    DrawFadeFrames(graphics, nWidth, nHeight);
 }
 
 void CDuiButton::CopyBackground(CDC& dc, int nFrame, int nWidth, int nHeight)
@@ -178,22 +208,37 @@ void CDuiButton::CopyBackground(CDC& dc, int nFrame, int nWidth, int nHeight)
     m_memDC.BitBlt(nFrame * nWidth, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
 }
 
+int CDuiButton::StateFaceCount() const
+{
+    return HasCheckedFace() ? kCheckedImageFrame + 1 : kStateFrames;
+}
+
+int CDuiButton::StateFaceLeft(int nFace, int nWidth) const
+{
+    return (nFace == kCheckedImageFrame ? CheckedFrame() : nFace) * nWidth;
+}
+
 // The four state faces, and the checked face after the fade steps.
 void CDuiButton::DrawStateFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
 {
-    const int nFaces = HasCheckedFace() ? kCheckedImageFrame + 1 : kStateFrames;
-    for (int nFace = 0; nFace < nFaces; ++nFace) {
-        const int x = (nFace == kCheckedImageFrame ? CheckedFrame() : nFace) * nWidth;
-        if (m_pImage) {
-            DrawImageFrame(graphics, m_pImage, CRect(x, 0, x + nWidth, nHeight), nFace * m_sizeImage.cx, 0,
-                m_sizeImage.cx, m_sizeImage.cy, kImageBorder);
-        }
-        if (m_bIsFocus && m_bShowFocus) {
-            Gdiplus::Pen pen(Gdiplus::Color(kGreyText), 1.0f);
-            pen.SetDashStyle(Gdiplus::DashStyleDot);
-            graphics.DrawRectangle(&pen, x + 3, 3, nWidth - 7, nHeight - 7);
-        }
+    if (!m_pImage)
+        return;
+    for (int nFace = 0; nFace < StateFaceCount(); ++nFace) {
+        const int x = StateFaceLeft(nFace, nWidth);
+        DrawImageFrame(graphics, m_pImage, CRect(x, 0, x + nWidth, nHeight), nFace * m_sizeImage.cx, 0,
+            m_sizeImage.cx, m_sizeImage.cy, kImageBorder);
     }
+}
+
+// The focus rectangle over every state face.
+void CDuiButton::DrawFocusMarks(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
+{
+    if (!m_bIsFocus || !m_bShowFocus)
+        return;
+    Gdiplus::Pen pen(Gdiplus::Color(kGreyText), 1.0f);
+    pen.SetDashStyle(Gdiplus::DashStyleDot);
+    for (int nFace = 0; nFace < StateFaceCount(); ++nFace)
+        graphics.DrawRectangle(&pen, StateFaceLeft(nFace, nWidth) + 3, 3, nWidth - 7, nHeight - 7);
 }
 
 void CDuiButton::DrawFadeFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight)

@@ -59,7 +59,12 @@ protected:
     // The checked face's place in the memory strip: after the states and the fade steps.
     int CheckedFrame() const { return 4 + FadeSteps(); }
     void DrawStrip(CDC& dc, int nWidth, int nHeight);
+    BOOL BlendSharedImages(int nWidth, int nHeight);
+    void DrawImages(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    int StateFaceCount() const;
+    int StateFaceLeft(int nFace, int nWidth) const;
     void DrawStateFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
+    void DrawFocusMarks(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawFadeFrames(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawIcon(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawTitle(Gdiplus::Graphics& graphics, int nWidth, int nHeight);

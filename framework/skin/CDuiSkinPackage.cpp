@@ -197,6 +197,7 @@ void CDuiSkinPackage::ClearTables()
         pTable->RemoveAll();
     m_mapFontPool.RemoveAll();
     // The kept pictures go with the tables; images handed out keep their own pixels.
+    m_faces.Clear();
     m_images.Clear();
     POSITION pos = m_mapMemFile.GetStartPosition();
     while (pos) {

@@ -3,6 +3,7 @@
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/skin/IDuiSkinHost.h"
 #include "framework/skin/MemFileInfo.h"
+#include "framework/skin/CImageFaceCache.h"
 #include "framework/skin/CSkinImageCache.h"
 #include "framework/skin/SkinZip.h"
 #include "platform/Win32.h"
@@ -75,6 +76,8 @@ public:
     // How many images this package has decoded so far.
     UINT GetImageDecodeCount() const { return m_nImageDecodes; }
     size_t GetKeptImageCount() const { return m_images.GetCount(); }
+    // The kept pictures' faces as controls draw them at their sizes, emptied with the tables.
+    CImageFaceCache& GetImageFaces() { return m_faces; }
     void ClearTables();
     void CloseArchive();
 
@@ -110,6 +113,7 @@ private:
     CFontTable m_mapFontPool { 10 };
     CMemFileTable m_mapMemFile { 10 };
     CSkinImageCache m_images;
+    CImageFaceCache m_faces;
     UINT m_nImageDecodes { 0 };
     CString m_strCurStyle;
     int m_nIncludeDepth { 0 };

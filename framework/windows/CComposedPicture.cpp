@@ -49,8 +49,14 @@ void CComposedPicture::MarkDirty(LPCRECT lpRect)
 // which elsewhere would cover later controls that are not drawn again.
 CRect CComposedPicture::ComposeDirtyPart(CRect rcUpdate, const Painter& paint)
 {
+    if (!IsReady())
+        return CRect();
+    // An expose of what has not changed is the common paint: it asks one question of the
+    // region and makes no region of its own.
+    if (m_rgnDirty.GetSafeHandle() && !::RectInRegion(static_cast<HRGN>(m_rgnDirty.GetSafeHandle()), &rcUpdate))
+        return CRect();
     CRgn rgnCompose;
-    if (!IsReady() || !rgnCompose.CreateRectRgnIndirect(&rcUpdate))
+    if (!rgnCompose.CreateRectRgnIndirect(&rcUpdate))
         return CRect();
     // Without a dirty region to go by, the whole update rectangle is composed.
     const int nKind = m_rgnDirty.GetSafeHandle() ? rgnCompose.CombineRgn(&rgnCompose, &m_rgnDirty, RGN_AND) : ERROR;

@@ -1,8 +1,12 @@
 #include "ButtonsTestPackage.h"
 #include "framework/controls/CDuiButton.h"
 #include "framework/controls/CImageButton.h"
+#include "framework/skin/CImageFaceCache.h"
 #include "platform/CW2A.h"
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -324,4 +328,87 @@ TEST_F(ImageButton, SelectedButtonShowsTheCheckedFaceOfItsStrip)
     MemoryTarget plain(100, 60);
     four.button.Draw(plain.DC(), CRect(0, 0, 100, 60));
     EXPECT_EQ(plain.Pixel(40, 25), FrameColors::kNormal) << "a strip of four faces has no checked look";
+}
+
+namespace {
+
+// An image button that shows its whole strip, and that may be given a picture of its own
+// (a copy the button owns, as a resource picture is) instead of the skin's shared one.
+class StripButton : public CImageButton
+{
+public:
+    explicit StripButton(CDuiObject* pParent) : CImageButton(nullptr, pParent) {}
+
+    BOOL TakeOwnCopy(const CString& strFile)
+    {
+        Gdiplus::Image* pImage = nullptr;
+        return DuiSystem::Instance()->GetSkinPackage().LoadImageFile(strFile, FALSE, pImage) && TakeImage(pImage);
+    }
+    int StripWidth() const { return m_sizeMemDC.cx; }
+    COLORREF StripPixel(int x, int y) const { return ::GetPixel(m_memDC.GetSafeHdc(), x, y); }
+};
+
+bool NearlyEqual(COLORREF crA, COLORREF crB)
+{
+    const auto isClose = [](int a, int b) { return std::abs(a - b) <= 2; };
+    return isClose(GetRValue(crA), GetRValue(crB)) && isClose(GetGValue(crA), GetGValue(crB))
+        && isClose(GetBValue(crA), GetBValue(crB));
+}
+
+} // namespace
+
+// Buttons that share a skin picture at one size have it scaled once, however often their
+// faces go stale (a first paint, a new background), and still show what GDI+ draws straight
+// over their background: every state and fade frame, the background seen through the
+// picture's translucent parts.
+TEST_F(ImageButton, ButtonsSharingAPictureScaleItOnceAndLookAsIfDrawnStraight)
+{
+    WriteStrip(m_strFolder + L"glass4.png", 20, 14, 4, [](Gdiplus::Graphics& g, int i, const Gdiplus::Rect& rc) {
+        Gdiplus::SolidBrush glass(Gdiplus::Color(static_cast<BYTE>(60 + 50 * i), 220, static_cast<BYTE>(50 * i), 90));
+        g.FillRectangle(&glass, rc);
+        Gdiplus::SolidBrush solid(Gdiplus::Color(255, 20, 20, static_cast<BYTE>(60 * i)));
+        g.FillRectangle(&solid, rc.X + 6, rc.Y + 5, 8, 4);
+    });
+    const CString strPicture = ButtonsTest::Picture(L"glass4.png");
+    TestParent parent;
+    StripButton reference(&parent);
+    ASSERT_TRUE(reference.TakeOwnCopy(strPicture));
+    std::vector<std::unique_ptr<StripButton>> sharing;
+    for (int i = 0; i < 3; ++i) {
+        sharing.emplace_back(new StripButton(&parent));
+        sharing.back()->SetAttribute(L"image", strPicture, TRUE);
+    }
+    for (StripButton* pButton : { &reference, sharing[0].get(), sharing[1].get(), sharing[2].get() }) {
+        pButton->SetAttribute(L"maxindex", L"4", TRUE);
+        pButton->SetRect(kButtonRect);
+    }
+    const CImageFaceCache& faces = m_pSystem->GetSkinPackage().GetImageFaces();
+    const UINT nDrawsBefore = faces.GetDrawCount();
+
+    MemoryTarget target(100, 60);
+    const CRect rcAll(0, 0, 100, 60);
+    for (COLORREF crBackground : { RGB(30, 60, 90), RGB(250, 250, 0) }) {
+        SCOPED_TRACE(::testing::Message() << "background " << std::hex << crBackground);
+        target.Fill(crBackground);
+        reference.SetUpdate(FALSE);
+        reference.Draw(target.DC(), rcAll);
+        ASSERT_EQ(reference.StripWidth(), 8 * kButtonRect.Width()) << "four states and four fade steps";
+        for (auto& pButton : sharing) {
+            target.Fill(crBackground);
+            pButton->SetUpdate(FALSE);
+            pButton->Draw(target.DC(), rcAll);
+            int nDiffering = 0;
+            for (int y = 0; y < kButtonRect.Height(); ++y) {
+                for (int x = 0; x < reference.StripWidth(); ++x) {
+                    if (!NearlyEqual(pButton->StripPixel(x, y), reference.StripPixel(x, y)) && nDiffering++ < 3) {
+                        ADD_FAILURE() << "strip pixel (" << x << ", " << y << "): " << std::hex
+                                      << pButton->StripPixel(x, y) << " against " << reference.StripPixel(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(nDiffering, 0);
+        }
+    }
+    EXPECT_EQ(faces.GetDrawCount(), nDrawsBefore + 1)
+        << "three buttons of one picture and size, stale twice, scale the picture once";
 }
