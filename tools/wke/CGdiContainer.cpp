@@ -82,31 +82,6 @@ CGdiFace& FaceFor(CGdiFont& font, const std::wstring& text)
     return font.cjk && NeedsCjkFace(text) ? *font.cjk : font.main;
 }
 
-int FaceWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text)
-{
-    int width = 0;
-    for (wchar_t c : text) {
-        const unsigned block = static_cast<unsigned>(c) >> 8;
-        auto found = face.widths.find(block);
-        if (found == face.widths.end()) {
-            std::unique_ptr<int[]> widths(new int[256]());
-            const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
-            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, widths.get())) {
-                for (unsigned i = 0; i < 256; ++i) {
-                    const wchar_t one = static_cast<wchar_t>((block << 8) + i);
-                    SIZE size {};
-                    ::GetTextExtentPoint32W(hMeasureDC, &one, 1, &size);
-                    widths[i] = size.cx;
-                }
-            }
-            ::SelectObject(hMeasureDC, old);
-            found = face.widths.emplace(block, std::move(widths)).first;
-        }
-        width += found->second[c & 0xFF];
-    }
-    return width;
-}
-
 COLORREF ToColorRef(const litehtml::web_color& colour)
 {
     return RGB(colour.red, colour.green, colour.blue);
@@ -245,7 +220,7 @@ int CGdiContainer::TextWidth(litehtml::uint_ptr font, const std::wstring& text) 
     if (!font)
         return 0;
     CGdiFont& entry = *reinterpret_cast<CGdiFont*>(font);
-    return FaceWidth(FaceFor(entry, text), m_hMeasureDC, text);
+    return m_fonts.TextWidth(FaceFor(entry, text), m_hMeasureDC, text);
 }
 
 int CGdiContainer::FontHeight(litehtml::uint_ptr font) const

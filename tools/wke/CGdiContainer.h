@@ -37,6 +37,9 @@ public:
     CGdiContainer& operator=(const CGdiContainer&) = delete;
 
     // attributes
+    // Where the container's requests go: a page read or laid out on the library's worker has a
+    // host of its own there, and the view takes the container back with the finished page.
+    void SetHost(IPageHost* host) { m_host = host; }
     void SetClientSize(int width, int height) { m_nWidth = width; m_nHeight = height; }
     const std::wstring& Caption() const { return m_caption; }
     const std::wstring& BaseUrl() const { return m_baseUrl; }
