@@ -997,3 +997,27 @@ TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)
     EXPECT_EQ(m_events.back(), L"finish 0");
     EXPECT_EQ(s_goneEvents, 0) << "a destroyed view showed its page";
 }
+
+TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
+{
+    Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><div style=\"background:#0000ff;height:1000px\"></div></body>");
+    ASSERT_TRUE(WaitFinished(1));
+    // A buffer of a few rows, followed by memory that may not be written; the view's rows take
+    // kWidth * 4 bytes each.
+    SYSTEM_INFO system {};
+    ::GetSystemInfo(&system);
+    const size_t committed = system.dwPageSize * 2;
+    BYTE* buffer = static_cast<BYTE*>(::VirtualAlloc(nullptr, committed * 8, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(::VirtualAlloc(buffer, committed, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    for (const int pitch : { 0, kWidth * 4 + 64 }) {
+        std::memset(buffer, 0, committed);
+        Api().wkePaint2(m_view, buffer, pitch);
+        const size_t rowBytes = pitch ? pitch : kWidth * 4;
+        const size_t lastRow = (committed - kWidth * 4) / rowBytes;
+        const uint32_t* last = reinterpret_cast<const uint32_t*>(buffer + lastRow * rowBytes);
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(buffer)[0], 0xFF0000FFu) << pitch;
+        EXPECT_EQ(last[kWidth - 1], 0xFF0000FFu) << "the last row that fits was not painted, pitch " << pitch;
+    }
+    ::VirtualFree(buffer, 0, MEM_RELEASE);
+}

@@ -41,6 +41,24 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 
 
 
+// The bytes from bits on, up to wanted, that the process may write: the caller's buffer is told
+// only by its rows' pitch, and one made for a smaller view (before a resize reached it) ends
+// before the picture does. Past its end lie pages that are not writable, or not there at all.
+size_t WritableBytes(void* bits, size_t wanted)
+{
+    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    size_t total = 0;
+    BYTE* at = static_cast<BYTE*>(bits);
+    MEMORY_BASIC_INFORMATION region {};
+    while (total < wanted && ::VirtualQuery(at, &region, sizeof(region)) == sizeof(region)
+        && region.State == MEM_COMMIT && (region.Protect & writable) && !(region.Protect & PAGE_GUARD)) {
+        const size_t span = static_cast<size_t>(static_cast<BYTE*>(region.BaseAddress) + region.RegionSize - at);
+        total += span;
+        at += span;
+    }
+    return std::min(total, wanted);
+}
+
 } // namespace
 
 CWkeView::CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& fonts, const std::wstring& programFolder,
@@ -727,10 +745,11 @@ void CWkeView::Paint(void* bits, int pitch)
         return;
     if (pitch <= 0)
         pitch = m_nWidth * 4;
-    const size_t row = static_cast<size_t>(m_nWidth) * 4;
-    for (int y = 0; y < m_nHeight; ++y)
+    const size_t copied = std::min<size_t>(static_cast<size_t>(m_nWidth) * 4, static_cast<size_t>(pitch));
+    const size_t room = WritableBytes(bits, static_cast<size_t>(m_nHeight - 1) * pitch + copied);
+    for (int y = 0; y < m_nHeight && static_cast<size_t>(y) * pitch + copied <= room; ++y)
         std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(y) * pitch, m_pBits + static_cast<size_t>(y) * m_nWidth,
-            std::min<size_t>(row, static_cast<size_t>(pitch)));
+            copied);
     m_bDirty = false;
 }
 
