@@ -1,8 +1,10 @@
 #include "CGdiContainer.h"
 
+#include "CPageRoot.h"
 #include "WkeText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -196,10 +198,45 @@ void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int s
     m_hDrawDC = hDC;
     ::SetBkMode(hDC, TRANSPARENT);
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    try {
+        document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    } catch (...) {
+        m_boxes.Restore();
+        m_hDrawDC = nullptr;
+        throw;
+    }
+    m_boxes.Restore();
     while (!m_clips.empty())
         del_clip();
     m_hDrawDC = nullptr;
+}
+
+// A draw of no rows: the root hands its box over, and the walk is narrowed to nothing.
+void CGdiContainer::IndexBoxes(const litehtml::document::ptr& document)
+{
+    if (!document)
+        return;
+    const litehtml::position none(0, INT_MIN / 2, 0, 0);
+    m_bIndexing = true;
+    try {
+        document->draw(0, 0, 0, &none);
+    } catch (...) {
+        m_boxes.Clear();
+        m_bIndexing = false;
+        throw;
+    }
+    m_boxes.Restore();
+    m_bIndexing = false;
+}
+
+void CGdiContainer::NarrowDraw(const std::shared_ptr<litehtml::render_item>& root, int y, const litehtml::position* clip)
+{
+    if (m_bBoxesStale || !m_boxes.IsBuiltFor(root.get())) {
+        m_boxes.Build(root);
+        m_bBoxesStale = false;
+    }
+    if (clip)
+        m_boxes.Narrow(clip->y - y, clip->y + clip->height - y);
 }
 
 void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
@@ -564,12 +601,17 @@ void CGdiContainer::import_css(litehtml::string& text, const litehtml::string& /
 
 void CGdiContainer::get_client_rect(litehtml::position& client) const
 {
+    // Asked first by every layout of the page, and by a draw for fixed boxes.
+    if (!m_hDrawDC && !m_bIndexing)
+        m_bBoxesStale = true;
     client = litehtml::position(0, 0, m_nWidth, m_nHeight);
 }
 
-litehtml::element::ptr CGdiContainer::create_element(const char* /*tag_name*/,
-    const litehtml::string_map& /*attributes*/, const std::shared_ptr<litehtml::document>& /*doc*/)
+litehtml::element::ptr CGdiContainer::create_element(const char* tag_name,
+    const litehtml::string_map& /*attributes*/, const std::shared_ptr<litehtml::document>& doc)
 {
+    if (tag_name && std::strcmp(tag_name, "html") == 0)
+        return std::make_shared<CPageRoot>(doc, *this);
     return nullptr;
 }
 

@@ -48,6 +48,7 @@ void CPageBuild::Run(int width, int height)
         if (m_document) {
             m_document->render(std::max(width, 1));
             m_nPageHeight = m_document->height();
+            m_container->IndexBoxes(m_document);
         }
     } catch (...) {
         m_bFailed = true;
