@@ -877,3 +877,147 @@ TEST_F(WkeView, APageFromTheNetworkNeitherEmbedsNorOpensTheProgramsFiles)
     EXPECT_EQ(Events(from).find(L"navigate"), std::wstring::npos) << Narrow(Events(from));
     EXPECT_GT(m_console.size(), logged) << "the link to the program's file was not refused";
 }
+
+namespace {
+
+// A page of Traditional Chinese paragraphs of about the given size in UTF-8, with its title.
+std::wstring ChineseParagraphs(const std::wstring& title, size_t bytes)
+{
+    const std::wstring paragraph = L"<p>" + Repeat(L"\x884C\x60C5\x5831\x50F9\x6210\x4EA4\x91CF\x59D4\x8CB7\x59D4\x8CE3", 12)
+        + L"</p>\n";
+    return L"<title>" + title + L"</title><body>" + Repeat(paragraph, static_cast<int>(bytes / (paragraph.size() * 3)))
+        + L"</body>";
+}
+
+// A window of this thread that records, in its test's events, each message posted to it.
+class Sentinel {
+public:
+    explicit Sentinel(std::vector<std::wstring>& events) : m_events(events)
+    {
+        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    }
+    ~Sentinel() { ::DestroyWindow(m_hWnd); }
+    Sentinel(const Sentinel&) = delete;
+    Sentinel& operator=(const Sentinel&) = delete;
+
+    // Posts the sentinel; the time it waited is kept when it comes.
+    void Post()
+    {
+        m_posted = ::GetTickCount();
+        ::PostMessageW(m_hWnd, WM_APP, 0, 0);
+    }
+    DWORD Waited() const { return m_waited; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message != WM_APP)
+            return ::DefWindowProcW(hWnd, message, wParam, lParam);
+        Sentinel* self = reinterpret_cast<Sentinel*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        self->m_waited = ::GetTickCount() - self->m_posted;
+        self->m_events.push_back(L"sentinel");
+        return 0;
+    }
+
+    std::vector<std::wstring>& m_events;
+    HWND m_hWnd { nullptr };
+    DWORD m_posted { 0 };
+    DWORD m_waited { 0 };
+};
+
+size_t IndexOf(const std::vector<std::wstring>& events, const std::wstring& event, size_t from = 0)
+{
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i] == event)
+            return i;
+    return events.size();
+}
+
+bool HasDarkPixel(const std::vector<uint32_t>& pixels)
+{
+    return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) { return (pixel & 0xFF) < 0x80; });
+}
+
+} // namespace
+
+TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
+{
+    const DWORD kAnswerMs = 5000;  // generous: the load hands its work on and returns at once
+    Sentinel sentinel(m_events);
+    const std::wstring page = ChineseParagraphs(L"big", 600 * 1024);
+
+    // Posted before the load: handled before the page is shown, and soon.
+    sentinel.Post();
+    Api().wkeLoadHTMLW(m_view, page.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title big")) << Narrow(Events());
+    EXPECT_LE(sentinel.Waited(), kAnswerMs);
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
+
+    // A resize lays the page out again the same way; the old picture stays meanwhile.
+    const size_t from = m_events.size();
+    sentinel.Post();
+    Api().wkeResize(m_view, kWidth / 2, kHeight);
+    std::vector<uint32_t> half(kWidth / 2 * kHeight, 0);
+    Api().wkePaint2(m_view, half.data(), 0);
+    EXPECT_TRUE(HasDarkPixel(half)) << "the picture went blank while the page is laid out";
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return IndexOf(m_events, L"paint", from) < m_events.size(); }, kWaitMs));
+    EXPECT_LT(IndexOf(m_events, L"sentinel", from), IndexOf(m_events, L"paint", from)) << Narrow(Events(from));
+    EXPECT_LE(sentinel.Waited(), kAnswerMs);
+    EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the page was not laid out again";
+}
+
+TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)
+{
+    // The worker takes its pages in turn: once the last is shown, the earlier ones have come back.
+    const std::wstring first = ChineseParagraphs(L"first", 400 * 1024);
+    const std::wstring last = ChineseParagraphs(L"last", 400 * 1024);
+    static int s_goneEvents;
+    s_goneEvents = 0;
+    wkeWebView gone = Api().wkeCreateWebView();
+    ASSERT_NE(gone, nullptr);
+    Api().wkeResize(gone, 100, 100);
+    Api().wkeOnTitleChanged(gone, [](wkeWebView, void*, wkeString) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnPaintUpdated(gone, [](wkeWebView, void*, HDC, int, int, int, int) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnDocumentReady(gone, [](wkeWebView, void*, void*) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnLoadingFinish(gone, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) { ++s_goneEvents; },
+        nullptr);
+    Api().wkeLoadHTMLW(gone, first.c_str());
+    Api().wkeDestroyWebView(gone);
+
+    Api().wkeLoadHTMLW(m_view, first.c_str());
+    Api().wkeLoadHTMLW(m_view, L"<title>small</title>");
+    Api().wkeLoadHTMLW(m_view, last.c_str());
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return IndexOf(m_events, L"title last") < m_events.size(); }, kWaitMs));
+    ASSERT_TRUE(WaitFinished(3));
+    EXPECT_EQ(IndexOf(m_events, L"title first"), m_events.size()) << Narrow(Events());
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_EQ(s_goneEvents, 0) << "a destroyed view showed its page";
+}
+
+TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
+{
+    Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><div style=\"background:#0000ff;height:1000px\"></div></body>");
+    ASSERT_TRUE(WaitFinished(1));
+    // A buffer of a few rows, followed by memory that may not be written; the view's rows take
+    // kWidth * 4 bytes each.
+    SYSTEM_INFO system {};
+    ::GetSystemInfo(&system);
+    const size_t committed = system.dwPageSize * 2;
+    BYTE* buffer = static_cast<BYTE*>(::VirtualAlloc(nullptr, committed * 8, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(::VirtualAlloc(buffer, committed, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    for (const int pitch : { 0, kWidth * 4 + 64 }) {
+        std::memset(buffer, 0, committed);
+        Api().wkePaint2(m_view, buffer, pitch);
+        const size_t rowBytes = pitch ? pitch : kWidth * 4;
+        const size_t lastRow = (committed - kWidth * 4) / rowBytes;
+        const uint32_t* last = reinterpret_cast<const uint32_t*>(buffer + lastRow * rowBytes);
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(buffer)[0], 0xFF0000FFu) << pitch;
+        EXPECT_EQ(last[kWidth - 1], 0xFF0000FFu) << "the last row that fits was not painted, pitch " << pitch;
+    }
+    ::VirtualFree(buffer, 0, MEM_RELEASE);
+}

@@ -1,8 +1,10 @@
 #include "CGdiContainer.h"
 
+#include "CPageRoot.h"
 #include "WkeText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -80,31 +82,6 @@ std::wstring PickFace(const std::wstring& families, CGdiFontCache& fonts)
 CGdiFace& FaceFor(CGdiFont& font, const std::wstring& text)
 {
     return font.cjk && NeedsCjkFace(text) ? *font.cjk : font.main;
-}
-
-int FaceWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text)
-{
-    int width = 0;
-    for (wchar_t c : text) {
-        const unsigned block = static_cast<unsigned>(c) >> 8;
-        auto found = face.widths.find(block);
-        if (found == face.widths.end()) {
-            std::unique_ptr<int[]> widths(new int[256]());
-            const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
-            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, widths.get())) {
-                for (unsigned i = 0; i < 256; ++i) {
-                    const wchar_t one = static_cast<wchar_t>((block << 8) + i);
-                    SIZE size {};
-                    ::GetTextExtentPoint32W(hMeasureDC, &one, 1, &size);
-                    widths[i] = size.cx;
-                }
-            }
-            ::SelectObject(hMeasureDC, old);
-            found = face.widths.emplace(block, std::move(widths)).first;
-        }
-        width += found->second[c & 0xFF];
-    }
-    return width;
 }
 
 COLORREF ToColorRef(const litehtml::web_color& colour)
@@ -221,10 +198,45 @@ void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int s
     m_hDrawDC = hDC;
     ::SetBkMode(hDC, TRANSPARENT);
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    try {
+        document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    } catch (...) {
+        m_boxes.Restore();
+        m_hDrawDC = nullptr;
+        throw;
+    }
+    m_boxes.Restore();
     while (!m_clips.empty())
         del_clip();
     m_hDrawDC = nullptr;
+}
+
+// A draw of no rows: the root hands its box over, and the walk is narrowed to nothing.
+void CGdiContainer::IndexBoxes(const litehtml::document::ptr& document)
+{
+    if (!document)
+        return;
+    const litehtml::position none(0, INT_MIN / 2, 0, 0);
+    m_bIndexing = true;
+    try {
+        document->draw(0, 0, 0, &none);
+    } catch (...) {
+        m_boxes.Clear();
+        m_bIndexing = false;
+        throw;
+    }
+    m_boxes.Restore();
+    m_bIndexing = false;
+}
+
+void CGdiContainer::NarrowDraw(const std::shared_ptr<litehtml::render_item>& root, int y, const litehtml::position* clip)
+{
+    if (m_bBoxesStale || !m_boxes.IsBuiltFor(root.get())) {
+        m_boxes.Build(root);
+        m_bBoxesStale = false;
+    }
+    if (clip)
+        m_boxes.Narrow(clip->y - y, clip->y + clip->height - y);
 }
 
 void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
@@ -245,7 +257,7 @@ int CGdiContainer::TextWidth(litehtml::uint_ptr font, const std::wstring& text) 
     if (!font)
         return 0;
     CGdiFont& entry = *reinterpret_cast<CGdiFont*>(font);
-    return FaceWidth(FaceFor(entry, text), m_hMeasureDC, text);
+    return m_fonts.TextWidth(FaceFor(entry, text), m_hMeasureDC, text);
 }
 
 int CGdiContainer::FontHeight(litehtml::uint_ptr font) const
@@ -589,12 +601,17 @@ void CGdiContainer::import_css(litehtml::string& text, const litehtml::string& /
 
 void CGdiContainer::get_client_rect(litehtml::position& client) const
 {
+    // Asked first by every layout of the page, and by a draw for fixed boxes.
+    if (!m_hDrawDC && !m_bIndexing)
+        m_bBoxesStale = true;
     client = litehtml::position(0, 0, m_nWidth, m_nHeight);
 }
 
-litehtml::element::ptr CGdiContainer::create_element(const char* /*tag_name*/,
-    const litehtml::string_map& /*attributes*/, const std::shared_ptr<litehtml::document>& /*doc*/)
+litehtml::element::ptr CGdiContainer::create_element(const char* tag_name,
+    const litehtml::string_map& /*attributes*/, const std::shared_ptr<litehtml::document>& doc)
 {
+    if (tag_name && std::strcmp(tag_name, "html") == 0)
+        return std::make_shared<CPageRoot>(doc, *this);
     return nullptr;
 }
 

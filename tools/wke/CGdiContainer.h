@@ -4,6 +4,7 @@
 // link clicks handed on to the view.
 #pragma once
 
+#include "CDrawIndex.h"
 #include "CGdiFontCache.h"
 
 #include <litehtml.h>
@@ -37,6 +38,9 @@ public:
     CGdiContainer& operator=(const CGdiContainer&) = delete;
 
     // attributes
+    // Where the container's requests go: a page read or laid out on the library's worker has a
+    // host of its own there, and the view takes the container back with the finished page.
+    void SetHost(IPageHost* host) { m_host = host; }
     void SetClientSize(int width, int height) { m_nWidth = width; m_nHeight = height; }
     const std::wstring& Caption() const { return m_caption; }
     const std::wstring& BaseUrl() const { return m_baseUrl; }
@@ -50,7 +54,13 @@ public:
     void ForgetImages();
     // An image fetched for url: premultiplied BGRA rows, top-down; width 0 when it failed.
     void SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels);
+    // Draws the part of the page in clip (view coordinates), walking only the boxes it meets.
     void Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip);
+    // Finds the boxes of the page as laid out last, ahead of its first draw (which would find them
+    // otherwise): a large page's are found on the worker that laid it out.
+    void IndexBoxes(const litehtml::document::ptr& document);
+    // From the page's root while it is drawn: the walk is narrowed to the rows of clip.
+    void NarrowDraw(const std::shared_ptr<litehtml::render_item>& root, int y, const litehtml::position* clip);
     // Text drawn in a box of the page in a font litehtml made.
     void DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
         const RECT& box) const;
@@ -126,4 +136,7 @@ private:
     std::wstring m_baseUrl;
     std::string m_cursor;
     std::map<std::wstring, CImage> m_images;  // by absolute address
+    CDrawIndex m_boxes;
+    mutable bool m_bBoxesStale { true };  // laid out since they were found
+    bool m_bIndexing { false };           // a draw that only finds the boxes
 };

@@ -32,8 +32,15 @@ CGdiFontCache::~CGdiFontCache()
         ::DeleteDC(m_hMeasureDC);
 }
 
+size_t CGdiFontCache::Count() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_fonts.size();
+}
+
 bool CGdiFontCache::FaceExists(const std::wstring& face)
 {
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto found = m_faces.find(face);
     if (found != m_faces.end())
         return found->second;
@@ -69,6 +76,7 @@ CGdiFont* CGdiFontCache::Acquire(const std::wstring& face, const wchar_t* cjkFac
     weight = std::max(100, std::min((weight + 50) / 100 * 100, 900));
     decoration &= litehtml::font_decoration_underline | litehtml::font_decoration_linethrough;
     const CKey key(face, size, weight, italic, decoration);
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto found = m_fonts.find(key);
     CGdiFont* font = nullptr;
     if (found != m_fonts.end()) {
@@ -92,6 +100,7 @@ CGdiFont* CGdiFontCache::Acquire(const std::wstring& face, const wchar_t* cjkFac
 void CGdiFontCache::Release(CGdiFont* font)
 {
     // Kept for the next page until the room is needed.
+    std::lock_guard<std::mutex> guard(m_lock);
     if (font && font->users > 0)
         --font->users;
 }
@@ -127,4 +136,31 @@ CGdiFont* CGdiFontCache::Nearest(const CKey& key)
         }
     }
     return best;
+}
+
+// The widths are measured a block of 256 characters at a time and kept with the face.
+int CGdiFontCache::TextWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int width = 0;
+    for (wchar_t c : text) {
+        const unsigned block = static_cast<unsigned>(c) >> 8;
+        auto found = face.widths.find(block);
+        if (found == face.widths.end()) {
+            std::unique_ptr<int[]> widths(new int[256]());
+            const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
+            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, widths.get())) {
+                for (unsigned i = 0; i < 256; ++i) {
+                    const wchar_t one = static_cast<wchar_t>((block << 8) + i);
+                    SIZE size {};
+                    ::GetTextExtentPoint32W(hMeasureDC, &one, 1, &size);
+                    widths[i] = size.cx;
+                }
+            }
+            ::SelectObject(hMeasureDC, old);
+            found = face.widths.emplace(block, std::move(widths)).first;
+        }
+        width += found->second[c & 0xFF];
+    }
+    return width;
 }

@@ -1,12 +1,14 @@
 // The GDI fonts of every page of one library, shared and capped: a page asks for fonts by its own
 // sizes and weights, and without a cap a page of a few thousand sizes would use up the GDI handles
-// of the whole process. Past the cap a request gets the nearest font already made.
+// of the whole process. Past the cap a request gets the nearest font already made. Pages are read
+// and laid out on the library's worker as well as on the user-interface thread: every call locks.
 #pragma once
 
 #include <windows.h>
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -36,7 +38,7 @@ public:
     CGdiFontCache& operator=(const CGdiFontCache&) = delete;
 
     // attributes
-    size_t Count() const { return m_fonts.size(); }
+    size_t Count() const;
 
     // operations
     // A font of the face (already picked), used until Release; cjkFace is made beside it when
@@ -46,6 +48,8 @@ public:
     void Release(CGdiFont* font);
     // Whether the system has a face of that name (asked once per name).
     bool FaceExists(const std::wstring& face);
+    // The advance of text in one face of a font, measured with hMeasureDC (the caller's own).
+    int TextWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring& text);
 
 private:
     using CKey = std::tuple<std::wstring, int, int, bool, unsigned>;  // face, size, weight, italic, decoration
@@ -54,7 +58,8 @@ private:
     CGdiFont* Nearest(const CKey& key);
 
     // state
-    HDC m_hMeasureDC { nullptr };
+    mutable std::mutex m_lock;
+    HDC m_hMeasureDC { nullptr };  // under the lock
     std::map<CKey, std::unique_ptr<CGdiFont>> m_fonts;
     std::map<std::wstring, bool> m_faces;
 };

@@ -4,6 +4,8 @@
 #include "CWkeLibrary.h"
 
 #include "CGdiFontCache.h"
+#include "CPageBuild.h"
+#include "CPageBuilder.h"
 #include "CWkeFetcher.h"
 #include "CWkeView.h"
 #include "WkeText.h"
@@ -16,6 +18,7 @@ namespace {
 
 const UINT kFetched = WM_APP + 1;
 const UINT kLayOut = WM_APP + 2;
+const UINT kBuilt = WM_APP + 3;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
 
 HMODULE SelfModule()
@@ -43,6 +46,7 @@ CWkeLibrary::~CWkeLibrary()
     if (!m_bInitialised)
         return;
     (void)m_fetcher.release();
+    (void)m_builder.release();
     (void)m_fonts.release();
     for (std::unique_ptr<CWkeView>& view : m_retired)
         (void)view.release();
@@ -87,6 +91,7 @@ bool CWkeLibrary::Initialise()
     m_programFolder = ModuleFolder(nullptr);
     m_fetcher.reset(new CWkeFetcher(m_hWnd, kFetched));
     m_fonts.reset(new CGdiFontCache);
+    m_builder.reset(new CPageBuilder(m_hWnd, kBuilt));
     m_bInitialised = true;
     return true;
 }
@@ -101,6 +106,10 @@ void CWkeLibrary::Finalise()
         delete view;
     m_views.clear();
     m_retired.clear();
+    m_builder.reset();  // waits for the page it reads
+    MSG built;
+    while (::PeekMessageW(&built, m_hWnd, kBuilt, kBuilt, PM_REMOVE))
+        delete reinterpret_cast<CPageBuild*>(built.lParam);
     m_fonts.reset();
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
@@ -120,7 +129,7 @@ CWkeView* CWkeLibrary::CreateView()
 {
     if (!Initialise())
         return nullptr;
-    CWkeView* view = new CWkeView(*m_fetcher, *m_fonts, m_programFolder, ++m_nLastViewId);
+    CWkeView* view = new CWkeView(*m_fetcher, *m_builder, *m_fonts, m_programFolder, ++m_nLastViewId);
     m_views.insert(view);
     return view;
 }
@@ -140,12 +149,14 @@ void CWkeLibrary::DestroyView(CWkeView* view)
 // fetch drops its page.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != kFetched && message != kLayOut)
+    if (message != kFetched && message != kLayOut && message != kBuilt)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const CCall call;
     try {
         if (message == kFetched)
             Instance().OnFetched(lParam);
+        else if (message == kBuilt)
+            Instance().OnBuilt(lParam);
         else
             Instance().OnLayOut();
     } catch (...) {
@@ -178,4 +189,16 @@ void CWkeLibrary::OnFetched(LPARAM lParam)
             view->Guard([&] { view->OnFetched(std::move(result)); });
             return;
         }
+}
+
+void CWkeLibrary::OnBuilt(LPARAM lParam)
+{
+    std::unique_ptr<CPageBuild> build(reinterpret_cast<CPageBuild*>(lParam));
+    for (CWkeView* view : m_views)
+        if (view->Id() == build->View()) {
+            view->Guard([&] { view->OnBuilt(std::move(build)); });
+            return;
+        }
+    // Its view is gone: the page is freed on the worker.
+    m_builder->Discard(std::move(build));
 }

@@ -1,6 +1,6 @@
 // The library's process-wide part: GDI+ and libcurl started once, the hidden message window on
-// the thread that started the library (fetches come back through it), the fetcher and the
-// views that exist.
+// the thread that started the library (fetches and pages built on the worker come back through
+// it), the fetcher, the page builder and the views that exist.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 class CGdiFontCache;
+class CPageBuilder;
 class CWkeFetcher;
 class CWkeView;
 
@@ -50,6 +51,7 @@ private:
     void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnFetched(LPARAM lParam);
+    void OnBuilt(LPARAM lParam);
     void OnLayOut();
 
     // state
@@ -59,6 +61,7 @@ private:
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;
     std::unique_ptr<CGdiFontCache> m_fonts;  // every view's
+    std::unique_ptr<CPageBuilder> m_builder;  // its pages hold fonts of m_fonts
     std::set<CWkeView*> m_views;
     uintptr_t m_nLastViewId { 0 };
     int m_nCallDepth { 0 };

@@ -1,6 +1,8 @@
 #include "CWkeView.h"
 
-#include "CPageBounds.h"
+#include "CPageAddress.h"
+#include "CPageBuild.h"
+#include "CPageBuilder.h"
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
 #include "WkeText.h"
@@ -14,6 +16,9 @@ namespace {
 
 const int kLineStep = 20;        // pixels a line of scrolling moves
 const int kWheelLines = 3;       // lines a wheel notch moves
+// A page larger than this is read and laid out on the library's worker: the window keeps
+// answering meanwhile. A smaller one is shown at once, within the call that loads it.
+const size_t kInlinePageBytes = 256 * 1024;
 
 std::wstring EscapeHtml(const std::wstring& text)
 {
@@ -36,52 +41,30 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 
 
 
-// Removes "." and ".." segments of an address's path.
-std::wstring NormalisePath(const std::wstring& url)
+// The bytes from bits on, up to wanted, that the process may write: the caller's buffer is told
+// only by its rows' pitch, and one made for a smaller view (before a resize reached it) ends
+// before the picture does. Past its end lie pages that are not writable, or not there at all.
+size_t WritableBytes(void* bits, size_t wanted)
 {
-    const size_t scheme = url.find(L"://");
-    if (scheme == std::wstring::npos)
-        return url;
-    size_t pathStart = url.find(L'/', scheme + 3);
-    if (StartsWithNoCase(url, L"file:"))
-        pathStart = scheme + 3;
-    if (pathStart == std::wstring::npos)
-        return url;
-    size_t pathEnd = url.find_first_of(L"?#", pathStart);
-    if (pathEnd == std::wstring::npos)
-        pathEnd = url.size();
-    std::vector<std::wstring> segments;
-    const std::wstring path = url.substr(pathStart, pathEnd - pathStart);
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t slash = path.find(L'/', at);
-        if (slash == std::wstring::npos)
-            slash = path.size();
-        const std::wstring segment = path.substr(at, slash - at);
-        if (segment == L"..") {
-            if (segments.size() > 1)
-                segments.pop_back();
-            if (slash == path.size())
-                segments.push_back(L"");
-        } else if (segment == L".") {
-            if (slash == path.size())
-                segments.push_back(L"");
-        } else {
-            segments.push_back(segment);
-        }
-        at = slash + 1;
+    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    size_t total = 0;
+    BYTE* at = static_cast<BYTE*>(bits);
+    MEMORY_BASIC_INFORMATION region {};
+    while (total < wanted && ::VirtualQuery(at, &region, sizeof(region)) == sizeof(region)
+        && region.State == MEM_COMMIT && (region.Protect & writable) && !(region.Protect & PAGE_GUARD)) {
+        const size_t span = static_cast<size_t>(static_cast<BYTE*>(region.BaseAddress) + region.RegionSize - at);
+        total += span;
+        at += span;
     }
-    std::wstring joined;
-    for (size_t i = 0; i < segments.size(); ++i)
-        joined += (i ? L"/" : L"") + segments[i];
-    return url.substr(0, pathStart) + joined + url.substr(pathEnd);
+    return std::min(total, wanted);
 }
 
 } // namespace
 
-CWkeView::CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstring& programFolder, uintptr_t id)
-    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_policy(programFolder),
-      m_container(new CGdiContainer(this, fonts))
+CWkeView::CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& fonts, const std::wstring& programFolder,
+    uintptr_t id)
+    : m_fetcher(fetcher), m_builder(builder), m_fonts(fonts), m_nId(id), m_programFolder(programFolder),
+      m_policy(programFolder), m_container(new CGdiContainer(this, fonts))
 {
     m_hDC = ::CreateCompatibleDC(nullptr);
 }
@@ -89,8 +72,7 @@ CWkeView::CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstrin
 CWkeView::~CWkeView()
 {
     m_fetcher.Cancel(Id(), UINT_MAX);
-    m_inputs.clear();
-    m_document.reset();
+    DropPage();
     if (m_hDC) {
         if (m_hOldBitmap)
             ::SelectObject(m_hDC, m_hOldBitmap);
@@ -103,6 +85,7 @@ CWkeView::~CWkeView()
 void CWkeView::Retire()
 {
     m_bRetired = true;
+    ++m_nGeneration;
     m_fetcher.Cancel(Id(), UINT_MAX);
     m_title = {};
     m_urlChanged = {};
@@ -120,11 +103,8 @@ void CWkeView::Fault()
     const bool loading = m_bLoadingPage;
     ++m_nRequest;
     m_fetcher.Cancel(Id(), m_nRequest);
-    m_inputs.clear();
-    m_document.reset();
+    DropPage();
     m_imageFetches.clear();
-    m_requestedImages.clear();
-    m_bCollectingImages = false;
     m_nPendingImages = 0;
     m_nPageHeight = 0;
     m_nScroll = 0;
@@ -137,8 +117,7 @@ void CWkeView::Fault()
         ShowError(url, L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A");  // the page cannot be shown
     } catch (...) {
         // Not even the error page: the view stays empty.
-        m_inputs.clear();
-        m_document.reset();
+        DropPage();
         m_bLoadingPage = false;
         if (m_pBits)
             std::fill(m_pBits, m_pBits + static_cast<size_t>(m_nWidth) * m_nHeight, 0xFFFFFFFFu);
@@ -177,36 +156,9 @@ bool CWkeView::ResolveAddress(const std::wstring& input, const std::wstring& pag
 
 std::wstring CWkeView::ResolveUrl(const std::wstring& href, const std::wstring& pageBase) const
 {
-    std::wstring base = !pageBase.empty() ? pageBase : m_container->BaseUrl().empty() ? m_url : m_container->BaseUrl();
-    if (base.empty() || base == L"about:blank") {
-        std::wstring folder = m_programFolder;
-        std::replace(folder.begin(), folder.end(), L'\\', L'/');
-        base = L"file:///" + folder;
-    }
-    const size_t colon = href.find(L':');
-    const size_t slash = href.find(L'/');
-    if (colon != std::wstring::npos && colon > 1 && (slash == std::wstring::npos || colon < slash))
-        return href;  // has its own scheme
-    if (href.size() >= 2 && href[1] == L':')
-        return href;  // a drive path
-    if (href.compare(0, 2, L"//") == 0)
-        return base.substr(0, base.find(L':') + 1) + href;
-    const size_t scheme = base.find(L"://");
-    if (!href.empty() && href[0] == L'/') {
-        const size_t pathStart = StartsWithNoCase(base, L"file:") ? scheme + 3 : base.find(L'/', scheme + 3);
-        return NormalisePath(base.substr(0, pathStart == std::wstring::npos ? base.size() : pathStart) + href);
-    }
-    size_t end = base.find_first_of(L"?#");
-    if (end == std::wstring::npos)
-        end = base.size();
-    if (!href.empty() && href[0] == L'#')
-        return base.substr(0, end) + href;
-    if (!href.empty() && href[0] == L'?')
-        return base.substr(0, end) + href;
-    const size_t lastSlash = base.rfind(L'/', end - 1);
-    const std::wstring directory = (lastSlash == std::wstring::npos || lastSlash < scheme + 3)
-        ? base.substr(0, end) + L"/" : base.substr(0, lastSlash + 1);
-    return NormalisePath(directory + href);
+    const std::wstring pageOwn = m_container ? m_container->BaseUrl() : std::wstring();
+    const std::wstring& base = !pageBase.empty() ? pageBase : pageOwn.empty() ? m_url : pageOwn;
+    return CPageAddress::Resolve(href, base, m_programFolder);
 }
 
 void CWkeView::Refused(const std::wstring& url)
@@ -361,6 +313,11 @@ bool CWkeView::Stop()
     ++m_nRequest;
     m_fetcher.Cancel(Id(), m_nRequest);
     m_nPendingImages = 0;
+    if (m_bBuilding && !IsPageAway()) {
+        // The new page being read on the worker is let go of when it comes.
+        ++m_nGeneration;
+        m_bBuilding = false;
+    }
     if (m_bLoadingPage) {
         m_bLoadingPage = false;
         static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
@@ -407,11 +364,12 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
     const auto fetched = m_imageFetches.find(result->url);
     if (fetched == m_imageFetches.end())
         return;
-    const bool decoded = result->error.empty() && result->width > 0 && result->height > 0
-        && result->pixels.size() >= static_cast<size_t>(result->width) * result->height;
-    m_container->SetImage(fetched->second, decoded ? result->width : 0, decoded ? result->height : 0,
-        decoded ? result->pixels.data() : nullptr);
+    const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
+    if (IsPageAway())
+        m_arrivedImages.emplace_back(image, std::move(result));
+    else
+        SetImage(image, *result);
     // Images that arrive together are laid out once, when the library's queue is through them.
     if (!m_bLayOutPending) {
         m_bLayOutPending = true;
@@ -422,6 +380,14 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
         if (!m_bRetired)
             Finish(WKE_LOADING_SUCCEEDED, std::wstring());
     }
+}
+
+void CWkeView::SetImage(const std::wstring& url, const CFetchResult& result)
+{
+    const bool decoded = result.error.empty() && result.width > 0 && result.height > 0
+        && result.pixels.size() >= static_cast<size_t>(result.width) * result.height;
+    m_container->SetImage(url, decoded ? result.width : 0, decoded ? result.height : 0,
+        decoded ? result.pixels.data() : nullptr);
 }
 
 void CWkeView::Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason)
@@ -439,24 +405,58 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     if (m_bRetired)
         return;
 
-    m_inputs.clear();
-    m_document.reset();
-    m_bLayOutPending = false;
-    m_container->BeginPage();
-    m_container->ForgetImages();
+    DropPage();
     m_imageFetches.clear();
-    m_container->SetClientSize(m_nWidth, m_nHeight);
-    // The images a page asks for while it is read are fetched once the page stands.
-    m_bCollectingImages = true;
-    m_requestedImages.clear();
-    const CPageBounds bounds(html);
-    if (bounds.Changed())
-        Warn(L"wke: the page is larger or deeper than can be shown; it was cut: " + url);
-    if (m_bRetired)
+    m_bPageFailed = failed;
+    m_pageReason = reason;
+    m_bLargePage = html.size() > kInlinePageBytes;
+    std::unique_ptr<CPageBuild> build(new CPageBuild(Id(), m_nGeneration, html,
+        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
+    if (m_bLargePage) {
+        m_bBuilding = true;
+        m_builder.Build(std::move(build), m_nWidth, m_nHeight);
         return;
-    m_document = litehtml::document::createFromString(bounds.Page().c_str(), m_container.get(), CGdiContainer::MasterCss());
-    m_bCollectingImages = false;
-    CollectInputs();
+    }
+    build->Run(m_nWidth, m_nHeight);
+    TakeNewPage(std::move(build));
+}
+
+void CWkeView::OnBuilt(std::unique_ptr<CPageBuild> build)
+{
+    if (m_bRetired || !m_bBuilding || build->Generation() != m_nGeneration) {
+        m_builder.Discard(std::move(build));
+        return;
+    }
+    m_bBuilding = false;
+    if (build->IsNewPage())
+        TakeNewPage(std::move(build));
+    else
+        TakeLayout(std::move(build));
+}
+
+// The page read (here or on the worker) becomes the view's: it is shown, its images are fetched,
+// and the load finishes when the last of them has come.
+void CWkeView::TakeNewPage(std::unique_ptr<CPageBuild> build)
+{
+    if (build->Failed()) {
+        m_builder.Discard(std::move(build));
+        Fault();
+        return;
+    }
+    if (build->WasCut())
+        Warn(L"wke: the page is larger or deeper than can be shown; it was cut: " + m_url);
+    if (m_bRetired) {
+        m_builder.Discard(std::move(build));
+        return;
+    }
+    m_container = build->TakeContainer(this);
+    m_container->SetClientSize(m_nWidth, m_nHeight);
+    CollectInputs(build->Inputs());
+    m_document = build->TakeDocument();
+    m_nPageHeight = build->PageHeight();
+    const bool resized = build->Width() != m_nWidth;  // while the page was read
+    const std::vector<std::wstring> images = build->Images();
+    build.reset();
     m_nScroll = 0;
     m_nFocusInput = -1;
     m_bLinkClicked = false;
@@ -465,7 +465,8 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
         m_title.callback(Handle(), m_title.param, String(m_pageTitle));
     if (m_bRetired)
         return;
-    LayOut();
+    if (resized)
+        LayOut();
     Repaint({ 0, 0, m_nWidth, m_nHeight });
     if (m_bRetired)
         return;
@@ -474,23 +475,68 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     if (m_bRetired)
         return;
 
-    // The load finishes when the last of the page's images has come.
     m_nPendingImages = 0;
-    const std::vector<std::wstring> images = std::move(m_requestedImages);
-    m_requestedImages.clear();
-    if (!failed)
+    if (!m_bPageFailed)
         for (const std::wstring& image : images)
             FetchImage(image);
     if (m_nPendingImages == 0)
-        Finish(failed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, reason);
+        Finish(m_bPageFailed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, m_pageReason);
+}
+
+// The page laid out again on the worker is back: drawn at its new place, with the images that
+// came meanwhile, which lay it out once more.
+void CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
+{
+    if (build->Failed()) {
+        m_builder.Discard(std::move(build));
+        Fault();
+        return;
+    }
+    m_container = build->TakeContainer(this);
+    m_container->SetClientSize(m_nWidth, m_nHeight);
+    m_document = build->TakeDocument();
+    m_nPageHeight = build->PageHeight();
+    const std::vector<std::wstring> images = build->Images();
+    build.reset();
+    m_nScroll = std::max(0, std::min(m_nScroll, m_nPageHeight - m_nHeight));
+    if (!m_arrivedImages.empty()) {
+        for (const auto& arrived : m_arrivedImages)
+            SetImage(arrived.first, *arrived.second);
+        m_arrivedImages.clear();
+        m_bLayOutAgain = true;
+    }
+    for (const std::wstring& image : images)
+        FetchImage(image);
+    Repaint({ 0, 0, m_nWidth, m_nHeight });
+    if (m_bLayOutAgain && !m_bRetired) {
+        m_bLayOutAgain = false;
+        LayOut();
+    }
+}
+
+// Lets go of the page shown: a large one is freed on the worker. The view keeps an empty
+// container for the addresses it resolves until the next page comes.
+void CWkeView::DropPage()
+{
+    m_inputs.clear();
+    m_nFocusInput = -1;
+    ++m_nGeneration;
+    m_bBuilding = false;
+    m_bLayOutPending = false;
+    m_bLayOutAgain = false;
+    m_arrivedImages.clear();
+    if (m_document && m_bLargePage)
+        m_builder.Discard(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration, std::move(m_document),
+            std::move(m_container), m_url, m_programFolder)));
+    m_document.reset();
+    m_container.reset();
+    m_container.reset(new CGdiContainer(this, m_fonts));
+    m_nPageHeight = 0;
 }
 
 void CWkeView::RequestImage(const std::wstring& url)
 {
-    if (m_bCollectingImages)
-        m_requestedImages.push_back(url);
-    else
-        FetchImage(url);
+    FetchImage(url);
 }
 
 void CWkeView::FetchImage(const std::wstring& url)
@@ -499,7 +545,8 @@ void CWkeView::FetchImage(const std::wstring& url)
         return;
     std::wstring address, path;
     if (!ResolveAddress(url, m_url, address, path)) {
-        m_container->SetImage(url, 0, 0, nullptr);
+        if (!IsPageAway())
+            m_container->SetImage(url, 0, 0, nullptr);
         return;
     }
     const std::wstring fetched = path.empty() ? address : path;
@@ -517,11 +564,9 @@ void CWkeView::AnchorClicked(const std::wstring& href)
     m_bLinkClicked = true;
 }
 
-void CWkeView::CollectInputs()
+void CWkeView::CollectInputs(const std::vector<litehtml::element::ptr>& elements)
 {
-    if (!m_document || !m_document->root())
-        return;
-    for (const litehtml::element::ptr& element : m_document->root()->select_all("input")) {
+    for (const litehtml::element::ptr& element : elements) {
         std::wstring type = FromUtf8(element->get_attr("type", "text"));
         for (wchar_t& c : type)
             c = static_cast<wchar_t>(std::towlower(c));
@@ -559,10 +604,23 @@ void CWkeView::LayOutPending()
     Repaint({ 0, 0, m_nWidth, m_nHeight });
 }
 
+// A large page is laid out on the worker, and drawn when it comes back; meanwhile the picture
+// stays as it was.
 void CWkeView::LayOut()
 {
+    if (IsPageAway()) {
+        m_bLayOutAgain = true;
+        return;
+    }
     if (!m_document)
         return;
+    if (m_bLargePage) {
+        m_bBuilding = true;
+        m_builder.Build(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration, std::move(m_document),
+            std::move(m_container), m_url, m_programFolder)), m_nWidth, m_nHeight);
+        return;
+    }
+    m_container->SetClientSize(m_nWidth, m_nHeight);
     m_document->render(std::max(m_nWidth, 1));
     m_nPageHeight = m_document->height();
     m_nScroll = std::max(0, std::min(m_nScroll, m_nPageHeight - m_nHeight));
@@ -575,25 +633,9 @@ void CWkeView::Resize(int width, int height)
     if (width == m_nWidth && height == m_nHeight)
         return;
     const bool relayout = width != m_nWidth;
-    m_nWidth = width;
-    m_nHeight = height;
-    if (m_hOldBitmap) {
-        ::SelectObject(m_hDC, m_hOldBitmap);
-        m_hOldBitmap = nullptr;
-    }
-    if (m_hBitmap)
-        ::DeleteObject(m_hBitmap);
-    m_hBitmap = nullptr;
-    m_pBits = nullptr;
-    if (width > 0 && height > 0) {
-        void* bits = nullptr;
-        m_hBitmap = CGdiContainer::CreateDib32(width, height, &bits);
-        if (m_hBitmap && bits) {
-            m_pBits = static_cast<uint32_t*>(bits);
-            m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);
-        }
-    }
-    m_container->SetClientSize(m_nWidth, m_nHeight);
+    ResizePicture(width, height);
+    if (m_container)
+        m_container->SetClientSize(m_nWidth, m_nHeight);
     if (relayout)
         LayOut();
     else
@@ -601,12 +643,51 @@ void CWkeView::Resize(int width, int height)
     Repaint({ 0, 0, m_nWidth, m_nHeight });
 }
 
-// Draws the part of the view in area into the view's picture and reports it changed.
+// A picture of the new size with what the old one showed where both meet, white elsewhere: a
+// page laid out again on the worker is drawn over it when it comes back.
+void CWkeView::ResizePicture(int width, int height)
+{
+    const int oldWidth = m_nWidth, oldHeight = m_nHeight;
+    const HBITMAP oldBitmap = m_hBitmap;
+    const uint32_t* oldBits = m_pBits;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_hBitmap = nullptr;
+    m_pBits = nullptr;
+    if (width > 0 && height > 0) {
+        void* bits = nullptr;
+        m_hBitmap = CGdiContainer::CreateDib32(width, height, &bits);
+        if (m_hBitmap && bits) {
+            m_pBits = static_cast<uint32_t*>(bits);
+            std::fill(m_pBits, m_pBits + static_cast<size_t>(width) * height, 0xFFFFFFFFu);
+            ::GdiFlush();
+            if (oldBits)
+                for (int y = 0; y < std::min(height, oldHeight); ++y)
+                    std::memcpy(m_pBits + static_cast<size_t>(y) * width, oldBits + static_cast<size_t>(y) * oldWidth,
+                        static_cast<size_t>(std::min(width, oldWidth)) * 4);
+        } else if (m_hBitmap) {
+            ::DeleteObject(m_hBitmap);
+            m_hBitmap = nullptr;
+        }
+    }
+    if (m_hOldBitmap) {
+        ::SelectObject(m_hDC, m_hOldBitmap);
+        m_hOldBitmap = nullptr;
+    }
+    if (oldBitmap)
+        ::DeleteObject(oldBitmap);
+    if (m_hBitmap)
+        m_hOldBitmap = ::SelectObject(m_hDC, m_hBitmap);
+    m_bDirty = true;
+}
+
+// Draws the part of the view in area into the view's picture and reports it changed; nothing
+// while the page is away being laid out (its picture stays).
 void CWkeView::Repaint(const RECT& area)
 {
     RECT clip {};
     const RECT whole { 0, 0, m_nWidth, m_nHeight };
-    if (!m_pBits || !::IntersectRect(&clip, &area, &whole))
+    if (!m_pBits || IsPageAway() || !::IntersectRect(&clip, &area, &whole))
         return;
     const int saved = ::SaveDC(m_hDC);
     ::IntersectClipRect(m_hDC, clip.left, clip.top, clip.right, clip.bottom);
@@ -664,10 +745,11 @@ void CWkeView::Paint(void* bits, int pitch)
         return;
     if (pitch <= 0)
         pitch = m_nWidth * 4;
-    const size_t row = static_cast<size_t>(m_nWidth) * 4;
-    for (int y = 0; y < m_nHeight; ++y)
+    const size_t copied = std::min<size_t>(static_cast<size_t>(m_nWidth) * 4, static_cast<size_t>(pitch));
+    const size_t room = WritableBytes(bits, static_cast<size_t>(m_nHeight - 1) * pitch + copied);
+    for (int y = 0; y < m_nHeight && static_cast<size_t>(y) * pitch + copied <= room; ++y)
         std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(y) * pitch, m_pBits + static_cast<size_t>(y) * m_nWidth,
-            std::min<size_t>(row, static_cast<size_t>(pitch)));
+            copied);
     m_bDirty = false;
 }
 
@@ -703,7 +785,7 @@ void CWkeView::Scroll(int delta)
 wkeRect CWkeView::CaretRect() const
 {
     wkeRect caret {};
-    if (m_nFocusInput < 0 || m_nFocusInput >= static_cast<int>(m_inputs.size()))
+    if (IsPageAway() || m_nFocusInput < 0 || m_nFocusInput >= static_cast<int>(m_inputs.size()))
         return caret;
     const CPageInput& input = m_inputs[m_nFocusInput];
     const RECT box = InputBox(m_nFocusInput);
@@ -736,7 +818,7 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
     switch (message) {
     case WM_MOUSEMOVE:
         RepaintChanged(m_document->on_mouse_over(x, pageY, x, y, boxes));
-        if (m_hHostWnd && m_container->Cursor() == "pointer")
+        if (m_hHostWnd && m_container && m_container->Cursor() == "pointer")
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return true;
     case WM_LBUTTONDOWN: {
@@ -808,6 +890,8 @@ bool CWkeView::FireKeyPress(unsigned ch)
     } else {
         return false;
     }
+    if (IsPageAway())
+        return true;  // drawn with the page when it comes back
     RECT box = InputBox(m_nFocusInput);
     ::InflateRect(&box, 1, 1);
     Repaint(box);
@@ -819,7 +903,7 @@ void CWkeView::SetFocus(bool focused)
     if (m_bFocused == focused)
         return;
     m_bFocused = focused;
-    if (m_nFocusInput >= 0 && m_nFocusInput < static_cast<int>(m_inputs.size())) {
+    if (!IsPageAway() && m_nFocusInput >= 0 && m_nFocusInput < static_cast<int>(m_inputs.size())) {
         RECT box = InputBox(m_nFocusInput);
         ::InflateRect(&box, 1, 1);
         Repaint(box);

@@ -1,5 +1,6 @@
 // One web view: its page, history, picture and input. Lives on the user-interface thread; its
-// fetches come back through the library's message window (OnFetched).
+// fetches (OnFetched) and the large pages read and laid out on the library's worker (OnBuilt)
+// come back through the library's message window.
 #pragma once
 
 #include "CGdiContainer.h"
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CPageBuild;
+class CPageBuilder;
 class CWkeFetcher;
 struct CFetchResult;
 
@@ -19,8 +22,9 @@ class CWkeView final : private IPageHost {
 public:
     // construction
     // id: the view's number for its fetches, never used twice in a process.
-    // fonts: the library's, which outlives the view.
-    CWkeView(CWkeFetcher& fetcher, CGdiFontCache& fonts, const std::wstring& programFolder, uintptr_t id);
+    // fetcher, builder, fonts: the library's, which outlive the view.
+    CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& fonts, const std::wstring& programFolder,
+        uintptr_t id);
     ~CWkeView();
     CWkeView(const CWkeView&) = delete;
     CWkeView& operator=(const CWkeView&) = delete;
@@ -80,6 +84,9 @@ public:
     void Fault();
     // A fetch of this view has finished (on the thread of the message window).
     void OnFetched(std::unique_ptr<CFetchResult> result);
+    // A page of this view was read or laid out on the worker; one the view has moved on from is
+    // let go of.
+    void OnBuilt(std::unique_ptr<CPageBuild> build);
     // Texts that must outlive a callback.
     static wkeString String(const std::wstring& text) { return reinterpret_cast<wkeString>(const_cast<std::wstring*>(&text)); }
 
@@ -114,19 +121,27 @@ private:
     void ShowError(const std::wstring& url, const std::wstring& reason);
     void FollowRedirect(const std::wstring& location);
     void FetchImage(const std::wstring& url);
-    void CollectInputs();
+    void CollectInputs(const std::vector<litehtml::element::ptr>& elements);
+    void TakeNewPage(std::unique_ptr<CPageBuild> build);
+    void TakeLayout(std::unique_ptr<CPageBuild> build);
+    void DropPage();
+    void SetImage(const std::wstring& url, const CFetchResult& result);
+    bool IsPageAway() const { return !m_container; }
     RECT InputBox(int input) const;
     void DrawInputs(const RECT& clip);
     void Finish(wkeLoadingResult result, const std::wstring& reason);
     void Refused(const std::wstring& url);
     void Warn(const std::wstring& message);
     void LayOut();
+    void ResizePicture(int width, int height);
     void Repaint(const RECT& area);
     void Scroll(int delta);
     void RepaintChanged(bool changed);
 
     // state
     CWkeFetcher& m_fetcher;
+    CPageBuilder& m_builder;
+    CGdiFontCache& m_fonts;
     const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
     CNavigationPolicy m_policy;
@@ -142,7 +157,8 @@ private:
     CSubscription<wkeDocumentReadyCallback> m_documentReady;
     CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
 
-    // the page; the container outlives the document, whose fonts it made
+    // the page; the container outlives the document, whose fonts it made. Both are away (null)
+    // while a large page is laid out again on the worker: the picture stays as it was meanwhile.
     std::unique_ptr<CGdiContainer> m_container;
     litehtml::document::ptr m_document;
     std::wstring m_url;         // of the page shown
@@ -150,8 +166,7 @@ private:
     int m_nPageHeight { 0 };
     std::vector<CPageInput> m_inputs;
     std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
-    bool m_bCollectingImages { false };  // while a page is read: its images wait for the commit
-    std::vector<std::wstring> m_requestedImages;
+    bool m_bLargePage { false };  // read and laid out on the worker
     std::wstring m_clickedLink;
     bool m_bLinkClicked { false };
     int m_nScroll { 0 };
@@ -159,6 +174,12 @@ private:
 
     // loading
     unsigned m_nRequest { 0 };
+    unsigned m_nGeneration { 0 };  // of the page: a build of an older one is let go of
+    bool m_bBuilding { false };    // a build of this generation is on the worker
+    bool m_bLayOutAgain { false };  // asked while the page was away
+    bool m_bPageFailed { false };  // the page being read is an error page...
+    std::wstring m_pageReason;     // ...for this reason
+    std::vector<std::pair<std::wstring, std::unique_ptr<CFetchResult>>> m_arrivedImages;  // while away
     bool m_bLoadingPage { false };
     int m_nRedirects { 0 };
     bool m_bLayOutPending { false };

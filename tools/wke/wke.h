@@ -126,7 +126,8 @@ bool WKE_CALL wkeGoForward(wkeWebView view);
 void WKE_CALL wkeResize(wkeWebView view, int width, int height);
 void WKE_CALL wkeSetDirty(wkeWebView view, bool dirty);
 bool WKE_CALL wkeIsDirty(wkeWebView view);
-// bits: a 32-bit top-down buffer of the view's size; pitch 0 means width * 4 bytes a row.
+// bits: a 32-bit top-down buffer of the view's size; pitch 0 means width * 4 bytes a row. A
+// smaller buffer (made before the view last grew) is filled as far as its memory goes.
 void WKE_CALL wkePaint2(wkeWebView view, void* bits, int pitch);
 
 // ---- input (each returns whether the page handled it) ----

@@ -1,0 +1,71 @@
+// One page read and laid out, or one page laid out again at another width: the work that may run
+// on the library's worker. While it runs, the page (its container and document) belongs to the
+// build alone, and the build is the container's host: nothing of the view is touched.
+#pragma once
+
+#include "CGdiContainer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPageBuild final : public IPageHost {
+public:
+    // construction
+    // A new page of html for the view's generation, read against pageUrl.
+    CPageBuild(uintptr_t view, unsigned generation, std::string html, std::unique_ptr<CGdiContainer> container,
+        const std::wstring& pageUrl, const std::wstring& programFolder);
+    // The view's page laid out again.
+    CPageBuild(uintptr_t view, unsigned generation, litehtml::document::ptr document,
+        std::unique_ptr<CGdiContainer> container, const std::wstring& pageUrl, const std::wstring& programFolder);
+    ~CPageBuild();
+    CPageBuild(const CPageBuild&) = delete;
+    CPageBuild& operator=(const CPageBuild&) = delete;
+
+    // attributes
+    uintptr_t View() const { return m_nView; }
+    unsigned Generation() const { return m_nGeneration; }
+    bool IsNewPage() const { return m_bNewPage; }
+    // Whether the page was cut to its bounds.
+    bool WasCut() const { return m_bCut; }
+    // Whether reading or laying out failed (litehtml out of memory): the page is gone.
+    bool Failed() const { return m_bFailed; }
+    int PageHeight() const { return m_nPageHeight; }
+    // The width it was laid out at.
+    int Width() const { return m_nWidth; }
+    // The images the page asked for while it was read, in its order.
+    const std::vector<std::wstring>& Images() const { return m_images; }
+    // The page's form fields, in its order.
+    const std::vector<litehtml::element::ptr>& Inputs() const { return m_inputs; }
+
+    // operations
+    // Reads (a new page) and lays out at width x height; never throws.
+    void Run(int width, int height);
+    // The finished page handed to the view, whose host the container becomes.
+    std::unique_ptr<CGdiContainer> TakeContainer(IPageHost* host);
+    litehtml::document::ptr TakeDocument();
+
+private:
+    // IPageHost
+    void RequestImage(const std::wstring& url) override;
+    void AnchorClicked(const std::wstring& href) override;
+    std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const override;
+
+    // state
+    const uintptr_t m_nView;
+    const unsigned m_nGeneration;
+    const bool m_bNewPage;
+    std::string m_html;
+    std::wstring m_pageUrl;
+    std::wstring m_programFolder;
+    // the container outlives the document, whose fonts it made
+    std::unique_ptr<CGdiContainer> m_container;
+    litehtml::document::ptr m_document;
+    std::vector<std::wstring> m_images;
+    std::vector<litehtml::element::ptr> m_inputs;
+    bool m_bCut { false };
+    bool m_bFailed { false };
+    int m_nPageHeight { 0 };
+    int m_nWidth { 0 };
+};
