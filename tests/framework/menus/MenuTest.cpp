@@ -168,10 +168,15 @@ TEST_F(MenuTest, CheckItemsToggleAndGroupItemsCheckExclusivelyWithoutClosingTheM
     CDuiMenu* pMenu = OpenByAction();
     ASSERT_NE(pMenu, nullptr);
     HWND hMenu = pMenu->GetSafeHwnd();
+    // Each click's effect is awaited before the next one starts: a loaded machine delivers a
+    // click late, and two clicks on one item that arrive close together make a double click.
+    const auto checked = [&](LPCTSTR lpszName, bool bCheck) {
+        return PumpUntil([&] { return Item(pMenu, lpszName)->GetCheck() == bCheck; }, 2000);
+    };
     DialogTestKit::Click(hMenu, Centre(pMenu, L"bold"));
-    EXPECT_TRUE(Item(pMenu, L"bold")->GetCheck());
+    EXPECT_TRUE(checked(L"bold", true));
     DialogTestKit::ClickAt(hMenu, Centre(pMenu, L"bold"));
-    EXPECT_FALSE(Item(pMenu, L"bold")->GetCheck());
+    EXPECT_TRUE(checked(L"bold", false));
     // The check message carries the check as it stood before the click.
     const std::vector<Record> checks = m_pHandler->Of(DuiKit::kNotifyCheck);
     ASSERT_EQ(checks.size(), 2u);
@@ -179,7 +184,7 @@ TEST_F(MenuTest, CheckItemsToggleAndGroupItemsCheckExclusivelyWithoutClosingTheM
     EXPECT_EQ(checks[1].wParam, 1u);
 
     DialogTestKit::Click(hMenu, Centre(pMenu, L"right"));
-    EXPECT_TRUE(Item(pMenu, L"right")->GetCheck());
+    EXPECT_TRUE(checked(L"right", true));
     EXPECT_FALSE(Item(pMenu, L"left")->GetCheck());
     DialogTestKit::ClickAt(hMenu, Centre(pMenu, L"right"));
     EXPECT_TRUE(Item(pMenu, L"right")->GetCheck()) << "a group item stays checked";
