@@ -123,19 +123,35 @@ void DrawCornerAlphaTransition(CDC& dcDest, CDC& dcSrc, int nLeft, int nTop, int
     }
 }
 
-HBITMAP CreateDibSection32(const CRect& rc)
+namespace {
+
+// A negative height makes the section top-down.
+HBITMAP CreateDib32(int cx, int cy, bool bTopDown, void*& pBits)
 {
+    pBits = nullptr;
+    if (cx <= 0 || cy <= 0)
+        return nullptr;
     BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = rc.Width();
-    info.bmiHeader.biHeight = rc.Height();
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = bTopDown ? -cy : cy;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    if (rc.Width() <= 0 || rc.Height() <= 0)
-        return nullptr;
-    void* pBits = nullptr;
     return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+}
+
+} // namespace
+
+HBITMAP CreateDibSection32(const CRect& rc)
+{
+    void* pBits = nullptr;
+    return CreateDib32(rc.Width(), rc.Height(), false, pBits);
+}
+
+HBITMAP CreateTopDownDibSection32(CSize size, void*& pBits)
+{
+    return CreateDib32(size.cx, size.cy, true, pBits);
 }
 
 BOOL GetAverageColor(CDC& dc, HBITMAP hBitmap, CSize size, COLORREF& crAverage)

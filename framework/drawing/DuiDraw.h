@@ -39,6 +39,10 @@ DUIKIT_API void DrawCornerAlphaTransition(CDC& dcDest, CDC& dcSrc, int nLeft, in
 // A 32-bit bottom-up DIB section of the rectangle's size; null when it cannot be made.
 DUIKIT_API HBITMAP CreateDibSection32(const CRect& rc);
 
+// A 32-bit top-down DIB section (its rows in the order a canvas walks them) and its pixels;
+// null when it cannot be made.
+DUIKIT_API HBITMAP CreateTopDownDibSection32(CSize size, void*& pBits);
+
 // The average colour (COLORREF) of the bitmap's pixels; FALSE when they cannot be read. The
 // bitmap must not be selected into any DC while it is read (GetDIBits forbids it).
 DUIKIT_API BOOL GetAverageColor(CDC& dc, HBITMAP hBitmap, CSize size, COLORREF& crAverage);

@@ -1,4 +1,5 @@
 #include "framework/rich/CRenderGDI.h"
+#include "framework/drawing/DuiDraw.h"
 
 // construction
 
@@ -57,15 +58,8 @@ bool CRenderGDI::MakeBitmap()
 {
     if (!m_hMemDC || m_nWidth <= 0 || m_nHeight <= 0)
         return false;
-    BITMAPINFO bmi {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = m_nWidth;
-    bmi.bmiHeader.biHeight = -m_nHeight;  // top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* pPixels = nullptr;
-    HBITMAP hBitmap = ::CreateDIBSection(m_hMemDC, &bmi, DIB_RGB_COLORS, &pPixels, nullptr, 0);
+    HBITMAP hBitmap = CreateTopDownDibSection32(CSize(m_nWidth, m_nHeight), pPixels);
     if (!hBitmap || !pPixels) {
         if (hBitmap)
             ::DeleteObject(hBitmap);

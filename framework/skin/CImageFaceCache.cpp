@@ -1,4 +1,5 @@
 #include "framework/skin/CImageFaceCache.h"
+#include "framework/drawing/DuiDraw.h"
 #include <cstring>
 
 namespace {
@@ -11,19 +12,6 @@ const unsigned long long kLargestFaceBytes = 8ull * 1024 * 1024;
 unsigned long long FaceBytes(CSize size)
 {
     return static_cast<unsigned long long>(size.cx) * static_cast<unsigned long long>(size.cy) * 4;
-}
-
-// A top-down 32-bit DIB section, so that its rows follow the canvas's.
-HBITMAP CreateTopDownDib(CSize size, void*& pBits)
-{
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
 }
 
 } // namespace
@@ -112,7 +100,7 @@ BOOL CImageFaceCache::DrawFace(Face& face, CSize size, const Painter& paint)
         paint(graphics);
     }
     void* pBits = nullptr;
-    HBITMAP hBitmap = CreateTopDownDib(size, pBits);
+    HBITMAP hBitmap = CreateTopDownDibSection32(size, pBits);
     if (!hBitmap || !face.bitmap.Attach(hBitmap))
         return FALSE;
     Gdiplus::Rect rcAll(0, 0, size.cx, size.cy);

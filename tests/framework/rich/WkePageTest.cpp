@@ -7,6 +7,7 @@
 #include "TestImages.h"
 #include "TestFiles.h"
 #include "TestInput.h"
+#include "PostedSentinel.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/DuiControlFactory.h"
 #include "framework/rich/CDuiWkeView.h"
@@ -396,45 +397,6 @@ TEST_F(WkePage, APageWithChineseTextAndAnImageIsSavedAsAPicture)
     EXPECT_TRUE(pPicture->SaveScreenshot(L"wkeview_page.png"));
 }
 
-namespace {
-
-// Counts, when a message posted to it arrives, how many events the dialog had reported by then.
-class AnswerProbe
-{
-public:
-    explicit AnswerProbe(const EventRecorder& recorder) : m_recorder(recorder)
-    {
-        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
-    }
-    ~AnswerProbe() { ::DestroyWindow(m_hWnd); }
-    AnswerProbe(const AnswerProbe&) = delete;
-    AnswerProbe& operator=(const AnswerProbe&) = delete;
-
-    void Post() { ::PostMessageW(m_hWnd, WM_APP, 0, 0); }
-    size_t EventsBefore() const { return m_nEventsBefore; }
-    bool Answered() const { return m_bAnswered; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-    {
-        if (uMsg != WM_APP)
-            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-        AnswerProbe* pSelf = reinterpret_cast<AnswerProbe*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-        pSelf->m_nEventsBefore = pSelf->m_recorder.m_events.size();
-        pSelf->m_bAnswered = true;
-        return 0;
-    }
-
-    const EventRecorder& m_recorder;
-    HWND m_hWnd { nullptr };
-    size_t m_nEventsBefore { 0 };
-    bool m_bAnswered { false };
-};
-
-} // namespace
-
 TEST_F(WkePage, ALargePageLoadsWhileTheDialogKeepsAnswering)
 {
     Open();
@@ -443,15 +405,17 @@ TEST_F(WkePage, ALargePageLoadsWhileTheDialogKeepsAnswering)
     while (strPage.size() * 3 < 600 * 1024)
         strPage += strParagraph;
     strPage += L"</body></html>";
-    AnswerProbe probe(m_recorder);
+    // Counts, when the message posted to it arrives, how many events the dialog had reported.
+    size_t nEventsBefore = 0;
+    PostedSentinel probe([&] { nEventsBefore = m_recorder.m_events.size(); });
     // Posted before the load: answered before the page is shown, as the page is read elsewhere.
     probe.Post();
     m_pView->LoadHtml(strPage.c_str());
     ASSERT_TRUE(WaitFinished(1, 60000));
-    ASSERT_TRUE(probe.Answered());
+    ASSERT_TRUE(probe.Arrived());
     const std::vector<WPARAM> codes = m_recorder.Codes();
     const size_t nTitle = std::find(codes.begin(), codes.end(), WkeViewNotify::kTitleChanged) - codes.begin();
-    EXPECT_LE(probe.EventsBefore(), nTitle) << "the dialog answered only after the page was shown";
+    EXPECT_LE(nEventsBefore, nTitle) << "the dialog answered only after the page was shown";
     EXPECT_EQ(0, m_recorder.Last(WkeViewNotify::kLoadingFinished)->nResult);
     // The page's text reaches the screen.
     EXPECT_TRUE(PumpUntil([&] {

@@ -1,0 +1,385 @@
+// The web-view library against hostile and oversized pages, pictures and answers: the work
+// stays bounded, the window keeps answering, and nothing outside its bounds is touched.
+#include "WkeViewFixture.h"
+
+#include "PostedSentinel.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace WkeTest;
+
+namespace {
+
+void AppendBigEndian(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void AppendChunk(std::string& png, const char* type, const std::string& data)
+{
+    AppendBigEndian(png, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    AppendBigEndian(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+        static_cast<uInt>(body.size()))));
+}
+
+// A black one-bit PNG of any size: its pixels compress to almost nothing, so a file of a few
+// tens of kilobytes asks for billions of pixels.
+std::string BlackPng(uint32_t width, uint32_t height)
+{
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    std::string header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+    AppendChunk(png, "IHDR", header);
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    const std::vector<Bytef> row((width + 7) / 8 + 1, 0);
+    std::vector<Bytef> out(1 << 20);
+    std::string data;
+    for (uint32_t y = 0; y <= height; ++y) {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, y < height ? Z_NO_FLUSH : Z_FINISH);
+            data.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    AppendChunk(png, "IDAT", data);
+    AppendChunk(png, "IEND", std::string());
+    return png;
+}
+
+} // namespace
+
+TEST_F(WkeView, AGiantImageIsRefusedBeforeItIsDecoded)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_giant");
+    TestFiles::WriteFile(folder + L"giant.png", BlackPng(20000, 20000));
+    TestFiles::WriteFile(folder + L"page.html",
+        std::string("<body style=\"margin:0\"><img src=\"giant.png\"><p>after</p></body>"));
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    // Not laid out at its size: the page fits the view, the wheel has nothing to move.
+    EXPECT_FALSE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the giant image was decoded";
+}
+
+TEST_F(WkeView, HostilePagesLoadWithinTheirBoundsAndSaySoWhenCut)
+{
+    const struct {
+        const char* name;
+        std::wstring html;
+        bool cut;
+    } cases[] = {
+        { "nested 100,000 deep", Repeat(L"<div>", 100000) + L"deep" + Repeat(L"</div>", 100000), true },
+        { "unclosed inline 100,000 deep", Repeat(L"<span>", 100000) + L"deep", true },
+        { "nested inside noscript", L"<noscript>" + Repeat(L"<div>", 100000) + L"</noscript>", true },
+        { "colspan of 10^8", L"<table><tr><td colspan=\"100000000\">a</td><td>b</td></tr></table>", true },
+        { "rowspan of 10^8", L"<table><tr><td rowspan=100000000>a</td></tr><tr><td>b</td></tr></table>", true },
+        { "spans within bounds", L"<table><tr><td colspan=\"2\" rowspan=\"0002\">a</td></tr></table>", false },
+    };
+    for (const auto& c : cases) {
+        const size_t logged = m_console.size();
+        const int finished = m_nFinished;
+        Api().wkeLoadHTMLW(m_view, c.html.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << c.name;
+        EXPECT_EQ(m_events.back(), L"finish 0") << c.name;
+        EXPECT_EQ(m_console.size(), logged + (c.cut ? 1 : 0)) << c.name << ": the cut page was not reported";
+    }
+}
+
+TEST_F(WkeView, ATinyTileOverATallPageIsBlendedOnlyWhereItIsPainted)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_tile");
+    ASSERT_TRUE(WriteSolidImage(folder + L"dot.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"page.html", std::string("<body style=\"margin:0;background:url(dot.png)\">"
+        "<div style=\"height:2000000px\"></div></body>"));
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0));
+    const std::vector<uint32_t> pixels = Picture();
+    for (const size_t at : { size_t(0), size_t(kWidth * kHeight / 2 + 7), pixels.size() - 1 })
+        EXPECT_EQ(pixels[at], 0xFFFF0000u) << "the tile is missing at " << at;
+}
+
+TEST_F(WkeView, AThousandFontSizesKeepTheProcessGdiHandlesBounded)
+{
+    // The handles this process holds; the emulated system may not count them.
+    const auto handles = [] { return static_cast<long>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)); };
+    const long before = handles();
+    if (before == 0)
+        GTEST_SKIP() << "GetGuiResources does not count GDI objects here";
+    std::wstring html = L"<body>";
+    for (int size = 1; size <= 400; ++size)
+        for (const wchar_t* style : { L"normal", L"italic" })
+            for (int weight : { 100, 400, 700 })
+                html += L"<span style=\"font-size:" + std::to_wstring(size) + L"px;font-style:" + style
+                    + L";font-weight:" + std::to_wstring(weight) + L"\">x</span>";
+    Api().wkeLoadHTMLW(m_view, html.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(handles() - before, 400) << "one font per size of the page";
+    Api().wkeDestroyWebView(m_view);
+    m_view = nullptr;
+    Api().wkeFinalize();
+    EXPECT_LE(handles(), before) << "handles left behind by the library";
+}
+
+TEST_F(WkeView, AViewDestroyedInACallbackThatRunsAModalLoopIsFreedAfterTheOutermostCall)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_modal");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"page.html", std::string("<title>t</title><img src=\"red.png\">"));
+    // Which event of the closing view destroys it, inside which a message box would run its loop.
+    static struct Closing {
+        wkeWebView view;
+        int destroyAt;  // 0 url, 1 title, 2 paint, 3 ready
+        int events;
+        std::vector<wkeWebView> others;
+        int otherEvents;
+    } closing;
+    const auto close = [](int event) {
+        if (!closing.view || event != closing.destroyAt)
+            return;
+        wkeWebView view = closing.view;
+        closing.view = nullptr;
+        Api().wkeDestroyWebView(view);
+        MessagePump::RunQueued();
+        // Views made now may take the place of the one destroyed.
+        for (int i = 0; i < 4; ++i) {
+            wkeWebView other = Api().wkeCreateWebView();
+            Api().wkeOnLoadingFinish(other, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) {
+                ++closing.otherEvents;
+            }, nullptr);
+            Api().wkeOnPaintUpdated(other, [](wkeWebView, void*, HDC, int, int, int, int) { ++closing.otherEvents; }, nullptr);
+            closing.others.push_back(other);
+        }
+    };
+    static decltype(close) s_close = close;
+    for (int destroyAt = 0; destroyAt < 4; ++destroyAt) {
+        closing = Closing { Api().wkeCreateWebView(), destroyAt, 0, {}, 0 };
+        wkeWebView view = closing.view;
+        Api().wkeResize(view, 100, 100);
+        Api().wkeOnURLChanged(view, [](wkeWebView, void*, wkeString) { ++closing.events; s_close(0); }, nullptr);
+        Api().wkeOnTitleChanged(view, [](wkeWebView, void*, wkeString) { ++closing.events; s_close(1); }, nullptr);
+        Api().wkeOnPaintUpdated(view, [](wkeWebView, void*, HDC, int, int, int, int) { ++closing.events; s_close(2); }, nullptr);
+        Api().wkeOnDocumentReady(view, [](wkeWebView, void*, void*) { ++closing.events; s_close(3); }, nullptr);
+        Api().wkeOnLoadingFinish(view, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) {
+            ++closing.events;
+        }, nullptr);
+        Api().wkeLoadFileW(view, (folder + L"page.html").c_str());
+        ASSERT_TRUE(MessagePump::RunUntil([] { return closing.view == nullptr; }, kWaitMs)) << destroyAt;
+        ASSERT_TRUE(MessagePump::RunQueued());
+        ASSERT_TRUE(MessagePump::RunQueued());
+        EXPECT_EQ(closing.events, destroyAt + 1) << "events after the view was destroyed at " << destroyAt;
+        EXPECT_EQ(closing.otherEvents, 0) << "a new view heard the old one's events at " << destroyAt;
+        EXPECT_FALSE(Api().wkeIsDirty(view));
+        for (wkeWebView other : closing.others)
+            Api().wkeDestroyWebView(other);
+    }
+}
+
+TEST_F(WkeView, RedirectsReachTheNavigationCallbackHopByHop)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring page = StandInPage("https", L"/web/index.html");
+    const std::wstring once = StandInPage("https", L"/redirect-https/web/index.html");
+    const std::wstring twice = StandInPage("https", L"/redirect-https/redirect-https/web/index.html");
+    const std::wstring toFile = StandInPage("https", L"/redirect-file/web/index.html");
+    const struct {
+        std::wstring url;
+        int allowed;            // navigations the host allows
+        std::wstring navigations;
+        const wchar_t* finish;
+    } cases[] = {
+        { twice, -1, L"navigate 5 " + twice + L"\nnavigate 5 " + once + L"\nnavigate 5 " + page + L"\n", L"finish 0" },
+        { twice, 1, L"navigate 5 " + twice + L"\nnavigate 5 " + once + L"\n", L"finish 2" },
+        { toFile, -1, L"navigate 5 " + toFile + L"\n", L"finish 1" },
+    };
+    for (const auto& c : cases) {
+        const size_t from = m_events.size();
+        const size_t logged = m_console.size();
+        const int finished = m_nFinished;
+        m_nNavigationsAllowed = c.allowed;
+        Api().wkeLoadURLW(m_view, c.url.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.url);
+        m_nNavigationsAllowed = -1;
+        std::wstring navigations;
+        for (size_t i = from; i < m_events.size(); ++i)
+            if (m_events[i].compare(0, 9, L"navigate ") == 0)
+                navigations += m_events[i] + L"\n";
+        EXPECT_EQ(navigations, c.navigations) << Narrow(Events(from));
+        EXPECT_EQ(m_events.back(), c.finish) << Narrow(Events(from));
+        if (c.url == toFile) {
+            EXPECT_EQ(m_console.size(), logged + 1) << "the redirect to a file was not refused";
+        }
+    }
+}
+
+TEST_F(WkeView, OneViewsSlowAnswersLeaveAWorkerForOtherViews)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    // The first view's images never come: two of them would hold both workers.
+    const std::wstring stall = StandInPage("https", L"/stall/web/");
+    const std::wstring slow = L"<img src=\"" + stall + L"a.png\"><img src=\"" + stall + L"b.png\"><img src=\"" + stall
+        + L"c.png\">";
+    Api().wkeLoadHTMLW(m_view, slow.c_str());
+    wkeWebView other = Api().wkeCreateWebView();
+    static int s_otherFinished;
+    s_otherFinished = 0;
+    Api().wkeOnLoadingFinish(other, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) { ++s_otherFinished; },
+        nullptr);
+    const std::wstring page = StandInPage("https", L"/web/index.html");
+    Api().wkeLoadURLW(other, page.c_str());
+    EXPECT_TRUE(MessagePump::RunUntil([] { return s_otherFinished > 0; }, 15000))
+        << "the other view waited for the first view's answers";
+    EXPECT_EQ(m_nFinished, 0) << "the first view's images are still on their way";
+    Api().wkeStopLoading(m_view);
+    Api().wkeDestroyWebView(other);
+}
+
+TEST_F(WkeView, APageFromTheNetworkNeitherEmbedsNorOpensTheProgramsFiles)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_policy");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    TestFiles::WriteFile(folder + L"next.html", std::string("<title>next</title>"));
+    const std::wstring html = L"<body style=\"margin:0\"><img src=\"" + FileUrl(folder + L"red.png")
+        + L"\"><br><a href=\"" + FileUrl(folder + L"next.html") + L"\" style=\"font-size:40px\">GO GO GO</a></body>";
+    std::wstring escaped;
+    for (wchar_t ch : html) {
+        wchar_t hex[8];
+        swprintf(hex, 8, L"%%%02X", static_cast<unsigned>(ch));
+        escaped += (ch < 0x80 && (std::iswalnum(ch))) ? std::wstring(1, ch) : std::wstring(hex);
+    }
+    const std::wstring url = StandInPage("https", L"/web/echo?html=" + escaped);
+    Api().wkeLoadURLW(m_view, url.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    const std::vector<uint32_t> pixels = Picture();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFF0000u), 0) << "the program's image was embedded";
+    // The link, below the image's place.
+    const size_t from = m_events.size();
+    const size_t logged = m_console.size();
+    for (int y = 10; y < 80; y += 10) {
+        Api().wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, 30, y, MK_LBUTTON);
+        Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, 30, y, 0);
+    }
+    ASSERT_TRUE(MessagePump::RunQueued());
+    EXPECT_EQ(Events(from).find(L"navigate"), std::wstring::npos) << Narrow(Events(from));
+    EXPECT_GT(m_console.size(), logged) << "the link to the program's file was not refused";
+}
+
+namespace {
+
+// A page of Traditional Chinese paragraphs of about the given size in UTF-8, with its title.
+std::wstring ChineseParagraphs(const std::wstring& title, size_t bytes)
+{
+    const std::wstring paragraph = L"<p>" + Repeat(L"\x884C\x60C5\x5831\x50F9\x6210\x4EA4\x91CF\x59D4\x8CB7\x59D4\x8CE3", 12)
+        + L"</p>\n";
+    return L"<title>" + title + L"</title><body>" + Repeat(paragraph, static_cast<int>(bytes / (paragraph.size() * 3)))
+        + L"</body>";
+}
+
+size_t IndexOf(const std::vector<std::wstring>& events, const std::wstring& event, size_t from = 0)
+{
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i] == event)
+            return i;
+    return events.size();
+}
+
+bool HasDarkPixel(const std::vector<uint32_t>& pixels)
+{
+    return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) { return (pixel & 0xFF) < 0x80; });
+}
+
+} // namespace
+
+TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
+{
+    const DWORD kAnswerMs = 5000;  // generous: the load hands its work on and returns at once
+    PostedSentinel sentinel([this] { m_events.push_back(L"sentinel"); });
+    const std::wstring page = ChineseParagraphs(L"big", 600 * 1024);
+
+    // Posted before the load: handled before the page is shown, and soon.
+    sentinel.Post();
+    Api().wkeLoadHTMLW(m_view, page.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title big")) << Narrow(Events());
+    EXPECT_LE(sentinel.Waited(), kAnswerMs);
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
+
+    // A resize lays the page out again the same way; the old picture stays meanwhile.
+    const size_t from = m_events.size();
+    sentinel.Post();
+    Api().wkeResize(m_view, kWidth / 2, kHeight);
+    std::vector<uint32_t> half(kWidth / 2 * kHeight, 0);
+    Api().wkePaint2(m_view, half.data(), 0);
+    EXPECT_TRUE(HasDarkPixel(half)) << "the picture went blank while the page is laid out";
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return IndexOf(m_events, L"paint", from) < m_events.size(); }, kWaitMs));
+    EXPECT_LT(IndexOf(m_events, L"sentinel", from), IndexOf(m_events, L"paint", from)) << Narrow(Events(from));
+    EXPECT_LE(sentinel.Waited(), kAnswerMs);
+    EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the page was not laid out again";
+}
+
+TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)
+{
+    // The worker takes its pages in turn: once the last is shown, the earlier ones have come back.
+    const std::wstring first = ChineseParagraphs(L"first", 400 * 1024);
+    const std::wstring last = ChineseParagraphs(L"last", 400 * 1024);
+    static int s_goneEvents;
+    s_goneEvents = 0;
+    wkeWebView gone = Api().wkeCreateWebView();
+    ASSERT_NE(gone, nullptr);
+    Api().wkeResize(gone, 100, 100);
+    Api().wkeOnTitleChanged(gone, [](wkeWebView, void*, wkeString) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnPaintUpdated(gone, [](wkeWebView, void*, HDC, int, int, int, int) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnDocumentReady(gone, [](wkeWebView, void*, void*) { ++s_goneEvents; }, nullptr);
+    Api().wkeOnLoadingFinish(gone, [](wkeWebView, void*, wkeString, wkeLoadingResult, wkeString) { ++s_goneEvents; },
+        nullptr);
+    Api().wkeLoadHTMLW(gone, first.c_str());
+    Api().wkeDestroyWebView(gone);
+
+    Api().wkeLoadHTMLW(m_view, first.c_str());
+    Api().wkeLoadHTMLW(m_view, L"<title>small</title>");
+    Api().wkeLoadHTMLW(m_view, last.c_str());
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return IndexOf(m_events, L"title last") < m_events.size(); }, kWaitMs));
+    ASSERT_TRUE(WaitFinished(3));
+    EXPECT_EQ(IndexOf(m_events, L"title first"), m_events.size()) << Narrow(Events());
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_EQ(s_goneEvents, 0) << "a destroyed view showed its page";
+}
+
+TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
+{
+    Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><div style=\"background:#0000ff;height:1000px\"></div></body>");
+    ASSERT_TRUE(WaitFinished(1));
+    // A buffer of a few rows, followed by memory that may not be written; the view's rows take
+    // kWidth * 4 bytes each.
+    SYSTEM_INFO system {};
+    ::GetSystemInfo(&system);
+    const size_t committed = system.dwPageSize * 2;
+    BYTE* buffer = static_cast<BYTE*>(::VirtualAlloc(nullptr, committed * 8, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(::VirtualAlloc(buffer, committed, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    for (const int pitch : { 0, kWidth * 4 + 64 }) {
+        std::memset(buffer, 0, committed);
+        Api().wkePaint2(m_view, buffer, pitch);
+        const size_t rowBytes = pitch ? pitch : kWidth * 4;
+        const size_t lastRow = (committed - kWidth * 4) / rowBytes;
+        const uint32_t* last = reinterpret_cast<const uint32_t*>(buffer + lastRow * rowBytes);
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(buffer)[0], 0xFF0000FFu) << pitch;
+        EXPECT_EQ(last[kWidth - 1], 0xFF0000FFu) << "the last row that fits was not painted, pitch " << pitch;
+    }
+    ::VirtualFree(buffer, 0, MEM_RELEASE);
+}
