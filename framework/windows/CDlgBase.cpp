@@ -770,11 +770,8 @@ void CDlgBase::SetFocusControl(CControlBase* pControl)
 // control hosting a native window gets it there.
 void CDlgBase::OnSetFocus(CWnd* pOldWnd)
 {
-    CControlBase* pFocus = GetFocusControl();
-    if (HWND hNative = pFocus ? pFocus->GetFocusWindow() : nullptr) {
-        ::SetFocus(hNative);
+    if (m_input.GetRouter().PassKeyboardToFocusWindow())
         return;
-    }
     // Taken back from a child window of its own, the keyboard stays; brought from elsewhere,
     // the dialog manager places it as it always did.
     HWND hOld = pOldWnd ? pOldWnd->GetSafeHwnd() : nullptr;

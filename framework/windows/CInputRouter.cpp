@@ -246,6 +246,14 @@ void CInputRouter::DropFocusIfNotHover()
     }
 }
 
+bool CInputRouter::PassKeyboardToFocusWindow()
+{
+    if (!m_pFocus || !m_pFocus->GetFocusWindow())
+        return false;
+    MoveKeyboardFocus(m_pFocus);
+    return true;
+}
+
 void CInputRouter::MoveKeyboardFocus(CControlBase* pControl)
 {
     HWND hWnd = m_host.GetInputWindow();

@@ -86,6 +86,9 @@ public:
     void SetFocusQuietly(CControlBase* pControl) { m_pFocus = pControl; }
     // A focus control that is not the hover control loses the focus.
     void DropFocusIfNotHover();
+    // The window has just taken the keyboard: a focus control hosting a native window hands
+    // it on to that window. False when there is no such control.
+    bool PassKeyboardToFocusWindow();
 
 private:
     // Keys and characters go where the focus control is: to the native window it hosts, else
