@@ -3,16 +3,27 @@
 // Target: the pictures load in at most 50 times one decode, since the image is read and
 // decoded once and every picture draws the decoded pixels. The pictures' share is measured
 // as a dialog holding them against the same dialog with its panel empty, side by side.
+// Like for like: the same elements read into plain objects (the text copied and parsed as
+// the dialog parses it, each element's attributes read into an object of its own, the
+// image looked up by name), once in small objects and once in objects of a picture's size:
+// under Wine every page of fresh memory costs a fault, so a control's size weighs here.
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiImageLoad.h"
+#include "framework/controls/CDuiPicture.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
 #include <gdiplus.h>
+#include <pugixml.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <map>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +75,54 @@ size_t BuildDialog(const std::wstring& strXml, double& dSeconds)
     return nPictures;
 }
 
+// What a picture's element holds, read as plain data.
+struct PlainPicture
+{
+    std::wstring strPos;
+    int nWidth = 0;
+    int nHeight = 0;
+    const void* pImage = nullptr;
+};
+
+// Reads every element of the panel into a plain object made in nBytes of fresh memory, the
+// image found by its name in a table (what the dialog's parse and the pictures' attributes
+// do, without the controls); returns how many were made.
+size_t BuildPlain(const std::wstring& strXml, size_t nBytes, double& dSeconds)
+{
+    const std::map<std::wstring, int> images { { L"skin:IDB_CELL", 1 } };
+    const double dStart = BenchSeconds();
+    const std::wstring strKept = strXml;
+    std::vector<std::unique_ptr<char[]>> objects;
+    {
+        pugi::xml_document doc;
+        doc.load_string(strKept.c_str());
+        pugi::xml_node panel = doc.child(L"dlg").child(L"body").child(L"div");
+        objects.reserve(kPictures);
+        for (pugi::xml_node element : panel.children()) {
+            std::unique_ptr<char[]> pMemory(new char[nBytes]);
+            auto* pPicture = new (pMemory.get()) PlainPicture;
+            for (pugi::xml_attribute attr : element.attributes()) {
+                const wchar_t* pszName = attr.name();
+                if (std::wcscmp(pszName, L"pos") == 0)
+                    pPicture->strPos = attr.value();
+                else if (std::wcscmp(pszName, L"width") == 0)
+                    pPicture->nWidth = attr.as_int();
+                else if (std::wcscmp(pszName, L"height") == 0)
+                    pPicture->nHeight = attr.as_int();
+                else if (std::wcscmp(pszName, L"image") == 0) {
+                    const auto it = images.find(attr.value());
+                    pPicture->pImage = it == images.end() ? nullptr : &it->second;
+                }
+            }
+            objects.push_back(std::move(pMemory));
+        }
+    }
+    dSeconds = BenchSeconds() - dStart;
+    for (std::unique_ptr<char[]>& pMemory : objects)
+        reinterpret_cast<PlainPicture*>(pMemory.get())->~PlainPicture();
+    return objects.size();
+}
+
 } // namespace
 
 int main()
@@ -86,8 +145,8 @@ int main()
     const std::wstring strEmpty = DialogXml(0);
     const std::wstring strFull = DialogXml(kPictures);
     const std::wstring strBare = DialogXml(kPictures, false);
-    size_t nLoaded = 0;
-    double dEmpty = 1e9, dFull = 1e9, dBare = 1e9;
+    size_t nLoaded = 0, nPlain = 0;
+    double dEmpty = 1e9, dFull = 1e9, dBare = 1e9, dPlainEmpty = 1e9, dPlainSmall = 1e9, dPlainSized = 1e9;
     for (int i = 0; i < kDialogRounds; ++i) {
         double dSeconds = 0;
         BuildDialog(strEmpty, dSeconds);
@@ -96,8 +155,14 @@ int main()
         dFull = std::min(dFull, dSeconds);
         BuildDialog(strBare, dSeconds);
         dBare = std::min(dBare, dSeconds);
+        BuildPlain(strEmpty, sizeof(PlainPicture), dSeconds);
+        dPlainEmpty = std::min(dPlainEmpty, dSeconds);
+        nPlain = BuildPlain(strFull, sizeof(PlainPicture), dSeconds);
+        dPlainSmall = std::min(dPlainSmall, dSeconds);
+        BuildPlain(strFull, sizeof(CDuiPicture), dSeconds);
+        dPlainSized = std::min(dPlainSized, dSeconds);
     }
-    if (nLoaded != kPictures)
+    if (nLoaded != kPictures || nPlain != kPictures)
         return 1;
     const double dPictures = dFull - dEmpty;
 
@@ -111,6 +176,13 @@ int main()
         kDialogRounds, dBare * 1000);
     std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 50)\n", kPictures,
         dPictures * 1000, dPictures / dDecode);
+    const double dPlainSmallShare = dPlainSmall - dPlainEmpty, dPlainSizedShare = dPlainSized - dPlainEmpty;
+    std::printf("like for like, the same elements parsed into %d plain objects of %u bytes: %.3f ms;"
+                " the pictures' share is %.1fx that\n",
+        kPictures, static_cast<unsigned>(sizeof(PlainPicture)), dPlainSmallShare * 1000,
+        dPictures / dPlainSmallShare);
+    std::printf("the same into plain objects of a picture's %u bytes: %.3f ms; the pictures' share is %.1fx that\n",
+        static_cast<unsigned>(sizeof(CDuiPicture)), dPlainSizedShare * 1000, dPictures / dPlainSizedShare);
 
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));

@@ -89,6 +89,12 @@ LRESULT CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* p
         rcInvalid = m_children.RenewDrawnAfter(pControl, rcUpdate, 0, TRUE);
     rcInvalid.OffsetRect(-GetVirtualLeft(), -GetVirtualTop());
     rcInvalid.UnionRect(&rcInvalid, &m_rc);
+    // A child placing itself as it loads would otherwise cost a round to the window for
+    // each of its attributes.
+    if (m_bGatherInvalid) {
+        m_rcGathered.UnionRect(&m_rcGathered, &rcInvalid);
+        return 0;
+    }
     InvalidateRect(&rcInvalid, TRUE);
     return 0;
 }
@@ -273,6 +279,7 @@ void CDuiPanel::LoadChildrenExcept(DuiXmlRef pNode, std::initializer_list<LPCTST
 {
     if (pNode) {
         SetControlRect(m_rc);
+        GatherInvalidWhileLoading gather(*this);
         m_children.LoadChildren(pNode,
             [this, ownElements](LPCTSTR lpszName) -> CControlBase* {
                 for (LPCTSTR lpszOwn : ownElements) {
@@ -285,6 +292,24 @@ void CDuiPanel::LoadChildrenExcept(DuiXmlRef pNode, std::initializer_list<LPCTST
         ApplyScrollRanges();
     }
     m_bInit = TRUE;
+}
+
+CDuiPanel::GatherInvalidWhileLoading::GatherInvalidWhileLoading(CDuiPanel& panel)
+    : m_panel(panel), m_bOuter(!panel.m_bGatherInvalid)
+{
+    if (m_bOuter) {
+        m_panel.m_bGatherInvalid = TRUE;
+        m_panel.m_rcGathered.SetRectEmpty();
+    }
+}
+
+CDuiPanel::GatherInvalidWhileLoading::~GatherInvalidWhileLoading()
+{
+    if (!m_bOuter)
+        return;
+    m_panel.m_bGatherInvalid = FALSE;
+    if (!m_panel.m_rcGathered.IsRectEmpty())
+        m_panel.InvalidateRect(&m_panel.m_rcGathered, TRUE);
 }
 
 void CDuiPanel::ApplyScrollRanges()

@@ -97,6 +97,19 @@ protected:
     // LoadChildren for a control whose XML also holds elements of its own (a grid's rows and
     // columns): those are read by the control and are not offered to the control factory.
     void LoadChildrenExcept(DuiXmlRef pNode, std::initializer_list<LPCTSTR> ownElements);
+    // Holds back the panel's repaint requests for as long as it lives, then makes one.
+    class GatherInvalidWhileLoading
+    {
+    public:
+        explicit GatherInvalidWhileLoading(CDuiPanel& panel);
+        ~GatherInvalidWhileLoading();
+        GatherInvalidWhileLoading(const GatherInvalidWhileLoading&) = delete;
+        GatherInvalidWhileLoading& operator=(const GatherInvalidWhileLoading&) = delete;
+
+    private:
+        CDuiPanel& m_panel;
+        bool m_bOuter;
+    };
     BOOL IsScrolling() const;
     BOOL LoadRoot(DuiXmlRef root, const CString& strFileName, BOOL bLog);
     void ApplyScrollRanges();
@@ -118,6 +131,10 @@ protected:
     BOOL m_bSplitToTabs { FALSE };
     BOOL m_bMouseInside { FALSE };
     BOOL m_bInit { FALSE };                          // the children are loaded
+    // While the children load, what they ask to repaint is gathered here and asked of the
+    // window once when the last one is in.
+    BOOL m_bGatherInvalid { FALSE };
+    CRect m_rcGathered;
     CDuiPanelHost m_host { this };
     IDuiPanelPlugin* m_pPlugin { nullptr };          // owned: released with the panel
     HMODULE m_hPluginModule { nullptr };             // owned: freed after the object

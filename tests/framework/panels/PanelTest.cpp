@@ -3,6 +3,7 @@
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/skin/DuiXmlBuilder.h"
+#include "framework/skin/DuiXmlDoc.h"
 #include "framework/DuiDefines.h"
 #include "framework/windows/CDlgFrame.h"
 #include "framework/windows/CDlgPlacement.h"
@@ -344,4 +345,61 @@ TEST_F(PanelTest, GravityFourPlacesAboveTheRowAtItsScrolledPlace)
     const CRect rcWork = CDlgFrame::WorkAreaOf(m_hWnd);
     const int nTop = rcRow.top - 100 - 30 + ((rcWork.left == 0 && rcWork.top == 0) ? 0 : rcWork.top);
     EXPECT_EQ(rcPlaced.TopLeft(), CPoint(7 + rcRow.left, nTop));
+}
+
+namespace {
+
+// A panel that notes every repaint it asks of its window.
+class CountingPanel : public CDuiPanel
+{
+public:
+    CountingPanel(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent) {}
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase) override
+    {
+        m_asked.push_back(lpRect ? CRect(*lpRect) : CRect());
+        CDuiPanel::InvalidateRect(lpRect, bErase);
+    }
+    std::vector<CRect> m_asked;
+};
+
+} // namespace
+
+// Children that size and place themselves as they load ask the panel for a repaint at
+// every step; the panel, shown in its window, asks the window once for the whole load, over
+// itself and every child, also when it loads again. Once loaded, a child is heard at once.
+TEST_F(PanelTest, LoadingChildrenAsksTheWindowForOneRepaintCoveringThemAll)
+{
+    ASSERT_NE(OpenScrolled(), nullptr);
+    const wchar_t* const children[] = {
+        L"<probe pos=\"10,10,30,30\"/><probe pos=\"40,40\" width=\"10\" height=\"10\"/>",
+        L"<probe pos=\"150,150,250,260\"/>",
+        L"<probe pos=\"0,0\" width=\"30\" height=\"30\"/><probe pos=\"0,300,20,330\"/>"
+        L"<probe pos=\"5,5\" width=\"400\" height=\"5\"/>",
+    };
+    const CRect rcPanel(20, 20, 220, 220);
+    for (const wchar_t* lpszChildren : children) {
+        const std::wstring strXml = std::wstring(L"<div>") + lpszChildren + L"</div>";
+        DuiXmlDoc doc;
+        ASSERT_TRUE(doc.load(strXml.c_str(), pugi::parse_default));
+        CountingPanel panel(m_hWnd, m_pDialog);
+        panel.SetRect(rcPanel);
+        for (int nLoad = 0; nLoad < 2; ++nLoad) {
+            panel.m_asked.clear();
+            ASSERT_TRUE(panel.Load(doc.child(L"div")));
+            ASSERT_EQ(panel.m_asked.size(), 1u) << strXml << " load " << nLoad;
+            CRect rcCovered;
+            EXPECT_TRUE(rcCovered.IntersectRect(&panel.m_asked[0], &rcPanel) && rcCovered == rcPanel) << strXml;
+            for (CControlBase* pChild : panel.GetControls()) {
+                const CRect rcChild = pChild->GetRect();
+                if (rcChild.IsRectEmpty() || !pChild->IsClass(L"control") || pChild->IsClass(L"scrollv")
+                    || pChild->IsClass(L"scrollh"))
+                    continue;
+                EXPECT_TRUE(rcCovered.IntersectRect(&panel.m_asked[0], &rcChild) && rcCovered == rcChild)
+                    << strXml << " child at " << rcChild.left << "," << rcChild.top;
+            }
+        }
+        panel.m_asked.clear();
+        panel.GetControls().back()->SetRect(CRect(30, 30, 40, 40));
+        EXPECT_EQ(panel.m_asked.size(), 1u) << strXml;
+    }
 }
