@@ -511,9 +511,11 @@ void CGdiContainer::DrawImage(HDC hDC, CImage& image, const litehtml::background
     const HGDIOBJ old = ::SelectObject(m_hImageDC, bitmap);
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
     for (long long y = top; y < bottom; y += cell.cy)
-        for (long long x = left; x < right; x += cell.cx)
+        for (long long x = left; x < right; x += cell.cx) {
             ::AlphaBlend(hDC, static_cast<int>(x), static_cast<int>(y), cell.cx, cell.cy, m_hImageDC, 0, 0, source.cx,
                 source.cy, blend);
+            ++m_nBackgroundBlends;
+        }
     ::SelectObject(m_hImageDC, old);
     ::RestoreDC(hDC, saved);
 }
