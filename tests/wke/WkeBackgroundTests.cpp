@@ -1,6 +1,6 @@
 // Repeated background images, through the library's container directly: a paint blends only
 // the cells that meet the area being painted, however large the box the image repeats over.
-#include "CGdiContainer.h"
+#include "WkeContainerKit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,54 +9,12 @@
 
 namespace {
 
+using WkeContainerKit::PageHost;
+
 const int kWidth = 400;
 const int kHeight = 300;
 const uint32_t kRed = 0xFFFF0000u;
 const wchar_t kDot[] = L"dot.png";
-
-class PageHost : public IPageHost {
-public:
-    void RequestImage(const std::wstring&) override {}
-    void AnchorClicked(const std::wstring&) override {}
-    std::wstring ResolveUrl(const std::wstring& href, const std::wstring&) const override { return href; }
-};
-
-// A view's picture in a DC of its own, painted in one strip.
-class StripPicture {
-public:
-    StripPicture()
-    {
-        m_hDC = ::CreateCompatibleDC(nullptr);
-        m_hBitmap = CGdiContainer::CreateDib32(kWidth, kHeight, reinterpret_cast<void**>(&m_pBits));
-        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
-    }
-    ~StripPicture()
-    {
-        ::SelectObject(m_hDC, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hDC);
-    }
-    StripPicture(const StripPicture&) = delete;
-    StripPicture& operator=(const StripPicture&) = delete;
-
-    void Draw(CGdiContainer& container, const litehtml::document::ptr& document, int scroll, const RECT& strip)
-    {
-        ::GdiFlush();
-        std::fill(m_pBits, m_pBits + kWidth * kHeight, 0xFFFFFFFFu);
-        const int saved = ::SaveDC(m_hDC);
-        ::IntersectClipRect(m_hDC, strip.left, strip.top, strip.right, strip.bottom);
-        container.Draw(document, m_hDC, scroll, strip);
-        ::RestoreDC(m_hDC, saved);
-        ::GdiFlush();
-    }
-    uint32_t At(int x, int y) const { return m_pBits[y * kWidth + x]; }
-
-private:
-    HDC m_hDC { nullptr };
-    HBITMAP m_hBitmap { nullptr };
-    HGDIOBJ m_hOld { nullptr };
-    uint32_t* m_pBits { nullptr };
-};
 
 } // namespace
 
@@ -90,7 +48,7 @@ TEST(WkeBackground, APaintBlendsOnlyTheCellsOfARepeatedImageThatMeetIt)
         container.SetImage(kDot, 1, 1, &red);
         document->render(kWidth);
 
-        StripPicture picture;
+        WkeContainerKit::Picture picture(kWidth, kHeight);
         const long long before = container.BackgroundBlends();
         picture.Draw(container, document, c.scroll, strip);
         const long long blends = container.BackgroundBlends() - before;

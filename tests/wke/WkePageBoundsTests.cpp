@@ -1,8 +1,8 @@
 // The bounds a page's HTML is held to before litehtml reads it: the nodes litehtml will make
 // (elements, and the pieces its container splits text into) are counted as litehtml counts
 // them, and a page that would make more is cut short, ending with a line that says so.
-#include "CGdiContainer.h"
 #include "CPageBounds.h"
+#include "WkeContainerKit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,7 @@
 
 namespace {
 
-class PageHost : public IPageHost {
-public:
-    void RequestImage(const std::wstring&) override {}
-    void AnchorClicked(const std::wstring&) override {}
-    std::wstring ResolveUrl(const std::wstring& href, const std::wstring&) const override { return href; }
-};
+using WkeContainerKit::PageHost;
 
 std::string Repeat(const std::string& text, int count)
 {
