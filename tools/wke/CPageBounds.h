@@ -14,7 +14,8 @@ class CPageBounds {
 public:
     static constexpr size_t kMaxPageBytes = 32u * 1024 * 1024;
     static constexpr int kMaxDepth = 256;
-    // About 300 MB of litehtml's elements and boxes, and seconds to read and lay out.
+    // litehtml takes about 1.6 KB for each (1.1 KB on the 32-bit build) with its style and box:
+    // some 300 MB, and a few seconds to read and lay out.
     static constexpr int kMaxNodes = 200000;
     static constexpr int kMaxColspan = 1000;
     static constexpr int kMaxRowspan = 65534;
