@@ -20,11 +20,19 @@ SIZE_T WorkingSet()
     return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
 }
 
+// The memory the process has committed for itself.
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof(counters);
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PagefileUsage : 0;
+}
+
 } // namespace
 
 BenchHoldProbe::BenchHoldProbe(const char* pszFigure, double dGiveUp)
     : m_pszFigure(pszFigure), m_dGiveUp(dGiveUp), m_dStart(BenchSeconds()), m_dwThread(::GetCurrentThreadId()),
-      m_nStartWorkingSet(WorkingSet())
+      m_nStartWorkingSet(WorkingSet()), m_nStartPrivate(PrivateBytes())
 {
     Post();
     m_watchdog = std::thread([this] { Watch(); });
@@ -65,6 +73,21 @@ bool BenchHoldProbe::Take(const MSG& msg)
     return true;
 }
 
+SIZE_T BenchHoldProbe::LargestGrowth()
+{
+    NoteGrowth();
+    return m_nLargestGrowth;
+}
+
+void BenchHoldProbe::NoteGrowth()
+{
+    const SIZE_T nPrivate = PrivateBytes();
+    const SIZE_T nGrowth = nPrivate > m_nStartPrivate ? nPrivate - m_nStartPrivate : 0;
+    SIZE_T nSeen = m_nLargestGrowth;
+    while (nGrowth > nSeen && !m_nLargestGrowth.compare_exchange_weak(nSeen, nGrowth)) {
+    }
+}
+
 void BenchHoldProbe::Post()
 {
     m_nPosted = Now();
@@ -85,6 +108,7 @@ void BenchHoldProbe::Watch()
             std::snprintf(szReason, sizeof szReason, "given up after %.1f s, the process had grown by 3 GB", Elapsed());
             GiveUp(szReason);
         }
+        NoteGrowth();
         ::Sleep(kWatchMs);
     }
 }

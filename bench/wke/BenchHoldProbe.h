@@ -25,6 +25,9 @@ public:
     bool GaveUp() const { return Elapsed() > m_dGiveUp; }
     // The longest hold so far, counting the one that runs until now.
     double LongestHold() const;
+    // The most the process's private memory has grown since the start, in bytes (sampled by
+    // the watchdog, and now).
+    SIZE_T LargestGrowth();
 
     // operations
     // The pump hands over every message it takes; true when it was the probe's own.
@@ -34,6 +37,7 @@ private:
     void Post();
     void Watch();
     void GiveUp(const char* pszReason);
+    void NoteGrowth();
     long Now() const;  // microseconds from the start, within a long for half an hour
 
     // state
@@ -43,6 +47,8 @@ private:
     const double m_dStart;
     const DWORD m_dwThread;
     const SIZE_T m_nStartWorkingSet;
+    const SIZE_T m_nStartPrivate;
+    std::atomic<SIZE_T> m_nLargestGrowth { 0 };
     std::atomic<long> m_nLongest { 0 };  // microseconds, like the stamps
     std::atomic<long> m_nPosted { 0 };  // when the message waiting now was posted
     std::atomic<bool> m_bStop { false };

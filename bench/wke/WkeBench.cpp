@@ -6,8 +6,9 @@
 //   one line against the repaint of the view without a change (the copy out alone).
 // - Pages from outside must not hold the window: the longest time this thread stays away from
 //   its message loop while a 17 MB page of paragraphs loads, and while a page nested 100,000
-//   elements deep loads (and how long until it is shown or fails), each given up after 120 s or
-//   once the process has grown by 3 GB, more than the shipped 32-bit client could hold.
+//   elements deep loads (and how long until it is shown or fails, and the most the process grew
+//   meanwhile), each given up after 120 s or once the process has grown by 3 GB, more than the
+//   shipped 32-bit client could hold.
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
 //   the same step on a 10 KB page of the same paragraphs.
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
@@ -125,6 +126,7 @@ struct LoadEvents {
     bool bCut = false;       // the library warned that it cut the page
     double dStart = 0;
     int nFinished = 0;
+    double dGrowthMb = 0;    // the most the process grew while the page loaded
 };
 
 void Listen(wkeWebView view, LoadEvents& events)
@@ -164,6 +166,7 @@ double LoadHeld(wkeWebView view, LoadEvents& events, const std::wstring& path, c
             ::DispatchMessageW(&msg);
         }
         dHold = probe.LongestHold();
+        events.dGrowthMb = probe.LargestGrowth() / (1024.0 * 1024.0);
     }
     if (events.nFinished == 0)
         wkeStopLoading(view);
@@ -301,9 +304,9 @@ void ReportDeepPage(const std::wstring& folder)
         const char* pszOutcome = events.result == WKE_LOADING_SUCCEEDED ? (events.bCut ? "shown, nesting cut" : "shown")
             : "failed with the error page";
         std::printf("page nested 100,000 deep: %s after %.2f s (target <= %.0f s) %s; longest hold %.1f ms"
-            " (target <= %.0f ms) %s\n", pszOutcome, events.dFinished, kTargetDeepSeconds,
-            Verdict(events.dFinished <= kTargetDeepSeconds), dHold * 1e3, kTargetHoldSeconds * 1e3,
-            Verdict(dHold <= kTargetHoldSeconds));
+            " (target <= %.0f ms) %s; the process grew by %.0f MB at most\n", pszOutcome, events.dFinished,
+            kTargetDeepSeconds, Verdict(events.dFinished <= kTargetDeepSeconds), dHold * 1e3, kTargetHoldSeconds * 1e3,
+            Verdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
     }
     wkeDestroyWebView(view);
 }
@@ -328,9 +331,10 @@ void ReportLargePage(const std::wstring& folder)
         wkeDestroyWebView(largeView);
         return;
     }
-    std::printf("17 MB page of paragraphs (%zu bytes): ready after %.2f s, finished after %.2f s; longest hold %.1f ms"
-        " (target <= %.0f ms) %s\n", large.size(), largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
-        kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds));
+    std::printf("17 MB page of paragraphs (%zu bytes): %s, ready after %.2f s, finished after %.2f s; longest hold"
+        " %.1f ms (target <= %.0f ms) %s; the process grew by %.0f MB at most\n", large.size(),
+        largeEvents.bCut ? "shown cut" : "shown whole", largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
+        kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), largeEvents.dGrowthMb);
 
     LoadEvents smallEvents;
     wkeWebView smallView = MakeView(smallEvents);

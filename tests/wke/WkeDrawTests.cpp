@@ -1,7 +1,7 @@
 // The web-view library's drawing of a laid-out page, through its container directly: a strip
 // of a long page is drawn by walking only the boxes it meets, and looks as it does when the
 // whole view is drawn.
-#include "CGdiContainer.h"
+#include "WkeContainerKit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,10 @@
 
 namespace {
 
+using WkeContainerKit::PageHost;
+
 const int kWidth = 400;
 const int kHeight = 300;
-
-class PageHost : public IPageHost {
-public:
-    void RequestImage(const std::wstring&) override {}
-    void AnchorClicked(const std::wstring&) override {}
-    std::wstring ResolveUrl(const std::wstring& href, const std::wstring&) const override { return href; }
-};
 
 // Counts the boxes litehtml walks: each box that clips what it holds is told to the container
 // whether or not the strip meets it.
@@ -34,44 +29,10 @@ public:
     int clips { 0 };
 };
 
-// A picture of the view's size in a DC of its own.
-class Picture {
+// A picture of the view's size.
+class Picture : public WkeContainerKit::Picture {
 public:
-    Picture()
-    {
-        m_hDC = ::CreateCompatibleDC(nullptr);
-        m_hBitmap = CGdiContainer::CreateDib32(kWidth, kHeight, reinterpret_cast<void**>(&m_pBits));
-        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
-    }
-    ~Picture()
-    {
-        ::SelectObject(m_hDC, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hDC);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    void Draw(CGdiContainer& container, const litehtml::document::ptr& document, int scroll, const RECT& clip)
-    {
-        ::GdiFlush();
-        std::fill(m_pBits, m_pBits + kWidth * kHeight, 0xFFFFFFFFu);
-        const int saved = ::SaveDC(m_hDC);
-        ::IntersectClipRect(m_hDC, clip.left, clip.top, clip.right, clip.bottom);
-        container.Draw(document, m_hDC, scroll, clip);
-        ::RestoreDC(m_hDC, saved);
-        ::GdiFlush();
-    }
-    std::vector<uint32_t> Rows(int top, int bottom) const
-    {
-        return std::vector<uint32_t>(m_pBits + top * kWidth, m_pBits + bottom * kWidth);
-    }
-
-private:
-    HDC m_hDC { nullptr };
-    HBITMAP m_hBitmap { nullptr };
-    HGDIOBJ m_hOld { nullptr };
-    uint32_t* m_pBits { nullptr };
+    Picture() : WkeContainerKit::Picture(kWidth, kHeight) {}
 };
 
 std::string Paragraphs(int count, const std::string& style)

@@ -87,6 +87,9 @@ TEST_F(WkeView, HostilePagesLoadWithinTheirBoundsAndSaySoWhenCut)
         { "colspan of 10^8", L"<table><tr><td colspan=\"100000000\">a</td><td>b</td></tr></table>", true },
         { "rowspan of 10^8", L"<table><tr><td rowspan=100000000>a</td></tr><tr><td>b</td></tr></table>", true },
         { "spans within bounds", L"<table><tr><td colspan=\"2\" rowspan=\"0002\">a</td></tr></table>", false },
+        // litehtml makes an element of each Chinese character: gigabytes for these few megabytes.
+        { "a million Chinese characters", Repeat(L"<p>" + Repeat(L"\x8B49\x5238\x4EA4\x6613", 25) + L"</p>", 10000),
+          true },
     };
     for (const auto& c : cases) {
         const size_t logged = m_console.size();

@@ -1,6 +1,7 @@
 #include "CGdiContainer.h"
 
 #include "CPageRoot.h"
+#include "TextPieces.h"
 #include "WkeText.h"
 
 #include <algorithm>
@@ -36,14 +37,6 @@ const std::string& FormCss()
         "min-width:60px}"
         "input[type=\"checkbox\"],input[type=\"radio\"]{width:13px;height:13px;padding:0}";
     return css;
-}
-
-// Characters after which a line may break although no space follows: the Chinese, Japanese and
-// Korean scripts and their punctuation and full-width forms.
-bool BreaksAfter(wchar_t c)
-{
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
-        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 bool NeedsCjkFace(const std::wstring& text)
@@ -357,7 +350,7 @@ void CGdiContainer::split_text(const char* text, const std::function<void(const 
         word.clear();
     };
     for (wchar_t c : wide) {
-        if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f') {
+        if (IsPieceSpace(c)) {
             flush();
             on_space(ToUtf8(std::wstring(1, c)).c_str());
         } else if (BreaksAfter(c)) {
@@ -518,9 +511,11 @@ void CGdiContainer::DrawImage(HDC hDC, CImage& image, const litehtml::background
     const HGDIOBJ old = ::SelectObject(m_hImageDC, bitmap);
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
     for (long long y = top; y < bottom; y += cell.cy)
-        for (long long x = left; x < right; x += cell.cx)
+        for (long long x = left; x < right; x += cell.cx) {
             ::AlphaBlend(hDC, static_cast<int>(x), static_cast<int>(y), cell.cx, cell.cy, m_hImageDC, 0, 0, source.cx,
                 source.cy, blend);
+            ++m_nBackgroundBlends;
+        }
     ::SelectObject(m_hImageDC, old);
     ::RestoreDC(hDC, saved);
 }

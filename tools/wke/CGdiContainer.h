@@ -45,6 +45,8 @@ public:
     const std::wstring& Caption() const { return m_caption; }
     const std::wstring& BaseUrl() const { return m_baseUrl; }
     const std::string& Cursor() const { return m_cursor; }
+    // The blends of background images so far (one per cell drawn): the work the paints cost.
+    long long BackgroundBlends() const { return m_nBackgroundBlends; }
     // The default style sheet with the look of this view's form fields.
     static const char* MasterCss();
 
@@ -128,6 +130,7 @@ private:
     CGdiFontCache& m_fonts;
     HDC m_hMeasureDC { nullptr };
     HDC m_hImageDC { nullptr };
+    long long m_nBackgroundBlends { 0 };
     HDC m_hDrawDC { nullptr };  // while Draw runs
     std::vector<int> m_clips;   // saved states of m_hDrawDC, one per clip
     int m_nWidth { 0 };

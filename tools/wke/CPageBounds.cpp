@@ -1,5 +1,7 @@
 #include "CPageBounds.h"
 
+#include "TextPieces.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -75,30 +77,69 @@ size_t TagEnd(const std::string& html, size_t begin, size_t length)
 CPageBounds::CPageBounds(const std::string& html)
     : m_input(html)
 {
-    const size_t length = std::min(html.size(), kMaxPageBytes);
-    if (length < html.size()) {
-        // Cut at a character's start, not inside one of UTF-8's continuation bytes.
-        size_t cut = length;
-        while (cut > 0 && (static_cast<unsigned char>(html[cut]) & 0xC0) == 0x80)
-            --cut;
-        Scan(cut);
-        Replace(cut, html.size(), std::string());
-    } else {
-        Scan(length);
-    }
+    size_t length = std::min(html.size(), kMaxPageBytes);
+    // Cut at a character's start, not inside one of UTF-8's continuation bytes.
+    while (length < html.size() && length > 0 && (static_cast<unsigned char>(html[length]) & 0xC0) == 0x80)
+        --length;
+    Scan(length);
+    if (!m_bCut && length < html.size())
+        Cut(length);
     if (m_bChanged && m_nCopied < m_input.size())
         m_page.append(m_input, m_nCopied, std::string::npos);
+}
+
+const std::string& CPageBounds::CutNotice()
+{
+    static const std::string notice = u8"<p style=\"color:#808080\">\u3014\u7DB2\u9801\u904E\u5927\uFF0C"
+        u8"\u5176\u9918\u5167\u5BB9\u672A\u986F\u793A\u3002\u3015</p>";
+    return notice;
 }
 
 void CPageBounds::Replace(size_t begin, size_t end, const std::string& text)
 {
     if (!m_bChanged) {
         m_bChanged = true;
-        m_page.reserve(m_input.size());
+        m_page.reserve(std::min(m_input.size(), begin + text.size() + 4096));
     }
     m_page.append(m_input, m_nCopied, begin - m_nCopied);
     m_page += text;
     m_nCopied = end;
+}
+
+void CPageBounds::Cut(size_t at)
+{
+    Replace(at, m_input.size(), CutNotice());
+    m_bCut = true;
+}
+
+bool CPageBounds::TakeNode()
+{
+    if (m_nNodes >= kMaxNodes)
+        return false;
+    ++m_nNodes;
+    return true;
+}
+
+size_t CPageBounds::CountText(size_t begin, size_t end)
+{
+    const std::string& html = m_input;
+    bool inWord = false;
+    size_t at = begin;
+    while (at < end) {
+        const unsigned char lead = static_cast<unsigned char>(html[at]);
+        unsigned c = lead;
+        if (lead >= 0xE0 && lead < 0xF0 && at + 2 < end)
+            c = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(html[at + 1]) & 0x3Fu) << 6)
+                | (static_cast<unsigned char>(html[at + 2]) & 0x3Fu);
+        const bool alone = IsPieceSpace(c) || BreaksAfter(c);
+        if ((alone || !inWord) && !TakeNode())
+            return at;
+        inWord = !alone;
+        ++at;
+        while (at < end && (static_cast<unsigned char>(html[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return std::string::npos;
 }
 
 void CPageBounds::Scan(size_t length)
@@ -107,9 +148,18 @@ void CPageBounds::Scan(size_t length)
     size_t at = 0;
     while (at < length) {
         const size_t open = html.find('<', at);
+        const size_t spent = CountText(at, std::min(open, length));
+        if (spent != std::string::npos) {
+            Cut(spent);
+            return;
+        }
         if (open == std::string::npos || open + 1 >= length)
             return;
         if (html.compare(open, 4, "<!--") == 0) {
+            if (!TakeNode()) {
+                Cut(open);
+                return;
+            }
             const size_t close = html.find("-->", open + 4);
             at = close == std::string::npos ? length : close + 3;
             continue;
@@ -133,32 +183,43 @@ void CPageBounds::Scan(size_t length)
             at = end;
             continue;
         }
-        if (++m_nElements > kMaxElements) {
-            Replace(open, length, std::string());
+        if (m_nNodes >= kMaxNodes) {
+            Cut(open);
             return;
         }
-        StartTag(open, end, name);
         at = end;
+        if (!StartTag(open, end, name))
+            continue;
+        // litehtml reads a table's rows into a body of its own.
+        m_nNodes += name == "table" ? 2 : 1;
         if (HoldsRawText(name) && html[end - 1] == '>' && html[end - 2] != '/') {
             const size_t close = FindNoCase(html, "</" + name, end);
             at = close == std::string::npos || close > length ? length : close;
+            // A script's text is one node; the others' is split as any text is. Cut inside,
+            // the element goes whole.
+            const bool counted = name == "script" ? TakeNode() : CountText(end, at) == std::string::npos;
+            if (!counted) {
+                Cut(open);
+                return;
+            }
         }
     }
 }
 
-void CPageBounds::StartTag(size_t begin, size_t end, const std::string& name)
+bool CPageBounds::StartTag(size_t begin, size_t end, const std::string& name)
 {
     if (name == "td" || name == "th")
         ClampSpans(begin, end);
     const bool selfClosed = end - begin >= 2 && m_input[end - 1] == '>' && m_input[end - 2] == '/';
     if (IsVoid(name) || selfClosed || ClosesItself(name) || HoldsRawText(name))
-        return;
+        return true;
     if (static_cast<int>(m_open.size()) >= kMaxDepth) {
         Replace(begin, end, std::string());
         m_bDropped = true;
-        return;
+        return false;
     }
     m_open.push_back(name);
+    return true;
 }
 
 void CPageBounds::EndTag(size_t begin, size_t end, const std::string& name)

@@ -122,7 +122,7 @@ bool CWkeFetcher::ImageSize(const std::string& bytes, int& width, int& height)
     return false;
 }
 
-std::string CWkeFetcher::PageUtf8(const std::string& bytes, const std::string& contentType)
+std::string CWkeFetcher::PageUtf8(std::string bytes, const std::string& contentType)
 {
     const auto charsetOf = [](const std::string& text) {
         std::string lower(text);
@@ -139,7 +139,7 @@ std::string CWkeFetcher::PageUtf8(const std::string& bytes, const std::string& c
         return lower.substr(begin, end - begin);
     };
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return bytes.substr(3);
+        return bytes.erase(0, 3);
     std::string charset = charsetOf(contentType);
     if (charset.empty())
         charset = charsetOf(bytes.substr(0, 2048));
@@ -270,6 +270,10 @@ void CWkeFetcher::RunJob(const CJob& job)
             ReadFile(job, *result);
         if (job.image && result->error.empty())
             Decode(*result);
+        // A page's text is made UTF-8 here: a page of megabytes costs the window nothing.
+        if (!job.image && result->error.empty() && result->redirect.empty()
+            && result->contentType.compare(0, 6, "image/") != 0)
+            result->body = PageUtf8(std::move(result->body), result->contentType);
     } catch (const std::bad_alloc&) {
         // The answer did not fit in memory: its view is told so and the worker goes on.
         std::string().swap(result->body);

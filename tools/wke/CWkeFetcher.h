@@ -22,7 +22,7 @@ struct CFetchResult {
     std::wstring url;       // as asked
     std::wstring finalUrl;  // after redirects
     std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
-    std::string body;
+    std::string body;       // a page's text as UTF-8, read in its charset on the worker; an image's bytes
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
@@ -54,7 +54,7 @@ public:
 
     // The bytes of a page as UTF-8: the charset of the answer's Content-Type, else the one the
     // page declares in a <meta>, else UTF-8 (Big5 pages are read with code page 950).
-    static std::string PageUtf8(const std::string& bytes, const std::string& contentType);
+    static std::string PageUtf8(std::string bytes, const std::string& contentType);
 
 private:
     struct CJob {

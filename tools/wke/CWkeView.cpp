@@ -351,11 +351,10 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
             if (type.compare(0, 6, "image/") == 0)
                 page = ToUtf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>");
             else if (type.compare(0, 10, "text/plain") == 0)
-                page = ToUtf8(L"<pre>"
-                    + EscapeHtml(FromUtf8(CWkeFetcher::PageUtf8(result->body, type))) + L"</pre>");
+                page = ToUtf8(L"<pre>" + EscapeHtml(FromUtf8(result->body)) + L"</pre>");
             else
-                page = CWkeFetcher::PageUtf8(result->body, type);
-            Commit(url, page, false, std::wstring());
+                page = std::move(result->body);
+            Commit(url, std::move(page), false, std::wstring());
         } else {
             ShowError(m_pendingUrl, result->error);
         }
@@ -390,7 +389,7 @@ void CWkeView::SetImage(const std::wstring& url, const CFetchResult& result)
         decoded ? result.pixels.data() : nullptr);
 }
 
-void CWkeView::Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason)
+void CWkeView::Commit(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)
 {
     if (m_pendingHistory == EHistory::Push) {
         m_history.resize(m_nHistory + 1);
@@ -410,7 +409,7 @@ void CWkeView::Commit(const std::wstring& url, const std::string& html, bool fai
     m_bPageFailed = failed;
     m_pageReason = reason;
     m_bLargePage = html.size() > kInlinePageBytes;
-    std::unique_ptr<CPageBuild> build(new CPageBuild(Id(), m_nGeneration, html,
+    std::unique_ptr<CPageBuild> build(new CPageBuild(Id(), m_nGeneration, std::move(html),
         std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
     if (m_bLargePage) {
         m_bBuilding = true;

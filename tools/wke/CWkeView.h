@@ -117,7 +117,7 @@ private:
     void NavigateEntry(int index, wkeNavigationType type, EHistory history);
     bool ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
         std::wstring& path) const;
-    void Commit(const std::wstring& url, const std::string& html, bool failed, const std::wstring& reason);
+    void Commit(const std::wstring& url, std::string html, bool failed, const std::wstring& reason);
     void ShowError(const std::wstring& url, const std::wstring& reason);
     void FollowRedirect(const std::wstring& location);
     void FetchImage(const std::wstring& url);
