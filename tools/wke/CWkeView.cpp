@@ -468,13 +468,15 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
     const int pageY = y + m_picture.Top();
     switch (message) {
     case WM_MOUSEMOVE:
-        RepaintChanged(m_document->on_mouse_over(x, pageY, x, y, boxes));
+        RepaintChanged(m_container->HitTest(m_document, pageY,
+            [&] { return m_document->on_mouse_over(x, pageY, x, y, boxes); }));
         if (m_hHostWnd && m_container && m_container->Cursor() == "pointer")
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return true;
     case WM_LBUTTONDOWN: {
         const bool caretMoved = m_fields.ClickAt(x, y, m_picture.Top());
-        const bool changed = m_document->on_lbutton_down(x, pageY, x, y, boxes);
+        const bool changed = m_container->HitTest(m_document, pageY,
+            [&] { return m_document->on_lbutton_down(x, pageY, x, y, boxes); });
         if (changed)
             RepaintChanged(true);
         else if (caretMoved)
