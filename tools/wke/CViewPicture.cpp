@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-const uint32_t kWhite = 0xFFFFFFFFu;
 
 // The bytes from bits on, up to wanted, that the process may write: the caller's buffer is told
 // only by its rows' pitch, and one made for a smaller view (before a resize reached it) ends
@@ -65,7 +64,7 @@ void CViewPicture::Resize(int width, int height)
         m_hBitmap = CGdiContainer::CreateDib32(width, height, &bits);
         if (m_hBitmap && bits) {
             m_pBits = static_cast<uint32_t*>(bits);
-            std::fill(m_pBits, m_pBits + static_cast<size_t>(width) * height, kWhite);
+            std::fill(m_pBits, m_pBits + static_cast<size_t>(width) * height, Ground());
             ::GdiFlush();
             if (oldBits)
                 for (int y = 0; y < std::min(height, oldHeight); ++y)
@@ -87,20 +86,37 @@ void CViewPicture::Resize(int width, int height)
     m_bDirty = true;
 }
 
+bool CViewPicture::SetTransparent(bool transparent)
+{
+    if (m_bTransparent == transparent)
+        return false;
+    m_bTransparent = transparent;
+    return true;
+}
+
 bool CViewPicture::Redraw(const RECT& area, const std::function<void(HDC, const RECT&)>& draw, RECT& drawn)
 {
     const RECT whole = Whole();
     if (!m_pBits || !::IntersectRect(&drawn, &area, &whole))
         return false;
-    const int saved = ::SaveDC(m_hDC);
-    ::IntersectClipRect(m_hDC, drawn.left, drawn.top, drawn.right, drawn.bottom);
-    ::FillRect(m_hDC, &drawn, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    draw(m_hDC, drawn);
-    ::RestoreDC(m_hDC, saved);
-    ::GdiFlush();
-    MakeOpaque(drawn);
+    if (m_bTransparent) {
+        DrawSeeThrough(drawn, draw);
+    } else {
+        DrawOn(static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), drawn, draw);
+        MakeOpaque(drawn);
+    }
     m_bDirty = true;
     return true;
+}
+
+void CViewPicture::DrawOn(HBRUSH ground, const RECT& area, const std::function<void(HDC, const RECT&)>& draw)
+{
+    const int saved = ::SaveDC(m_hDC);
+    ::IntersectClipRect(m_hDC, area.left, area.top, area.right, area.bottom);
+    ::FillRect(m_hDC, &area, ground);
+    draw(m_hDC, area);
+    ::RestoreDC(m_hDC, saved);
+    ::GdiFlush();
 }
 
 // GDI leaves the alpha byte of what it drew at 0; the picture is opaque.
@@ -110,6 +126,32 @@ void CViewPicture::MakeOpaque(const RECT& area)
         uint32_t* row = m_pBits + static_cast<size_t>(y) * m_nWidth;
         for (int x = area.left; x < area.right; ++x)
             row[x] |= 0xFF000000u;
+    }
+}
+
+// GDI draws no alpha, so the page is drawn twice, on white and on black: where it covers the
+// ground fully both agree, where it leaves it bare they differ by all of it. On black the page
+// is already its premultiplied colour.
+void CViewPicture::DrawSeeThrough(const RECT& area, const std::function<void(HDC, const RECT&)>& draw)
+{
+    const int width = area.right - area.left;
+    std::vector<uint32_t> onWhite(static_cast<size_t>(width) * (area.bottom - area.top));
+    DrawOn(static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), area, draw);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(&onWhite[static_cast<size_t>(y - area.top) * width],
+            m_pBits + static_cast<size_t>(y) * m_nWidth + area.left, static_cast<size_t>(width) * 4);
+    DrawOn(static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)), area, draw);
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* row = m_pBits + static_cast<size_t>(y) * m_nWidth + area.left;
+        const uint32_t* white = &onWhite[static_cast<size_t>(y - area.top) * width];
+        for (int x = 0; x < width; ++x) {
+            const uint32_t bare = ((white[x] >> 8) & 0xFF) - std::min((white[x] >> 8) & 0xFF, (row[x] >> 8) & 0xFF);
+            const uint32_t alpha = 255 - bare;
+            uint32_t pixel = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+                pixel |= std::min((row[x] >> shift) & 0xFF, alpha) << shift;
+            row[x] = pixel;
+        }
     }
 }
 
@@ -137,10 +179,10 @@ RECT CViewPicture::Uncovered(int moved) const
     return moved > 0 ? RECT { 0, m_nHeight - moved, m_nWidth, m_nHeight } : RECT { 0, 0, m_nWidth, -moved };
 }
 
-void CViewPicture::FillWhite()
+void CViewPicture::Clear()
 {
     if (m_pBits)
-        std::fill(m_pBits, m_pBits + static_cast<size_t>(m_nWidth) * m_nHeight, kWhite);
+        std::fill(m_pBits, m_pBits + static_cast<size_t>(m_nWidth) * m_nHeight, Ground());
     m_bDirty = true;
 }
 

@@ -68,7 +68,7 @@ void CWkeView::Fault()
         // Not even the error page: the view stays empty.
         DropPage();
         m_navigator.Finished();
-        m_picture.FillWhite();
+        m_picture.Clear();
         if (loading && m_loadingFinish.callback) {
             static const std::wstring reason = kCannotShow;
             m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_url), WKE_LOADING_FAILED, String(reason));
@@ -371,6 +371,12 @@ void CWkeView::LayOut()
     m_document->render(std::max(width, 1));
     m_nPageHeight = m_document->height();
     m_picture.KeepWithin(m_nPageHeight);
+}
+
+void CWkeView::SetTransparent(bool transparent)
+{
+    if (m_picture.SetTransparent(transparent))
+        Repaint(m_picture.Whole());
 }
 
 void CWkeView::Resize(int width, int height)

@@ -40,6 +40,8 @@ public:
     void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
     bool IsDirty() const { return m_picture.IsDirty(); }
     void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
+    // What the page does not paint is left see-through in the picture, for the host to blend.
+    void SetTransparent(bool transparent);
     wkeRect CaretRect() const;
 
     // callbacks
