@@ -132,11 +132,14 @@ HRESULT CDuiWkeView::SetAttribute(CString strName, CString strValue, BOOL bLoadi
 
 // CControlBase overrides
 
-void CDuiWkeView::DrawControl(CDC& /*dc*/, CRect rcUpdate)
+void CDuiWkeView::DrawControl(CDC& dc, CRect rcUpdate)
 {
     CRect rcMeet;
     if (!rcMeet.IntersectRect(&rcUpdate, &m_rc) || !m_pApi || !m_view || !m_hNativeWnd || !::IsWindow(m_hNativeWnd))
         return;
+    // The dialog's picture holds, under the control, what a transparent page shows through.
+    if (m_bTransparent)
+        m_render.SetBackground(dc.GetSafeHdc(), m_rc.left, m_rc.top);
     m_pApi->SetDirty(m_view, true);
     Render();
 }

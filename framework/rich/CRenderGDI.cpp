@@ -1,5 +1,6 @@
 #include "framework/rich/CRenderGDI.h"
 #include "framework/drawing/DuiDraw.h"
+#include <algorithm>
 
 // construction
 
@@ -41,9 +42,50 @@ void CRenderGDI::Render(const Wke::Api& api, wkeWebView view)
     if (!m_pPixels && !MakeBitmap())
         return;
     api.Paint2(view, m_pPixels, 0);
+    BlendOverBackground();
     if (HDC hDC = ::GetDC(m_hWnd)) {
         Paint(hDC);
         ::ReleaseDC(m_hWnd, hDC);
+    }
+}
+
+void CRenderGDI::SetBackground(HDC hDC, int x, int y)
+{
+    m_background.clear();
+    if (!hDC || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    void* pPixels = nullptr;
+    HBITMAP hBitmap = CreateTopDownDibSection32(CSize(m_nWidth, m_nHeight), pPixels);
+    HDC hCopyDC = ::CreateCompatibleDC(hDC);
+    if (hBitmap && pPixels && hCopyDC) {
+        HGDIOBJ hOld = ::SelectObject(hCopyDC, hBitmap);
+        ::BitBlt(hCopyDC, 0, 0, m_nWidth, m_nHeight, hDC, x, y, SRCCOPY);
+        ::GdiFlush();
+        const uint32_t* pFirst = static_cast<const uint32_t*>(pPixels);
+        m_background.assign(pFirst, pFirst + static_cast<size_t>(m_nWidth) * m_nHeight);
+        ::SelectObject(hCopyDC, hOld);
+    }
+    if (hCopyDC)
+        ::DeleteDC(hCopyDC);
+    if (hBitmap)
+        ::DeleteObject(hBitmap);
+}
+
+// The library's transparent picture is premultiplied: what it leaves of the ground shows
+// the background by the rest of its alpha.
+void CRenderGDI::BlendOverBackground()
+{
+    if (m_background.size() != static_cast<size_t>(m_nWidth) * m_nHeight || !m_pPixels)
+        return;
+    uint32_t* pPixel = static_cast<uint32_t*>(m_pPixels);
+    for (uint32_t crBack : m_background) {
+        const uint32_t nBare = 255 - (*pPixel >> 24);
+        uint32_t crOut = 0xFF000000u;
+        for (int nShift = 0; nShift < 24; nShift += 8) {
+            const uint32_t nPage = (*pPixel >> nShift) & 0xFF;
+            crOut |= std::min<uint32_t>(255, nPage + ((crBack >> nShift) & 0xFF) * nBare / 255) << nShift;
+        }
+        *pPixel++ = crOut;
     }
 }
 
@@ -88,6 +130,7 @@ void CRenderGDI::Reset()
     m_hBitmap = nullptr;
     m_hOldBitmap = nullptr;
     m_pPixels = nullptr;
+    m_background.clear();
     m_nWidth = 0;
     m_nHeight = 0;
     m_hWnd = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/rich/CWkeLoader.h"
+#include <cstdint>
+#include <vector>
 
 // The picture of one web view: the library paints into a 32-bit top-down DIB section held
 // in a memory DC, which is then copied onto the view's window. The picture is kept, so a
-// window uncovered again is painted from it without asking the library.
+// window uncovered again is painted from it without asking the library. A transparent page's
+// picture is blended over what lies beneath the view, kept from the dialog's picture.
 class DUIKIT_API CRenderGDI
 {
 public:
@@ -25,6 +28,8 @@ public:
     void Resize(int nWidth, int nHeight);
     // Has the library paint when the view says something changed, and shows the result.
     void Render(const Wke::Api& api, wkeWebView view);
+    // Keeps what lies beneath the view, at (x, y) of hDC, to blend a transparent page over.
+    void SetBackground(HDC hDC, int x, int y);
     // Copies the kept picture onto a DC of the window (its WM_PAINT).
     void Paint(HDC hDC) const;
     // Lets the window, the DC and the picture go (the window has gone).
@@ -32,6 +37,7 @@ public:
 
 private:
     bool MakeBitmap();
+    void BlendOverBackground();
 
     // state
     HWND m_hWnd { nullptr };
@@ -41,4 +47,5 @@ private:
     int m_nWidth { 0 };
     int m_nHeight { 0 };
     void* m_pPixels { nullptr };
+    std::vector<uint32_t> m_background;  // of a transparent page, else empty
 };

@@ -249,6 +249,26 @@ TEST_F(WkeView, PaintsABlockAndTheWheelMovesIt)
     EXPECT_TRUE(Api().wkeIsDirty(m_view));
 }
 
+TEST_F(WkeView, ATransparentViewLeavesWhatThePageDoesNotPaintSeeThrough)
+{
+    const struct {
+        bool transparent;
+        uint32_t bare;  // where the page paints nothing
+    } cases[] = { { false, 0xFFFFFFFFu }, { true, 0x00000000u } };
+    for (const auto& c : cases) {
+        Api().wkeSetTransparent(m_view, c.transparent);
+        const int finished = m_nFinished;
+        Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><div style=\"background:#0000ff;height:100px\"></div>"
+            L"<div style=\"background:#000000;height:20px\"></div></body>");
+        ASSERT_TRUE(WaitFinished(finished + 1));
+        const std::vector<uint32_t> pixels = Picture();
+        const auto at = [&](int x, int y) { return pixels[y * kWidth + x]; };
+        EXPECT_EQ(0xFF0000FFu, at(50, 50)) << "transparent " << c.transparent;
+        EXPECT_EQ(0xFF000000u, at(50, 110)) << "transparent " << c.transparent << ": black the page paints is opaque";
+        EXPECT_EQ(c.bare, at(50, 200)) << "transparent " << c.transparent;
+    }
+}
+
 TEST_F(WkeView, TypingReachesTheFocusedTextInputAndItsCaret)
 {
     Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><input type=\"text\" style=\"width:200px\"></body>");

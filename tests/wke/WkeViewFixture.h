@@ -16,7 +16,9 @@
 
 namespace WkeTest {
 
-constexpr DWORD kWaitMs = 30000;
+// How long a test waits for what it needs before it gives up: a large page read on the worker
+// of the emulated 32-bit build, on a loaded machine, takes over half a minute.
+constexpr DWORD kWaitMs = 120000;
 
 // Every function of the library, each given to F.
 #define WKE_FUNCTIONS(F) \

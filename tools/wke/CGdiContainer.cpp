@@ -232,6 +232,21 @@ void CGdiContainer::NarrowDraw(const std::shared_ptr<litehtml::render_item>& roo
         m_boxes.Narrow(clip->y - y, clip->y + clip->height - y);
 }
 
+bool CGdiContainer::HitTest(const litehtml::document::ptr& document, int y, const std::function<bool()>& handle)
+{
+    if (m_bBoxesStale)
+        IndexBoxes(document);  // laid out since the last draw
+    m_boxes.Narrow(y, y + 1);
+    try {
+        const bool changed = handle();
+        m_boxes.Restore();
+        return changed;
+    } catch (...) {
+        m_boxes.Restore();
+        throw;
+    }
+}
+
 void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
     const RECT& box) const
 {

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,9 @@ public:
     void IndexBoxes(const litehtml::document::ptr& document);
     // From the page's root while it is drawn: the walk is narrowed to the rows of clip.
     void NarrowDraw(const std::shared_ptr<litehtml::render_item>& root, int y, const litehtml::position* clip);
+    // Runs litehtml's mouse handling (handle) for a point on the page's row y: litehtml looks into
+    // every box of the page for the one under the point, and is left only those meeting the row.
+    bool HitTest(const litehtml::document::ptr& document, int y, const std::function<bool()>& handle);
     // Text drawn in a box of the page in a font litehtml made.
     void DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
         const RECT& box) const;

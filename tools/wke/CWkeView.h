@@ -1,10 +1,14 @@
-// One web view: its page, history, picture and input. Lives on the user-interface thread; its
+// One web view: its page and the events it raises, answering the library's C interface. Where it
+// goes (addresses, redirects, history), the page's form fields with their caret and its picture
+// with the scrolling are kept by the parts it owns. Lives on the user-interface thread; its
 // fetches (OnFetched) and the large pages read and laid out on the library's worker (OnBuilt)
 // come back through the library's message window.
 #pragma once
 
+#include "CFormFields.h"
 #include "CGdiContainer.h"
-#include "CNavigationPolicy.h"
+#include "CPageNavigator.h"
+#include "CViewPicture.h"
 #include "wke.h"
 
 #include <cstdint>
@@ -18,7 +22,7 @@ class CPageBuilder;
 class CWkeFetcher;
 struct CFetchResult;
 
-class CWkeView final : private IPageHost {
+class CWkeView final : private IPageHost, private INavigationHost {
 public:
     // construction
     // id: the view's number for its fetches, never used twice in a process.
@@ -34,8 +38,10 @@ public:
 
     // attributes
     void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
-    bool IsDirty() const { return m_bDirty; }
-    void SetDirty(bool dirty) { m_bDirty = dirty; }
+    bool IsDirty() const { return m_picture.IsDirty(); }
+    void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
+    // What the page does not paint is left see-through in the picture, for the host to blend.
+    void SetTransparent(bool transparent);
     wkeRect CaretRect() const;
 
     // callbacks
@@ -48,18 +54,18 @@ public:
     void OnLoadingFinish(wkeLoadingFinishCallback callback, void* param) { m_loadingFinish = { callback, param }; }
 
     // operations
-    void LoadUrl(const std::wstring& url);
-    void LoadHtml(const std::wstring& html);
+    void LoadUrl(const std::wstring& url) { m_navigator.LoadUrl(url); }
+    void LoadHtml(const std::wstring& html) { m_navigator.LoadHtml(html); }
     // A path relative to the program's folder, a full path or a file:// address.
-    void LoadFile(const std::wstring& path);
+    void LoadFile(const std::wstring& path) { m_navigator.LoadFile(path); }
     bool Stop();
-    bool Reload();
-    bool CanGoBack() const { return m_nHistory > 0; }
-    bool CanGoForward() const { return m_nHistory + 1 < static_cast<int>(m_history.size()); }
-    bool GoBack();
-    bool GoForward();
+    bool Reload() { return m_navigator.Reload(); }
+    bool CanGoBack() const { return m_navigator.CanGoBack(); }
+    bool CanGoForward() const { return m_navigator.CanGoForward(); }
+    bool GoBack() { return m_navigator.GoBack(); }
+    bool GoForward() { return m_navigator.GoForward(); }
     void Resize(int width, int height);
-    void Paint(void* bits, int pitch);
+    void Paint(void* bits, int pitch) { m_picture.CopyTo(bits, pitch); }
     bool FireMouse(unsigned message, int x, int y, unsigned flags);
     bool FireWheel(int delta);
     bool FireKeyDown(unsigned key);
@@ -67,7 +73,7 @@ public:
     void SetFocus(bool focused);
     // The view's handle is gone: it raises no more events and fetches nothing more.
     void Retire();
-    bool IsRetired() const { return m_bRetired; }
+    bool IsRetired() const override { return m_bRetired; }
     // Runs a call of the view; a failure inside (litehtml out of memory) ends in the error page
     // instead of leaving through the caller's frames.
     template <typename F> void Guard(F&& body)
@@ -95,48 +101,32 @@ private:
         F callback { nullptr };
         void* param { nullptr };
     };
-    struct CHistoryEntry {
-        std::wstring url;   // empty for HTML text
-        std::wstring html;
-    };
-    enum class EHistory { Push, Move, Keep };
-    // A form field of the page; litehtml lays out its box, the view keeps and draws its text.
-    struct CPageInput {
-        litehtml::element::ptr element;
-        std::wstring value;
-        bool password { false };
-        bool editable { false };
-    };
 
     // IPageHost
     void RequestImage(const std::wstring& url) override;
     void AnchorClicked(const std::wstring& href) override;
     std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const override;
+    // INavigationHost
+    bool AllowNavigation(wkeNavigationType type, const std::wstring& url) override;
+    bool StopLoading() override { return Stop(); }
+    void ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason) override;
+    void Warn(const std::wstring& message) override;
 
-    void Navigate(const std::wstring& url, wkeNavigationType type, EHistory history, int target);
-    void NavigateEntry(int index, wkeNavigationType type, EHistory history);
-    bool ResolveAddress(const std::wstring& input, const std::wstring& pageUrl, std::wstring& url,
-        std::wstring& path) const;
-    void Commit(const std::wstring& url, std::string html, bool failed, const std::wstring& reason);
-    void ShowError(const std::wstring& url, const std::wstring& reason);
-    void FollowRedirect(const std::wstring& location);
     void FetchImage(const std::wstring& url);
-    void CollectInputs(const std::vector<litehtml::element::ptr>& elements);
+    void OnImageFetched(std::unique_ptr<CFetchResult> result);
     void TakeNewPage(std::unique_ptr<CPageBuild> build);
     void TakeLayout(std::unique_ptr<CPageBuild> build);
     void DropPage();
     void SetImage(const std::wstring& url, const CFetchResult& result);
     bool IsPageAway() const { return !m_container; }
-    RECT InputBox(int input) const;
-    void DrawInputs(const RECT& clip);
     void Finish(wkeLoadingResult result, const std::wstring& reason);
-    void Refused(const std::wstring& url);
-    void Warn(const std::wstring& message);
     void LayOut();
-    void ResizePicture(int width, int height);
     void Repaint(const RECT& area);
+    void RepaintQuietly(const RECT& area);
+    void Painted(const RECT& area);
     void Scroll(int delta);
     void RepaintChanged(bool changed);
+    void RepaintCaretField();
 
     // state
     CWkeFetcher& m_fetcher;
@@ -144,9 +134,6 @@ private:
     CGdiFontCache& m_fonts;
     const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
-    CNavigationPolicy m_policy;
-    bool m_bDirty { false };
-    bool m_bFocused { false };
     bool m_bRetired { false };
     HWND m_hHostWnd { nullptr };
     CSubscription<wkeTitleChangedCallback> m_title;
@@ -156,6 +143,9 @@ private:
     CSubscription<wkeConsoleMessageCallback> m_console;
     CSubscription<wkeDocumentReadyCallback> m_documentReady;
     CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
+    CPageNavigator m_navigator;
+    CFormFields m_fields;
+    CViewPicture m_picture;
 
     // the page; the container outlives the document, whose fonts it made. Both are away (null)
     // while a large page is laid out again on the worker: the picture stays as it was meanwhile.
@@ -164,37 +154,18 @@ private:
     std::wstring m_url;         // of the page shown
     std::wstring m_pageTitle;
     int m_nPageHeight { 0 };
-    std::vector<CPageInput> m_inputs;
     std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
     bool m_bLargePage { false };  // read and laid out on the worker
     std::wstring m_clickedLink;
     bool m_bLinkClicked { false };
-    int m_nScroll { 0 };
-    int m_nFocusInput { -1 };
 
     // loading
-    unsigned m_nRequest { 0 };
     unsigned m_nGeneration { 0 };  // of the page: a build of an older one is let go of
     bool m_bBuilding { false };    // a build of this generation is on the worker
     bool m_bLayOutAgain { false };  // asked while the page was away
     bool m_bPageFailed { false };  // the page being read is an error page...
     std::wstring m_pageReason;     // ...for this reason
     std::vector<std::pair<std::wstring, std::unique_ptr<CFetchResult>>> m_arrivedImages;  // while away
-    bool m_bLoadingPage { false };
-    int m_nRedirects { 0 };
     bool m_bLayOutPending { false };
     int m_nPendingImages { 0 };
-    std::wstring m_pendingUrl;
-    EHistory m_pendingHistory { EHistory::Push };
-    int m_nPendingTarget { -1 };
-    std::vector<CHistoryEntry> m_history;
-    int m_nHistory { -1 };
-
-    // the picture
-    int m_nWidth { 0 };
-    int m_nHeight { 0 };
-    HDC m_hDC { nullptr };
-    HBITMAP m_hBitmap { nullptr };
-    HGDIOBJ m_hOldBitmap { nullptr };
-    uint32_t* m_pBits { nullptr };
 };

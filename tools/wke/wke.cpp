@@ -86,9 +86,9 @@ void WKE_CALL wkeDestroyWebView(wkeWebView view)
     });
 }
 
-// Accepted and kept to nothing: the picture is always opaque (the control copies it as it is).
-void WKE_CALL wkeSetTransparent(wkeWebView /*view*/, bool /*transparent*/)
+void WKE_CALL wkeSetTransparent(wkeWebView view, bool transparent)
 {
+    ViewCall(view, [&](CWkeView& own) { own.SetTransparent(transparent); });
 }
 
 void WKE_CALL wkeSetHostWindow(wkeWebView view, HWND window)

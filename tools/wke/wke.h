@@ -97,7 +97,9 @@ const wchar_t* WKE_CALL wkeGetStringW(wkeString string);
 // ---- views ----
 wkeWebView WKE_CALL wkeCreateWebView(void);
 void WKE_CALL wkeDestroyWebView(wkeWebView view);
-// Accepted; the picture is always opaque.
+// Off (the default): the page is drawn on white and every pixel is opaque. On: the page's ground
+// is not filled; each pixel's alpha says how much of the page covers it and its colour is
+// premultiplied by it, ready to be blended over what lies beneath the view.
 void WKE_CALL wkeSetTransparent(wkeWebView view, bool transparent);
 void WKE_CALL wkeSetHostWindow(wkeWebView view, HWND window);
 
@@ -126,7 +128,7 @@ bool WKE_CALL wkeGoForward(wkeWebView view);
 void WKE_CALL wkeResize(wkeWebView view, int width, int height);
 void WKE_CALL wkeSetDirty(wkeWebView view, bool dirty);
 bool WKE_CALL wkeIsDirty(wkeWebView view);
-// bits: a 32-bit top-down buffer of the view's size; pitch 0 means width * 4 bytes a row. A
+// bits: a 32-bit top-down buffer of the view's size (BGRA); pitch 0 means width * 4 bytes a row. A
 // smaller buffer (made before the view last grew) is filled as far as its memory goes.
 void WKE_CALL wkePaint2(wkeWebView view, void* bits, int pitch);
 

@@ -397,6 +397,27 @@ TEST_F(WkePage, APageWithChineseTextAndAnImageIsSavedAsAPicture)
     EXPECT_TRUE(pPicture->SaveScreenshot(L"wkeview_page.png"));
 }
 
+TEST_F(WkePage, ATransparentPageShowsTheDialogWhereItPaintsNothing)
+{
+    const COLORREF crDialog = RGB(0x15, 0x19, 0x1E);  // the dialog's "crbk"
+    const struct
+    {
+        const wchar_t* pszAttribute;
+        COLORREF crBare;  // where the page paints nothing
+    } cases[] = { { L"transparent=\"1\"", crDialog }, { L"transparent=\"0\"", RGB(0xFF, 0xFF, 0xFF) } };
+    for (const auto& c : cases) {
+        Open(c.pszAttribute);
+        m_pView->LoadHtml(L"<body style=\"margin:0\"><div style=\"height:60px;background:#e53935\"></div></body>");
+        ASSERT_TRUE(WaitFinished());
+        EXPECT_TRUE(WaitForColour({ 50, 30 }, kRed)) << Narrow(c.pszAttribute) << ": the page's own box";
+        EXPECT_TRUE(WaitForColour({ 50, 200 }, c.crBare)) << Narrow(c.pszAttribute) << ": below the page's box";
+        DuiSystem::Instance()->RemoveDuiDialog(m_pDialog);
+        DialogTestKit::PumpQueued();
+        m_pDialog = nullptr;
+        m_recorder.m_events.clear();
+    }
+}
+
 TEST_F(WkePage, ALargePageLoadsWhileTheDialogKeepsAnswering)
 {
     Open();
