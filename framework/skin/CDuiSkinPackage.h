@@ -94,8 +94,7 @@ private:
         std::unique_ptr<Gdiplus::Image>& pUnkept);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     void ApplyResourceEntry(const DuiXmlRef& entry);
-    void ApplyFontEntry(const DuiXmlRef& entry);
-    BOOL PassesStyle(const CString& strStyle) const;
+    BOOL PassesStyle(const wchar_t* pszStyle) const;
     void LogError(LPCTSTR lpszFormat, ...);
 
     // state
