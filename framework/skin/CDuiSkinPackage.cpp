@@ -14,7 +14,7 @@ const WCHAR kDefaultResourceFile[] = L"xml\\resource.xml";
 // The product whose variant is the base package itself: it reads no overlay.
 const WCHAR kBaseVariant[] = L"JXQ";
 const DWORD kMaxMemberSize = 4194304;
-const int kTableHashSize = 17;
+const UINT kTableHashSize = 17;
 // Bounds on string references: a value that refers to itself must not expand forever.
 const int kMaxExpansions = 64;
 const int kMaxExpandedLength = 32768;
@@ -377,9 +377,28 @@ BOOL CDuiSkinPackage::LoadResourceXml(CString strStyle, CString strResFile)
 BOOL CDuiSkinPackage::ReadIndex(DuiXmlDoc& xmlDoc)
 {
     const DuiXmlRef root = xmlDoc.child(L"root");
+    UINT nEntries = 0;
+    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
+        ++nEntries;
+    MakeRoomFor(nEntries);
     for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
         ApplyResourceEntry(entry);
     return TRUE;
+}
+
+// The tables start small, as most packages are; a large index would make each look-up and
+// each entry walk long chains, so the tables grow to one bucket an entry before it is read.
+void CDuiSkinPackage::MakeRoomFor(UINT nEntries)
+{
+    if (nEntries <= 2 * kTableHashSize)
+        return;
+    const UINT nBuckets = nEntries | 1;
+    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool }) {
+        if (pTable->GetHashTableSize() < nBuckets)
+            pTable->InitHashTable(nBuckets);
+    }
+    if (m_mapFontPool.GetHashTableSize() < nBuckets)
+        m_mapFontPool.InitHashTable(nBuckets);
 }
 
 BOOL CDuiSkinPackage::PassesStyle(const wchar_t* pszStyle) const

@@ -95,6 +95,7 @@ private:
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     void ApplyResourceEntry(const DuiXmlRef& entry);
     BOOL PassesStyle(const wchar_t* pszStyle) const;
+    void MakeRoomFor(UINT nEntries);
     void LogError(LPCTSTR lpszFormat, ...);
 
     // state
