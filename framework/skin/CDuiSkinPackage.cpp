@@ -96,11 +96,11 @@ private:
     const wchar_t* m_pszTexts[FieldCount] {};
 };
 
-DuiFontInfo FontOfEntry(const ResourceEntryFields& fields, IDuiSkinHost& host)
+DuiFontInfo FontOfEntry(const ResourceEntryFields& fields, const CString& strFace)
 {
     DuiFontInfo info;
     info.strName = fields.Text(ResourceEntryFields::Name);
-    info.strFont = host.GetSkinDefaultFont(fields.Text(ResourceEntryFields::Font));
+    info.strFont = strFace;
     info.nFontWidth = _wtoi(fields.Text(ResourceEntryFields::Size));
     DuiDpiScale(info.nFontWidth);
     const struct { ResourceEntryFields::Field field; int nBit; } styles[] = {
@@ -115,6 +115,30 @@ DuiFontInfo FontOfEntry(const ResourceEntryFields& fields, IDuiSkinHost& host)
 }
 
 } // namespace
+
+// The face a font entry names, as the host turns it into the face in use. Entries of one
+// index mostly name one face, and the answer depends only on the face: it is asked again
+// only when the face differs from the last one.
+class CDuiSkinPackage::DefaultFaces
+{
+public:
+    explicit DefaultFaces(IDuiSkinHost& host) : m_host(host) {}
+    const CString& Of(const wchar_t* pszFace)
+    {
+        if (!m_bKnown || m_strAsked != pszFace) {
+            m_strAsked = pszFace;
+            m_strGiven = m_host.GetSkinDefaultFont(m_strAsked);
+            m_bKnown = true;
+        }
+        return m_strGiven;
+    }
+
+private:
+    IDuiSkinHost& m_host;
+    CString m_strAsked;
+    CString m_strGiven;
+    bool m_bKnown { false };
+};
 
 // construction
 
@@ -381,8 +405,9 @@ BOOL CDuiSkinPackage::ReadIndex(DuiXmlDoc& xmlDoc)
     for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
         ++nEntries;
     MakeRoomFor(nEntries);
+    DefaultFaces faces(m_host);
     for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
-        ApplyResourceEntry(entry);
+        ApplyResourceEntry(entry, faces);
     return TRUE;
 }
 
@@ -406,7 +431,7 @@ BOOL CDuiSkinPackage::PassesStyle(const wchar_t* pszStyle) const
     return !*pszStyle || m_strCurStyle == pszStyle;
 }
 
-void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
+void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry, DefaultFaces& faces)
 {
     const ResourceEntryFields fields(entry);
     const wchar_t* pszType = fields.Text(ResourceEntryFields::Type);
@@ -447,7 +472,7 @@ void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
         if ((!*pszLang || m_host.GetSkinLanguage() == pszLang) && PassesStyle(pszStyle))
             m_mapStringPool.SetAt(pszName, fields.Text(ResourceEntryFields::Value));
     } else if (SameName(pszType, L"font")) {
-        const DuiFontInfo info = FontOfEntry(fields, m_host);
+        const DuiFontInfo info = FontOfEntry(fields, faces.Of(fields.Text(ResourceEntryFields::Font)));
         if (info.strOS.IsEmpty() || m_host.AcceptsOSCondition(info.strOS))
             m_mapFontPool.SetAt(info.strName, info);
     }
