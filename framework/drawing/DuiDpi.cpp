@@ -21,7 +21,9 @@ void DuiSetProcessDpiAware()
 
 void DuiInitDpi(int nForceX, int nForceY)
 {
-    HDC hDC = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    // The screen's own DC, which the system keeps: a display DC made for the question
+    // costs a walk over the display devices.
+    HDC hDC = ::GetDC(nullptr);
     if (hDC) {
         const int nX = ::GetDeviceCaps(hDC, LOGPIXELSX);
         const int nY = ::GetDeviceCaps(hDC, LOGPIXELSY);
@@ -29,7 +31,7 @@ void DuiInitDpi(int nForceX, int nForceY)
             g_nDpiX = nX;
         if (nY > 0)
             g_nDpiY = nY;
-        ::DeleteDC(hDC);
+        ::ReleaseDC(nullptr, hDC);
     }
     if (nForceX > 0)
         g_nDpiX = nForceX;

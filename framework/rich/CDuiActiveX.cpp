@@ -172,6 +172,7 @@ bool CDuiActiveX::CreateControl()
     if (IsNullClsid(m_clsid))
         return false;
 
+    DuiSystem::EnsureComInitialised();
     ComPtr<IUnknown> pUnknown;
     if (!m_strModuleName.IsEmpty())
         CreateFromModule(pUnknown.ReleaseAndGetAddressOf());

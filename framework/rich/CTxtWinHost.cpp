@@ -89,6 +89,7 @@ BOOL CTxtWinHost::Init(CDuiRichEdit* pOwner, const CREATESTRUCTW* pcs)
         m_chPasswordChar = kPasswordChar;
     SetInPlaceActive(TRUE);
 
+    DuiSystem::EnsureComInitialised();   // the text services hand out OLE objects
     const PCreateTextServices pfnCreate = LoadRichEditLibrary();
     if (!pfnCreate)
         return FALSE;

@@ -61,6 +61,7 @@ BOOL StartElevated(const CString& strProgram, const CString& strParameters, CHan
     executeInfo.lpFile = strProgram;
     executeInfo.lpParameters = strParameters;
     executeInfo.nShow = SW_SHOWNORMAL;
+    DuiSystem::EnsureComInitialised();   // the shell's extensions are COM objects
     CDuiActionRunner::PFN_SHELLEXECUTEEX pfnShellExecuteEx = g_pfnShellExecuteEx ? g_pfnShellExecuteEx : ::ShellExecuteExW;
     if (!pfnShellExecuteEx(&executeInfo))
         return FALSE;
@@ -265,6 +266,7 @@ BOOL CDuiActionRunner::OpenLink(CString strUrl)
             DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"Link refused, not a web address: %s", strUrl.GetString());
         return FALSE;
     }
+    DuiSystem::EnsureComInitialised();   // the shell's extensions are COM objects
     PFN_SHELLEXECUTE pfnShellExecute = g_pfnShellExecute ? g_pfnShellExecute : ::ShellExecuteW;
     const HINSTANCE hResult = pfnShellExecute(nullptr, L"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(hResult) > 32;

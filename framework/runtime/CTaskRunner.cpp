@@ -26,14 +26,48 @@ CTaskRunner::~CTaskRunner()
 
 BOOL CTaskRunner::Start(int nPriority)
 {
-    if (m_hThread || !m_hWakeEvent)
+    std::lock_guard<std::mutex> lock(m_mutexStart);
+    if (m_hThread || !CreateHandOver())
         return FALSE;
-    // The window lives on this (the user-interface) thread; without it tasks for that
-    // thread cannot be delivered and are released when they come.
+    m_bStartPending = false;
+    return StartWorker(nPriority);
+}
+
+BOOL CTaskRunner::StartOnFirstTask(int nPriority)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutexStart);
+        if (m_hThread || !CreateHandOver())
+            return FALSE;
+        m_nPendingPriority = nPriority;
+        m_bStartPending = true;
+    }
+    // Tasks queued before wait for no further task.
+    bool bQueued = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexQueue);
+        bQueued = !m_lstTask.empty();
+    }
+    if (bQueued)
+        StartPendingWorker();
+    return TRUE;
+}
+
+// The window lives on this (the user-interface) thread; without it tasks for that thread
+// cannot be delivered and are released when they come.
+BOOL CTaskRunner::CreateHandOver()
+{
+    if (!m_hWakeEvent)
+        return FALSE;
     if (!m_wndHandOver.GetSafeHwnd())
         m_wndHandOver.Create(&CTaskRunner::OnUITaskDue, this);
     m_hHandOver = m_wndHandOver.GetSafeHwnd();
+    return TRUE;
+}
 
+// Called with m_mutexStart held.
+BOOL CTaskRunner::StartWorker(int nPriority)
+{
     m_nStop = 0;
     const uintptr_t hThread = ::_beginthreadex(nullptr, 0, &CTaskRunner::ThreadProc, this, CREATE_SUSPENDED, nullptr);
     if (hThread == 0)
@@ -42,6 +76,15 @@ BOOL CTaskRunner::Start(int nPriority)
     ::SetThreadPriority(m_hThread, nPriority);
     ::ResumeThread(m_hThread);
     return TRUE;
+}
+
+void CTaskRunner::StartPendingWorker()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStart);
+    if (!m_bStartPending || m_hThread)
+        return;
+    m_bStartPending = false;
+    StartWorker(m_nPendingPriority);
 }
 
 int CTaskRunner::AddTask(IBaseTask* pTask)
@@ -58,11 +101,22 @@ int CTaskRunner::AddTask(IBaseTask* pTask)
     }
     // Also without a worker: the event stays set and the worker starts on the queue.
     ::SetEvent(m_hWakeEvent);
+    if (m_bStartPending)
+        StartPendingWorker();
     return nID;
 }
 
 BOOL CTaskRunner::Stop(DWORD dwTimeout)
 {
+    {
+        // A worker being started by a first task is waited for, not missed.
+        std::lock_guard<std::mutex> lock(m_mutexStart);
+        if (m_bStartPending) {
+            m_bStartPending = false;
+            m_wndHandOver.Destroy();
+            m_hHandOver = nullptr;
+        }
+    }
     if (!m_hThread)
         return FALSE;
     m_nStop = 1;

@@ -32,6 +32,11 @@ public:
     // Starts the worker at the given Windows thread priority; FALSE when one runs already
     // or the thread cannot be made. Tasks queued before run as soon as it starts.
     BOOL Start(int nPriority);
+    // Makes the hand-over window on this (the user-interface) thread now, and starts the
+    // worker at the given priority with the first task queued, from whichever thread
+    // queues it: a program that never queues a task never pays for a thread. FALSE when a
+    // worker runs already or the window cannot be made.
+    BOOL StartOnFirstTask(int nPriority);
     // Queues the task (one reference) and wakes the worker; returns the task's id, 0 for
     // a null task.
     int AddTask(DuiKit::IBaseTask* pTask);
@@ -48,6 +53,9 @@ public:
     static BOOL RunPostedTask(DuiKit::IBaseTask* pTask, CTaskRunner* pRunner);
 
 private:
+    BOOL CreateHandOver();
+    BOOL StartWorker(int nPriority);
+    void StartPendingWorker();
     static unsigned __stdcall ThreadProc(void* pParam);
     void ThreadLoop();
     void InsertByPriority(DuiKit::IBaseTask* pTask);
@@ -60,6 +68,9 @@ private:
 
     // state
     std::atomic<LONG> m_nStop { 0 };
+    std::atomic<bool> m_bStartPending { false };  // the worker starts with the first task
+    int m_nPendingPriority { 0 };
+    std::mutex m_mutexStart;                    // one thread starts the worker, and Stop waits for it
     int m_nNextID { 1 };
     HANDLE m_hThread { nullptr };
     HANDLE m_hWakeEvent { nullptr };

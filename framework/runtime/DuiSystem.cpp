@@ -83,12 +83,23 @@ void DuiSystem::Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback*
     m_package.SetSource(hInst, strResourceFile, strVariant);
 
     Init();
-
-    const HRESULT hr = ::CoInitialize(nullptr);
-    m_bComInitialised = SUCCEEDED(hr);
-    if (!m_bComInitialised)
-        LogEvent(LOG_LEVEL_ERROR, L"CoInitialize failed");
     RegisterControlFactories();
+}
+
+BOOL DuiSystem::EnsureComInitialised()
+{
+    DuiSystem* pSystem = g_pDuiSystem;
+    if (!pSystem || ::GetCurrentThreadId() != pSystem->m_dwUIThreadId)
+        return FALSE;
+    if (!pSystem->m_bComTried) {
+        // Tried once: a failure is reported once, and a thread whose apartment someone
+        // else chose keeps it.
+        pSystem->m_bComTried = true;
+        pSystem->m_bComInitialised = SUCCEEDED(::CoInitialize(nullptr));
+        if (!pSystem->m_bComInitialised)
+            LogEvent(LOG_LEVEL_ERROR, L"CoInitialize failed");
+    }
+    return pSystem->m_bComInitialised;
 }
 
 void DuiSystem::Init()
@@ -104,7 +115,7 @@ void DuiSystem::Init()
     int nDpiX = 96, nDpiY = 96;
     DuiGetDpi(nDpiX, nDpiY);
     LogEvent(LOG_LEVEL_DEBUG, L"DPI: dpiAwareType=%d, dpix=%d, dpiy=%d", m_nDpiAwareType, nDpiX, nDpiY);
-    m_TaskRunner.Start(THREAD_PRIORITY_NORMAL);
+    m_TaskRunner.StartOnFirstTask(THREAD_PRIORITY_NORMAL);
 }
 
 DuiSystem::~DuiSystem()

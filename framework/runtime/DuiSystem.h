@@ -171,6 +171,13 @@ public:
     BOOL InitTray(CDuiHandler* pDuiHandler = nullptr, CString strIcon = CString(), CString strTip = CString(),
         CString strTrayMenu = CString());
 
+    // operations: COM
+    // Initialises COM on the user-interface thread the first time something there needs it
+    // (a dialog, a hosted control, a shell call): start-up pays for it only when it is used.
+    // Any other thread initialises COM itself; FALSE there, without an instance, and when
+    // COM cannot start.
+    static BOOL EnsureComInitialised();
+
     // operations: the task thread
     // On the user-interface thread: gives a task that the task thread handed back to the
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
@@ -229,6 +236,7 @@ private:
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
     CDuiTrayIcon m_trayIcon;
     bool m_bComInitialised { false };
+    bool m_bComTried { false };
     ULONG_PTR m_gdiplusToken { 0 };
     DWORD m_dwUIThreadId { ::GetCurrentThreadId() };
     CTaskRunner m_TaskRunner { [this](DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner) {

@@ -14,7 +14,7 @@ const WCHAR kDefaultResourceFile[] = L"xml\\resource.xml";
 // The product whose variant is the base package itself: it reads no overlay.
 const WCHAR kBaseVariant[] = L"JXQ";
 const DWORD kMaxMemberSize = 4194304;
-const int kTableHashSize = 17;
+const UINT kTableHashSize = 17;
 // Bounds on string references: a value that refers to itself must not expand forever.
 const int kMaxExpansions = 64;
 const int kMaxExpandedLength = 32768;
@@ -58,6 +58,13 @@ ReadResult ReadWholeFile(const CString& strPath, std::vector<BYTE>& buffer, bool
     return ReadResult::Read;
 }
 
+// Most names an index uses differ in their first letter: the rest is compared only where
+// that letter matches.
+bool SameName(const wchar_t* pszName, const wchar_t* pszKnown)
+{
+    return pszName[0] == pszKnown[0] && std::wcscmp(pszName, pszKnown) == 0;
+}
+
 // The attributes an index entry may carry, found in one pass over the entry's attributes
 // (the first of a name counts), their texts left where the document holds them.
 class ResourceEntryFields
@@ -73,7 +80,7 @@ public:
         for (DuiXmlRef attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
             const wchar_t* pszName = attr.name();
             for (int i = 0; i < FieldCount; ++i) {
-                if (std::wcscmp(pszName, kNames[i]) == 0) {
+                if (SameName(pszName, kNames[i])) {
                     if (!m_pszTexts[i])
                         m_pszTexts[i] = attr.value();
                     break;
@@ -89,7 +96,49 @@ private:
     const wchar_t* m_pszTexts[FieldCount] {};
 };
 
+DuiFontInfo FontOfEntry(const ResourceEntryFields& fields, const CString& strFace)
+{
+    DuiFontInfo info;
+    info.strName = fields.Text(ResourceEntryFields::Name);
+    info.strFont = strFace;
+    info.nFontWidth = _wtoi(fields.Text(ResourceEntryFields::Size));
+    DuiDpiScale(info.nFontWidth);
+    const struct { ResourceEntryFields::Field field; int nBit; } styles[] = {
+        { ResourceEntryFields::Bold, 1 }, { ResourceEntryFields::Italic, 2 },
+        { ResourceEntryFields::Underline, 4 }, { ResourceEntryFields::Strikeout, 8 } };
+    for (const auto& style : styles) {
+        if (SameName(fields.Text(style.field), L"true"))
+            info.nFontStyle |= style.nBit;
+    }
+    info.strOS = fields.Text(ResourceEntryFields::OS);
+    return info;
+}
+
 } // namespace
+
+// The face a font entry names, as the host turns it into the face in use. Entries of one
+// index mostly name one face, and the answer depends only on the face: it is asked again
+// only when the face differs from the last one.
+class CDuiSkinPackage::DefaultFaces
+{
+public:
+    explicit DefaultFaces(IDuiSkinHost& host) : m_host(host) {}
+    const CString& Of(const wchar_t* pszFace)
+    {
+        if (!m_bKnown || m_strAsked != pszFace) {
+            m_strAsked = pszFace;
+            m_strGiven = m_host.GetSkinDefaultFont(m_strAsked);
+            m_bKnown = true;
+        }
+        return m_strGiven;
+    }
+
+private:
+    IDuiSkinHost& m_host;
+    CString m_strAsked;
+    CString m_strGiven;
+    bool m_bKnown { false };
+};
 
 // construction
 
@@ -352,24 +401,44 @@ BOOL CDuiSkinPackage::LoadResourceXml(CString strStyle, CString strResFile)
 BOOL CDuiSkinPackage::ReadIndex(DuiXmlDoc& xmlDoc)
 {
     const DuiXmlRef root = xmlDoc.child(L"root");
+    UINT nEntries = 0;
     for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
-        ApplyResourceEntry(entry);
+        ++nEntries;
+    MakeRoomFor(nEntries);
+    DefaultFaces faces(m_host);
+    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
+        ApplyResourceEntry(entry, faces);
     return TRUE;
 }
 
-BOOL CDuiSkinPackage::PassesStyle(const CString& strStyle) const
+// The tables start small, as most packages are; a large index would make each look-up and
+// each entry walk long chains, so the tables grow to one bucket an entry before it is read.
+void CDuiSkinPackage::MakeRoomFor(UINT nEntries)
 {
-    return strStyle.IsEmpty() || strStyle == m_strCurStyle;
+    if (nEntries <= 2 * kTableHashSize)
+        return;
+    const UINT nBuckets = nEntries | 1;
+    for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool }) {
+        if (pTable->GetHashTableSize() < nBuckets)
+            pTable->InitHashTable(nBuckets);
+    }
+    if (m_mapFontPool.GetHashTableSize() < nBuckets)
+        m_mapFontPool.InitHashTable(nBuckets);
 }
 
-void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
+BOOL CDuiSkinPackage::PassesStyle(const wchar_t* pszStyle) const
+{
+    return !*pszStyle || m_strCurStyle == pszStyle;
+}
+
+void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry, DefaultFaces& faces)
 {
     const ResourceEntryFields fields(entry);
     const wchar_t* pszType = fields.Text(ResourceEntryFields::Type);
     const wchar_t* pszName = fields.Text(ResourceEntryFields::Name);
     const wchar_t* pszLang = fields.Text(ResourceEntryFields::Lang);
     const wchar_t* pszStyle = fields.Text(ResourceEntryFields::Style);
-    if (std::wcscmp(pszType, L"res") == 0) {
+    if (SameName(pszType, L"res")) {
         if (*pszLang && m_host.GetSkinLanguage() != pszLang)
             return;
         const wchar_t* pszFile = fields.Text(ResourceEntryFields::File);
@@ -381,50 +450,32 @@ void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry)
         ++m_nIncludeDepth;
         LoadResourceXml(m_strCurStyle, m_hResourceZip ? CString(pszFile) : m_host.GetSkinRoot() + pszFile);
         --m_nIncludeDepth;
-    } else if (std::wcscmp(pszType, L"api") == 0) {
+    } else if (SameName(pszType, L"api")) {
         m_host.OnApiEntry(pszName, fields.Text(ResourceEntryFields::File));
-    } else if (std::wcscmp(pszType, L"cfg") == 0) {
+    } else if (SameName(pszType, L"cfg")) {
         const wchar_t* pszValue = fields.Text(ResourceEntryFields::Value);
         m_mapCfgPool.SetAt(pszName, pszValue);
-        if (std::wcscmp(pszName, L"defaultStyle") == 0 && m_strCurStyle.IsEmpty())
+        if (SameName(pszName, L"defaultStyle") && m_strCurStyle.IsEmpty())
             m_strCurStyle = pszValue;
-        else if (std::wcscmp(pszName, L"dpiAware") == 0)
+        else if (SameName(pszName, L"dpiAware"))
             m_host.OnDpiAwareEntry(_wtoi(pszValue), _wtoi(fields.Text(ResourceEntryFields::DpiX)),
                 _wtoi(fields.Text(ResourceEntryFields::DpiY)));
-    } else if (std::wcscmp(pszType, L"style") == 0) {
+    } else if (SameName(pszType, L"style")) {
         m_mapStylePool.SetAt(pszName, fields.Text(ResourceEntryFields::Value));
-    } else if (std::wcscmp(pszType, L"xml") == 0) {
+    } else if (SameName(pszType, L"xml")) {
         if (PassesStyle(pszStyle))
             m_mapXmlPool.SetAt(pszName, fields.Text(ResourceEntryFields::File));
-    } else if (std::wcscmp(pszType, L"img") == 0) {
+    } else if (SameName(pszType, L"img")) {
         if (PassesStyle(pszStyle))
             m_mapSkinPool.SetAt(pszName, fields.Text(ResourceEntryFields::File));
-    } else if (std::wcscmp(pszType, L"str") == 0) {
+    } else if (SameName(pszType, L"str")) {
         if ((!*pszLang || m_host.GetSkinLanguage() == pszLang) && PassesStyle(pszStyle))
             m_mapStringPool.SetAt(pszName, fields.Text(ResourceEntryFields::Value));
-    } else if (std::wcscmp(pszType, L"font") == 0) {
-        ApplyFontEntry(entry);
+    } else if (SameName(pszType, L"font")) {
+        const DuiFontInfo info = FontOfEntry(fields, faces.Of(fields.Text(ResourceEntryFields::Font)));
+        if (info.strOS.IsEmpty() || m_host.AcceptsOSCondition(info.strOS))
+            m_mapFontPool.SetAt(info.strName, info);
     }
-}
-
-void CDuiSkinPackage::ApplyFontEntry(const DuiXmlRef& entry)
-{
-    const ResourceEntryFields fields(entry);
-    DuiFontInfo info;
-    info.strName = fields.Text(ResourceEntryFields::Name);
-    info.strFont = m_host.GetSkinDefaultFont(fields.Text(ResourceEntryFields::Font));
-    info.nFontWidth = _wtoi(fields.Text(ResourceEntryFields::Size));
-    DuiDpiScale(info.nFontWidth);
-    const struct { ResourceEntryFields::Field field; int nBit; } styles[] = {
-        { ResourceEntryFields::Bold, 1 }, { ResourceEntryFields::Italic, 2 },
-        { ResourceEntryFields::Underline, 4 }, { ResourceEntryFields::Strikeout, 8 } };
-    for (const auto& style : styles) {
-        if (std::wcscmp(fields.Text(style.field), L"true") == 0)
-            info.nFontStyle |= style.nBit;
-    }
-    info.strOS = fields.Text(ResourceEntryFields::OS);
-    if (info.strOS.IsEmpty() || m_host.AcceptsOSCondition(info.strOS))
-        m_mapFontPool.SetAt(info.strName, info);
 }
 
 BOOL CDuiSkinPackage::LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName)

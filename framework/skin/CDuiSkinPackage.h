@@ -93,9 +93,10 @@ private:
     std::shared_ptr<Gdiplus::Image> FindOrDecodeImage(const CString& strFile, BOOL bUseIcm,
         std::unique_ptr<Gdiplus::Image>& pUnkept);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
-    void ApplyResourceEntry(const DuiXmlRef& entry);
-    void ApplyFontEntry(const DuiXmlRef& entry);
-    BOOL PassesStyle(const CString& strStyle) const;
+    class DefaultFaces;
+    void ApplyResourceEntry(const DuiXmlRef& entry, DefaultFaces& faces);
+    BOOL PassesStyle(const wchar_t* pszStyle) const;
+    void MakeRoomFor(UINT nEntries);
     void LogError(LPCTSTR lpszFormat, ...);
 
     // state

@@ -192,6 +192,8 @@ void CDlgBase::TestMainThread()
 
 BOOL CDlgBase::OnInitDialog()
 {
+    // What a dialog may host (controls, a module's windows) may count on COM.
+    DuiSystem::EnsureComInitialised();
     CDialog::OnInitDialog();
     if (HICON hIcon = m_icon.GetSafeHandle()) {
         SetIcon(hIcon, TRUE);

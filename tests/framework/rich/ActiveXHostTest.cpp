@@ -536,3 +536,42 @@ TEST_F(ActiveXHost, AHiddenMediaPlayersWindowIsHidden)
 }
 
 } // namespace
+
+namespace {
+
+enum class Apartment { None, SingleThreaded, Other };
+
+// Asks for the multithreaded apartment: a thread already in a single-threaded one refuses it.
+Apartment ThisThreadsApartment()
+{
+    const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(hr)) {
+        ::CoUninitialize();
+        return hr == S_OK ? Apartment::None : Apartment::Other;
+    }
+    return hr == RPC_E_CHANGED_MODE ? Apartment::SingleThreaded : Apartment::Other;
+}
+
+} // namespace
+
+// A program that never called OLE itself: the framework starts COM when a dialog first needs
+// it, not while it is constructed, and ends it when it is released.
+TEST(ActiveXWithoutOle, AControlIsMadeWhenTheFrameworkStartedWithoutCom)
+{
+    ASSERT_EQ(Apartment::None, ThisThreadsApartment()) << "an earlier test left COM on this thread";
+    DialogTestKit::StartFramework();
+    EXPECT_EQ(Apartment::None, ThisThreadsApartment()) << "construction started COM before anything needed it";
+
+    CDlgBase* pDialog = OpenDialog(TestElement(L"activex", L"ax", L"20,20,180,120", kWindowlessClsid));
+    ASSERT_NE(pDialog, nullptr);
+    CDuiActiveX* pAx = FindActiveX(pDialog, L"ax");
+    ASSERT_NE(pAx, nullptr);
+    ComPtr<IOleObject> pControl;
+    EXPECT_EQ(pAx->GetControl(IID_PPV_ARGS(&pControl)), S_OK) << "no control without COM started by the program";
+    pControl.Reset();
+    EXPECT_EQ(Apartment::SingleThreaded, ThisThreadsApartment());
+
+    CloseDialog(pDialog);
+    DialogTestKit::StopFramework();
+    EXPECT_EQ(Apartment::None, ThisThreadsApartment()) << "the framework left COM started";
+}

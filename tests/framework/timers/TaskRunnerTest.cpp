@@ -4,6 +4,8 @@
 #include "MessagePump.h"
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <tlhelp32.h>
 #include <vector>
 
 using DuiKit::IBaseTask;
@@ -311,4 +313,55 @@ TEST(TaskRunner, DestructorDropsTasksOfARunnerNeverStarted)
     EXPECT_TRUE(log.vecProcessed.empty());
     EXPECT_EQ((std::vector<std::pair<int, int>> { { 1, 2 }, { 2, 2 } }), log.vecNotified);
     EXPECT_EQ(2, log.nDeleted);
+}
+
+namespace {
+
+size_t ThreadsOfThisProcess()
+{
+    size_t nThreads = 0;
+    const HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = ::Thread32First(hSnapshot, &entry); bMore; bMore = ::Thread32Next(hSnapshot, &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+            ++nThreads;
+    }
+    ::CloseHandle(hSnapshot);
+    return nThreads;
+}
+
+} // namespace
+
+TEST(TaskRunner, AWorkerStartedByTheFirstTaskRunsItFromWhicheverThreadQueuedIt)
+{
+    const struct {
+        const char* pszCase;
+        bool bQueuedByAnotherThread;
+        BOOL bUIThreadTask;
+    } cases[] = {
+        { "a worker's task queued on this thread", false, FALSE },
+        { "a worker's task queued by another thread", true, FALSE },
+        { "a task for this thread queued by another thread", true, TRUE },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        TaskLog log;
+        TaskWindow window;
+        CTaskRunner runner(window.Poster());
+        const size_t nThreadsBefore = ThreadsOfThisProcess();
+        ASSERT_TRUE(runner.StartOnFirstTask(THREAD_PRIORITY_NORMAL));
+        EXPECT_EQ(nThreadsBefore, ThreadsOfThisProcess()) << "a thread was started with no task to run";
+
+        RecordingTask* pTask = new RecordingTask(log, 1, 0, c.bUIThreadTask);
+        if (c.bQueuedByAnotherThread)
+            std::thread([&runner, pTask] { runner.AddTask(pTask); }).join();
+        else
+            runner.AddTask(pTask);
+        ASSERT_TRUE(MessagePump::RunUntil([&] { return log.DeletedCount() == 1; }, 5000)) << "the first task never ran";
+        ASSERT_EQ(std::vector<int> { 1 }, log.vecProcessed);
+        EXPECT_EQ(c.bUIThreadTask, log.vecProcessThread[0] == ::GetCurrentThreadId())
+            << "the task ran on the wrong thread";
+        EXPECT_TRUE(runner.Stop(INFINITE)) << "the worker the task started is not the runner's";
+    }
 }
