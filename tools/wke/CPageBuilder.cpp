@@ -37,6 +37,15 @@ void CPageBuilder::Discard(std::unique_ptr<CPageBuild> build)
     Queue(std::move(job));
 }
 
+void CPageBuilder::Overtake(uintptr_t view)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (CJob& job : m_jobs) {
+        if (job.build->View() == view)
+            job.discard = true;
+    }
+}
+
 void CPageBuilder::Queue(CJob job)
 {
     {

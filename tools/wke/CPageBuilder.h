@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ public:
     void Build(std::unique_ptr<CPageBuild> build, int width, int height);
     // A page no view shows any more, freed on the worker.
     void Discard(std::unique_ptr<CPageBuild> build);
+    // The view has moved on (another page, a stop, its end): its builds not yet begun are
+    // freed without being run, so that a user going through large pages waits for the last only.
+    void Overtake(uintptr_t view);
 
 private:
     struct CJob {

@@ -38,6 +38,7 @@ void CWkeView::Retire()
 {
     m_bRetired = true;
     ++m_nGeneration;
+    m_builder.Overtake(Id());
     m_fetcher.Cancel(Id(), UINT_MAX);
     m_title = {};
     m_urlChanged = {};
@@ -110,6 +111,7 @@ bool CWkeView::Stop()
         // The new page being read on the worker is let go of when it comes.
         ++m_nGeneration;
         m_bBuilding = false;
+        m_builder.Overtake(Id());
     }
     static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
     if (m_navigator.IsLoading()) {
@@ -288,6 +290,7 @@ void CWkeView::DropPage()
     m_fields.Clear();
     ++m_nGeneration;
     m_bBuilding = false;
+    m_builder.Overtake(Id());
     m_bLayOutPending = false;
     m_bLayOutAgain = false;
     m_arrivedImages.clear();
