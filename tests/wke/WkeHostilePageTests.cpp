@@ -335,6 +335,19 @@ TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
     EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the page was not laid out again";
 }
 
+TEST_F(WkeView, APageOfFewBytesButManyNodesIsReadOnTheWorker)
+{
+    // 120 KB of Chinese text: some 40,000 pieces for litehtml, far more than its bytes suggest.
+    PostedSentinel sentinel([this] { m_events.push_back(L"sentinel"); });
+    const std::wstring page = ChineseParagraphs(L"dense", 120 * 1024);
+    sentinel.Post();
+    Api().wkeLoadHTMLW(m_view, page.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title dense")) << Narrow(Events());
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
+}
+
 TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)
 {
     // The worker takes its pages in turn: once the last is shown, the earlier ones have come back.

@@ -61,6 +61,8 @@ TEST(WkePageBounds, TheNodesCountedAreTheNodesLitehtmlMakes)
         { "Chinese within words", "<html><body><div>" + Repeat("abc" + kChinese + "def ", 20) + "</div></body></html>" },
         { "entities and comments", "<html><body><p>" + Repeat("a&amp;b <!-- note --> c&nbsp;d ", 30)
             + "</p></body></html>" },
+        { "Chinese written as character references", "<html><body><p>" + Repeat("&#x8B49;&#35657;ab&#x20;", 40)
+            + "</p></body></html>" },
         { "style, title and script", "<html><head><title>" + kChinese + "</title><style>p { color: red }</style>"
             "<script>var a = 1; var b = 2;</script></head><body><p>x</p></body></html>" },
         { "void elements and tables", "<html><body>" + Repeat("<br><img src=\"a.png\"><table><tr><td>1 2</td>"
@@ -88,6 +90,9 @@ TEST(WkePageBounds, APageOfTooManyNodesIsCutAndEndsWithANotice)
     } cases[] = {
         // One piece per character: about three bytes of UTF-8 each.
         { "Chinese text in one paragraph", head + "<p>" + Repeat(u8"證", kOver) + "</p></body></html>", u8"證" },
+        // Eight bytes a character: a page within its size would take gigabytes.
+        { "Chinese written as character references", head + "<p>" + Repeat("&#x8B49;", kOver) + "</p></body></html>",
+          "&#x8B49;" },
         { "Chinese paragraphs", head + Repeat("<p>" + kChinese + "</p>\n", kOver / 20) + "</body></html>", "" },
         { "words and spaces", head + "<p>" + Repeat("ab ", kOver / 2) + "</p></body></html>", "" },
         { "empty elements", head + Repeat("<b></b>", kOver) + "</body></html>", "<b></b>" },

@@ -72,6 +72,41 @@ size_t TagEnd(const std::string& html, size_t begin, size_t length)
     return length;
 }
 
+// A character reference at html[at] ('&'): the character it stands for as far as splitting
+// text goes, and where it ends. The parser turns "&#x8B49;" into a Chinese character, which
+// litehtml splits off on its own, so references count as what they stand for. Named ones are
+// letters to the splitter, but for the no-break space.
+bool ReadReference(const std::string& html, size_t at, size_t end, unsigned& c, size_t& after)
+{
+    const size_t kLongest = 34;
+    const size_t semicolon = html.find(';', at + 1);
+    if (semicolon == std::string::npos || semicolon >= end || semicolon - at > kLongest || semicolon == at + 1)
+        return false;
+    if (html[at + 1] == '#') {
+        const bool hex = at + 2 < semicolon && (html[at + 2] == 'x' || html[at + 2] == 'X');
+        size_t digit = at + (hex ? 3 : 2);
+        if (digit >= semicolon)
+            return false;
+        unsigned long value = 0;
+        for (; digit < semicolon; ++digit) {
+            const unsigned char d = static_cast<unsigned char>(html[digit]);
+            if (!(hex ? std::isxdigit(d) : std::isdigit(d)))
+                return false;
+            value = value * (hex ? 16 : 10) + (std::isdigit(d) ? d - '0' : (std::tolower(d) - 'a' + 10));
+            if (value > 0x10FFFF)
+                value = 0x10FFFF + 1;
+        }
+        c = static_cast<unsigned>(value);
+    } else {
+        for (size_t i = at + 1; i < semicolon; ++i)
+            if (!std::isalnum(static_cast<unsigned char>(html[i])))
+                return false;
+        c = html.compare(at, semicolon + 1 - at, "&nbsp;") == 0 ? 0xA0u : 'x';
+    }
+    after = semicolon + 1;
+    return true;
+}
+
 } // namespace
 
 CPageBounds::CPageBounds(const std::string& html)
@@ -128,14 +163,17 @@ size_t CPageBounds::CountText(size_t begin, size_t end)
     while (at < end) {
         const unsigned char lead = static_cast<unsigned char>(html[at]);
         unsigned c = lead;
+        size_t after = at + 1;
         if (lead >= 0xE0 && lead < 0xF0 && at + 2 < end)
             c = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(html[at + 1]) & 0x3Fu) << 6)
                 | (static_cast<unsigned char>(html[at + 2]) & 0x3Fu);
+        else if (lead == '&' && !ReadReference(html, at, end, c, after))
+            c = lead;
         const bool alone = IsPieceSpace(c) || BreaksAfter(c);
         if ((alone || !inWord) && !TakeNode())
             return at;
         inWord = !alone;
-        ++at;
+        at = after;
         while (at < end && (static_cast<unsigned char>(html[at]) & 0xC0) == 0x80)
             ++at;
     }

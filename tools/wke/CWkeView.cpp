@@ -3,6 +3,7 @@
 #include "CPageBuild.h"
 #include "CPageBuilder.h"
 #include "CPageAddress.h"
+#include "CPageBounds.h"
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
 
@@ -14,9 +15,17 @@ namespace {
 
 const int kLineStep = 20;        // pixels a line of scrolling moves
 const int kWheelLines = 3;       // lines a wheel notch moves
-// A page larger than this is read and laid out on the library's worker: the window keeps
-// answering meanwhile. A smaller one is shown at once, within the call that loads it.
+// A page larger than this, or one litehtml would make more nodes of, is read and laid out on
+// the library's worker: the window keeps answering meanwhile. A smaller one is shown at once,
+// within the call that loads it. litehtml takes some 10 us a node here, so a page of Chinese
+// text well within the bytes would otherwise hold the window for most of a second.
 const size_t kInlinePageBytes = 256 * 1024;
+const int kInlinePageNodes = 8000;
+
+bool IsLargePage(const std::string& html)
+{
+    return html.size() > kInlinePageBytes || CPageBounds(html).Nodes() > kInlinePageNodes;
+}
 const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
 
 } // namespace
@@ -179,7 +188,7 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_imageFetches.clear();
     m_bPageFailed = failed;
     m_pageReason = reason;
-    m_bLargePage = html.size() > kInlinePageBytes;
+    m_bLargePage = IsLargePage(html);
     std::unique_ptr<CPageBuild> build(new CPageBuild(Id(), m_nGeneration, std::move(html),
         std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
     if (m_bLargePage) {
