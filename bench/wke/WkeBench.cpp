@@ -10,7 +10,8 @@
 //   meanwhile), each given up after 120 s or once the process has grown by 3 GB, more than the
 //   shipped 32-bit client could hold.
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
-//   the same step on a 10 KB page of the same paragraphs.
+//   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
+//   to another on both.
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
 // on the screen pays on top.
 #include "BenchHarness.h"
@@ -355,6 +356,17 @@ void ReportLargePage(const std::wstring& folder)
     if (largeStepper.Missed() || smallStepper.Missed())
         std::printf("warning: a view did not draw its picture within %lu ms of a wheel step\n",
             static_cast<unsigned long>(kRepaintWaitMs));
+    // The mouse moved from one paragraph to another: the box under it is looked for, and the
+    // hover moves (litehtml then looks over its elements' styles).
+    bool bLargeUp = false, bSmallUp = false;
+    const auto move = [](wkeWebView view, bool& bUp) {
+        bUp = !bUp;
+        wkeFireMouseEvent(view, WM_MOUSEMOVE, kWidth / 2, bUp ? 10 : kHeight - 10, 0);
+    };
+    const BenchPair hover = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
+        [&] { move(smallView, bSmallUp); }, [&] { move(largeView, bLargeUp); });
+    std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f\n",
+        hover.dBase * 1e3, hover.dSubject * 1e3, hover.dSubject / hover.dBase);
     wkeDestroyWebView(smallView);
     wkeDestroyWebView(largeView);
 }
