@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/CDuiHandler.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/CheckConnect.h"
 #include "service/QRN.h"
 #include <gtest/gtest.h>
@@ -20,8 +21,10 @@ protected:
     void SetUp() override
     {
         DialogTestKit::StartFramework();
-        // The pump's own message-only window is made now, so that it is counted in the start.
+        // The pump's own message-only window is made now, so that it is counted in the start;
+        // so is COM's, which the module's first dialog would otherwise start on this thread.
         DialogTestKit::PumpQueued();
+        DuiSystem::EnsureComInitialised();
         m_nWindowsAtStart = MessageOnlyWindows();
     }
     void TearDown() override { DialogTestKit::StopFramework(); }
