@@ -20,7 +20,7 @@ public:
         for (SIZE_T chunk = SIZE_T(256) << 20; chunk >= (SIZE_T(1) << 20); chunk /= 2)
             while (void* block = ::VirtualAlloc(nullptr, chunk, MEM_RESERVE, PAGE_NOACCESS))
                 m_blocks.push_back({ block, chunk });
-        // The smallest blocks go back first: what is left is in pieces, as in a long-running process.
+        // The smallest blocks go back first: what is left is scattered, as in a long-running process.
         SIZE_T given = 0;
         while (given < left && !m_blocks.empty()) {
             given += m_blocks.back().second;

@@ -1,5 +1,5 @@
 // The bounds a page's HTML is held to before litehtml reads it: the nodes litehtml will make
-// (elements, and the pieces its container splits text into) are counted as litehtml counts
+// (elements, and the fragments its container splits text into) are counted as litehtml counts
 // them, and a page that would make more is cut short, ending with a line that says so.
 #include "CPageBounds.h"
 #include "WkeContainerKit.h"
@@ -88,7 +88,7 @@ TEST(WkePageBounds, APageOfTooManyNodesIsCutAndEndsWithANotice)
         std::string page;
         std::string keptTail;  // what the page kept ends with, before the notice
     } cases[] = {
-        // One piece per character: about three bytes of UTF-8 each.
+        // One fragment per character: about three bytes of UTF-8 each.
         { "Chinese text in one paragraph", head + "<p>" + Repeat(u8"證", kOver) + "</p></body></html>", u8"證" },
         // Eight bytes a character: a page within its size would take gigabytes.
         { "Chinese written as character references", head + "<p>" + Repeat("&#x8B49;", kOver) + "</p></body></html>",

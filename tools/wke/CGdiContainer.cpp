@@ -1,7 +1,7 @@
 #include "CGdiContainer.h"
 
 #include "CPageRoot.h"
-#include "TextPieces.h"
+#include "TextFragments.h"
 #include "WkeText.h"
 
 #include <algorithm>
@@ -365,7 +365,7 @@ void CGdiContainer::split_text(const char* text, const std::function<void(const 
         word.clear();
     };
     for (wchar_t c : wide) {
-        if (IsPieceSpace(c)) {
+        if (IsFragmentSpace(c)) {
             flush();
             on_space(ToUtf8(std::wstring(1, c)).c_str());
         } else if (BreaksAfter(c)) {

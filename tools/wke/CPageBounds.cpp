@@ -1,6 +1,6 @@
 #include "CPageBounds.h"
 
-#include "TextPieces.h"
+#include "TextFragments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -169,7 +169,7 @@ size_t CPageBounds::CountText(size_t begin, size_t end)
                 | (static_cast<unsigned char>(html[at + 2]) & 0x3Fu);
         else if (lead == '&' && !ReadReference(html, at, end, c, after))
             c = lead;
-        const bool alone = IsPieceSpace(c) || BreaksAfter(c);
+        const bool alone = IsFragmentSpace(c) || BreaksAfter(c);
         if ((alone || !inWord) && !TakeNode())
             return at;
         inWord = !alone;

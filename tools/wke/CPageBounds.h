@@ -1,7 +1,7 @@
 // Keeps the work a page's HTML can cause bounded before litehtml reads it: the text is cut at a
 // size, elements nested deeper than browsers keep are dropped (litehtml builds and lays out its
 // tree by recursion), reading stops once litehtml would make a number of nodes (elements and the
-// pieces it splits text into: one per Chinese character, so a few megabytes of Chinese text
+// fragments it splits text into: one per Chinese character, so a few megabytes of Chinese text
 // would take gigabytes), and table cells' colspan and rowspan are clamped as browsers clamp
 // them. A page cut short ends with a line that says so. A page within every bound passes
 // unchanged.
@@ -35,7 +35,7 @@ public:
 
 private:
     void Scan(size_t length);
-    // Counts the pieces of the text in [begin, end): where the nodes ran out, or npos.
+    // Counts the fragments of the text in [begin, end): where the nodes ran out, or npos.
     size_t CountText(size_t begin, size_t end);
     bool TakeNode();
     // The page ends before at, with the notice.

@@ -1,10 +1,10 @@
-// How the container splits a page's text into the pieces litehtml makes an element of, each
+// How the container splits a page's text into the fragments litehtml makes an element of, each
 // (about a kilobyte and a half with its style and box) laid out on its own: every space
 // character is one, every character after which a line may break is one, and every run of other
-// characters is one. The page's bounds count the pieces by the same rule.
+// characters is one. The page's bounds count the fragments by the same rule.
 #pragma once
 
-inline bool IsPieceSpace(unsigned c)
+inline bool IsFragmentSpace(unsigned c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
