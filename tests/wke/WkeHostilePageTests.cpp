@@ -307,6 +307,18 @@ bool HasDarkPixel(const std::vector<uint32_t>& pixels)
 
 } // namespace
 
+// Loads a page of that title with a message posted just before: the message is handled before
+// the page is shown, as when the page is read on the worker.
+void WkeTest::WkeView::LoadBehindSentinel(PostedSentinel& sentinel, const std::wstring& page, const std::wstring& title)
+{
+    sentinel.Post();
+    Api().wkeLoadHTMLW(m_view, page.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title " + title)) << Narrow(Events());
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
+}
+
 TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
 {
     const DWORD kAnswerMs = 5000;  // generous: the load hands its work on and returns at once
@@ -314,13 +326,8 @@ TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
     const std::wstring page = ChineseParagraphs(L"big", 600 * 1024);
 
     // Posted before the load: handled before the page is shown, and soon.
-    sentinel.Post();
-    Api().wkeLoadHTMLW(m_view, page.c_str());
-    ASSERT_TRUE(WaitFinished(1));
-    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title big")) << Narrow(Events());
+    ASSERT_NO_FATAL_FAILURE(LoadBehindSentinel(sentinel, page, L"big"));
     EXPECT_LE(sentinel.Waited(), kAnswerMs);
-    EXPECT_EQ(m_events.back(), L"finish 0");
-    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
 
     // A resize lays the page out again the same way; the old picture stays meanwhile.
     const size_t from = m_events.size();
@@ -337,15 +344,9 @@ TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
 
 TEST_F(WkeView, APageOfFewBytesButManyNodesIsReadOnTheWorker)
 {
-    // 120 KB of Chinese text: some 40,000 pieces for litehtml, far more than its bytes suggest.
+    // 120 KB of Chinese text: some 40,000 fragments for litehtml, far more than its bytes suggest.
     PostedSentinel sentinel([this] { m_events.push_back(L"sentinel"); });
-    const std::wstring page = ChineseParagraphs(L"dense", 120 * 1024);
-    sentinel.Post();
-    Api().wkeLoadHTMLW(m_view, page.c_str());
-    ASSERT_TRUE(WaitFinished(1));
-    EXPECT_LT(IndexOf(m_events, L"sentinel"), IndexOf(m_events, L"title dense")) << Narrow(Events());
-    EXPECT_EQ(m_events.back(), L"finish 0");
-    EXPECT_TRUE(HasDarkPixel(Picture())) << "the page's text was not drawn";
+    LoadBehindSentinel(sentinel, ChineseParagraphs(L"dense", 120 * 1024), L"dense");
 }
 
 TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)

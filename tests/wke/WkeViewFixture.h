@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class PostedSentinel;
+
 namespace WkeTest {
 
 // How long a test waits for what it needs before it gives up: a large page read on the worker
@@ -127,6 +129,9 @@ protected:
         if (event.compare(0, 6, L"finish") == 0)
             ++m_nFinished;
     }
+
+    // Loads the page (of that title) behind a message posted just before it.
+    void LoadBehindSentinel(PostedSentinel& sentinel, const std::wstring& page, const std::wstring& title);
 
     // Pumps until the count of finished loads has grown to n.
     bool WaitFinished(int n)
