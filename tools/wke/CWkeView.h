@@ -1,6 +1,6 @@
 // One web view: its page and the events it raises, answering the library's C interface. Where it
 // goes (addresses, redirects, history), the page's form fields with their caret and its picture
-// with the scrolling are kept by the parts it owns. Lives on the user-interface thread; its
+// with the scrolling are kept by the three objects it owns. Lives on the user-interface thread; its
 // fetches (OnFetched) and the large pages read and laid out on the library's worker (OnBuilt)
 // come back through the library's message window.
 #pragma once
