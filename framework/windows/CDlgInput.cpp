@@ -48,6 +48,11 @@ BOOL CDlgInput::OnLButtonDown(UINT nFlags, CPoint point, BOOL bWindowDrag)
     m_bIsLButtonDblClk = FALSE;
     BOOL bDragWindow = TRUE;
     const BOOL bWasCaptured = m_bIsSetCapture;
+    if (!m_bIsLButtonDown && !m_bIsRButtonDown) {
+        m_router.FindHoverForPress(nFlags, point);
+        if (!*alive)
+            return FALSE;
+    }
     // The flag is up before the control hears of the press: a move it causes is its own.
     const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
     if (bHoverTakes)
@@ -117,6 +122,11 @@ BOOL CDlgInput::OnRButtonDown(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
     m_bIsRButtonDblClk = FALSE;
+    if (!m_bIsLButtonDown && !m_bIsRButtonDown) {
+        m_router.FindHoverForPress(nFlags, point);
+        if (!*alive)
+            return FALSE;
+    }
     const BOOL bHoverTakes = TakesPress(m_router.GetHover(), nFlags, point);
     if (bHoverTakes)
         m_bIsRButtonDown = TRUE;

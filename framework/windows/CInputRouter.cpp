@@ -78,6 +78,14 @@ void CInputRouter::LeaveHover()
         pHover->OnMouseMove(0, CPoint(-1, -1));
 }
 
+void CInputRouter::FindHoverForPress(UINT nFlags, CPoint point)
+{
+    if (m_pHover && m_bTracking && m_pHover->PtInRect(point))
+        return;
+    // As the move that brought the mouse there: no button held yet.
+    m_host.RouteMouseMove(nFlags & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), point);
+}
+
 BOOL CInputRouter::PressHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL* pbTaken)
 {
     const std::shared_ptr<bool> alive = m_spAlive;

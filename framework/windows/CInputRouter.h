@@ -45,6 +45,11 @@ public:
     void MoveLayers(UINT nFlags, CPoint point);
     // The hover control is told the mouse has gone (a move to (-1, -1)) and is forgotten.
     void LeaveHover();
+    // Before a press: a hover control that is gone, or was looked up at another point, is
+    // looked up again where the press is. Between the move to a point and the press there
+    // the hover can be lost (a window deactivated, controls rearranged and the hover looked
+    // up at the cursor); the press then still reaches the control under it.
+    void FindHoverForPress(UINT nFlags, CPoint point);
     // A press: the focus leaves a control that is not the hover control; a hover control that
     // takes the press becomes the focus control and gets it. TRUE when the hover control got
     // it; pbTaken (optional) receives the control's answer.

@@ -91,6 +91,9 @@ BOOL CPopupInput::RouteButtonDown(UINT nFlags, CPoint point, CInputRouter::Butto
     PopupButtonHook pfnHook)
 {
     const std::shared_ptr<bool> alive = m_spAlive;
+    m_router.FindHoverForPress(nFlags, point);
+    if (!*alive)
+        return FALSE;
     m_router.DropFocusIfNotHover();
     if (!*alive)
         return FALSE;

@@ -270,6 +270,25 @@ TEST_F(DialogInputTest, ReservedOkButtonAsksTheDialogToEndWithOk)
     EXPECT_TRUE(CodesOf(L"okbtn").empty()) << "a reserved button never reaches a handler";
 }
 
+// The hover found by the last move can be stale when the press comes (the window was
+// deactivated, or controls moved and the hover was looked up at the cursor): the press
+// still belongs to the control under it.
+TEST_F(DialogInputTest, APressReachesTheControlUnderItWhateverTheLastMoveFound)
+{
+    ASSERT_EQ(s_pDialog->GetHoverControl(), nullptr) << "the mouse rests on the background";
+    ::SendMessageW(s_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(230, 175));
+    ::SendMessageW(s_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(230, 175));
+    EXPECT_TRUE(PumpUntil([] { return !g_endCodes.empty(); }, 1000)) << "the press without a move before it was lost";
+    EXPECT_EQ(g_endCodes, (std::vector<WPARAM> { 1 }));
+
+    g_endCodes.clear();
+    MoveTo(s_hWnd, CPoint(350, 20));
+    ::SendMessageW(s_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(230, 175));
+    ::SendMessageW(s_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(230, 175));
+    EXPECT_TRUE(PumpUntil([] { return !g_endCodes.empty(); }, 1000)) << "the press went to the control of the last move";
+    EXPECT_EQ(g_endCodes, (std::vector<WPARAM> { 1 }));
+}
+
 TEST_F(DialogInputTest, ControlUpdateRepaintsOnlyItsRectangleAndWhatCoversIt)
 {
     PumpQueued();

@@ -314,6 +314,28 @@ TEST_F(PopupWindowTest, KeysGoToTheHoverControlFirstWithTheModifierState)
     EXPECT_EQ(pPopup->m_hookKeys[0].nThird, 0x1Fu);
 }
 
+// A deactivation that comes between the move and the press (the activation events reach
+// the popup late) forgets the hover control; the press still finds the control under it.
+TEST_F(PopupWindowTest, APressAfterTheHoverWasForgottenReachesTheControlUnderIt)
+{
+    TestPopup* pPopup = Open(L"pop_press.xml",
+        "<popup width=\"200\" height=\"60\" autoclose=\"0\">"
+        " <probe name=\"left\" pos=\"0,0,100,60\"/>"
+        " <probe name=\"right\" pos=\"100,0,200,60\"/>"
+        "</popup>",
+        CRect(600, 400, 800, 460));
+    ProbeControl* pLeft = ProbeOf(pPopup, L"left");
+    ASSERT_NE(pLeft, nullptr);
+    HWND hWnd = pPopup->GetSafeHwnd();
+    DialogTestKit::MoveTo(hWnd, CPoint(50, 30));
+    ASSERT_EQ(pPopup->GetHoverControl(), pLeft);
+    ::SendMessageW(hWnd, WM_NCACTIVATE, FALSE, 0);
+    ASSERT_EQ(pPopup->GetHoverControl(), nullptr) << "the deactivation forgets the hover control";
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
+    EXPECT_EQ(pPopup->GetHoverControl(), pLeft) << "the press was lost";
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
+}
+
 TEST_F(PopupWindowTest, RadioButtonsInAPopupCheckExclusivelyWithinTheirGroup)
 {
     TestPopup* pPopup = Keep(LoadPopup(L"pop_radio.xml",
