@@ -134,11 +134,20 @@ void TypeIntoField(HWND hDialog, POINT ptField, const std::wstring& strText)
 
 // The window stands on the screen with everything inside it painted, the module views it
 // must hold at least, and its picture settled.
-bool WaitUntilShown(HWND hWnd, int nViews)
+// On failure it says which wait ran out.
+::testing::AssertionResult WaitUntilShown(HWND hWnd, int nViews)
 {
-    return WaitFor([&] {
+    const bool bShown = WaitFor([&] {
         return ProgramTestKit::CountVisibleChildren(hWnd) >= nViews && ProgramTestKit::IsPaintedWithChildren(hWnd);
-    }) && ProgramTestKit::WaitForSettledPicture(hWnd, 20000);
+    });
+    if (!bShown) {
+        return ::testing::AssertionFailure() << "after 20 seconds " << ProgramTestKit::CountVisibleChildren(hWnd)
+                                             << " module view(s) of " << nViews << " stand, the window and its views "
+                                             << (ProgramTestKit::IsPaintedWithChildren(hWnd) ? "painted" : "not all painted");
+    }
+    if (!ProgramTestKit::WaitForSettledPicture(hWnd, 20000))
+        return ::testing::AssertionFailure() << "the views stand painted, but the picture did not settle within 20 seconds";
+    return ::testing::AssertionSuccess();
 }
 
 void WriteViewMode(const std::wstring& strStage, int nMode)
@@ -184,7 +193,7 @@ HWND WaitForDialog(ProgramTestKit::ProgramProcess& program, DWORD dwTimeout, con
                 + (ProgramTestKit::IsPainted(hWnd) ? ", painted]" : ", not painted]");
             TestImages::SaveScreenArea(hWnd, L"e2e_waiting_for_dialog.png", 0);
         }
-        ADD_FAILURE() << "no " << pszWhat << " within " << dwTimeout / 1000 << " seconds; the program shows"
+        ADD_FAILURE() << "waited " << dwTimeout / 1000 << " seconds for " << pszWhat << "; the program shows"
                       << (strSeen.empty() ? std::string(" no dialog") : strSeen);
     }
     return hFound;
@@ -205,11 +214,34 @@ HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, boo
         return bLooksRight;
     });
     // The module views come after the window, with its first layout.
-    if (hMain && !WaitUntilShown(hMain, nViews)) {
-        ADD_FAILURE() << "the main window did not show " << nViews << " module view(s), painted";
-        return nullptr;
+    if (hMain) {
+        const ::testing::AssertionResult shown = WaitUntilShown(hMain, nViews);
+        if (!shown) {
+            ADD_FAILURE() << "the main window did not show " << nViews << " module view(s), painted: " << shown.message();
+            return nullptr;
+        }
     }
     return hMain;
+}
+
+// The login dialog ends once the service has answered. A click that Wine dropped while
+// the dialog was settling leaves it standing idle; the user would click again, and so does
+// the test. A dialog busy with the service answers no message and is left to finish.
+void ClickLoginButton(ProgramTestKit::ProgramProcess& program, HWND hLogin)
+{
+    for (int nClick = 0; nClick < 3; ++nClick) {
+        ::SetForegroundWindow(hLogin);
+        TestInput::ClickAt(hLogin, kLoginButton);
+        const bool bGone = WaitFor([&] {
+            DWORD dwExitCode = 0;
+            return !::IsWindowVisible(hLogin) || ProgramTestKit::FindVisibleWindow(program.GetId(), true)
+                || VisibleDialogs(program.GetId()).size() != 1 || program.WaitEnd(0, dwExitCode);
+        }, 15000);
+        DWORD_PTR nResult = 0;
+        if (bGone || !::SendMessageTimeoutW(hLogin, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &nResult)
+            || !::IsWindowVisible(hLogin))
+            return;
+    }
 }
 
 // Signs in with real typing and waits past the billboard for the main window of the mode.
@@ -231,7 +263,7 @@ HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised
     TypeIntoField(hLogin, kPasswordEdit, kPassword);
     if (::testing::Test::HasFatalFailure())
         return nullptr;
-    TestInput::ClickAt(hLogin, kLoginButton);
+    ClickLoginButton(program, hLogin);
     return WaitForMainWindow(program, hLogin, bMaximised, nViews);
 }
 

@@ -41,7 +41,8 @@ void CALLBACK ClickWhenTheBoxIsUp(HWND, UINT, UINT_PTR, DWORD)
         return;
     }
     CControlBase* pButton = pBox->GetControl(g_click.strButton);
-    if (g_click.bClicked || !pButton)
+    // Clicked once the box stands on the screen, as a user sees it.
+    if (g_click.bClicked || !pButton || !::IsWindowVisible(pBox->GetSafeHwnd()))
         return;
     for (UINT n = 0; n < 10; ++n) {
         CString strGroup;
