@@ -42,20 +42,28 @@ int main()
 
     double dPugi = 1e9, dOpen = 1e9, dRead = 1e9;
     bool bComplete = true;
-    for (int nRound = 0; nRound < kRounds; ++nRound) {
-        double dStart = BenchSeconds();
+    // The parse costs several times more when its memory is freshly committed than when the
+    // heap hands back pages it kept: it is timed both where the construction starts (after
+    // the last round's tables were freed) and right before the index is read again, so that
+    // each side is set against a parse made in the same state of the heap.
+    const auto ParseWithPugixml = [&]() {
+        const double dStart = BenchSeconds();
         {
             pugi::xml_document doc;
             doc.load_file(strIndexPath.c_str(), pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol);
             bComplete = bComplete && doc.child(L"root").first_child();
         }
         dPugi = std::min(dPugi, BenchSeconds() - dStart);
+    };
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        ParseWithPugixml();
 
-        dStart = BenchSeconds();
+        double dStart = BenchSeconds();
         DuiSystem* pSystem = new DuiSystem(nullptr, nullptr, 1028, L"bench_resource_index\\xml\\resource.xml", 1, 102, CString());
         dOpen = std::min(dOpen, BenchSeconds() - dStart);
         bComplete = bComplete && pSystem->GetConfig(L"cfg_1998") == L"1998" && pSystem->GetFont(L"font_1999");
 
+        ParseWithPugixml();
         dStart = BenchSeconds();
         pSystem->LoadResourceXml(CString(), L"bench_resource_index\\xml\\resource.xml");
         dRead = std::min(dRead, BenchSeconds() - dStart);
