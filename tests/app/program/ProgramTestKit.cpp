@@ -41,9 +41,15 @@ bool PointAtStandIn(const std::wstring& strStage)
         return false;
     const std::string strQrn = "[SYS]\r\nQRN=https://127.0.0.1:" + std::to_string(nPort) + "\r\n";
     TestFiles::WriteFile(strStage + L"\\SYS\\SET\\QRN.ini", strQrn);
+    // A bundle the folder kept from an earlier run may name another CA than the one the
+    // stand-in signs with now: it is replaced then, and kept when it trusts that CA.
     const std::wstring strBundle = strStage + L"\\curl-ca-bundle.crt";
-    if (!TestFiles::Exists(strBundle))
-        ::CopyFileW((TestFiles::ProgramFolder() + L"curl-ca-bundle.crt").c_str(), strBundle.c_str(), TRUE);
+    const std::wstring strTestsBundle = TestFiles::ProgramFolder() + L"curl-ca-bundle.crt";
+    const std::string strCa = TestFiles::ReadFile(strTestsBundle);
+    if (strCa.empty())
+        return false;
+    if (TestFiles::ReadFile(strBundle).find(strCa) == std::string::npos)
+        return ::CopyFileW(strTestsBundle.c_str(), strBundle.c_str(), FALSE) != FALSE;
     return true;
 }
 

@@ -11,7 +11,8 @@ std::wstring FixtureStageFolder();
 // The fixture module DLLs beside the test programs.
 std::wstring FixtureModule(const wchar_t* pszName);
 // Points a program folder at the running stand-in service: its SYS\SET\QRN.ini names the
-// stand-in, and a folder without a CA bundle gets the tests' one (the stand-in's CA).
+// stand-in, and a folder whose CA bundle does not trust the stand-in's CA gets the tests'
+// one.
 // False when the stand-in is not running.
 bool PointAtStandIn(const std::wstring& strStage);
 
