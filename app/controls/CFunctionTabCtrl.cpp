@@ -135,7 +135,7 @@ void CFunctionTabCtrl::LoadTabElement(DuiXmlRef tab, int& nPosition, BOOL& bAllV
     }
     CControlBase* pPage = NewEmptyPage(strName, CString(tab.attribute(L"scroll").value()) == L"1");
     if (pPage)
-        m_vecControl.push_back(pPage);
+        GetControls().push_back(pPage);
     InsertTabItem(tab, pPage);
 
     FunctionTabRecord record;
@@ -192,7 +192,7 @@ void CFunctionTabCtrl::LoadTabPage(CControlBase* pPage, DuiXmlRef tab, CString s
 {
     if (!pPage)
         return;
-    auto itPage = std::find(m_vecControl.begin(), m_vecControl.end(), pPage);
+    auto itPage = std::find(GetControls().begin(), GetControls().end(), pPage);
     TabItemInfo* pItem = nullptr;
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl == pPage)
@@ -200,7 +200,7 @@ void CFunctionTabCtrl::LoadTabPage(CControlBase* pPage, DuiXmlRef tab, CString s
     }
     // While the page loads, a hidden stand-in holds its places in the children and the tab.
     CControlBase* pPlaceholder = NewEmptyPage(CString(), FALSE);
-    if (pPlaceholder && itPage != m_vecControl.end())
+    if (pPlaceholder && itPage != GetControls().end())
         *itPage = pPlaceholder;
     if (pPlaceholder && pItem)
         pItem->pControl = pPlaceholder;
@@ -209,8 +209,8 @@ void CFunctionTabCtrl::LoadTabPage(CControlBase* pPage, DuiXmlRef tab, CString s
     if (!strDivXml.IsEmpty() && pPage->IsClass(L"div"))
         static_cast<CDuiPanel*>(pPage)->LoadXmlFile(strDivXml);
 
-    itPage = std::find(m_vecControl.begin(), m_vecControl.end(), pPlaceholder);
-    if (pPlaceholder && itPage != m_vecControl.end())
+    itPage = std::find(GetControls().begin(), GetControls().end(), pPlaceholder);
+    if (pPlaceholder && itPage != GetControls().end())
         *itPage = pPage;
     if (pPlaceholder && pItem)
         pItem->pControl = pPage;
@@ -300,11 +300,11 @@ void CFunctionTabCtrl::ReplacePage(int nItem, CControlBase* pNewPage)
         return;
     }
     CControlBase* pOldPage = pItem->pControl;
-    auto itOld = std::find(m_vecControl.begin(), m_vecControl.end(), pOldPage);
-    if (pOldPage && itOld != m_vecControl.end())
-        m_vecControl.insert(itOld + 1, pNewPage);
+    auto itOld = std::find(GetControls().begin(), GetControls().end(), pOldPage);
+    if (pOldPage && itOld != GetControls().end())
+        GetControls().insert(itOld + 1, pNewPage);
     else
-        m_vecControl.push_back(pNewPage);
+        GetControls().push_back(pNewPage);
     pItem->pControl = pNewPage;
     if (pOldPage) {
         pOldPage->RemoveDuiHandlers();

@@ -150,7 +150,7 @@ const ComboItemInfo* CDuiComboBox::GetItemInfo(int nItem) const
 
 CPopupList* CDuiComboBox::GetPopupList()
 {
-    return static_cast<CPopupList*>(m_popup.Get());
+    return static_cast<CPopupList*>(GetDlgPopup());
 }
 
 // operations
@@ -245,7 +245,7 @@ void CDuiComboBox::OpenList()
     // and it never reports to this control once the control has gone.
     if (CDlgBase* pDialog = GetParentDialog()) {
         pDialog->OpenDlgPopup(pList, GetListRect(), DuiKit::kMsgComboList, FALSE);
-        m_popup.Keep(pDialog->GetDlgPopup() == pList ? pList : nullptr);
+        RareState().popup.Keep(pDialog->GetDlgPopup() == pList ? pList : nullptr);
     } else {
         OpenDlgPopup(pList, GetListRect(), DuiKit::kMsgComboList, FALSE);
     }
@@ -304,5 +304,5 @@ void CDuiComboBox::TakeChoice(int nItem)
 
 void CDuiComboBox::CloseList()
 {
-    m_popup.Close();
+    CloseDlgPopup();
 }

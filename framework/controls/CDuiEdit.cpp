@@ -156,7 +156,7 @@ void CDuiEdit::DrawText(Gdiplus::Graphics& graphics)
     CString strText;
     Gdiplus::Color clrText = m_clrText;
     if (m_strTitle.IsEmpty()) {
-        strText = m_strTooltip;
+        strText = GetTooltip();
         clrText = m_clrTooltip;
     } else {
         // A password field shows one mark per character, never the text itself.

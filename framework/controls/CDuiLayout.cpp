@@ -95,7 +95,7 @@ BOOL CDuiLayout::Load(DuiXmlRef pXmlElem)
         info.nMaxPos = _wtoi(div.attribute(L"max-pos").value());
         info.pControl = DuiSystem::CreateControlByName(L"div", m_hWnd, this);
         if (info.pControl) {
-            m_vecControl.push_back(info.pControl);
+            GetControls().push_back(info.pControl);
             info.pControl->Load(div);
         }
         m_vecDivInfo.push_back(info);
@@ -224,13 +224,13 @@ void CDuiLayout::OnPositionChange()
 void CDuiLayout::SetControlVisible(BOOL bIsVisible)
 {
     CControlBaseFont::SetControlVisible(bIsVisible);
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->SetControlWndVisible(pControl->IsControlVisible());
 }
 
 void CDuiLayout::SetControlWndVisible(BOOL /*bIsVisible*/)
 {
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->SetControlWndVisible(pControl->IsControlVisible());
 }
 
@@ -303,11 +303,11 @@ BOOL CDuiLayout::OnControlMouseMove(UINT /*nFlags*/, CPoint point)
     if (nSplit != -1 && m_vecDivInfo[nSplit].rcSplit.PtInRect(point)) {
         m_bHoverSplit = TRUE;
         m_enButtonState = m_vecDivInfo[nSplit].rcThumb.PtInRect(point) ? 1 : 0;
-        m_hCursor = SizingCursor();
+        SetControlCursor(SizingCursor());
     } else {
         m_bHoverSplit = FALSE;
         m_enButtonState = 0;
-        m_hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        SetControlCursor(::LoadCursorW(nullptr, IDC_ARROW));
     }
     if (nOldState != m_enButtonState || bOldHover != m_bHoverSplit)
         UpdateControl(FALSE);
@@ -323,8 +323,9 @@ BOOL CDuiLayout::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
         return FALSE;
     m_nHoverSplit = nDiv;
     m_enButtonState = 2;
-    m_hCursor = SizingCursor();
-    ::SetCursor(m_hCursor);
+    const HCURSOR hCursor = SizingCursor();
+    SetControlCursor(hCursor);
+    ::SetCursor(hCursor);
     SetDivPos(nDiv, SizeAt(nDiv, point));
     return TRUE;
 }

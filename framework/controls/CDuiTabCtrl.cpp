@@ -230,7 +230,7 @@ void CDuiTabCtrl::LoadTabElement(DuiXmlRef tab)
 
     CDuiPanel* pPanel = static_cast<CDuiPanel*>(DuiSystem::CreateControlByName(L"div", m_hWnd, this));
     if (pPanel) {
-        m_vecControl.push_back(pPanel);
+        GetControls().push_back(pPanel);
         pPanel->SetName(strName);
         pPanel->SetAttribute(L"scroll", bScroll ? L"1" : L"0", TRUE);
         pPanel->Load(tab);
@@ -647,7 +647,7 @@ void CDuiTabCtrl::SetControlVisible(BOOL bIsVisible)
 
 void CDuiTabCtrl::SetControlWndVisible(BOOL /*bIsVisible*/)
 {
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->SetControlWndVisible(pControl->IsControlVisible());
 }
 

@@ -38,7 +38,7 @@ CDuiText::CDuiText(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pPar
 {
     SetImageCount(1);
     m_pScroll = new CDuiScrollVertical(hWnd, this, DuiKit::kIdScrollVertical, CRect(-8, 0, 0, 0), TRUE);
-    m_vecControl.push_back(m_pScroll);
+    GetControls().push_back(m_pScroll);
 }
 
 CDuiText::~CDuiText() = default;
@@ -280,8 +280,9 @@ void CDuiText::DrawControl(CDC& dc, CRect /*rcUpdate*/)
 BOOL CDuiText::CanScrollFace(int nWidth, int nHeight, int nOffset) const
 {
     const int nDelta = nOffset - m_nDrawnOffset;
+    const DuiControlRareState* pBack = PeekRareState();
     return m_bScrolled && m_nDrawnOffset >= 0 && nDelta != 0 && nDelta > -nHeight && nDelta < nHeight
-        && m_sizeMemDC == CSize(nWidth, nHeight) && m_sizeMemDC2 == CSize(nWidth, nHeight)
+        && m_sizeMemDC == CSize(nWidth, nHeight) && pBack && pBack->sizeMemDC2 == CSize(nWidth, nHeight)
         && m_bDrawnHover == IsHoverShown();
 }
 
@@ -293,7 +294,7 @@ void CDuiText::DrawFace(CDC& dc, int nWidth, int nHeight, int nOffset)
     PrepareBackground(dc, nWidth, nHeight);
     m_nDrawnOffset = nOffset;
     m_bDrawnHover = IsHoverShown();
-    m_memDC.BitBlt(0, 0, nWidth, nHeight, &m_memDC2, 0, 0, SRCCOPY);
+    m_memDC.BitBlt(0, 0, nWidth, nHeight, &RareState().memDC2, 0, 0, SRCCOPY);
     DrawContent(nOffset, 0, nHeight);
 }
 
@@ -313,11 +314,12 @@ void CDuiText::ScrollFace(int nWidth, int nHeight, int nOffset)
         m_memDC.BitBlt(0, -nDelta, nWidth, nHeight + nDelta, &m_memDC, 0, 0, SRCCOPY);
         nBandBottom = -nDelta;
     }
-    m_memDC.BitBlt(0, nBandTop, nWidth, nBandBottom - nBandTop, &m_memDC2, 0, nBandTop, SRCCOPY);
+    CDC& dcBack = RareState().memDC2;
+    m_memDC.BitBlt(0, nBandTop, nWidth, nBandBottom - nBandTop, &dcBack, 0, nBandTop, SRCCOPY);
     // The image stays where it is: its column is laid anew.
     const int nImageSpace = ImageSpace();
     if (nImageSpace > 0)
-        m_memDC.BitBlt(0, 0, nImageSpace, nHeight, &m_memDC2, 0, 0, SRCCOPY);
+        m_memDC.BitBlt(0, 0, nImageSpace, nHeight, &dcBack, 0, 0, SRCCOPY);
     m_nDrawnOffset = nOffset;
     m_bUpdate = TRUE;
     DrawContent(nOffset, nBandTop, nBandBottom);
@@ -343,17 +345,18 @@ void CDuiText::DrawContent(int nOffset, int nBandTop, int nBandBottom)
 // kept in the second picture, from which scrolling takes the rows it uncovers.
 void CDuiText::PrepareBackground(CDC& dc, int nWidth, int nHeight)
 {
-    if (!m_memDC2.GetSafeHdc() || m_sizeMemDC2 != CSize(nWidth, nHeight)) {
-        ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
-        m_sizeMemDC2 = CSize(0, 0);
-        if (!m_memDC2.CreateCompatibleDC(&dc) || !m_memBitmap2.CreateCompatibleBitmap(&dc, nWidth, nHeight))
+    DuiControlRareState& back = RareState();
+    if (!back.memDC2.GetSafeHdc() || back.sizeMemDC2 != CSize(nWidth, nHeight)) {
+        ReleaseMemDC(back.memDC2, back.memBitmap2, back.hOldMemBitmap2);
+        back.sizeMemDC2 = CSize(0, 0);
+        if (!back.memDC2.CreateCompatibleDC(&dc) || !back.memBitmap2.CreateCompatibleBitmap(&dc, nWidth, nHeight))
             return;
-        m_hOldMemBitmap2 = ::SelectObject(m_memDC2.GetSafeHdc(), m_memBitmap2.GetSafeHandle());
-        m_sizeMemDC2 = CSize(nWidth, nHeight);
+        back.hOldMemBitmap2 = ::SelectObject(back.memDC2.GetSafeHdc(), back.memBitmap2.GetSafeHandle());
+        back.sizeMemDC2 = CSize(nWidth, nHeight);
     }
-    m_memDC2.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    back.memDC2.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     if (m_bBack) {
-        Gdiplus::Graphics graphics(m_memDC2.GetSafeHdc());
+        Gdiplus::Graphics graphics(back.memDC2.GetSafeHdc());
         Gdiplus::SolidBrush brush(m_clrBack);
         graphics.FillRectangle(&brush, 0, 0, nWidth, nHeight);
         return;
@@ -362,10 +365,10 @@ void CDuiText::PrepareBackground(CDC& dc, int nWidth, int nHeight)
         return;
     // One constant alpha for the whole face: the parent's pixels over white.
     const int nAlpha = 255 - std::min(m_nBkTransparent, 100) * 255 / 100;
-    m_memDC2.FillSolidRect(0, 0, nWidth, nHeight, RGB(255, 255, 255));
+    back.memDC2.FillSolidRect(0, 0, nWidth, nHeight, RGB(255, 255, 255));
     if (nAlpha > 0) {
         BLENDFUNCTION blend { AC_SRC_OVER, 0, static_cast<BYTE>(nAlpha), 0 };
-        m_memDC2.AlphaBlend(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, nWidth, nHeight, blend);
+        back.memDC2.AlphaBlend(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, nWidth, nHeight, blend);
     }
 }
 

@@ -64,7 +64,7 @@ BOOL CDuiToggleButton::ChangeState(int nState)
 
 BOOL CDuiToggleButton::IsToggleKey(UINT nChar, UINT nFlags) const
 {
-    const BOOL bShortcut = (m_nShortcutKey != 0 && nChar == m_nShortcutKey && nFlags == m_nShortcutFlag);
+    const BOOL bShortcut = IsShortcut(nChar, nFlags);
     const BOOL bSpace = (m_bIsFocus && nChar == VK_SPACE && nFlags == 0);
     return bShortcut || bSpace;
 }

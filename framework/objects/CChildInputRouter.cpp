@@ -6,7 +6,7 @@
 const CChildInputRouter::Button CChildInputRouter::kLeft = {
     &CControlBase::OnLButtonDown, &CControlBase::OnLButtonUp, &CControlBase::OnLButtonDblClk,
     &CControlBase::OnControlLButtonDown, &CControlBase::OnControlLButtonUp, &CControlBase::OnControlLButtonDblClk,
-    &CControlBase::m_bDuiMsgMouseLDown, &CControlBase::m_bDuiMsgMouseLUp, &CControlBase::m_bDuiMsgMouseLDblClk,
+    CControlBase::kReportMouseLDown, CControlBase::kReportMouseLUp, CControlBase::kReportMouseLDblClk,
     DuiKit::kNotifyLButtonDown, DuiKit::kNotifyLButtonUp, DuiKit::kNotifyDblClick,
     TRUE, FALSE,
 };
@@ -14,7 +14,7 @@ const CChildInputRouter::Button CChildInputRouter::kLeft = {
 const CChildInputRouter::Button CChildInputRouter::kRight = {
     &CControlBase::OnRButtonDown, &CControlBase::OnRButtonUp, &CControlBase::OnRButtonDblClk,
     &CControlBase::OnControlRButtonDown, &CControlBase::OnControlRButtonUp, &CControlBase::OnControlRButtonDblClk,
-    &CControlBase::m_bDuiMsgMouseRDown, &CControlBase::m_bDuiMsgMouseRUp, &CControlBase::m_bDuiMsgMouseRDblClk,
+    CControlBase::kReportMouseRDown, CControlBase::kReportMouseRUp, CControlBase::kReportMouseRDblClk,
     DuiKit::kNotifyRButtonDown, DuiKit::kNotifyRButtonUp, DuiKit::kNotifyRDblClick,
     FALSE, TRUE,
 };
@@ -84,9 +84,10 @@ BOOL CChildInputRouter::MouseMove(UINT nFlags, CPoint point)
     }
     control.m_pControl = nullptr;
 
-    if (!control.m_strTooltip.IsEmpty() && control.m_rc.PtInRect(point) && control.OnCheckMouseResponse(nFlags, pt)
-        && control.GetTooltipCtrlID() != control.m_uID) {
-        control.SetTooltip(&control, control.m_strTooltip, control.m_rc, FALSE, control.m_nTipWidth);
+    const DuiControlRareState* pRare = control.PeekRareState();
+    if (pRare && !pRare->strTooltip.IsEmpty() && control.m_rc.PtInRect(point)
+        && control.OnCheckMouseResponse(nFlags, pt) && control.GetTooltipCtrlID() != control.m_uID) {
+        control.SetTooltip(&control, pRare->strTooltip, control.m_rc, FALSE, pRare->nTipWidth);
         control.SetTooltipCtrlID(control.m_uID);
     }
     control.OnControlSetCursor(nFlags, pt);
@@ -97,14 +98,14 @@ BOOL CChildInputRouter::MouseMove(UINT nFlags, CPoint point)
         DragBy(pt);
 
     // The leave is reported once, when the mouse goes out after having been inside.
-    if (control.m_bDuiMsgMouseMove) {
+    if (control.HasReport(CControlBase::kReportMouseMove)) {
         if (!control.m_rc.PtInRect(point)) {
-            if (control.m_nMouseOutside == 0) {
-                control.m_nMouseOutside = 1;
+            if (!control.HasReport(CControlBase::kMouseOutside)) {
+                control.m_uReports |= CControlBase::kMouseOutside;
                 ReportPoint(DuiKit::kNotifyMouseLeave, nFlags, pt);
             }
         } else {
-            control.m_nMouseOutside = 0;
+            control.m_uReports &= ~CControlBase::kMouseOutside;
             ReportPoint(DuiKit::kNotifyMouseMove, nFlags, pt);
         }
     }
@@ -129,7 +130,7 @@ void CChildInputRouter::DragBy(CPoint point)
     rc.OffsetRect(offset);
     control.SetRect(rc);
     control.m_ptLastMouseDown = point;
-    if (control.m_bDuiMsgControlDrag)
+    if (control.HasReport(CControlBase::kReportControlDrag))
         control.SendMessage(DuiKit::kNotifyDrag, reinterpret_cast<WPARAM>(&offset), reinterpret_cast<LPARAM>(&point));
     if (control.m_bIsVisible)
         control.RequestParentUpdate(control.m_rc, TRUE);
@@ -160,7 +161,7 @@ BOOL CChildInputRouter::DeliverPress(const Button& button, UINT nFlags, CPoint p
         if (CDlgBase* pDialog = control.GetParentDialog(FALSE))
             pDialog->SetFocusControl(&control);
     }
-    if (control.*button.pReportDown && bReport)
+    if (control.HasReport(button.uReportDown) && bReport)
         ReportPoint(button.uDown, nFlags, ptContent);
     return (control.*button.pfnOwnDown)(nFlags, ptContent);
 }
@@ -175,7 +176,7 @@ BOOL CChildInputRouter::ButtonUp(const Button& button, UINT nFlags, CPoint point
         control.m_bMouseDown = FALSE;
     if (CControlBase* pChild = control.m_pControl)
         return (pChild->*button.pfnUp)(nFlags, ChildPoint(pChild, point, pt, button.bUpVerticalBarOnly)) > 0;
-    if (control.*button.pReportUp)
+    if (control.HasReport(button.uReportUp))
         ReportPoint(button.uUp, nFlags, pt);
     return (control.*button.pfnOwnUp)(nFlags, pt);
 }
@@ -197,7 +198,7 @@ BOOL CChildInputRouter::DoubleClick(const Button& button, UINT nFlags, CPoint po
     }
     if (!control.m_bDblClk)
         return (control.*button.pfnOwnDown)(nFlags, pt);
-    if (control.*button.pReportDblClk && control.m_rc.PtInRect(point))
+    if (control.HasReport(button.uReportDblClk) && control.m_rc.PtInRect(point))
         ReportPoint(button.uDblClk, nFlags, pt);
     return (control.*button.pfnOwnDblClk)(nFlags, pt);
 }
@@ -249,7 +250,7 @@ BOOL CChildInputRouter::Key(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifier
                         : control.OnControlKeyUp(nChar, nRepCnt, nModifiers);
     for (size_t i = 0; !bTaken && i < control.GetControls().size(); ++i)
         bTaken = route(control.GetControls()[i]);
-    if (bDown ? control.m_bDuiMsgKeyDown : control.m_bDuiMsgKeyUp) {
+    if (control.HasReport(bDown ? CControlBase::kReportKeyDown : CControlBase::kReportKeyUp)) {
         control.SendMessage(bDown ? DuiKit::kNotifyKeyDown : DuiKit::kNotifyKeyUp, nChar, nModifiers);
         if (bDown)
             return TRUE;
@@ -271,7 +272,7 @@ BOOL CChildInputRouter::Timer()
 // A control that loses the focus takes it from its children as well.
 BOOL CChildInputRouter::Focus(BOOL bFocus)
 {
-    if (m_control.m_bDuiMsgFocusChange)
+    if (m_control.HasReport(CControlBase::kReportFocusChange))
         m_control.SendMessage(DuiKit::kNotifyFocus, bFocus, 0);
     if (!bFocus) {
         for (CControlBase* pChild : m_control.GetControls())

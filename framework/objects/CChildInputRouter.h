@@ -16,7 +16,7 @@ class CControlBase;
 // are tested, and scroll bars (ids 1 and 2) that keep the point as it came.
 //
 // The router keeps no state: the current and hover child, the mouse-down flag and the report
-// flags stay with the control, where derived controls read them. It is made on the stack by
+// bits stay with the control, where derived controls read them. It is made on the stack by
 // the control's routers, which stay the overridable entry points.
 class CChildInputRouter
 {
@@ -79,9 +79,9 @@ struct CChildInputRouter::Button
     Handler pfnOwnDown;         // the control's own handlers
     Handler pfnOwnUp;
     Handler pfnOwnDblClk;
-    BOOL CControlBase::*pReportDown;
-    BOOL CControlBase::*pReportUp;
-    BOOL CControlBase::*pReportDblClk;
+    UINT uReportDown;           // the "duimsg" bits (CControlBase::kReport...)
+    UINT uReportUp;
+    UINT uReportDblClk;
     UINT uDown;
     UINT uUp;
     UINT uDblClk;

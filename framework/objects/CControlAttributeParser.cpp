@@ -24,6 +24,21 @@ HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strNa
     BOOL bLoading)
 {
     typedef DuiAttributeTable<CControlBase> Table;
+    // Entries whose field lies in the part few controls use, made as the attribute is set.
+    auto rareText = [](LPCWSTR lpszName, CString DuiControlRareState::*pField, HRESULT hrResult) -> Table::Entry {
+        return { lpszName, [pField, hrResult](CControlBase& control, const CString& strValue, BOOL) {
+                    CString strText = strValue;
+                    CDuiObject::ParseDuiString(strText);
+                    control.RareState().*pField = strText;
+                    return hrResult;
+                } };
+    };
+    auto rareNumber = [](LPCWSTR lpszName, int DuiControlRareState::*pField, HRESULT hrResult) -> Table::Entry {
+        return { lpszName, [pField, hrResult](CControlBase& control, const CString& strValue, BOOL) {
+                    control.RareState().*pField = DuiAttributeIndex::ReadDecimal(strValue.GetString());
+                    return hrResult;
+                } };
+    };
     static const Table table {
         Table::Flag(L"show", &CControlBase::m_bIsVisible),
         Table::Flag(L"response", &CControlBase::m_bRresponse),
@@ -39,17 +54,17 @@ HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strNa
              return OnSize(control, strValue, bLoading, FALSE);
          } },
         { L"menupos", &OnMenuPos },
-        Table::Text(L"action", &CControlBase::m_strAction, S_FALSE),
-        Table::Number(L"taskmsg", &CControlBase::m_bTaskMsg, S_OK),
+        rareText(L"action", &DuiControlRareState::strAction, S_FALSE),
+        rareNumber(L"taskmsg", &DuiControlRareState::nTaskMsg, S_OK),
         Table::Number(L"img-ecm", &CControlBase::m_nImageEcm, S_OK),
-        Table::Text(L"tip", &CControlBase::m_strTooltip, S_FALSE),
-        Table::Number(L"tip-width", &CControlBase::m_nTipWidth, S_OK),
+        rareText(L"tip", &DuiControlRareState::strTooltip, S_FALSE),
+        rareNumber(L"tip-width", &DuiControlRareState::nTipWidth, S_OK),
         { L"shortcut", &OnShortcut },
         { L"cursor", &OnCursor },
         { L"duimsg", &OnDuiMsg },
-        Table::Number(L"img-change", &CControlBase::m_nImgChange, S_FALSE),
-        Table::Text(L"skin1", &CControlBase::m_strSkin1, S_FALSE),
-        Table::Text(L"skin2", &CControlBase::m_strSkin2, S_FALSE),
+        rareNumber(L"img-change", &DuiControlRareState::nImgChange, S_FALSE),
+        rareText(L"skin1", &DuiControlRareState::strSkin1, S_FALSE),
+        rareText(L"skin2", &DuiControlRareState::strSkin2, S_FALSE),
     };
     return table.Set(control, strName, strValue, bLoading);
 }
@@ -87,7 +102,7 @@ HRESULT CControlAttributeParser::OnMenuPos(CControlBase& control, const CString&
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    ParsePosition(strValue, control.m_posMenu);
+    ParsePosition(strValue, control.RareState().posMenu);
     return CDuiObject::LoadingResult(bLoading);
 }
 
@@ -95,7 +110,8 @@ HRESULT CControlAttributeParser::OnShortcut(CControlBase& control, const CString
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    CDuiObject::ParseKeyCode(strValue, control.m_nShortcutKey, control.m_nShortcutFlag);
+    DuiControlRareState& rare = control.RareState();
+    CDuiObject::ParseKeyCode(strValue, rare.nShortcutKey, rare.nShortcutFlag);
     return CDuiObject::LoadingResult(bLoading);
 }
 
@@ -106,7 +122,7 @@ HRESULT CControlAttributeParser::OnCursor(CControlBase& control, const CString& 
         return E_FAIL;
     // System cursors are shared: they are never destroyed.
     if (LPCTSTR lpszCursor = CursorOfName(strValue))
-        control.m_hCursor = ::LoadCursorW(nullptr, lpszCursor);
+        control.SetControlCursor(::LoadCursorW(nullptr, lpszCursor));
     return CDuiObject::LoadingResult(bLoading);
 }
 

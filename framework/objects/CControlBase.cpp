@@ -99,12 +99,14 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, B
 CControlBase::~CControlBase()
 {
     // A popup still open must not report to this control once it is gone.
-    m_popup.ReleaseFrom(this);
+    if (m_pRare)
+        m_pRare->popup.ReleaseFrom(this);
     m_pControl = nullptr;
     m_pHoverControl = nullptr;
     m_children.DeleteAll();
     ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
-    ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
+    if (m_pRare)
+        ReleaseMemDC(m_pRare->memDC2, m_pRare->memBitmap2, m_pRare->hOldMemBitmap2);
 }
 
 // CDuiObject overrides
@@ -198,7 +200,7 @@ void CControlBase::OnPositionChange()
 {
     if (!m_strPos.IsEmpty())
         OnAttributePosChange(m_strPos, FALSE);
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->OnPositionChange();
     CallDuiHandler(DuiKit::kNotifyPositionChange, m_rc.Width(), m_rc.Height());
 }
@@ -222,7 +224,7 @@ void CControlBase::DrawControl(CDC& /*dc*/, CRect /*rcUpdate*/)
 
 BOOL CControlBase::DrawSubControls(CDC& dc, CRect rcUpdate)
 {
-    for (CControlBase* pControl : m_vecControl) {
+    for (CControlBase* pControl : GetControls()) {
         if (pControl->IsControlVisible())
             pControl->Draw(dc, rcUpdate);
     }
@@ -237,7 +239,7 @@ BOOL CControlBase::HitTestSmallImage(CPoint /*point*/)
 void CControlBase::SetUpdate(BOOL bUpdate, COLORREF clr)
 {
     m_bUpdate = bUpdate;
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->SetUpdate(bUpdate, clr);
 }
 
@@ -383,9 +385,10 @@ BOOL CControlBase::OnControlMouseMove(UINT /*nFlags*/, CPoint /*point*/)
 
 BOOL CControlBase::OnControlSetCursor(UINT /*nFlags*/, CPoint point)
 {
-    if (!m_hCursor || !m_rc.PtInRect(point))
+    const HCURSOR hCursor = m_pRare ? m_pRare->hCursor : nullptr;
+    if (!hCursor || !m_rc.PtInRect(point))
         return FALSE;
-    ::SetCursor(m_hCursor);
+    ::SetCursor(hCursor);
     return TRUE;
 }
 
@@ -416,7 +419,7 @@ BOOL CControlBase::OnControlMouseScroll(BOOL /*bVertical*/, UINT /*nFlags*/, CPo
 
 BOOL CControlBase::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nModifiers)
 {
-    if (m_nShortcutKey == 0 || nChar != m_nShortcutKey || nModifiers != m_nShortcutFlag)
+    if (!IsShortcut(nChar, nModifiers))
         return FALSE;
     SendMessage(DuiKit::kNotifyDown, 0, 0);
     SendMessage(DuiKit::kNotifyClick, 0, 0);
@@ -475,13 +478,13 @@ BOOL CControlBase::SplitToTabs(CString /*strXmlTemplate*/, CString /*strText*/)
 
 void CControlBase::HideControlWnd()
 {
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->HideControlWnd();
 }
 
 void CControlBase::ShowControlWnd()
 {
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->ShowControlWnd();
 }
 
@@ -501,7 +504,7 @@ void CControlBase::AddControl(CControlBase* pControl)
 {
     if (!pControl)
         return;
-    m_vecControl.push_back(pControl);
+    GetControls().push_back(pControl);
     // Shown at the next paint of its place, as the dialog's kept picture does not have it yet.
     if (CDlgBase* pHost = HostDialogOf(m_hWnd, m_pParentDuiObject))
         pHost->MarkDirty(pControl->GetRect());
@@ -565,7 +568,8 @@ BOOL CControlBase::IsFocusControl()
 
 BOOL CControlBase::RemoveControl(CControlBase* pControl)
 {
-    if (!pControl || std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+    const std::vector<CControlBase*>& vecControls = GetControls();
+    if (!pControl || std::find(vecControls.begin(), vecControls.end(), pControl) == vecControls.end())
         return FALSE;
     // The dialog must not keep a focus control that is about to be deleted, nor this
     // control a current or hover child.
@@ -589,7 +593,7 @@ void CControlBase::RemoveDuiHandlers()
         m_pDuiHandler = nullptr;
         DuiSystem::Instance()->RemoveDuiHandler(pHandler);
     }
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : GetControls())
         pControl->RemoveDuiHandlers();
 }
 
@@ -642,7 +646,7 @@ void CControlBase::Draw(CDC& dc, CRect rcUpdate)
     if (!m_bIsVisible || !rcMeet.IntersectRect(&m_rc, &rcUpdate))
         return;
     DrawControl(dc, rcUpdate);
-    for (CControlBase* pArea : m_vecArea)
+    for (CControlBase* pArea : GetAreas())
         pArea->Draw(dc, rcUpdate);
     DrawSubControls(dc, rcUpdate);
 }
@@ -676,7 +680,7 @@ void CControlBase::PrepareMemDC(CDC& dc, int nWidth, int nHeight)
 CControlBase* CControlBase::GetNextTabControl(CControlBase* pCurrent)
 {
     bool bMet = false;
-    for (CControlBase* pControl : m_vecControl) {
+    for (CControlBase* pControl : GetControls()) {
         if (pControl == pCurrent) {
             bMet = true;
             continue;
@@ -685,7 +689,7 @@ CControlBase* CControlBase::GetNextTabControl(CControlBase* pCurrent)
             return pControl;
     }
     const bool bHadCurrent = m_pControl != nullptr;
-    for (CControlBase* pControl : m_vecControl) {
+    for (CControlBase* pControl : GetControls()) {
         if (!m_pControl)
             m_pControl = pControl;
         if (IsTabCandidate(pControl) && (bMet || !bHadCurrent))
@@ -700,8 +704,9 @@ CControlBase* CControlBase::GetNextTabControl(CControlBase* pCurrent)
 
 CControlBase* CControlBase::GetPrevTabControl(CControlBase* pCurrent)
 {
+    const std::vector<CControlBase*>& vecControls = GetControls();
     bool bMet = false;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+    for (auto it = vecControls.rbegin(); it != vecControls.rend(); ++it) {
         if (*it == pCurrent) {
             bMet = true;
             continue;
@@ -710,7 +715,7 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* pCurrent)
             return *it;
     }
     const bool bHadCurrent = m_pControl != nullptr;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it) {
+    for (auto it = vecControls.rbegin(); it != vecControls.rend(); ++it) {
         if (!m_pControl)
             m_pControl = *it;
         if (IsTabCandidate(*it) && (bMet || !bHadCurrent))
@@ -727,19 +732,20 @@ CControlBase* CControlBase::GetPrevTabControl(CControlBase* pCurrent)
 
 CDlgPopup* CControlBase::GetDlgPopup()
 {
-    return m_popup.Get();
+    return m_pRare ? m_pRare->popup.Get() : nullptr;
 }
 
 void CControlBase::OpenDlgPopup(CDlgPopup* pPopup, CRect rc, UINT uMessageID, BOOL bShow)
 {
     if (m_hWnd)
         ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(&rc), 2);
-    m_popup.Open(pPopup, CWnd::FromHandle(m_hWnd), rc, uMessageID, bShow);
+    RareState().popup.Open(pPopup, CWnd::FromHandle(m_hWnd), rc, uMessageID, bShow);
 }
 
 void CControlBase::CloseDlgPopup()
 {
-    m_popup.Close();
+    if (m_pRare)
+        m_pRare->popup.Close();
 }
 
 // operations: notifications (the road itself is CControlNotifier's)
@@ -791,5 +797,35 @@ void CControlBase::ClearTooltip()
 
 void CControlBase::SetTipText(CString strTooltip)
 {
-    m_strTooltip = strTooltip;
+    // Clearing a tip the control never had leaves it without the rare part.
+    if (m_pRare || !strTooltip.IsEmpty())
+        RareState().strTooltip = strTooltip;
+}
+
+// the rarely used part
+
+DuiControlRareState& CControlBase::RareState()
+{
+    if (!m_pRare)
+        m_pRare.reset(new DuiControlRareState);
+    return *m_pRare;
+}
+
+const DuiPosition& CControlBase::GetMenuPosition() const
+{
+    static const DuiPosition kNoPosition;
+    return m_pRare ? m_pRare->posMenu : kNoPosition;
+}
+
+BOOL CControlBase::IsShortcut(UINT nChar, UINT nModifiers) const
+{
+    if (!m_pRare || m_pRare->nShortcutKey == 0)
+        return FALSE;
+    return (nChar == m_pRare->nShortcutKey && nModifiers == m_pRare->nShortcutFlag) ? TRUE : FALSE;
+}
+
+void CControlBase::SetControlCursor(HCURSOR hCursor)
+{
+    if (m_pRare || hCursor)
+        RareState().hCursor = hCursor;
 }

@@ -3,11 +3,13 @@
 #include "framework/objects/CDuiObject.h"
 #include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopupRef.h"
+#include "framework/objects/DuiControlRareState.h"
 #include "framework/objects/DuiPosition.h"
 #include "platform/CDC.h"
 #include "platform/CBitmap.h"
 #include "platform/CPoint.h"
 #include "platform/CSize.h"
+#include <memory>
 #include <vector>
 
 class CDlgBase;
@@ -111,20 +113,20 @@ public:
     BOOL IsUpdate() const { return m_bUpdate; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    CString GetAction() const { return m_strAction; }
+    CString GetAction() const { return m_pRare ? m_pRare->strAction : CString(); }
     // The "menupos" items that place a menu opened by this control's "menu:" action.
-    const DuiPosition& GetMenuPosition() const { return m_posMenu; }
-    CString GetTooltip() const { return m_strTooltip; }
-    std::vector<CControlBase*>& GetControls() { return m_vecControl; }
-    std::vector<CControlBase*>& GetAreas() { return m_vecArea; }
+    const DuiPosition& GetMenuPosition() const;
+    CString GetTooltip() const { return m_pRare ? m_pRare->strTooltip : CString(); }
+    std::vector<CControlBase*>& GetControls() { return m_children.GetControls(); }
+    std::vector<CControlBase*>& GetAreas() { return m_children.GetAreas(); }
     // The container of the children and areas.
     CControlHost& GetChildHost() { return m_children; }
     CControlBase* GetCurrentControl() const { return m_pControl; }
     // The maximize button's two looks ("skin1", "skin2") and which one it shows next.
-    int GetImgChange() const { return m_nImgChange; }
-    void SetImgChange(int nImgChange) { m_nImgChange = nImgChange; }
-    CString GetSkin1() const { return m_strSkin1; }
-    CString GetSkin2() const { return m_strSkin2; }
+    int GetImgChange() const { return m_pRare ? m_pRare->nImgChange : 0; }
+    void SetImgChange(int nImgChange) { RareState().nImgChange = nImgChange; }
+    CString GetSkin1() const { return m_pRare ? m_pRare->strSkin1 : CString(); }
+    CString GetSkin2() const { return m_pRare ? m_pRare->strSkin2 : CString(); }
 
     // operations: the tree
     void AddControl(CControlBase* pControl);
@@ -196,11 +198,46 @@ protected:
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
     void RequestParentUpdate(CRect rc, BOOL bUpdate);
 
-    // state
+    // The part that few controls use, made the first time something of it is set; a
+    // control without it reads the defaults (PeekRareState gives null then).
+    DuiControlRareState& RareState();
+    const DuiControlRareState* PeekRareState() const { return m_pRare.get(); }
+    // Whether the key and the modifier state are the control's "shortcut".
+    BOOL IsShortcut(UINT nChar, UINT nModifiers) const;
+    // The cursor shown while the mouse is over the control (null: the window's own).
+    void SetControlCursor(HCURSOR hCursor);
+
+    // The "duimsg" reports asked for, one bit each, and whether the mouse is outside the
+    // control, so that the leave is reported once.
+    enum : UINT {
+        kReportMouseMove = 1u << 0,
+        kReportMouseLDown = 1u << 1,
+        kReportMouseLUp = 1u << 2,
+        kReportMouseLDblClk = 1u << 3,
+        kReportMouseRDown = 1u << 4,
+        kReportMouseRUp = 1u << 5,
+        kReportMouseRDblClk = 1u << 6,
+        kReportKeyDown = 1u << 7,
+        kReportKeyUp = 1u << 8,
+        kReportFocusChange = 1u << 9,
+        kReportControlDrag = 1u << 10,
+        kMouseOutside = 1u << 11,
+    };
+    BOOL HasReport(UINT uBit) const { return (m_uReports & uBit) != 0 ? TRUE : FALSE; }
+
+    // state: kept in the order of their sizes, so that no padding lies between them
+    CString m_strPos;
+    CControlHost m_children;                // the children and areas, owned
+    CDC m_memDC;
+    CBitmap m_memBitmap;
     CDuiObject* m_pParentDuiObject { nullptr };
     HWND m_hWnd { nullptr };
     HWND m_hNativeWnd { nullptr };          // a native window that a derived control creates
-    CString m_strPos;
+    CControlBase* m_pControl { nullptr };
+    CControlBase* m_pHoverControl { nullptr };
+    HGDIOBJ m_hOldMemBitmap { nullptr };
+    CSize m_sizeMemDC { 0, 0 };
+    CPoint m_ptLastMouseDown { 0, 0 };
     BOOL m_bIsVisible { TRUE };
     BOOL m_bIsDisable { FALSE };
     BOOL m_bRresponse { TRUE };
@@ -210,46 +247,12 @@ protected:
     BOOL m_bMouseDown { FALSE };
     BOOL m_bDragEnable { FALSE };
     BOOL m_bDropFileEnable { FALSE };
-    UINT m_nShortcutKey { 0 };
-    UINT m_nShortcutFlag { 0 };
     BOOL m_bUpdate { FALSE };
     int m_nImageEcm { 0 };
-    int m_nImgChange { 0 };
-    CString m_strSkin2;
-    CString m_strSkin1;
-    CControlHost m_children;                // the children and areas, owned
-    std::vector<CControlBase*>& m_vecControl { m_children.GetControls() };
-    std::vector<CControlBase*>& m_vecArea { m_children.GetAreas() };
-    CControlBase* m_pControl { nullptr };
-    CSize m_sizeMemDC { 0, 0 };
-    CDC m_memDC;
-    CBitmap m_memBitmap;
-    HGDIOBJ m_hOldMemBitmap { nullptr };
-    CSize m_sizeMemDC2 { 0, 0 };
-    CDC m_memDC2;
-    CBitmap m_memBitmap2;
-    HGDIOBJ m_hOldMemBitmap2 { nullptr };
     int m_nWidth { 0 };
     int m_nHeight { 0 };
-    DuiPosition m_posMenu;
-    CString m_strTooltip;
-    int m_nTipWidth { 0 };
-    CString m_strAction;
-    int m_bTaskMsg { 0 };
-    CDlgPopupRef m_popup;
-    HCURSOR m_hCursor { nullptr };
-    CPoint m_ptLastMouseDown { 0, 0 };
-    BOOL m_bDuiMsgMouseMove { FALSE };
-    BOOL m_bDuiMsgMouseLDown { FALSE };
-    BOOL m_bDuiMsgMouseLUp { FALSE };
-    BOOL m_bDuiMsgMouseLDblClk { FALSE };
-    BOOL m_bDuiMsgMouseRDown { FALSE };
-    BOOL m_bDuiMsgMouseRUp { FALSE };
-    BOOL m_bDuiMsgMouseRDblClk { FALSE };
-    BOOL m_bDuiMsgKeyDown { FALSE };
-    BOOL m_bDuiMsgKeyUp { FALSE };
-    BOOL m_bDuiMsgFocusChange { FALSE };
-    int m_nMouseOutside { 1 };
-    BOOL m_bDuiMsgControlDrag { FALSE };
-    CControlBase* m_pHoverControl { nullptr };
+    UINT m_uReports { kMouseOutside };
+
+private:
+    std::unique_ptr<DuiControlRareState> m_pRare;
 };

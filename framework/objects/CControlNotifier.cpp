@@ -37,8 +37,9 @@ LRESULT CControlNotifier::CallHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
 LRESULT CControlNotifier::HandleMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     CControlBase& control = m_control;
-    if (control.m_bTaskMsg != 0) {
-        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, control.m_strName, control.m_strAction,
+    const DuiControlRareState* pRare = control.PeekRareState();
+    if (pRare && pRare->nTaskMsg != 0) {
+        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, control.m_strName, pRare->strAction,
             control.GetParentDialog(TRUE));
         return 0;
     }
@@ -64,24 +65,28 @@ LRESULT CControlNotifier::HandleMessage(UINT uID, UINT uMsg, WPARAM wParam, LPAR
 // Read by the interpreter that queued actions use as well.
 BOOL CControlNotifier::RunAction(UINT uMsg)
 {
-    return CDuiActionRunner::Run(m_control.m_strAction, uMsg, m_control.GetParentDialog(TRUE), &m_control);
+    // Without the rare part the control has no action: nothing to run.
+    const DuiControlRareState* pRare = m_control.PeekRareState();
+    if (!pRare)
+        return FALSE;
+    return CDuiActionRunner::Run(pRare->strAction, uMsg, m_control.GetParentDialog(TRUE), &m_control);
 }
 
 BOOL CControlNotifier::EnableReport(LPCTSTR lpszName)
 {
-    static const struct { LPCTSTR lpszName; BOOL CControlBase::*pFlag; } reports[] = {
-        { L"mousemove", &CControlBase::m_bDuiMsgMouseMove }, { L"mouseldown", &CControlBase::m_bDuiMsgMouseLDown },
-        { L"mouselup", &CControlBase::m_bDuiMsgMouseLUp }, { L"mouseldblclk", &CControlBase::m_bDuiMsgMouseLDblClk },
-        { L"mouserdown", &CControlBase::m_bDuiMsgMouseRDown }, { L"mouserup", &CControlBase::m_bDuiMsgMouseRUp },
-        { L"mouserdblclk", &CControlBase::m_bDuiMsgMouseRDblClk }, { L"keydown", &CControlBase::m_bDuiMsgKeyDown },
-        { L"keyup", &CControlBase::m_bDuiMsgKeyUp }, { L"focuschange", &CControlBase::m_bDuiMsgFocusChange },
-        { L"controldrag", &CControlBase::m_bDuiMsgControlDrag },
+    static const struct { LPCTSTR lpszName; UINT uBit; } reports[] = {
+        { L"mousemove", CControlBase::kReportMouseMove }, { L"mouseldown", CControlBase::kReportMouseLDown },
+        { L"mouselup", CControlBase::kReportMouseLUp }, { L"mouseldblclk", CControlBase::kReportMouseLDblClk },
+        { L"mouserdown", CControlBase::kReportMouseRDown }, { L"mouserup", CControlBase::kReportMouseRUp },
+        { L"mouserdblclk", CControlBase::kReportMouseRDblClk }, { L"keydown", CControlBase::kReportKeyDown },
+        { L"keyup", CControlBase::kReportKeyUp }, { L"focuschange", CControlBase::kReportFocusChange },
+        { L"controldrag", CControlBase::kReportControlDrag },
     };
     if (!lpszName)
         return FALSE;
     for (const auto& report : reports) {
         if (wcscmp(lpszName, report.lpszName) == 0) {
-            m_control.*report.pFlag = TRUE;
+            m_control.m_uReports |= report.uBit;
             return TRUE;
         }
     }

@@ -37,8 +37,8 @@ CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pP
     m_pScrollV = new CDuiScrollVertical(hWnd, this, DuiKit::kIdScrollVertical, CRect(-8, 0, 0, 0), TRUE);
     m_pScrollH = new CDuiScrollHorizontal(hWnd, this, DuiKit::kIdScrollHorizontal, CRect(0, -m_nScrollWidth, 0, 0),
         TRUE);
-    m_vecControl.push_back(m_pScrollV);
-    m_vecControl.push_back(m_pScrollH);
+    GetControls().push_back(m_pScrollV);
+    GetControls().push_back(m_pScrollH);
 }
 
 CDuiPanel::~CDuiPanel()
@@ -388,31 +388,32 @@ void CDuiPanel::DrawScrolled(CDC& dc, CRect rcUpdate)
     const int nHeight = rcView.Height();
     CRect rcDraw;
     if (nWidth > 0 && nHeight > 0 && rcDraw.IntersectRect(&rcUpdate, &rcView)) {
-        if (!m_memDC2.GetSafeHdc() || m_sizeMemDC2 != CSize(nWidth, nHeight)) {
-            ReleaseMemDC(m_memDC2, m_memBitmap2, m_hOldMemBitmap2);
-            m_sizeMemDC2 = CSize(nWidth, nHeight);
-            if (m_memDC2.CreateCompatibleDC(&dc) && m_memBitmap2.CreateCompatibleBitmap(&dc, nWidth, nHeight))
-                m_hOldMemBitmap2 = ::SelectObject(m_memDC2.GetSafeHdc(), m_memBitmap2.GetSafeHandle());
+        DuiControlRareState& view = RareState();
+        if (!view.memDC2.GetSafeHdc() || view.sizeMemDC2 != CSize(nWidth, nHeight)) {
+            ReleaseMemDC(view.memDC2, view.memBitmap2, view.hOldMemBitmap2);
+            view.sizeMemDC2 = CSize(nWidth, nHeight);
+            if (view.memDC2.CreateCompatibleDC(&dc) && view.memBitmap2.CreateCompatibleBitmap(&dc, nWidth, nHeight))
+                view.hOldMemBitmap2 = ::SelectObject(view.memDC2.GetSafeHdc(), view.memBitmap2.GetSafeHandle());
         }
-        HDC hMemDC = m_memDC2.GetSafeHdc();
-        if (hMemDC && m_hOldMemBitmap2) {
+        HDC hMemDC = view.memDC2.GetSafeHdc();
+        if (hMemDC && view.hOldMemBitmap2) {
             const CPoint ptOrigin(rcView.left + dx, rcView.top + dy);
             ::SetWindowOrgEx(hMemDC, ptOrigin.x, ptOrigin.y, nullptr);
-            m_memDC2.BitBlt(ptOrigin.x, ptOrigin.y, nWidth, nHeight, &dc, rcView.left, rcView.top, SRCCOPY);
+            view.memDC2.BitBlt(ptOrigin.x, ptOrigin.y, nWidth, nHeight, &dc, rcView.left, rcView.top, SRCCOPY);
             rcDraw.OffsetRect(dx, dy);
             // A child's face holds the background under it, which moved with the offset.
             const bool bMoved = dy != m_nVirtualTop || dx != m_nVirtualLeft;
-            for (size_t i = kFirstContentChild; i < m_vecControl.size(); ++i) {
-                CControlBase* pChild = m_vecControl[i];
+            for (size_t i = kFirstContentChild; i < GetControls().size(); ++i) {
+                CControlBase* pChild = GetControls()[i];
                 const CRect rcChild = pChild->GetRect();
                 CRect rcMeet;
                 if (!pChild->GetVisible() || !rcMeet.IntersectRect(&rcChild, &rcDraw))
                     continue;
                 if (bMoved)
                     pChild->SetUpdate(FALSE, 0);
-                pChild->Draw(m_memDC2, rcDraw);
+                pChild->Draw(view.memDC2, rcDraw);
             }
-            dc.BitBlt(rcView.left, rcView.top, nWidth, nHeight, &m_memDC2, ptOrigin.x, ptOrigin.y, SRCCOPY);
+            dc.BitBlt(rcView.left, rcView.top, nWidth, nHeight, &view.memDC2, ptOrigin.x, ptOrigin.y, SRCCOPY);
             ::SetWindowOrgEx(hMemDC, 0, 0, nullptr);
         }
     }
@@ -452,14 +453,14 @@ void CDuiPanel::SetControlVisible(BOOL bIsVisible)
 // the edit itself shows it.
 void CDuiPanel::SetControlWndVisible(BOOL /*bIsVisible*/)
 {
-    for (CControlBase* pChild : m_vecControl)
+    for (CControlBase* pChild : GetControls())
         pChild->SetControlWndVisible(pChild->IsClass(L"edit") ? FALSE : pChild->IsControlVisible());
 }
 
 void CDuiPanel::SetControlDisable(BOOL bIsDisable)
 {
     m_bIsDisable = bIsDisable;
-    for (CControlBase* pChild : m_vecControl)
+    for (CControlBase* pChild : GetControls())
         pChild->SetControlDisable(bIsDisable);
     if (m_pPlugin)
         m_pPlugin->SetDisable(bIsDisable);
@@ -469,9 +470,9 @@ CControlBase* CDuiPanel::PressedChild(CPoint point, CPoint ptShifted)
 {
     CControlBase* pPressed = CChildInputRouter(*this).TopmostPressable(point, ptShifted);
     // A scroll bar lies over the content: it takes the press at its own place.
-    if (m_bEnableScroll && m_vecControl.size() >= kFirstContentChild) {
+    if (m_bEnableScroll && GetControls().size() >= kFirstContentChild) {
         for (size_t i = 0; i < kFirstContentChild; ++i) {
-            CControlBase* pBar = m_vecControl[i];
+            CControlBase* pBar = GetControls()[i];
             if (IsScrollBar(pBar) && CChildInputRouter::TakesPress(pBar, point))
                 return pBar;
         }
@@ -550,8 +551,8 @@ void CDuiPanel::RemoveContent()
         m_pDuiHandler = nullptr;
         DuiSystem::Instance()->RemoveDuiHandler(pHandler);
     }
-    while (m_vecControl.size() > kFirstContentChild) {
-        CControlBase* pChild = m_vecControl.back();
+    while (GetControls().size() > kFirstContentChild) {
+        CControlBase* pChild = GetControls().back();
         pChild->RemoveDuiHandlers();
         RemoveControl(pChild);
     }
@@ -581,7 +582,7 @@ BOOL CDuiPanel::SplitToTabs(CString strXmlName, CString strMode)
     if (strTitle.IsEmpty())
         strTitle = kDefaultTabTitle;
     CControlBase* pFirstPanel = nullptr;
-    for (CControlBase* pChild : m_vecControl) {
+    for (CControlBase* pChild : GetControls()) {
         if (wcscmp(pChild->GetClassName(), L"div") == 0) {
             pFirstPanel = pChild;
             break;
@@ -634,7 +635,7 @@ void CDuiPanel::BuildSplitXml(DuiXmlBuilder& builder, const CString& strMode, co
 
 LRESULT CDuiPanel::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    for (CControlBase* pChild : m_vecControl) {
+    for (CControlBase* pChild : GetControls()) {
         if (pChild->GetID() == uID)
             return pChild->OnControlMessage(uID, uMsg, wParam, lParam);
     }

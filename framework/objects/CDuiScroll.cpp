@@ -51,8 +51,8 @@ void CDuiScroll::CreateArrowButtons()
     const UINT uForward = m_bVertical ? kArrowDown : kArrowRight;
     m_pArrowBack = new CImageButton(m_hWnd, this, uBack, CRect(), TRUE, CString(), TRUE, FALSE);
     m_pArrowForward = new CImageButton(m_hWnd, this, uForward, CRect(), TRUE, CString(), TRUE, FALSE);
-    m_vecControl.push_back(m_pArrowBack);
-    m_vecControl.push_back(m_pArrowForward);
+    GetControls().push_back(m_pArrowBack);
+    GetControls().push_back(m_pArrowForward);
 }
 
 // CDuiObject overrides

@@ -428,7 +428,7 @@ void CDuiGridCtrl::OpenPagePopup()
     // reports to this grid once the grid has gone.
     if (CDlgBase* pDialog = GetParentDialog()) {
         pDialog->OpenDlgPopup(pPopup, rc, kMsgPagePopup, TRUE);
-        m_popup.Keep(pDialog->GetDlgPopup() == pPopup ? pPopup : nullptr);
+        RareState().popup.Keep(pDialog->GetDlgPopup() == pPopup ? pPopup : nullptr);
     } else {
         OpenDlgPopup(pPopup, rc, kMsgPagePopup, TRUE);
     }

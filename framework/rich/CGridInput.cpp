@@ -278,7 +278,7 @@ BOOL CGridInput::MouseMove(UINT nFlags, CPoint point)
         }
         if (!g.m_bMouseDown) {
             g.m_bHoverSplitColumn = PtInColumnEdge(point) != -1;
-            g.m_hCursor = ::LoadCursorW(nullptr, g.m_bHoverSplitColumn ? IDC_SIZEWE : IDC_ARROW);
+            g.SetControlCursor(::LoadCursorW(nullptr, g.m_bHoverSplitColumn ? IDC_SIZEWE : IDC_ARROW));
             g.m_nDragColumnState = 0;
         }
     }

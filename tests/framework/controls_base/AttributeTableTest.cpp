@@ -60,6 +60,9 @@ public:
             strText.Format(L"%lld", nValue);
             return strText;
         };
+        // The fields few controls use lie in a part made when one of them is set.
+        const DuiControlRareState none;
+        const DuiControlRareState& rare = PeekRareState() ? *PeekRareState() : none;
         const struct { const wchar_t* pszName; std::function<CString()> read; } fields[] = {
             { L"show", [&] { return number(m_bIsVisible); } },
             { L"response", [&] { return number(m_bRresponse); } },
@@ -69,23 +72,24 @@ public:
             { L"disable", [&] { return number(m_bIsDisable); } },
             { L"width", [&] { return number(m_nWidth) + L"/" + number(m_rc.Width()); } },
             { L"height", [&] { return number(m_nHeight) + L"/" + number(m_rc.Height()); } },
-            { L"menupos", [&] { return number(m_posMenu.nCount); } },
-            { L"action", [&] { return m_strAction; } },
-            { L"taskmsg", [&] { return number(m_bTaskMsg); } },
+            { L"menupos", [&] { return number(GetMenuPosition().nCount); } },
+            { L"action", [&] { return GetAction(); } },
+            { L"taskmsg", [&] { return number(rare.nTaskMsg); } },
             { L"img-ecm", [&] { return number(m_nImageEcm); } },
-            { L"tip", [&] { return m_strTooltip; } },
-            { L"tip-width", [&] { return number(m_nTipWidth); } },
-            { L"shortcut", [&] { return number(m_nShortcutKey) + L"+" + number(m_nShortcutFlag); } },
+            { L"tip", [&] { return GetTooltip(); } },
+            { L"tip-width", [&] { return number(rare.nTipWidth); } },
+            { L"shortcut", [&] { return number(rare.nShortcutKey) + L"+" + number(rare.nShortcutFlag); } },
             { L"cursor", [&] {
-                 return m_hCursor == ::LoadCursorW(nullptr, IDC_HAND) ? CString(L"hand") : number(m_hCursor != nullptr);
+                 return rare.hCursor == ::LoadCursorW(nullptr, IDC_HAND) ? CString(L"hand")
+                                                                          : number(rare.hCursor != nullptr);
              } },
             { L"duimsg", [&] {
-                 return number(m_bDuiMsgMouseMove) + number(m_bDuiMsgMouseLDown) + number(m_bDuiMsgKeyUp)
-                     + number(m_bDuiMsgControlDrag);
+                 return number(HasReport(kReportMouseMove)) + number(HasReport(kReportMouseLDown))
+                     + number(HasReport(kReportKeyUp)) + number(HasReport(kReportControlDrag));
              } },
-            { L"img-change", [&] { return number(m_nImgChange); } },
-            { L"skin1", [&] { return m_strSkin1; } },
-            { L"skin2", [&] { return m_strSkin2; } },
+            { L"img-change", [&] { return number(GetImgChange()); } },
+            { L"skin1", [&] { return GetSkin1(); } },
+            { L"skin2", [&] { return GetSkin2(); } },
             { L"id", [&] { return number(m_uID); } },
         };
         for (const auto& field : fields) {
@@ -94,6 +98,8 @@ public:
         }
         return L"?";
     }
+
+    BOOL HasRarePart() const { return PeekRareState() != nullptr; }
 };
 
 std::string Narrow(const CString& strText)
@@ -211,4 +217,55 @@ TEST_F(AttributeTable, TextControlAttributesFollowTheControlBase)
     EXPECT_EQ(control.GetFontWidth(), 18);
     EXPECT_EQ(control.GetImageCount(), 2);
     EXPECT_EQ(control.GetTitle(), L"hello there");
+}
+
+// The fields few controls use live in a part of the control made when one of them is set:
+// reading them, routing input and clearing a tip the control never had leave it unmade
+// (each control of a long panel would otherwise carry it), and the fields set on one
+// control share the one part.
+TEST_F(AttributeTable, OnlySettingAFieldFewControlsUseMakesTheirPart)
+{
+    RecordingParent parent;
+    parent.SetRect(CRect(0, 0, 400, 300));
+    {
+        ProbeControl control(&parent);
+        control.SetRect(CRect(10, 10, 50, 40));
+        for (const wchar_t* pszName : { L"menupos", L"action", L"taskmsg", L"tip", L"tip-width", L"shortcut",
+                 L"cursor", L"duimsg", L"img-change", L"skin1", L"skin2" })
+            control.Field(pszName);
+        EXPECT_TRUE(control.GetAction().IsEmpty());
+        EXPECT_TRUE(control.GetTooltip().IsEmpty());
+        EXPECT_EQ(control.GetMenuPosition().nCount, 0);
+        EXPECT_EQ(control.GetImgChange(), 0);
+        EXPECT_TRUE(control.GetSkin1().IsEmpty() && control.GetSkin2().IsEmpty());
+        EXPECT_EQ(control.GetDlgPopup(), nullptr);
+        control.CloseDlgPopup();
+        control.SetTipText(L"");
+        control.OnMouseMove(0, CPoint(20, 20));
+        EXPECT_FALSE(control.OnControlKeyDown('S', 0, 0x11));
+        EXPECT_FALSE(control.OnControlSetCursor(0, CPoint(20, 20)));
+        EXPECT_FALSE(control.HasRarePart());
+    }
+    const struct { const wchar_t* pszName; const wchar_t* pszValue; BOOL bMakes; } cases[] = {
+        { L"show", L"0", FALSE }, { L"width", L"30", FALSE }, { L"drag", L"1", FALSE }, { L"img-ecm", L"1", FALSE },
+        { L"duimsg", L"mousemove", FALSE }, { L"cursor", L"nosuchcursor", FALSE },
+        { L"menupos", L"10,-5", TRUE }, { L"action", L"dlg:x", TRUE }, { L"taskmsg", L"1", TRUE },
+        { L"tip", L"t", TRUE }, { L"tip-width", L"120", TRUE }, { L"shortcut", L"ctrl+s", TRUE },
+        { L"cursor", L"hand", TRUE }, { L"img-change", L"1", TRUE }, { L"skin1", L"a", TRUE }, { L"skin2", L"b", TRUE },
+    };
+    for (const auto& test : cases) {
+        ProbeControl control(&parent);
+        control.SetAttribute(test.pszName, test.pszValue, TRUE);
+        EXPECT_EQ(control.HasRarePart(), test.bMakes) << Narrow(test.pszName) << "=" << Narrow(test.pszValue);
+    }
+
+    ProbeControl control(&parent);
+    control.SetAttribute(L"tip", L"one", TRUE);
+    control.SetAttribute(L"action", L"dlg:two", TRUE);
+    control.SetAttribute(L"shortcut", L"ctrl+s", TRUE);
+    control.SetTipText(L"three");
+    EXPECT_EQ(Narrow(control.GetAction()), "dlg:two");
+    EXPECT_EQ(Narrow(control.GetTooltip()), "three");
+    EXPECT_EQ(Narrow(control.Field(L"shortcut")), "83+17");
+    EXPECT_TRUE(control.OnControlKeyDown('S', 0, 0x11)) << "the shortcut read from the part";
 }
