@@ -44,6 +44,17 @@ protected:
         return pPopup;
     }
 
+    // A popup of two probes side by side, "left" and "right", that stays open when deactivated.
+    TestPopup* OpenLeftAndRight(const std::wstring& strName, CRect rc)
+    {
+        return Open(strName,
+            "<popup width=\"200\" height=\"60\" autoclose=\"0\">"
+            " <probe name=\"left\" pos=\"0,0,100,60\"/>"
+            " <probe name=\"right\" pos=\"100,0,200,60\"/>"
+            "</popup>",
+            rc);
+    }
+
     std::vector<TestPopup*> m_popups;
 };
 
@@ -281,12 +292,7 @@ TEST_F(PopupWindowTest, WheelTurnGivesDirectionAndWholeNotches)
 
 TEST_F(PopupWindowTest, KeysGoToTheHoverControlFirstWithTheModifierState)
 {
-    TestPopup* pPopup = Open(L"pop_keys.xml",
-        "<popup width=\"200\" height=\"60\" autoclose=\"0\">"
-        " <probe name=\"left\" pos=\"0,0,100,60\"/>"
-        " <probe name=\"right\" pos=\"100,0,200,60\"/>"
-        "</popup>",
-        CRect(600, 300, 800, 360));
+    TestPopup* pPopup = OpenLeftAndRight(L"pop_keys.xml", CRect(600, 300, 800, 360));
     ProbeControl* pLeft = ProbeOf(pPopup, L"left");
     ProbeControl* pRight = ProbeOf(pPopup, L"right");
     ASSERT_TRUE(pLeft && pRight);
@@ -318,12 +324,7 @@ TEST_F(PopupWindowTest, KeysGoToTheHoverControlFirstWithTheModifierState)
 // the popup late) forgets the hover control; the press still finds the control under it.
 TEST_F(PopupWindowTest, APressAfterTheHoverWasForgottenReachesTheControlUnderIt)
 {
-    TestPopup* pPopup = Open(L"pop_press.xml",
-        "<popup width=\"200\" height=\"60\" autoclose=\"0\">"
-        " <probe name=\"left\" pos=\"0,0,100,60\"/>"
-        " <probe name=\"right\" pos=\"100,0,200,60\"/>"
-        "</popup>",
-        CRect(600, 400, 800, 460));
+    TestPopup* pPopup = OpenLeftAndRight(L"pop_press.xml", CRect(600, 400, 800, 460));
     ProbeControl* pLeft = ProbeOf(pPopup, L"left");
     ASSERT_NE(pLeft, nullptr);
     HWND hWnd = pPopup->GetSafeHwnd();
