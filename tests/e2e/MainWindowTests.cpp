@@ -209,7 +209,10 @@ HWND WaitForMainWindow(ProgramTestKit::ProgramProcess& program, HWND hOther, boo
         if (dialogs.size() != 1 || dialogs.front() == hOther)
             return false;
         const SIZE size = WindowSize(dialogs.front());
-        const bool bLooksRight = bMaximised ? size.cx >= nScreenWidth - 16 : (size.cx >= 300 && size.cx <= 480);
+        // The lite window is narrow and tall; the billboard over it is as narrow but wide, and
+        // may stand alone for a moment before the main window shows.
+        const bool bLooksRight = bMaximised ? size.cx >= nScreenWidth - 16
+                                            : (size.cx >= 300 && size.cx <= 480 && size.cy > size.cx);
         hFound = bLooksRight ? dialogs.front() : nullptr;
         return bLooksRight;
     });
