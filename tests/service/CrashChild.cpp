@@ -37,14 +37,19 @@ CStringW Environment(const wchar_t* name)
     return n > 0 && n < 1024 ? CStringW(szValue) : CStringW();
 }
 
+// The test waits for the file to appear and then reads it: the file appears whole, under
+// its name only once its text is written.
 void WriteText(const CStringW& path, const std::string& text)
 {
-    const HANDLE hFile = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const CStringW part = path + L".part";
+    const HANDLE hFile = ::CreateFileW(part, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return;
     DWORD n = 0;
-    ::WriteFile(hFile, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    const BOOL bWritten = ::WriteFile(hFile, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
     ::CloseHandle(hFile);
+    if (!bWritten || !::MoveFileExW(part, path, MOVEFILE_REPLACE_EXISTING))
+        ::DeleteFileW(part);
 }
 
 void RecordFeedback(const CStringW& productCode, const CStringW& md5, const CStringW& tail)
