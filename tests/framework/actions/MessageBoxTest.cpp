@@ -21,35 +21,46 @@ std::vector<CString> ShownGroups(const std::vector<ActionDialog::Value>& values)
 }
 
 // Clicks a button of the open box from inside its modal loop, as the user would: a press
-// and a release over the button, sent to the box's window.
+// and a release over the button, sent to the box's window. A box that a click left standing
+// is clicked again a second later: a deactivation that the display delivers between the
+// press and the release cancels the press, as it does on Windows, and a user clicks again.
 struct ScriptedClick
 {
     CString strButton;
     int nTicks { 0 };
+    int nClicks { 0 };
+    int nTickOfLastClick { 0 };
     bool bClicked { false };
-    std::vector<CString> visibleGroups;    // when the click came
+    std::vector<CString> visibleGroups;    // when the first click came
 };
 ScriptedClick g_click;
+
+const int kTicksBeforeAnotherClick = 20;    // of 50 ms
+const int kTicksBeforeGivingUp = 200;
 
 void CALLBACK ClickWhenTheBoxIsUp(HWND, UINT, UINT_PTR, DWORD)
 {
     CDlgBase* pBox = DuiSystem::Instance()->FindDuiDialogByXml(L"dlg_msgbox.xml");
     if (!pBox || !::IsWindow(pBox->GetSafeHwnd()))
         return;
-    if (++g_click.nTicks > 100) {
+    if (++g_click.nTicks > kTicksBeforeGivingUp) {
         pBox->PostMessage(WM_USER + 5, 99, 0);   // never answered: end it and let the test say so
         return;
     }
     CControlBase* pButton = pBox->GetControl(g_click.strButton);
     // Clicked once the box stands on the screen, as a user sees it.
-    if (g_click.bClicked || !pButton || !::IsWindowVisible(pBox->GetSafeHwnd()))
+    if (!pButton || !::IsWindowVisible(pBox->GetSafeHwnd()))
         return;
-    for (UINT n = 0; n < 10; ++n) {
-        CString strGroup;
-        strGroup.Format(L"msgbox.type.%u", n);
-        CControlBase* pGroup = pBox->GetControl(strGroup);
-        if (pGroup && pGroup->IsControlVisible())
-            g_click.visibleGroups.push_back(strGroup);
+    if (g_click.bClicked && g_click.nTicks - g_click.nTickOfLastClick < kTicksBeforeAnotherClick)
+        return;
+    if (!g_click.bClicked) {
+        for (UINT n = 0; n < 10; ++n) {
+            CString strGroup;
+            strGroup.Format(L"msgbox.type.%u", n);
+            CControlBase* pGroup = pBox->GetControl(strGroup);
+            if (pGroup && pGroup->IsControlVisible())
+                g_click.visibleGroups.push_back(strGroup);
+        }
     }
     const CPoint point = pButton->GetRect().CenterPoint();
     const LPARAM lPoint = MAKELPARAM(point.x, point.y);
@@ -57,6 +68,8 @@ void CALLBACK ClickWhenTheBoxIsUp(HWND, UINT, UINT_PTR, DWORD)
     pBox->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
     pBox->PostMessage(WM_LBUTTONUP, 0, lPoint);
     g_click.bClicked = true;
+    g_click.nTickOfLastClick = g_click.nTicks;
+    ++g_click.nClicks;
 }
 
 CString ValueOf(const std::vector<ActionDialog::Value>& values, const CString& strName, const CString& strAttribute)
@@ -176,7 +189,7 @@ TEST_F(DuiMsgBox, ClickOnAButtonOfTheShownGroupIsTheAnswer)
         const int nResult = DuiMessageBox(nullptr, L"Proceed?", L"Notice", c.uStyle);
         ::KillTimer(nullptr, uTimer);
         EXPECT_TRUE(g_click.bClicked) << CW2A(c.pszButton).m_psz << " was not found in the box";
-        EXPECT_EQ(nResult, c.nAnswer) << CW2A(c.pszButton).m_psz;
+        EXPECT_EQ(nResult, c.nAnswer) << CW2A(c.pszButton).m_psz << ", clicked " << g_click.nClicks << " time(s)";
         CString strShown;
         strShown.Format(L"msgbox.type.%u", c.uStyle & 0x0F);
         EXPECT_EQ(g_click.visibleGroups, std::vector<CString>({ strShown }));
