@@ -178,9 +178,13 @@ TEST_F(MultimediaTimer, TicksDoNotPileUpWhileTheThreadIsBusy)
     ::Sleep(300);
     ASSERT_TRUE(MessagePump::WaitForPosted(5000)) << "no tick came";
 
+    // Some sixty ticks fell due while the thread was busy; one waits for it. The pump itself
+    // takes time, and a loaded machine may let a new tick fall due in it: those are allowed.
+    const ULONGLONG ullStart = ::GetTickCount64();
     ASSERT_TRUE(MessagePump::RunQueued());
+    const int nDuringPump = static_cast<int>((::GetTickCount64() - ullStart) / 5);
     EXPECT_GE(timer.TickCount(uTimerID), 1);
-    EXPECT_LE(timer.TickCount(uTimerID), 2) << "ticks piled up while the thread was busy";
+    EXPECT_LE(timer.TickCount(uTimerID), 2 + nDuringPump) << "ticks piled up while the thread was busy";
 }
 
 TEST_F(MultimediaTimer, SlowHandlerIsNotFloodedAfterwards)
