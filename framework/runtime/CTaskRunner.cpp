@@ -27,7 +27,7 @@ CTaskRunner::~CTaskRunner()
 BOOL CTaskRunner::Start(int nPriority)
 {
     std::lock_guard<std::mutex> lock(m_mutexStart);
-    if (m_hThread || !CreateHandOver())
+    if (m_hThread || !PrepareHandOver())
         return FALSE;
     m_bStartPending = false;
     return StartWorker(nPriority);
@@ -37,7 +37,7 @@ BOOL CTaskRunner::StartOnFirstTask(int nPriority)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutexStart);
-        if (m_hThread || !CreateHandOver())
+        if (m_hThread || !PrepareHandOver())
             return FALSE;
         m_nPendingPriority = nPriority;
         m_bStartPending = true;
@@ -53,16 +53,13 @@ BOOL CTaskRunner::StartOnFirstTask(int nPriority)
     return TRUE;
 }
 
-// The window lives on this (the user-interface) thread; without it tasks for that thread
-// cannot be delivered and are released when they come.
-BOOL CTaskRunner::CreateHandOver()
+// The window belongs to this (the user-interface) thread. It is made when the first task
+// is handed over, not here: a program whose tasks all stay on the worker never pays for it.
+BOOL CTaskRunner::PrepareHandOver()
 {
     if (!m_hWakeEvent)
         return FALSE;
-    if (!m_wndHandOver.GetSafeHwnd())
-        m_wndHandOver.Create(&CTaskRunner::OnUITaskDue, this);
-    m_hHandOver = m_wndHandOver.GetSafeHwnd();
-    return TRUE;
+    return m_wndHandOver.Prepare(&CTaskRunner::OnUITaskDue, this);
 }
 
 // Called with m_mutexStart held.
@@ -114,7 +111,6 @@ BOOL CTaskRunner::Stop(DWORD dwTimeout)
         if (m_bStartPending) {
             m_bStartPending = false;
             m_wndHandOver.Destroy();
-            m_hHandOver = nullptr;
         }
     }
     if (!m_hThread)
@@ -131,7 +127,6 @@ BOOL CTaskRunner::Stop(DWORD dwTimeout)
     ClearTasks();
     DropUITasks(true);
     m_wndHandOver.Destroy();
-    m_hHandOver = nullptr;
     m_nStop = 0;
     std::lock_guard<std::mutex> lock(m_mutexQueue);
     m_nNextID = 1;
@@ -226,7 +221,7 @@ void CTaskRunner::HandToUIThread(IBaseTask* pTask)
         m_bUIPostPending = true;
     }
     // One message at a time: the user-interface thread asks for the next one itself.
-    if (bPost && !CHandOverWnd::Post(m_hHandOver, 0, 0))
+    if (bPost && !m_wndHandOver.PostLazily(0, 0))
         DropUITasks(false);  // nobody would ever come for them
 }
 
@@ -250,7 +245,7 @@ void CTaskRunner::RunNextUITask()
     }
     // Ask for the next task before running this one: a task may run a modal loop, and the
     // ones behind it must not wait for that loop to end.
-    if (bMore && !CHandOverWnd::Post(m_wndHandOver.GetSafeHwnd(), 0, 0))
+    if (bMore && !m_wndHandOver.PostLazily(0, 0))
         DropUITasks(false);
     if (!pTask)
         return;

@@ -32,10 +32,11 @@ public:
     // Starts the worker at the given Windows thread priority; FALSE when one runs already
     // or the thread cannot be made. Tasks queued before run as soon as it starts.
     BOOL Start(int nPriority);
-    // Makes the hand-over window on this (the user-interface) thread now, and starts the
-    // worker at the given priority with the first task queued, from whichever thread
-    // queues it: a program that never queues a task never pays for a thread. FALSE when a
-    // worker runs already or the window cannot be made.
+    // Makes this the user-interface thread, and starts the worker at the given priority
+    // with the first task queued, from whichever thread queues it: a program that never
+    // queues a task never pays for a thread. The hand-over window is made when the first
+    // task for this thread is due, in whatever loop the thread runs then. FALSE when a
+    // worker runs already.
     BOOL StartOnFirstTask(int nPriority);
     // Queues the task (one reference) and wakes the worker; returns the task's id, 0 for
     // a null task.
@@ -53,7 +54,7 @@ public:
     static BOOL RunPostedTask(DuiKit::IBaseTask* pTask, CTaskRunner* pRunner);
 
 private:
-    BOOL CreateHandOver();
+    BOOL PrepareHandOver();
     BOOL StartWorker(int nPriority);
     void StartPendingWorker();
     static unsigned __stdcall ThreadProc(void* pParam);
@@ -79,6 +80,5 @@ private:
     bool m_bUIPostPending { false };           // a hand-over message is on its way
     std::mutex m_mutexQueue;                    // guards both lists, the id and the pending flag
     CHandOverWnd m_wndHandOver;
-    HWND m_hHandOver { nullptr };               // the worker's copy, fixed while it runs
     UIPoster m_fnPostToUI;
 };

@@ -66,18 +66,20 @@ bool SameName(const wchar_t* pszName, const wchar_t* pszKnown)
 }
 
 // The attributes an index entry may carry, found in one pass over the entry's attributes
-// (the first of a name counts), their texts left where the document holds them.
+// in document order (the first of a name counts), their texts left where the document
+// holds them. An index holds thousands of entries: the walk goes through pugixml itself,
+// with no handle made per attribute and only matched values asked for.
 class ResourceEntryFields
 {
 public:
     enum Field { Type, Name, Value, File, Style, Lang, Font, Size, Bold, Italic, Underline, Strikeout, OS, DpiX, DpiY,
         FieldCount };
 
-    explicit ResourceEntryFields(const DuiXmlRef& entry)
+    explicit ResourceEntryFields(pugi::xml_node entry)
     {
         static const wchar_t* const kNames[FieldCount] = { L"type", L"name", L"value", L"file", L"style", L"lang",
             L"font", L"size", L"bold", L"italic", L"underline", L"strikeout", L"os", L"dpix", L"dpiy" };
-        for (DuiXmlRef attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
+        for (pugi::xml_attribute attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
             const wchar_t* pszName = attr.name();
             for (int i = 0; i < FieldCount; ++i) {
                 if (SameName(pszName, kNames[i])) {
@@ -400,13 +402,13 @@ BOOL CDuiSkinPackage::LoadResourceXml(CString strStyle, CString strResFile)
 
 BOOL CDuiSkinPackage::ReadIndex(DuiXmlDoc& xmlDoc)
 {
-    const DuiXmlRef root = xmlDoc.child(L"root");
+    const pugi::xml_node root = xmlDoc.child(L"root").AsXmlNode();
     UINT nEntries = 0;
-    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
+    for (pugi::xml_node entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
         ++nEntries;
     MakeRoomFor(nEntries);
     DefaultFaces faces(m_host);
-    for (DuiXmlRef entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
+    for (pugi::xml_node entry = root.child(L"res"); entry; entry = entry.next_sibling(L"res"))
         ApplyResourceEntry(entry, faces);
     return TRUE;
 }
@@ -431,7 +433,7 @@ BOOL CDuiSkinPackage::PassesStyle(const wchar_t* pszStyle) const
     return !*pszStyle || m_strCurStyle == pszStyle;
 }
 
-void CDuiSkinPackage::ApplyResourceEntry(const DuiXmlRef& entry, DefaultFaces& faces)
+void CDuiSkinPackage::ApplyResourceEntry(pugi::xml_node entry, DefaultFaces& faces)
 {
     const ResourceEntryFields fields(entry);
     const wchar_t* pszType = fields.Text(ResourceEntryFields::Type);

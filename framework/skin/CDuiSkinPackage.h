@@ -10,6 +10,7 @@
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
 #include <memory>
+#include <pugixml.hpp>
 #include <vector>
 
 class DuiXmlDoc;
@@ -94,7 +95,7 @@ private:
         std::unique_ptr<Gdiplus::Image>& pUnkept);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     class DefaultFaces;
-    void ApplyResourceEntry(const DuiXmlRef& entry, DefaultFaces& faces);
+    void ApplyResourceEntry(pugi::xml_node entry, DefaultFaces& faces);
     BOOL PassesStyle(const wchar_t* pszStyle) const;
     void MakeRoomFor(UINT nEntries);
     void LogError(LPCTSTR lpszFormat, ...);

@@ -19,6 +19,9 @@ public:
     bool empty() const { return m_pHandle == nullptr; }
     const wchar_t* name() const;
     const wchar_t* value() const;
+    // The element as pugixml holds it (empty for an attribute), for a reader that walks
+    // many attributes in one pass without a handle made for each.
+    pugi::xml_node AsXmlNode() const { return AsNode(); }
 
     // navigation
     DuiXmlRef attribute(const wchar_t* pszName) const;

@@ -3,7 +3,10 @@
 #include "framework/runtime/CTaskRunner.h"
 #include "MessagePump.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tlhelp32.h>
 #include <vector>
@@ -363,5 +366,166 @@ TEST(TaskRunner, AWorkerStartedByTheFirstTaskRunsItFromWhicheverThreadQueuedIt)
         EXPECT_EQ(c.bUIThreadTask, log.vecProcessThread[0] == ::GetCurrentThreadId())
             << "the task ran on the wrong thread";
         EXPECT_TRUE(runner.Stop(INFINITE)) << "the worker the task started is not the runner's";
+    }
+}
+
+namespace {
+
+// The hand-over windows that this thread owns (message-only windows of the runner's class).
+size_t HandOverWindowsOfThisThread()
+{
+    size_t nWindows = 0;
+    for (HWND hWnd = ::FindWindowExW(HWND_MESSAGE, nullptr, L"DuiKitHandOverWnd", nullptr); hWnd;
+         hWnd = ::FindWindowExW(HWND_MESSAGE, hWnd, L"DuiKitHandOverWnd", nullptr)) {
+        if (::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId())
+            ++nWindows;
+    }
+    return nWindows;
+}
+
+// The loop this thread sits in when the first task for it is queued: this test's own, or
+// one of the system's modal loops, which drop thread messages unhandled.
+enum class Loop { Own, MessageBox, Menu };
+
+// One run of a loop: a thread timer queues the first task from inside the loop, and the
+// task ends the loop when it runs there. The timer ends the loop after ten seconds without
+// the task, so that a lost task fails the case instead of hanging the program.
+struct LoopRun
+{
+    std::function<void()> fnQueue;
+    std::function<void()> fnEnd;
+    bool bInLoop = false;
+    bool bQueued = false;
+    bool bEnded = false;
+    bool bTimedOut = false;
+    DWORD dwStart = 0;
+};
+LoopRun* g_pLoopRun = nullptr;
+
+void CALLBACK OnLoopTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    LoopRun& run = *g_pLoopRun;
+    if (!run.bInLoop || run.bEnded)
+        return;
+    if (!run.bQueued) {
+        run.bQueued = true;
+        run.fnQueue();
+    } else if (::GetTickCount() - run.dwStart > 10000) {
+        run.bTimedOut = true;
+        run.fnEnd();
+    }
+}
+
+BOOL CALLBACK EndMessageBoxOfThisThread(HWND hWnd, LPARAM)
+{
+    WCHAR szClass[16] = {};
+    ::GetClassNameW(hWnd, szClass, 16);
+    if (std::wstring(szClass) == L"#32770")
+        ::PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// Ends the loop of the run when it runs on the user-interface thread.
+class LoopEndingTask final : public IBaseTask
+{
+public:
+    explicit LoopEndingTask(TaskLog& log) : IBaseTask(1, 0, TRUE), m_log(log) {}
+    ~LoopEndingTask() override { m_log.Deleted(); }
+    BOOL TaskProcess(CTaskRunner*) override
+    {
+        m_log.Processed(g_pLoopRun->bInLoop ? 1 : 0, ::GetCurrentThreadId());
+        g_pLoopRun->fnEnd();
+        return TRUE;
+    }
+    void TaskNotify(CTaskRunner*, int nStatus) override { m_log.Notified(1, nStatus, ::GetCurrentThreadId()); }
+
+private:
+    TaskLog& m_log;
+};
+
+} // namespace
+
+TEST(TaskRunner, TheFirstTaskForThisThreadRunsInWhicheverLoopTheThreadSitsIn)
+{
+    const struct {
+        const char* pszCase;
+        Loop loop;
+        bool bQueuedByAnotherThread;
+        bool bWindowBefore;   // a window of the program exists before the first task
+    } cases[] = {
+        { "this thread's own loop, queued on this thread", Loop::Own, false, false },
+        { "this thread's own loop, queued by another thread", Loop::Own, true, false },
+        { "this thread's own loop, queued by another thread after a window was made", Loop::Own, true, true },
+        { "a message box, queued on this thread", Loop::MessageBox, false, false },
+        { "a message box, queued by another thread", Loop::MessageBox, true, false },
+        { "a message box, queued by another thread after a window was made", Loop::MessageBox, true, true },
+        { "a menu's loop, queued by another thread", Loop::Menu, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        TaskLog log;
+        std::unique_ptr<TaskWindow> pWindow;
+        if (c.bWindowBefore || c.loop == Loop::Menu) {
+            pWindow.reset(new TaskWindow);
+            ASSERT_NE(nullptr, pWindow->GetSafeHwnd());
+        }
+        // The task is run where the poster is called, as when no dialog is there to take it.
+        CTaskRunner runner([](IBaseTask* pTask, CTaskRunner* pRunner) -> BOOL {
+            pTask->AddRef();
+            CTaskRunner::RunPostedTask(pTask, pRunner);
+            return TRUE;
+        });
+        const size_t nWindowsBefore = HandOverWindowsOfThisThread();
+        ASSERT_TRUE(runner.StartOnFirstTask(THREAD_PRIORITY_NORMAL));
+        EXPECT_EQ(nWindowsBefore, HandOverWindowsOfThisThread()) << "a hand-over window was made with no task due";
+
+        LoopRun run;
+        std::thread queuer;
+        run.fnQueue = [&] {
+            LoopEndingTask* pTask = new LoopEndingTask(log);
+            if (c.bQueuedByAnotherThread)
+                queuer = std::thread([&runner, pTask] { runner.AddTask(pTask); });
+            else
+                runner.AddTask(pTask);
+        };
+        switch (c.loop) {
+        case Loop::Own: run.fnEnd = [&run] { run.bEnded = true; }; break;
+        case Loop::MessageBox:
+            run.fnEnd = [&run] {
+                run.bEnded = true;
+                ::EnumThreadWindows(::GetCurrentThreadId(), &EndMessageBoxOfThisThread, 0);
+            };
+            break;
+        case Loop::Menu: run.fnEnd = [&run] { run.bEnded = true; ::EndMenu(); }; break;
+        }
+        g_pLoopRun = &run;
+        const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 10, &OnLoopTick);
+        ASSERT_NE(0u, nTimer);
+        run.dwStart = ::GetTickCount();
+        run.bInLoop = true;
+        switch (c.loop) {
+        case Loop::Own: MessagePump::RunUntil([&run] { return run.bEnded; }, 15000); break;
+        case Loop::MessageBox: ::MessageBoxW(nullptr, L"task test", L"task test", MB_OK); break;
+        case Loop::Menu: {
+            HMENU hMenu = ::CreatePopupMenu();
+            ::AppendMenuW(hMenu, MF_STRING, 1, L"item");
+            ::TrackPopupMenu(hMenu, TPM_RETURNCMD, 0, 0, 0, pWindow->GetSafeHwnd(), nullptr);
+            ::DestroyMenu(hMenu);
+            break;
+        }
+        }
+        run.bInLoop = false;
+        ::KillTimer(nullptr, nTimer);
+        if (queuer.joinable())
+            queuer.join();
+        g_pLoopRun = nullptr;
+
+        EXPECT_FALSE(run.bTimedOut) << "the task never reached this thread's loop";
+        ASSERT_TRUE(MessagePump::RunUntil([&] { return log.DeletedCount() == 1; }, 5000)) << "the task was never released";
+        ASSERT_EQ(std::vector<int> { 1 }, log.vecProcessed) << "the task did not run inside the loop";
+        EXPECT_EQ(::GetCurrentThreadId(), log.vecProcessThread[0]) << "the task ran on the wrong thread";
+        EXPECT_EQ(nWindowsBefore + 1, HandOverWindowsOfThisThread());
+        EXPECT_TRUE(runner.Stop(INFINITE));
+        EXPECT_EQ(nWindowsBefore, HandOverWindowsOfThisThread()) << "the hand-over window outlived its runner";
     }
 }
