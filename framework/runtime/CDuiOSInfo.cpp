@@ -1,4 +1,5 @@
 #include "framework/runtime/CDuiOSInfo.h"
+#include <iterator>
 #include <string>
 
 namespace {
@@ -72,10 +73,20 @@ BOOL CDuiOSInfo::CheckOSCondition(CString strCondition)
 
 CString CDuiOSInfo::GetExePath()
 {
-    std::wstring strPath(32768, L'\0');
-    const DWORD nLength = ::GetModuleFileNameW(nullptr, &strPath[0], static_cast<DWORD>(strPath.size()));
-    strPath.resize(nLength);
-    const size_t nSlash = strPath.find_last_of(L'\\');
-    return CString(strPath.substr(0, nSlash == std::wstring::npos ? 0 : nSlash + 1).c_str());
+    // Every file of the skin is found from here: a path of usual length is read into a
+    // small buffer, and only one that fills it is read again into the longest there is.
+    WCHAR szShort[MAX_PATH + 1];
+    std::wstring strLong;
+    const WCHAR* pszPath = szShort;
+    DWORD nLength = ::GetModuleFileNameW(nullptr, szShort, static_cast<DWORD>(std::size(szShort)));
+    if (nLength >= std::size(szShort)) {
+        strLong.assign(32768, L'\0');
+        nLength = ::GetModuleFileNameW(nullptr, &strLong[0], static_cast<DWORD>(strLong.size()));
+        pszPath = strLong.c_str();
+    }
+    int nFolder = static_cast<int>(nLength);
+    while (nFolder > 0 && pszPath[nFolder - 1] != L'\\')
+        --nFolder;
+    return CString(pszPath, nFolder);
 }
 
