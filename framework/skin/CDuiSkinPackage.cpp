@@ -35,34 +35,101 @@ bool ParseSucceeded(const pugi::xml_parse_result& result)
 
 enum class ReadResult { Read, CannotOpen, CannotRead };
 
-// The whole file; an empty file is read only when bAllowEmpty.
-ReadResult ReadWholeFile(const CString& strPath, std::vector<BYTE>& buffer, bool bAllowEmpty)
+// The whole file, into the memory that allocate(size) gives (null when it cannot); an empty
+// file is read only when bAllowEmpty.
+template <typename Allocate>
+ReadResult ReadWholeFileInto(const CString& strPath, DWORD dwShareMode, bool bAllowEmpty, Allocate allocate)
 {
-    buffer.clear();
-    CHandle file(::CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    CHandle file(::CreateFileW(strPath, GENERIC_READ, dwShareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
         nullptr));
     if (!file.IsValid())
         return ReadResult::CannotOpen;
     LARGE_INTEGER size {};
-    bool bRead = ::GetFileSizeEx(file, &size) && size.QuadPart < 0x7FFFFFFF && (bAllowEmpty || size.QuadPart > 0);
-    if (bRead) {
-        buffer.resize(static_cast<size_t>(size.QuadPart));
-        DWORD nRead = 0;
-        bRead = buffer.empty()
-            || (::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, nullptr) && nRead == buffer.size());
-    }
-    if (!bRead) {
-        std::vector<BYTE>().swap(buffer);
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart >= 0x7FFFFFFF || (!bAllowEmpty && size.QuadPart == 0))
         return ReadResult::CannotRead;
-    }
+    const DWORD nSize = static_cast<DWORD>(size.QuadPart);
+    BYTE* pData = allocate(nSize);
+    DWORD nRead = 0;
+    if (nSize > 0 && (!pData || !::ReadFile(file, pData, nSize, &nRead, nullptr) || nRead != nSize))
+        return ReadResult::CannotRead;
     return ReadResult::Read;
 }
 
-// Most names an index uses differ in their first letter: the rest is compared only where
-// that letter matches.
+// The whole file; an empty file is read only when bAllowEmpty.
+ReadResult ReadWholeFile(const CString& strPath, std::vector<BYTE>& buffer, bool bAllowEmpty)
+{
+    buffer.clear();
+    const ReadResult result = ReadWholeFileInto(strPath, FILE_SHARE_READ, bAllowEmpty, [&](DWORD nSize) {
+        buffer.resize(nSize);
+        return buffer.data();
+    });
+    if (result == ReadResult::CannotRead)
+        std::vector<BYTE>().swap(buffer);
+    return result;
+}
+
+// A block of pugixml's own memory, freed here unless a document has taken it over.
+class ParseText
+{
+public:
+    ParseText() = default;
+    ParseText(const ParseText&) = delete;
+    ParseText& operator=(const ParseText&) = delete;
+    ~ParseText()
+    {
+        if (m_pBlock)
+            pugi::get_memory_deallocation_function()(m_pBlock);
+    }
+    BYTE* Allocate(size_t nSize)
+    {
+        m_pBlock = pugi::get_memory_allocation_function()(nSize > 0 ? nSize : 1);
+        return static_cast<BYTE*>(m_pBlock);
+    }
+    void* Release()
+    {
+        void* pBlock = m_pBlock;
+        m_pBlock = nullptr;
+        return pBlock;
+    }
+
+private:
+    void* m_pBlock { nullptr };
+};
+
+pugi::xml_parse_result ParseFailure(pugi::xml_parse_status status)
+{
+    pugi::xml_parse_result result;
+    result.status = status;
+    return result;
+}
+
+// A file on disk, parsed with the default options and its encoding detected. The file's
+// bytes are read once into the block the document keeps or converts from; it is opened
+// for reading beside any other reader or writer, as a runtime's file stream opens it.
+pugi::xml_parse_result ParseDiskFile(DuiXmlDoc& xmlDoc, const CString& strPath)
+{
+    ParseText text;
+    size_t nSize = 0;
+    const ReadResult read = ReadWholeFileInto(strPath, FILE_SHARE_READ | FILE_SHARE_WRITE, true, [&](DWORD nRead) {
+        nSize = nRead;
+        return text.Allocate(nRead);
+    });
+    if (read == ReadResult::CannotOpen)
+        return ParseFailure(pugi::status_file_not_found);
+    if (read == ReadResult::CannotRead)
+        return ParseFailure(pugi::status_io_error);
+    return xmlDoc.load_buffer_own(text.Release(), nSize, pugi::parse_default, pugi::encoding_auto);
+}
+
+// Whether two names are the same, compared here rather than through the runtime: an index
+// compares each of its attribute and type names once or twice, and most differ at once.
 bool SameName(const wchar_t* pszName, const wchar_t* pszKnown)
 {
-    return pszName[0] == pszKnown[0] && std::wcscmp(pszName, pszKnown) == 0;
+    while (*pszKnown && *pszName == *pszKnown) {
+        ++pszName;
+        ++pszKnown;
+    }
+    return *pszName == *pszKnown;
 }
 
 // The attributes an index entry may carry, found in one pass over the entry's attributes
@@ -77,17 +144,10 @@ public:
 
     explicit ResourceEntryFields(pugi::xml_node entry)
     {
-        static const wchar_t* const kNames[FieldCount] = { L"type", L"name", L"value", L"file", L"style", L"lang",
-            L"font", L"size", L"bold", L"italic", L"underline", L"strikeout", L"os", L"dpix", L"dpiy" };
         for (pugi::xml_attribute attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
-            const wchar_t* pszName = attr.name();
-            for (int i = 0; i < FieldCount; ++i) {
-                if (SameName(pszName, kNames[i])) {
-                    if (!m_pszTexts[i])
-                        m_pszTexts[i] = attr.value();
-                    break;
-                }
-            }
+            const Field field = FieldOf(attr.name());
+            if (field != FieldCount && !m_pszTexts[field])
+                m_pszTexts[field] = attr.value();
         }
     }
 
@@ -95,6 +155,35 @@ public:
     const wchar_t* Text(Field field) const { return m_pszTexts[field] ? m_pszTexts[field] : L""; }
 
 private:
+    // The field an attribute name stands for (FieldCount for a name the index does not use):
+    // the first letter tells the one or few names it can be.
+    static Field FieldOf(const wchar_t* pszName)
+    {
+        switch (pszName[0]) {
+        case L't': return Either(pszName, L"type", Type);
+        case L'n': return Either(pszName, L"name", Name);
+        case L'v': return Either(pszName, L"value", Value);
+        case L'f': return Either(pszName, L"file", File, L"font", Font);
+        case L's': return Either(pszName, L"style", Style, L"size", Size, L"strikeout", Strikeout);
+        case L'l': return Either(pszName, L"lang", Lang);
+        case L'b': return Either(pszName, L"bold", Bold);
+        case L'i': return Either(pszName, L"italic", Italic);
+        case L'u': return Either(pszName, L"underline", Underline);
+        case L'o': return Either(pszName, L"os", OS);
+        case L'd': return Either(pszName, L"dpix", DpiX, L"dpiy", DpiY);
+        default: return FieldCount;
+        }
+    }
+    static Field Either(const wchar_t* pszName, const wchar_t* pszKnown, Field field)
+    {
+        return SameName(pszName, pszKnown) ? field : FieldCount;
+    }
+    template <typename... Others>
+    static Field Either(const wchar_t* pszName, const wchar_t* pszKnown, Field field, Others... others)
+    {
+        return SameName(pszName, pszKnown) ? field : Either(pszName, others...);
+    }
+
     const wchar_t* m_pszTexts[FieldCount] {};
 };
 
@@ -366,13 +455,21 @@ BOOL CDuiSkinPackage::ParseArchiveMember(DuiXmlDoc& xmlDoc, const CString& strMe
     const BYTE* pByte = LoadZipFile(strMember, dwSize);
     if (!pByte)
         return FALSE;
-    const int nChars = ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte),
-        static_cast<int>(dwSize), nullptr, 0);
-    std::wstring strText(static_cast<size_t>(std::max(nChars, 0)), L'\0');
-    if (nChars > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(pByte), static_cast<int>(dwSize),
-            &strText[0], nChars);
-    const pugi::xml_parse_result result = xmlDoc.load(strText.c_str(), pugi::parse_minimal);
+    // The member is converted once, into the block the document then parses in place.
+    const char* pszBytes = reinterpret_cast<const char*>(pByte);
+    const int nChars = std::max(::MultiByteToWideChar(CP_UTF8, 0, pszBytes, static_cast<int>(dwSize), nullptr, 0), 0);
+    ParseText text;
+    wchar_t* pszText = reinterpret_cast<wchar_t*>(text.Allocate((static_cast<size_t>(nChars) + 1) * sizeof(wchar_t)));
+    pugi::xml_parse_result result = ParseFailure(pugi::status_out_of_memory);
+    if (pszText) {
+        const int nConverted = nChars > 0
+            ? ::MultiByteToWideChar(CP_UTF8, 0, pszBytes, static_cast<int>(dwSize), pszText, nChars) : 0;
+        pszText[nConverted] = L'\0';
+        // As a string, the text ends at its first null character.
+        const size_t nLength = std::wcslen(pszText);
+        result = xmlDoc.load_buffer_own(text.Release(), nLength * sizeof(wchar_t), pugi::parse_minimal,
+            pugi::encoding_wchar);
+    }
     if (!ParseSucceeded(result)) {
         LogError(L"Parse xml %s failed, %S at offset %d", strMember.GetString(),
             result.description(), static_cast<int>(result.offset));
@@ -387,7 +484,7 @@ BOOL CDuiSkinPackage::LoadResourceXml(CString strStyle, CString strResFile)
     DuiXmlDoc xmlDoc;
     CString strPath;
     if (FindOnDisk(strResFile, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
+        const pugi::xml_parse_result result = ParseDiskFile(xmlDoc, strPath);
         if (!ParseSucceeded(result)) {
             LogError(L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
                 result.description(), static_cast<int>(result.offset));
@@ -506,7 +603,7 @@ BOOL CDuiSkinPackage::ReadXmlFile(DuiXmlDoc& xmlDoc, const CString& strFileName)
 {
     CString strPath;
     if (FindOnDisk(strFileName, strPath)) {
-        const pugi::xml_parse_result result = xmlDoc.load_file(strPath, pugi::parse_default, pugi::encoding_auto);
+        const pugi::xml_parse_result result = ParseDiskFile(xmlDoc, strPath);
         if (!ParseSucceeded(result)) {
             LogError(L"Parse xml %s failed, %S at offset %d", strPath.GetString(),
                 result.description(), static_cast<int>(result.offset));

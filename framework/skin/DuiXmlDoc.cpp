@@ -46,6 +46,12 @@ pugi::xml_parse_result DuiXmlDoc::load_file(const wchar_t* pszPath, unsigned int
     return m_doc.load_file(pszPath, WithoutAttributeWhitespaceConversion(nOptions), encoding);
 }
 
+pugi::xml_parse_result DuiXmlDoc::load_buffer_own(void* pContents, size_t nSize, unsigned int nOptions,
+    pugi::xml_encoding encoding)
+{
+    return m_doc.load_buffer_inplace_own(pContents, nSize, WithoutAttributeWhitespaceConversion(nOptions), encoding);
+}
+
 DuiXmlRef DuiXmlDoc::child(const wchar_t* pszName) const
 {
     return DuiXmlRef(m_doc.child(pszName));

@@ -18,6 +18,11 @@ public:
     pugi::xml_parse_result load(const wchar_t* pszText, unsigned int nOptions);
     pugi::xml_parse_result load_file(const wchar_t* pszPath, unsigned int nOptions,
         pugi::xml_encoding encoding = pugi::encoding_auto);
+    // Parses text held in memory from pugixml's own allocation function: the document takes
+    // the block over (and frees it, also when the parse fails) and parses it in place when
+    // it needs no conversion, so the text is not copied once more.
+    pugi::xml_parse_result load_buffer_own(void* pContents, size_t nSize, unsigned int nOptions,
+        pugi::xml_encoding encoding);
 
     // Counts this document among the open ones of a counter until it is destroyed (once,
     // however often it is loaded): the skin package bounds with it how deep XML files may

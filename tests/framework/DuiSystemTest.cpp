@@ -196,6 +196,59 @@ TEST_F(DuiSystemTest, ExpandStringReplacesReferencesAndStopsOnCycles)
     }
 }
 
+namespace {
+
+// The text's UTF-16 code units as bytes in the order given, after a byte-order mark when asked.
+std::string Utf16Bytes(const std::wstring& strText, bool bBigEndian, bool bMark)
+{
+    std::string strBytes;
+    for (const wchar_t ch : (bMark ? L"\xFEFF" : L"") + strText) {
+        const char chLow = static_cast<char>(ch & 0xFF), chHigh = static_cast<char>(ch >> 8);
+        strBytes += bBigEndian ? chHigh : chLow;
+        strBytes += bBigEndian ? chLow : chHigh;
+    }
+    return strBytes;
+}
+
+} // namespace
+
+TEST_F(DuiSystemTest, IndexFileIsReadInItsOwnEncodingAndWhileAnotherProgramWritesIt)
+{
+    DuiSystem* pSystem = CreateOnFolder("");
+    const std::wstring strWide = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<root>"
+        L"<res type=\"str\" name=\"VALUE\" value=\"\u8B49\u5238 &amp; \u671F\u8CA8\"/></root>\r\n";
+    const std::string strUtf8 = Index("<res type=\"str\" name=\"VALUE\" value=\"\xE8\xAD\x89\xE5\x88\xB8 &amp; "
+        "\xE6\x9C\x9F\xE8\xB2\xA8\"/>");
+    const struct { const char* pszCase; std::string strBytes; bool bHeldByWriter; const wchar_t* pszValue; } cases[] = {
+        { "utf-8", strUtf8, false, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "utf-8 with a byte-order mark", "\xEF\xBB\xBF" + strUtf8, false, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "utf-16 little-endian with a mark", Utf16Bytes(strWide, false, true), false, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "utf-16 little-endian without", Utf16Bytes(strWide, false, false), false, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "utf-16 big-endian with a mark", Utf16Bytes(strWide, true, true), false, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "latin-1 as declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root>"
+            "<res type=\"str\" name=\"VALUE\" value=\"caf\xE9\"/></root>", false, L"caf\u00E9" },
+        { "open for writing elsewhere", strUtf8, true, L"\u8B49\u5238 & \u671F\u8CA8" },
+        { "empty", "", false, nullptr },
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        const std::wstring strName = L"case" + std::to_wstring(++nCase) + L".xml";
+        TestFiles::WriteFile(m_strFolder + strName, c.strBytes);
+        // A program that writes the file lets others read it: the index is read all the same.
+        HANDLE hWriter = c.bHeldByWriter
+            ? ::CreateFileW((m_strFolder + strName).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+            : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(hWriter != INVALID_HANDLE_VALUE, c.bHeldByWriter) << c.pszCase;
+        EXPECT_EQ(pSystem->LoadResourceXml(CString(), (L"fwtest_pkg\\" + strName).c_str()), c.pszValue != nullptr)
+            << c.pszCase;
+        EXPECT_EQ(pSystem->GetString(L"VALUE"), c.pszValue ? c.pszValue : L"") << c.pszCase;
+        if (hWriter != INVALID_HANDLE_VALUE)
+            ::CloseHandle(hWriter);
+        DuiSystem::Release();
+        pSystem = CreateOnFolder("");
+    }
+}
+
 TEST_F(DuiSystemTest, ArchivePackageReadsIndexTemplatesAndOverlay)
 {
     TestZipWriter writer;
