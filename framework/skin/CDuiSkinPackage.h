@@ -10,11 +10,11 @@
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
 #include <memory>
-#include <pugixml.hpp>
 #include <vector>
 
 class DuiXmlDoc;
 class DuiXmlRef;
+namespace pugi { class xml_node; }
 
 // One skin package (a folder, a ".ui" archive, or an archive held as a resource) and the
 // tables read from its "resource.xml": configuration, styles, XML templates, images,
