@@ -117,6 +117,60 @@ TEST_F(DuiSystemTest, FolderPackageFillsEveryTable)
     EXPECT_EQ(m_callback.m_values.count(L"riched20"), 0u);
 }
 
+TEST_F(DuiSystemTest, EntryAttributesCountByTheirExactNameAndTheFirstOfANameWins)
+{
+    int nDpiX = 96, nDpiY = 96;
+    DuiInitDpi(0, 0);
+    DuiGetDpi(nDpiX, nDpiY);
+    DuiSystem* pSystem = CreateOnFolder(
+        "<res type=\"str\" name=\"DUP\" value=\"first\" value=\"second\"/>"
+        "<res type=\"str\" type=\"cfg\" name=\"TYPE_TWICE\" value=\"str\"/>"
+        "<res Type=\"str\" name=\"CASE_TYPE\" value=\"1\"/>"
+        "<res type=\"str\" NAME=\"CASE_NAME\" name=\"LOWER\" value=\"lower\"/>"
+        "<res type=\"str\" names=\"LONGER\" nam=\"SHORTER\" name=\"EXACT\" value=\"exact\"/>"
+        "<res type=\"cfg\" name=\"VALUES\" values=\"longer\" valu=\"shorter\" value=\"exact\"/>"
+        "<res type=\"img\" name=\"FILES\" files=\"longer.png\" fil=\"shorter.png\" font=\"font.png\" file=\"exact.png\"/>"
+        "<res type=\"str\" style=\"other\" name=\"STYLED\" value=\"filtered\"/>"
+        "<res type=\"str\" styles=\"other\" stylo=\"other\" name=\"UNSTYLED\" value=\"kept\"/>"
+        "<res type=\"str\" language=\"en-us\" lan=\"en-us\" name=\"UNLANG\" value=\"kept\"/>"
+        "<res type=\"font\" name=\"f\" fonts=\"Tahoma\" font=\"Arial\" size=\"12\" sizes=\"30\" bold=\"true\" italic=\"true\""
+        " underline=\"true\" strike=\"true\"/>"
+        "<res type=\"font\" name=\"g\" font=\"Arial\" size=\"9\" strikeout=\"true\" strikeouts=\"false\" o=\"win95\" oss=\"win95\"/>"
+        "<res type=\"font\" name=\"h\" font=\"Arial\" size=\"9\" bold=\"true\" bold=\"false\" italic=\"false\" italic=\"true\"/>");
+    const struct { const wchar_t* pszName; CString strGot; const wchar_t* pszExpected; } values[] = {
+        { L"DUP", pSystem->GetString(L"DUP"), L"first" },
+        { L"TYPE_TWICE as a string", pSystem->GetString(L"TYPE_TWICE"), L"str" },
+        { L"TYPE_TWICE as a setting", pSystem->GetConfig(L"TYPE_TWICE"), L"" },
+        { L"CASE_TYPE", pSystem->GetString(L"CASE_TYPE"), L"" },
+        { L"CASE_NAME", pSystem->GetString(L"CASE_NAME"), L"" },
+        { L"LOWER", pSystem->GetString(L"LOWER"), L"lower" },
+        { L"EXACT", pSystem->GetString(L"EXACT"), L"exact" },
+        { L"LONGER", pSystem->GetString(L"LONGER"), L"" },
+        { L"SHORTER", pSystem->GetString(L"SHORTER"), L"" },
+        { L"VALUES", pSystem->GetConfig(L"VALUES"), L"exact" },
+        { L"FILES", pSystem->GetSkin(L"FILES"), L"exact.png" },
+        { L"STYLED", pSystem->GetString(L"STYLED"), L"" },
+        { L"UNSTYLED", pSystem->GetString(L"UNSTYLED"), L"kept" },
+        { L"UNLANG", pSystem->GetString(L"UNLANG"), L"kept" },
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(std::wstring(v.strGot.GetString()), v.pszExpected) << v.pszName;
+
+    const struct { const wchar_t* pszName; int nSize; int nStyle; } fonts[] = {
+        { L"f", 12, 1 | 2 | 4 },
+        { L"g", 9, 8 },
+        { L"h", 9, 1 },
+    };
+    for (const auto& f : fonts) {
+        const DuiFontInfo* pFont = pSystem->GetFont(f.pszName);
+        ASSERT_NE(pFont, nullptr) << f.pszName;
+        EXPECT_EQ(pFont->strFont, L"Arial") << f.pszName;
+        EXPECT_EQ(pFont->nFontWidth, ::MulDiv(f.nSize, nDpiX, 96)) << f.pszName;
+        EXPECT_EQ(pFont->nFontStyle, f.nStyle) << f.pszName;
+        EXPECT_EQ(pFont->strOS, L"") << f.pszName;
+    }
+}
+
 TEST_F(DuiSystemTest, StyleFilterFollowsTheStyleInForceWhenAnEntryIsRead)
 {
     DuiSystem* pSystem = CreateOnFolder(
