@@ -149,6 +149,12 @@ int main()
     // take turns on the screen: the one timed is the one shown, and the turn itself (the
     // other window's repaint of what it uncovers) is not timed. Both sides are timed round
     // by round, as every other ratio, so that a noisy stretch weighs on both alike.
+    // The turns are not alike: showing the plain window paints it (its show invalidates it),
+    // so its timed paint finds its source and its window's pixels just read and written,
+    // while the dialog, uncovered, is shown again by the system from what it holds and gets
+    // no paint: its timed paint reads and writes memory the plain window's two paints have
+    // since pushed out of the caches. The second form gives the dialog's turn the same
+    // untimed paint, so that the two sides differ only in their WM_PAINT.
     BenchBlitSource clientSource;
     clientSource.hDC = hMemDC;
     HWND hReference = BenchCreateBlitWindow(rcClient, &clientSource);
@@ -158,18 +164,25 @@ int main()
         ::UpdateWindow(bShow ? hReference : hWnd);
         BenchPump();
     };
-    BenchPair like;
+    const auto timePaint = [&](HWND hPainted, double& dFastest) {
+        const double dStart = BenchSeconds();
+        ::RedrawWindow(hPainted, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        deliver();
+        dFastest = std::min(dFastest, BenchSeconds() - dStart);
+    };
+    BenchPair like, likePainted;
     for (int i = 0; i < kRounds; ++i) {
         showReference(true);
-        double dStart = BenchSeconds();
-        ::RedrawWindow(hReference, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        deliver();
-        like.dBase = std::min(like.dBase, BenchSeconds() - dStart);
+        timePaint(hReference, like.dBase);
         showReference(false);
-        dStart = BenchSeconds();
+        timePaint(hWnd, like.dSubject);
+
+        showReference(true);
+        timePaint(hReference, likePainted.dBase);
+        showReference(false);
         ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        deliver();
-        like.dSubject = std::min(like.dSubject, BenchSeconds() - dStart);
+        BenchPump();
+        timePaint(hWnd, likePainted.dSubject);
     }
     ::DestroyWindow(hReference);
     const double dReference = like.dBase;
@@ -188,6 +201,8 @@ int main()
     std::printf("  full repaint (%.3f ms) against a plain window's paint of one client-size blit (%.3f ms), in"
                 " turns: ratio %.2f (target <= 1.1)\n",
         like.dSubject * 1000, dReference * 1000, like.dSubject / dReference);
+    std::printf("  the same, each side painted when its turn comes (%.3f ms against %.3f ms): ratio %.2f\n",
+        likePainted.dSubject * 1000, likePainted.dBase * 1000, likePainted.dSubject / likePainted.dBase);
     std::printf("  one change (%.3f ms) against the face plus a plain window's paint of its rectangle"
                 " (%.3f ms): ratio %.2f\n",
         road.dSubject * 1000, road.dBase * 1000, road.dSubject / road.dBase);
