@@ -76,7 +76,7 @@ LPCTSTR CDuiPicture::GetBaseClassName()
 
 HRESULT CDuiPicture::SetAttribute(CString strName, CString strValue, BOOL bLoading)
 {
-    const HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
+    const HRESULT hr = CControlBaseFont::SetAttributeUncopied(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
 

@@ -123,7 +123,12 @@ LPCTSTR CControlBase::GetClassName()
 
 HRESULT CControlBase::SetAttribute(CString strName, CString strValue, BOOL bLoading)
 {
-    const HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
+    return SetAttributeUncopied(strName, strValue, bLoading);
+}
+
+HRESULT CControlBase::SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CDuiObject::SetAttributeUncopied(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
     return CControlAttributeParser::Set(*this, strName, strValue, bLoading);

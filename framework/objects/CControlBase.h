@@ -191,6 +191,8 @@ protected:
     friend class CChildInputRouter;
     friend class CControlNotifier;
 
+    // SetAttribute with the texts by reference (see CDuiObject::SetAttributeUncopied).
+    HRESULT SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading);
     // Applies a position string (the "pos" attribute, and again on every position change).
     HRESULT OnAttributePosChange(const CString& strValue, BOOL bLoading);
     CRect PositionRect(const DuiPosition& pos, const CRect& rcReference) const;

@@ -5,6 +5,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include <cwchar>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -29,7 +30,7 @@ HRESULT SetFlagOfWord(UINT& uFlag, const CString& strWord,
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent)
 {
-    m_strFont = DuiSystem::Instance()->GetDefaultFont(CString());
+    m_strFont = DuiFontFace::Default();
 }
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent, UINT uID, CRect rc, CString strTitle,
@@ -37,7 +38,7 @@ CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent, UINT uID, CRe
     : CControlBase(hWnd, pParent, uID, rc, bVisible, bDisabled, bResponse)
 {
     m_strTitle = strTitle;
-    m_strFont = DuiSystem::Instance()->GetDefaultFont(strFont);
+    m_strFont = strFont.IsEmpty() ? DuiFontFace::Default() : DuiFontFace(DuiSystem::Instance()->GetDefaultFont(strFont));
     m_nFontWidth = nFontSize;
     m_fontStyle = nFontStyle;
 }
@@ -68,7 +69,12 @@ LPCTSTR CControlBaseFont::GetBaseClassName()
 
 HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL bLoading)
 {
-    const HRESULT hr = CControlBase::SetAttribute(strName, strValue, bLoading);
+    return SetAttributeUncopied(strName, strValue, bLoading);
+}
+
+HRESULT CControlBaseFont::SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    const HRESULT hr = CControlBase::SetAttributeUncopied(strName, strValue, bLoading);
     if (SUCCEEDED(hr))
         return hr;
 
@@ -76,7 +82,12 @@ HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL b
     static const Table table {
         Table::Text(L"title", &CControlBaseFont::m_strTitle, S_FALSE),
         Table::Method(L"font", &CControlBaseFont::OnAttributeFont),
-        Table::Text(L"fontname", &CControlBaseFont::m_strFont, S_FALSE),
+        { L"fontname", [](CControlBaseFont& control, const CString& strValue, BOOL) {
+             CString strFace = strValue;
+             ParseDuiString(strFace);
+             control.m_strFont = strFace;
+             return S_FALSE;
+         } },
         Table::Number(L"fontwidth", &CControlBaseFont::m_nFontWidth, S_FALSE),
         { L"valign", [](CControlBaseFont& control, const CString& strValue, BOOL) {
              return SetFlagOfWord(control.m_uVAlignment, strValue,
@@ -100,7 +111,10 @@ HRESULT CControlBaseFont::SetAttribute(CString strName, CString strValue, BOOL b
 
 HRESULT CControlBaseFont::OnAttributeFont(const CString& strValue, BOOL bLoading)
 {
-    return SetFontAttribute(strValue, bLoading, m_strFont, m_nFontWidth, m_fontStyle);
+    CString strFace = m_strFont;
+    const HRESULT hr = SetFontAttribute(strValue, bLoading, strFace, m_nFontWidth, m_fontStyle);
+    m_strFont = strFace;
+    return hr;
 }
 
 HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoading)
@@ -109,8 +123,8 @@ HRESULT CControlBaseFont::OnAttributeImage(const CString& strValue, BOOL bLoadin
         return E_FAIL;
     if (std::wcsncmp(strValue.GetString(), kSkinPrefix, std::size(kSkinPrefix) - 1) != 0)
         return SetImageByText(strValue) ? LoadingResult(bLoading) : E_FAIL;
-    const CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
-    if (strImage.IsEmpty() || !SetImageByText(strImage))
+    CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
+    if (strImage.IsEmpty() || !SetImageByText(std::move(strImage)))
         return E_FAIL;
     return LoadingResult(bLoading);
 }
@@ -120,10 +134,10 @@ HRESULT CControlBaseFont::OnAttributeSkin(const CString& strValue, BOOL bLoading
     if (strValue.IsEmpty())
         return E_FAIL;
     m_strSkin = strValue;
-    const CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
+    CString strImage = DuiSystem::Instance()->GetSkinPackage().GetSkin(strValue);
     if (strImage.IsEmpty())
         return E_FAIL;
-    if (!SetImageByText(strImage))
+    if (!SetImageByText(std::move(strImage)))
         return E_FAIL;
     return LoadingResult(bLoading);
 }
@@ -211,10 +225,10 @@ void CControlBaseFont::SetImageCount(int nCount)
     m_nImagePicCount = nCount;
 }
 
-BOOL CControlBaseFont::SetImageByText(const CString& strText)
+BOOL CControlBaseFont::SetImageByText(CString strText)
 {
     if (strText.Find(L'.') >= 0)
-        return SetImage(strText);
+        return SetImage(std::move(strText));
     const UINT nResourceID = static_cast<UINT>(_wtoi(strText));
     if (SetImage(nResourceID, L"PNG"))
         return TRUE;

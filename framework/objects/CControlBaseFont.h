@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/DuiFontFace.h"
 #include <gdiplus.h>
 #include <memory>
 
@@ -54,12 +55,14 @@ public:
     // operations
     void SetControlTitle(CString strTitle);
     void SetImageCount(int nCount);
-    BOOL SetImageByText(const CString& strText);
+    BOOL SetImageByText(CString strText);
     HRESULT OnAttributeSkin(const CString& strValue, BOOL bLoading);
     static UINT HAlignFromFlag(UINT uAlignment);
     static UINT VAlignFromFlag(UINT uVAlignment);
 
 protected:
+    // SetAttribute with the texts by reference (see CDuiObject::SetAttributeUncopied).
+    HRESULT SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading);
     HRESULT OnAttributeImage(const CString& strValue, BOOL bLoading);
     HRESULT OnAttributeFont(const CString& strValue, BOOL bLoading);
     BOOL TakeImage(Gdiplus::Image* pImage);
@@ -67,7 +70,7 @@ protected:
 
     // state
     CString m_strTitle;
-    CString m_strFont;
+    DuiFontFace m_strFont;                  // shared with the other controls of the face
     int m_nFontWidth { 14 };
     int m_fontStyle { 0 };
     UINT m_uAlignment { DUI_ALIGN_LEFT };

@@ -3,6 +3,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -123,7 +124,12 @@ LRESULT CDuiObject::OnControlUpdate(CRect /*rcUpdate*/, BOOL /*bUpdate*/, CContr
     return 0;
 }
 
-HRESULT CDuiObject::SetAttribute(CString strName, CString strValue, BOOL /*bLoading*/)
+HRESULT CDuiObject::SetAttribute(CString strName, CString strValue, BOOL bLoading)
+{
+    return SetAttributeUncopied(strName, strValue, bLoading);
+}
+
+HRESULT CDuiObject::SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL /*bLoading*/)
 {
     if (strName == L"id") {
         m_uID = static_cast<UINT>(_wtoi(strValue));
@@ -138,34 +144,39 @@ HRESULT CDuiObject::SetAttribute(CString strName, CString strValue, BOOL /*bLoad
 
 BOOL CDuiObject::InitAttributeInfo()
 {
-    static const std::shared_ptr<const AttributeInfoMap> pBaseAttributes = [] {
-        auto pMap = std::make_shared<AttributeInfoMap>(10);
-        pMap->InitHashTable(17);
-        for (LPCTSTR lpszName : { L"id", L"name" }) {
-            DuiObjectAttributeInfo info;
-            info.strName = lpszName;
-            pMap->SetAt(lpszName, info);
+    struct BaseAttributes
+    {
+        AttributeInfoMap map { 10 };
+        BaseAttributes()
+        {
+            map.InitHashTable(17);
+            for (LPCTSTR lpszName : { L"id", L"name" }) {
+                DuiObjectAttributeInfo info;
+                info.strName = lpszName;
+                map.SetAt(lpszName, info);
+            }
         }
-        return pMap;
-    }();
-    m_pAttributeInfo = pBaseAttributes;
+    };
+    static const BaseAttributes base;
+    m_pAttributeInfo = &base.map;
     return TRUE;
 }
 
 BOOL CDuiObject::Load(DuiXmlRef pXmlElem)
 {
     // "pos" goes last: the sizes and everything else a position depends on come first.
-    CString strPos;
+    // Each text is made once, right into the call.
+    DuiXmlRef attrPos;
     for (DuiXmlRef attr = pXmlElem.first_attribute(); attr; attr = attr.next_attribute()) {
-        const CString strName = attr.name();
-        if (strName == L"pos") {
-            strPos = attr.value();
+        LPCTSTR lpszName = attr.name();
+        if (std::wcscmp(lpszName, L"pos") == 0) {
+            attrPos = attr;
             continue;
         }
-        SetAttribute(strName, CString(attr.value()), TRUE);
+        SetAttribute(CString(lpszName), CString(attr.value()), TRUE);
     }
-    if (!strPos.IsEmpty())
-        SetAttribute(L"pos", strPos, TRUE);
+    if (attrPos && *attrPos.value())
+        SetAttribute(CString(L"pos"), CString(attrPos.value()), TRUE);
     OnInit();
     return TRUE;
 }

@@ -65,14 +65,20 @@ public:
     static HRESULT LoadingResult(BOOL bLoading);
 
 protected:
+    // What SetAttribute does, the texts taken by reference. A derived class's SetAttribute
+    // asks its base through the base's SetAttributeUncopied, so that a value longer than the
+    // string's short buffer ("skin:IDB_CELL") is not copied again at every level.
+    HRESULT SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading);
+
     // state
     UINT m_uID { 0 };
     CString m_strName;
     CRect m_rc;
     // The attributes the object describes. Every object describes the same ones, so they
-    // share one table: a dialog of many controls does not build a table for each.
+    // share one table, which lives as long as the framework's module: a dialog of many
+    // controls neither builds nor counts references to a table for each.
     typedef CMap<CString, LPCTSTR, DuiObjectAttributeInfo, const DuiObjectAttributeInfo&> AttributeInfoMap;
-    std::shared_ptr<const AttributeInfoMap> m_pAttributeInfo;
+    const AttributeInfoMap* m_pAttributeInfo { nullptr };
     CDuiHandler* m_pDuiHandler { nullptr };
     CRect m_rc2;
 };

@@ -492,6 +492,7 @@ void DuiSystem::AddControlFactory(DuiControlFactory* pFactory)
     if (std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pFactory) != m_vecControlFactory.end())
         return;
     m_vecControlFactory.push_back(pFactory);
+    m_mapFactoryOfTag.clear();
 }
 
 CControlBase* DuiSystem::CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiObject* pParentObject)
@@ -506,11 +507,26 @@ CControlBase* DuiSystem::CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiOb
             lpszName, kMaxControlNesting);
         return nullptr;
     }
-    for (DuiControlFactory* pFactory : Instance()->m_vecControlFactory) {
-        if (!pFactory->pfnCreateControl)
-            continue;
-        if (CControlBase* pControl = pFactory->pfnCreateControl(lpszName, hWnd, pParentObject))
+    // A record answers by the tag: the one that built a tag before is asked first, so that a
+    // panel of thousands of one kind of control does not ask the records before it for each.
+    // The records before it refused that tag, so the control is the one the walk in order
+    // gives; should it refuse this time (a control it could not make), the others are asked
+    // in order and the one that builds the tag is asked first from then on.
+    DuiSystem* pSystem = Instance();
+    const auto itKnown = pSystem->m_mapFactoryOfTag.find(lpszName);
+    DuiControlFactory* const pKnown = itKnown != pSystem->m_mapFactoryOfTag.end() ? itKnown->second : nullptr;
+    if (pKnown && pKnown->pfnCreateControl) {
+        if (CControlBase* pControl = pKnown->pfnCreateControl(lpszName, hWnd, pParentObject))
             return pControl;
+    }
+    for (DuiControlFactory* pFactory : pSystem->m_vecControlFactory) {
+        if (!pFactory->pfnCreateControl || pFactory == pKnown)
+            continue;
+        if (CControlBase* pControl = pFactory->pfnCreateControl(lpszName, hWnd, pParentObject)) {
+            // Looked up again: a control made here may have added records and so cleared it.
+            pSystem->m_mapFactoryOfTag[lpszName] = pFactory;
+            return pControl;
+        }
     }
     // The caller skips the element; the log says which one, so a skin mistake can be found.
     LogEvent(LOG_LEVEL_ERROR, L"DuiSystem::CreateControlByName %s failed, no control of this name", lpszName);
@@ -521,6 +537,7 @@ void DuiSystem::ReleaseControlFactories()
 {
     std::vector<DuiControlFactory*> factories;
     factories.swap(m_vecControlFactory);
+    m_mapFactoryOfTag.clear();
     for (DuiControlFactory* pFactory : factories) {
         if (pFactory->pfnCleanup)
             pFactory->pfnCleanup();

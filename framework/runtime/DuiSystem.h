@@ -14,6 +14,9 @@
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
 #include "platform/CSize.h"
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 // Levels of DuiSystem::LogEvent.
@@ -234,6 +237,8 @@ private:
     CDuiHandlerRegistry m_handlers;
     CDuiDialogRegistry m_dialogs { m_handlers };
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
+    // The record of m_vecControlFactory that built each tag so far, asked first for that tag.
+    std::map<std::wstring, DuiControlFactory*, std::less<>> m_mapFactoryOfTag;
     CDuiTrayIcon m_trayIcon;
     bool m_bComInitialised { false };
     bool m_bComTried { false };

@@ -45,8 +45,17 @@ CSkinImageCache::~CSkinImageCache()
 
 std::shared_ptr<Gdiplus::Image> CSkinImageCache::Find(const CString& strName, BOOL bUseIcm)
 {
+    if (m_pLast && m_bLastUseIcm == bUseIcm
+        && m_strLastName.compare(0, std::wstring::npos, strName.GetString(), static_cast<size_t>(strName.GetLength()))
+            == 0)
+        return m_pLast;
     const auto it = m_mapImages.find(KeyOf(strName, bUseIcm));
-    return it == m_mapImages.end() ? nullptr : it->second;
+    if (it == m_mapImages.end())
+        return nullptr;
+    m_strLastName.assign(strName.GetString(), static_cast<size_t>(strName.GetLength()));
+    m_bLastUseIcm = bUseIcm;
+    m_pLast = it->second;
+    return m_pLast;
 }
 
 std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BOOL bUseIcm,
@@ -57,6 +66,7 @@ std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BO
     const unsigned long long nBytes = PixelBytesOf(*pDecoded);
     if (nBytes > kMaxKeptImageBytes || m_nKeptBytes + nBytes > kMaxKeptBytes || !IsStill(*pDecoded))
         return nullptr;
+    m_pLast.reset();
     std::shared_ptr<Gdiplus::Image>& pKept = m_mapImages[KeyOf(strName, bUseIcm)];
     if (pKept)
         m_nKeptBytes -= PixelBytesOf(*pKept);
@@ -67,6 +77,7 @@ std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BO
 
 void CSkinImageCache::Clear()
 {
+    m_pLast.reset();
     m_mapImages.clear();
     m_nKeptBytes = 0;
 }

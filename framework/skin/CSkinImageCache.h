@@ -44,4 +44,9 @@ private:
     std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_mapImages;
     unsigned long long m_nKeptBytes { 0 };
     std::wstring m_strKey;
+    // The picture found last, by the name as it was asked for: the pictures of a dialog ask
+    // for one image many times in a row, and the name then needs no key made of it.
+    std::wstring m_strLastName;
+    BOOL m_bLastUseIcm { FALSE };
+    std::shared_ptr<Gdiplus::Image> m_pLast;
 };

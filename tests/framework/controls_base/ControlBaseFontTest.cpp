@@ -2,6 +2,9 @@
 #include "TestControls.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "platform/CW2A.h"
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -143,4 +146,50 @@ TEST_F(ControlBaseFont, ZeroSizedImageGivesEmptyFrames)
     pControl->SetImageCount(4);
     EXPECT_TRUE(pControl->SetImage(CString(L"ctltest_pkg\\dot.png")));
     EXPECT_EQ(pControl->GetImageSize(), CSize(0, 1));
+}
+
+// Controls share the text of their face: a face set on one control, in any of the ways a
+// face is set, reaches no other, and each control keeps the default face it was made with.
+TEST_F(ControlBaseFont, AFaceSetOnOneControlLeavesTheOthersTheirs)
+{
+    const CString strDefault = L"\u5FAE\u8EDF\u6B63\u9ED1\u9AD4";
+    const struct {
+        const char* pszHow;
+        std::function<void(CControlBaseFont&)> set;
+        const wchar_t* pszFace;
+    } cases[] = {
+        { "SetFont", [](CControlBaseFont& control) { control.SetFont(L"Arial", 14, 0); }, L"Arial" },
+        { "SetFont of no face", [](CControlBaseFont& control) { control.SetFont(L"", 16, 0); }, strDefault },
+        { "fontname", [](CControlBaseFont& control) { control.SetAttribute(L"fontname", L"Tahoma", TRUE); }, L"Tahoma" },
+        { "fontname empty", [](CControlBaseFont& control) { control.SetAttribute(L"fontname", L"", TRUE); }, L"" },
+        { "font", [](CControlBaseFont& control) { control.SetAttribute(L"font", L"big", TRUE); }, L"Arial" },
+    };
+    std::vector<std::unique_ptr<CControlBaseFont>> controls;
+    for (size_t i = 0; i < std::size(cases) + 1; ++i)
+        controls.emplace_back(new CControlBaseFont(nullptr, &m_window));
+    controls.emplace_back(new CControlBaseFont(nullptr, &m_window, 5, CRect(0, 0, 10, 10), L"t"));
+    controls.emplace_back(new CControlBaseFont(nullptr, &m_window, 6, CRect(0, 0, 10, 10), L"t", TRUE, FALSE, TRUE,
+        L"Verdana"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cases[i].set(*controls[i]);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(controls[i]->GetFontName(), cases[i].pszFace) << cases[i].pszHow;
+    EXPECT_EQ(controls[std::size(cases)]->GetFontName(), strDefault) << "a control left alone";
+    EXPECT_EQ(controls[std::size(cases) + 1]->GetFontName(), strDefault) << "made with no face";
+    EXPECT_EQ(controls[std::size(cases) + 2]->GetFontName(), L"Verdana") << "made with a face";
+
+    // The default face follows the language of the framework a control is made under; a
+    // control keeps the one it was made with.
+    const struct { LANGID wLang; const wchar_t* pszFace; } languages[] = {
+        { 1033, L"Segoe UI" }, { 1028, L"\u5FAE\u8EDF\u6B63\u9ED1\u9AD4" }, { 2052, L"Segoe UI" },
+    };
+    for (const auto& language : languages) {
+        DuiSystem::Release();
+        m_pSystem = new DuiSystem(nullptr, nullptr, language.wLang, L"ctltest_pkg\\xml\\resource.xml", 1116, 102,
+            CString());
+        CControlBaseFont control(nullptr, &m_window);
+        EXPECT_EQ(control.GetFontName(), language.pszFace) << language.wLang;
+        EXPECT_EQ(control.GetFontName(), m_pSystem->GetDefaultFont(CString())) << language.wLang;
+    }
+    EXPECT_EQ(controls[std::size(cases)]->GetFontName(), strDefault) << "made under the first framework";
 }

@@ -3,6 +3,7 @@
 #include "framework/controls/DuiBuiltinControlFactories.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "platform/CW2A.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,20 @@ CControlBase* CreateFirst(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 CControlBase* CreateSecond(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
 {
     return wcscmp(lpszTag, AppTag()) == 0 ? new AppControl(hWnd, pParent, 2) : nullptr;
+}
+
+// Builds the application tag only while g_bGateOpen: a record that cannot make its control
+// every time.
+bool g_bGateOpen = true;
+
+CControlBase* CreateGated(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return (g_bGateOpen && wcscmp(lpszTag, AppTag()) == 0) ? new AppControl(hWnd, pParent, 4) : nullptr;
+}
+
+CControlBase* CreateOther(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return wcscmp(lpszTag, L"otherctrl") == 0 ? new AppControl(hWnd, pParent, 3) : nullptr;
 }
 
 void CountCleanup()
@@ -112,4 +127,60 @@ TEST_F(ControlFactory, UnknownElementsAreLoggedAndLoadingGoesOn)
     const std::string strLog = ReadLog();
     EXPECT_NE(strLog.find("nosuchctrl"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("Button"), std::string::npos) << strLog;
+}
+
+// Whichever records were asked before, a tag is built by the first record in order that
+// builds it: records added later, released, added again, and a record that refuses a tag
+// it built before.
+TEST_F(ControlFactory, ATagIsBuiltByTheFirstRecordThatBuildsItAsTheListChanges)
+{
+    const int kPicture = 100;
+    auto makerOf = [kPicture](CControlBase* pControl) {
+        if (!pControl)
+            return 0;
+        if (auto* pApp = dynamic_cast<AppControl*>(pControl))
+            return pApp->m_nMaker;
+        return pControl->IsClass(L"img") ? kPicture : -1;
+    };
+    DuiSystem& system = *m_pSystem;
+    const struct {
+        const char* pszStep;
+        std::function<void()> change;
+        const wchar_t* pszTag;
+        int nMaker;     // 0: no control
+    } steps[] = {
+        { "built in", [] {}, L"img", kPicture },
+        { "built in, again", [] {}, L"img", kPicture },
+        { "no record builds it", [] {}, L"appctrl", 0 },
+        { "an added record builds it", [&] { system.AddControlFactory(NewFactory(&CreateFirst)); }, L"appctrl", 1 },
+        { "asked again", [] {}, L"appctrl", 1 },
+        { "a later record builds it too", [&] { system.AddControlFactory(NewFactory(&CreateSecond)); }, L"appctrl", 1 },
+        { "another tag of another record", [&] { system.AddControlFactory(NewFactory(&CreateOther)); }, L"otherctrl",
+            3 },
+        { "the first tag after the other", [] {}, L"appctrl", 1 },
+        { "the built-in tag after them", [] {}, L"img", kPicture },
+        { "records released", [&] { system.ReleaseControlFactories(); }, L"appctrl", 0 },
+        { "built-in records released", [] {}, L"img", 0 },
+        { "added again, the later one first", [&] {
+             system.AddControlFactory(NewFactory(&CreateSecond));
+             system.AddControlFactory(NewFactory(&CreateFirst));
+         }, L"appctrl", 2 },
+        { "built-in records registered again", [&] { system.RegisterControlFactories(); }, L"img", kPicture },
+        { "released, a record that can fail first", [&] {
+             system.ReleaseControlFactories();
+             system.AddControlFactory(NewFactory(&CreateGated));
+             system.AddControlFactory(NewFactory(&CreateFirst));
+         }, L"appctrl", 4 },
+        { "it fails: the next one builds", [] { g_bGateOpen = false; }, L"appctrl", 1 },
+        { "it fails again", [] {}, L"appctrl", 1 },
+        { "the others' tags unchanged", [] {}, L"otherctrl", 0 },
+    };
+    g_bGateOpen = true;
+    RecordingParent parent;
+    for (const auto& step : steps) {
+        step.change();
+        std::unique_ptr<CControlBase> pControl(DuiSystem::CreateControlByName(step.pszTag, nullptr, &parent));
+        EXPECT_EQ(makerOf(pControl.get()), step.nMaker) << step.pszStep;
+    }
+    g_bGateOpen = true;
 }
