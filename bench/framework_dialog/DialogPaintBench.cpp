@@ -6,7 +6,9 @@
 // sides of each ratio include putting the pixels on the screen. The composition of the whole picture, which
 // the window pays only when everything changed (a new background, a new size), is shown too.
 // Like for like, the full repaint is timed in turns with a plain window's paint of one
-// client-size blit (target: at most 1.1x).
+// client-size blit (target: at most 1.1x), each side painted when its turn on the screen
+// comes, so that both find their memory as warm; the form where only the plain window is
+// painted at its turn is shown beside it.
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
@@ -199,10 +201,11 @@ int main()
         dOneControl / dCellAlone);
     std::printf("like for like, each side through its window's WM_PAINT:\n");
     std::printf("  full repaint (%.3f ms) against a plain window's paint of one client-size blit (%.3f ms), in"
-                " turns: ratio %.2f (target <= 1.1)\n",
-        like.dSubject * 1000, dReference * 1000, like.dSubject / dReference);
-    std::printf("  the same, each side painted when its turn comes (%.3f ms against %.3f ms): ratio %.2f\n",
+                " turns, each side painted when its turn comes: ratio %.2f (target <= 1.1)\n",
         likePainted.dSubject * 1000, likePainted.dBase * 1000, likePainted.dSubject / likePainted.dBase);
+    std::printf("  the same, only the plain window painted at its turn (the dialog's memory colder): %.3f ms"
+                " against %.3f ms, ratio %.2f\n",
+        like.dSubject * 1000, dReference * 1000, like.dSubject / dReference);
     std::printf("  one change (%.3f ms) against the face plus a plain window's paint of its rectangle"
                 " (%.3f ms): ratio %.2f\n",
         road.dSubject * 1000, road.dBase * 1000, road.dSubject / road.dBase);
