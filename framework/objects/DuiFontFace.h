@@ -16,8 +16,11 @@ public:
     DuiFontFace& operator=(const CString& strFace);
 
     // The default face of the running framework (DuiSystem::GetDefaultFont of no name),
-    // one shared text per language.
+    // whose text DuiSystem holds and every control showing it shares.
     static DuiFontFace Default();
+    // A face with a text of its own, not matched against the default: how DuiSystem makes
+    // the default face.
+    static DuiFontFace WithOwnText(const CString& strFace);
 
     // attributes
     const CString& Get() const { return m_pFace ? *m_pFace : Empty(); }

@@ -77,6 +77,7 @@ void DuiSystem::Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback*
     m_hInst = hInst;
     m_uAppID = uAppID;
     m_wLangID = wLangID;
+    m_faceDefault = DuiFontFace::WithOwnText(GetDefaultFont(CString()));
     g_pLoadCallback = pCallback;
     CDuiDialogRegistry::OfferDefaultTemplateId(nIDTemplate);
     m_package.SetCurrentStyle(strStyle);

@@ -4,6 +4,7 @@
 #include "framework/skin/CDuiSkinPackage.h"
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/objects/DuiControlFactory.h"
+#include "framework/objects/DuiFontFace.h"
 #include "framework/skin/MemFileInfo.h"
 #include "framework/runtime/CTaskRunner.h"
 #include "framework/runtime/CDuiActionRunner.h"
@@ -69,6 +70,9 @@ public:
     CString GetXmlFile(CString strName);
     DuiFontInfo* GetFont(CString strName);
     CString GetDefaultFont(CString strFont);
+    // The default face's text, made once: it follows the system's version and the language,
+    // both fixed for a DuiSystem.
+    const DuiFontFace& GetDefaultFontFace() const { return m_faceDefault; }
     void ExpandString(CString& strText);
     CString GetCurrentStyle() const { return m_package.GetCurrentStyle(); }
     CString GetResourceFile() const { return m_package.GetResourceFile(); }
@@ -231,6 +235,7 @@ private:
     HINSTANCE m_hInst { nullptr };
     UINT m_uAppID { 0 };
     LANGID m_wLangID { 0 };
+    DuiFontFace m_faceDefault;
     int m_nDpiAwareType { 0 };
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
