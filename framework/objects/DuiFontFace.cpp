@@ -5,11 +5,12 @@ DuiFontFace& DuiFontFace::operator=(const CString& strFace)
 {
     if (m_pFace && *m_pFace == strFace)
         return *this;
-    const DuiFontFace faceDefault = Default();
-    if (faceDefault.m_pFace && *faceDefault.m_pFace == strFace)
-        m_pFace = faceDefault.m_pFace;
+    DuiSystem* pSystem = DuiSystem::Instance();
+    const DuiFontFace* pDefault = pSystem ? &pSystem->GetDefaultFontFace() : nullptr;
+    if (pDefault && pDefault->m_pFace && *pDefault->m_pFace == strFace)
+        m_pFace = pDefault->m_pFace;
     else
-        m_pFace = strFace.IsEmpty() ? nullptr : std::make_shared<const CString>(strFace);
+        m_pFace = WithOwnText(strFace).m_pFace;
     return *this;
 }
 
