@@ -15,7 +15,7 @@ apt_packages=(
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix mingw-w64-tools
   wine64 xvfb xauth x11-utils x11-apps fonts-wqy-microhei fonts-wine
   libz-mingw-w64-dev rapidjson-dev libboost-dev googletest
-  openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux locales
+  openssl cmake ninja-build make perl python3 dpkg-dev xz-utils util-linux locales patch
 )
 
 install_packages() {
@@ -72,6 +72,28 @@ unpack_source() {
 }
 
 source_version() { basename "$(orig_tarball "$1")" | sed 's/^[^_]*_\(.*\)\.orig\.tar\..*/\1/'; }
+
+# Our own changes to a library's source: scripts/patches/<name>/*.patch, applied in the order of
+# their names; each file says at its top why it is needed. patch_series_id names the series, so
+# that a changed or added patch rebuilds the library.
+patch_dir() { echo "$ZELO_ROOT/scripts/patches/$1"; }
+patch_series_id() {
+  local dir; dir=$(patch_dir "$1")
+  if compgen -G "$dir/*.patch" >/dev/null; then
+    cat "$dir"/*.patch | sha256sum | cut -c1-12
+  else
+    echo none
+  fi
+}
+apply_patches() {
+  local name=$1 tree=$2 dir p; dir=$(patch_dir "$name")
+  compgen -G "$dir/*.patch" >/dev/null || return 0
+  for p in "$dir"/*.patch; do
+    log "patching $name: $(basename "$p")"
+    patch -d "$tree" -p1 --forward --batch --quiet < "$p" \
+      || { log "$(basename "$p") does not apply to $name"; exit 1; }
+  done
+}
 
 build_openssl() {
   local triple=$1 prefix=$2 srcdir ver
@@ -151,11 +173,12 @@ build_gumbo() {
   local triple=$1 prefix=$2 srcdir ver
   srcdir=$(fetch_pinned gumbo-parser g/gumbo-parser/gumbo-parser_0.13.0+dfsg.orig.tar.xz \
     1d01316617df9cefcd3f43235b519f606a5465a526a768734714fcc51ccb79e4); ver=$(source_version "$srcdir")
-  local stamp="$prefix/.gumbo-$ver"
+  local stamp="$prefix/.gumbo-$ver-$(patch_series_id gumbo)"
   [ -f "$stamp" ] && return 0
   log "building gumbo $ver for $triple"
   local b="$ZELO_CACHE/build/$triple/gumbo"
   unpack_source "$srcdir" "$b"
+  apply_patches gumbo "$b"
   (cd "$b/src" && for c in *.c; do "$triple-gcc" -O2 -std=gnu99 -c "$c" -o "${c%.c}.o"; done \
    && "$triple-ar" rcs libgumbo.a ./*.o)
   mkdir -p "$prefix/lib" "$prefix/include"
@@ -169,11 +192,12 @@ build_litehtml() {
   local triple=$1 prefix=$2 srcdir ver
   srcdir=$(fetch_pinned litehtml l/litehtml/litehtml_0.9.orig.tar.gz \
     c7d2bff0a300961aec2dbc347a1f8211737addc20fcba95f1058bb8893867642); ver=$(source_version "$srcdir")
-  local stamp="$prefix/.litehtml-$ver"
+  local stamp="$prefix/.litehtml-$ver-$(patch_series_id litehtml)"
   [ -f "$stamp" ] && return 0
   log "building litehtml $ver for $triple"
   local b="$ZELO_CACHE/build/$triple/litehtml"
   unpack_source "$srcdir" "$b"
+  apply_patches litehtml "$b"
   cmake_cross_install "$b" "$b/out" "$triple" "$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DEXTERNAL_GUMBO=ON -DLITEHTML_BUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="-I$prefix/include" -DCMAKE_C_FLAGS="-I$prefix/include"
