@@ -41,15 +41,33 @@ endif()
 add_library(zelo::headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(zelo::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_HEADERS}")
 
-# litehtml and its gumbo HTML parser: static libraries, linked into the web-view library.
+# litehtml and its gumbo HTML parser: static libraries, linked into the web-view library. They are
+# built with our patch series (scripts/patches/) into a folder named after it, the name computed
+# here as scripts/setup.sh computes it: the first 12 hex digits of the SHA-256 of the patches,
+# gumbo's then litehtml's, each in the order of their names. A changed series reconfigures.
+file(GLOB ZELO_WEB_PATCHES CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/scripts/patches/gumbo/*.patch" "${CMAKE_SOURCE_DIR}/scripts/patches/litehtml/*.patch")
+list(SORT ZELO_WEB_PATCHES)
+if(ZELO_WEB_PATCHES)
+  set(ZELO_WEB_SERIES_TEXT "")
+  foreach(patch ${ZELO_WEB_PATCHES})
+    file(READ "${patch}" text)
+    string(APPEND ZELO_WEB_SERIES_TEXT "${text}")
+  endforeach()
+  string(SHA256 ZELO_WEB_SERIES "${ZELO_WEB_SERIES_TEXT}")
+  string(SUBSTRING "${ZELO_WEB_SERIES}" 0 12 ZELO_WEB_SERIES)
+else()
+  set(ZELO_WEB_SERIES none)
+endif()
+set(ZELO_WEB_DEPS "${ZELO_DEPS}/web/${ZELO_WEB_SERIES}")
 foreach(lib gumbo litehtml)
-  if(NOT EXISTS "${ZELO_DEPS}/lib/lib${lib}.a")
-    message(FATAL_ERROR "zelo::${lib}: ${ZELO_DEPS}/lib/lib${lib}.a is missing; run scripts/setup.sh first")
+  if(NOT EXISTS "${ZELO_WEB_DEPS}/lib/lib${lib}.a")
+    message(FATAL_ERROR "zelo::${lib}: ${ZELO_WEB_DEPS}/lib/lib${lib}.a is missing; run scripts/setup.sh first")
   endif()
   add_library(zelo::${lib} STATIC IMPORTED GLOBAL)
-  set_target_properties(zelo::${lib} PROPERTIES IMPORTED_LOCATION "${ZELO_DEPS}/lib/lib${lib}.a")
+  set_target_properties(zelo::${lib} PROPERTIES IMPORTED_LOCATION "${ZELO_WEB_DEPS}/lib/lib${lib}.a")
 endforeach()
-set_target_properties(zelo::gumbo PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_DEPS}/include")
+set_target_properties(zelo::gumbo PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${ZELO_WEB_DEPS}/include")
 set_target_properties(zelo::litehtml PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${ZELO_DEPS}/include/litehtml;${ZELO_DEPS}/include"
+  INTERFACE_INCLUDE_DIRECTORIES "${ZELO_WEB_DEPS}/include/litehtml;${ZELO_WEB_DEPS}/include"
   INTERFACE_LINK_LIBRARIES zelo::gumbo)

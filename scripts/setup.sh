@@ -73,14 +73,16 @@ unpack_source() {
 
 source_version() { basename "$(orig_tarball "$1")" | sed 's/^[^_]*_\(.*\)\.orig\.tar\..*/\1/'; }
 
-# Our own changes to a library's source: scripts/patches/<name>/*.patch, applied in the order of
-# their names; each file says at its top why it is needed. patch_series_id names the series, so
-# that a changed or added patch rebuilds the library.
+# Our own changes to litehtml and gumbo: scripts/patches/<name>/*.patch, applied in the order of
+# their names; each file says at its top why it is needed. The two libraries are built into a
+# folder named after the series (web_series_id; cmake/ZeloDeps.cmake computes the same name), so
+# that trees with different series share the cache without overwriting each other's build.
 patch_dir() { echo "$ZELO_ROOT/scripts/patches/$1"; }
-patch_series_id() {
-  local dir; dir=$(patch_dir "$1")
-  if compgen -G "$dir/*.patch" >/dev/null; then
-    cat "$dir"/*.patch | sha256sum | cut -c1-12
+web_series_id() {
+  local files; files=$(LC_ALL=C ls "$(patch_dir gumbo)"/*.patch "$(patch_dir litehtml)"/*.patch 2>/dev/null || true)
+  if [ -n "$files" ]; then
+    # shellcheck disable=SC2086
+    cat $files | sha256sum | cut -c1-12
   else
     echo none
   fi
@@ -173,10 +175,10 @@ build_gumbo() {
   local triple=$1 prefix=$2 srcdir ver
   srcdir=$(fetch_pinned gumbo-parser g/gumbo-parser/gumbo-parser_0.13.0+dfsg.orig.tar.xz \
     1d01316617df9cefcd3f43235b519f606a5465a526a768734714fcc51ccb79e4); ver=$(source_version "$srcdir")
-  local stamp="$prefix/.gumbo-$ver-$(patch_series_id gumbo)"
+  local stamp="$prefix/.gumbo-$ver"
   [ -f "$stamp" ] && return 0
   log "building gumbo $ver for $triple"
-  local b="$ZELO_CACHE/build/$triple/gumbo"
+  local b="$ZELO_CACHE/build/$triple/gumbo-$(basename "$prefix")"
   unpack_source "$srcdir" "$b"
   apply_patches gumbo "$b"
   (cd "$b/src" && for c in *.c; do "$triple-gcc" -O2 -std=gnu99 -c "$c" -o "${c%.c}.o"; done \
@@ -192,10 +194,10 @@ build_litehtml() {
   local triple=$1 prefix=$2 srcdir ver
   srcdir=$(fetch_pinned litehtml l/litehtml/litehtml_0.9.orig.tar.gz \
     c7d2bff0a300961aec2dbc347a1f8211737addc20fcba95f1058bb8893867642); ver=$(source_version "$srcdir")
-  local stamp="$prefix/.litehtml-$ver-$(patch_series_id litehtml)"
+  local stamp="$prefix/.litehtml-$ver"
   [ -f "$stamp" ] && return 0
   log "building litehtml $ver for $triple"
-  local b="$ZELO_CACHE/build/$triple/litehtml"
+  local b="$ZELO_CACHE/build/$triple/litehtml-$(basename "$prefix")"
   unpack_source "$srcdir" "$b"
   apply_patches litehtml "$b"
   cmake_cross_install "$b" "$b/out" "$triple" "$prefix" \
@@ -240,8 +242,19 @@ main() {
     build_curl "$t" "$prefix"
     build_pugixml "$t" "$prefix"
     build_gtest "$t" "$prefix"
-    build_gumbo "$t" "$prefix"
-    build_litehtml "$t" "$prefix"
+    # Earlier set-ups built them into the triple's own folder, where its headers would shadow
+    # the patched ones.
+    rm -rf "$prefix/include/litehtml" "$prefix/include/litehtml.h" "$prefix/include/gumbo.h" \
+      "$prefix/include/tag_enum.h" "$prefix/lib/liblitehtml.a" "$prefix/lib/libgumbo.a" \
+      "$prefix/lib/cmake/litehtml" "$prefix"/.gumbo-* "$prefix"/.litehtml-*
+    # Two trees set up at once with the same series build it once.
+    local web="$prefix/web/$(web_series_id)"
+    mkdir -p "$web"
+    (
+      flock 9
+      build_gumbo "$t" "$web"
+      build_litehtml "$t" "$web"
+    ) 9>"$web/.lock"
   done
   # The 32-bit build's tests run under the emulated 32-bit Wine.
   case " ${triples[*]} " in
