@@ -18,30 +18,36 @@ import zlib
 
 
 def read_xwd(data):
-    """(width, height, depth, rows of RGBA bytes) of a 24/32-bit TrueColor ZPixmap dump."""
+    """(width, height, depth, rows of RGBA bytes) of a TrueColor ZPixmap dump, 24 or 32 bits a pixel.
+
+    An X server may hand a window of depth 24 back packed at three bytes a pixel (Xvfb does for
+    some windows while a menu or a message box is open): those are read as opaque.
+    """
     header_size = struct.unpack(">I", data[0:4])[0]
     fields = struct.unpack(">25I", data[0:100])
     (_, version, pixmap_format, depth, width, height, _, byte_order, _, _, _,
      bits_per_pixel, bytes_per_line, _, red_mask, green_mask, blue_mask,
      _, _, ncolors, _, _, _, _, _) = fields
-    if version != 7 or pixmap_format != 2 or bits_per_pixel != 32:
+    if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError("unsupported window dump (format %d, %d bits)" % (pixmap_format, bits_per_pixel))
+    pixel_bytes = bits_per_pixel // 8
     offset = header_size + ncolors * 12
     shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in (red_mask, green_mask, blue_mask)]
     # Each channel is one whole byte of the pixel (the usual 8-8-8 masks): copy by slices.
-    if any(shift % 8 or mask >> shift != 0xFF for mask, shift in shifts):
+    if any(shift % 8 or mask >> shift != 0xFF or shift // 8 >= pixel_bytes for mask, shift in shifts):
         raise ValueError("unsupported colour masks")
-    alpha_shift = ({0, 8, 16, 24} - {shift for _, shift in shifts}).pop()
-    byte_of = (lambda shift: shift // 8) if byte_order == 0 else (lambda shift: 3 - shift // 8)
-    positions = [byte_of(shift) for _, shift in shifts] + [byte_of(alpha_shift)]
+    byte_of = (lambda shift: shift // 8) if byte_order == 0 else (lambda shift: pixel_bytes - 1 - shift // 8)
+    positions = [byte_of(shift) for _, shift in shifts]
+    has_alpha = pixel_bytes == 4 and depth == 32
+    if has_alpha:
+        alpha_shift = ({0, 8, 16, 24} - {shift for _, shift in shifts}).pop()
+        positions.append(byte_of(alpha_shift))
     rows = []
     for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
-        out = bytearray(width * 4)
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * pixel_bytes]
+        out = bytearray(b"\xff" * (width * 4))
         for i, position in enumerate(positions):
-            out[i::4] = line[position::4]
-        if depth != 32:
-            out[3::4] = b"\xff" * width
+            out[i::4] = line[position::pixel_bytes]
         rows.append(out)
     return width, height, depth, rows
 
