@@ -9,7 +9,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
 . "$here/xvfb.sh"
 "$here/setup.sh" x86_64-w64-mingw32
-"$here/build.sh" x86_64
+# Only what the program needs: the test programs and benches are left to the test command.
+(cd "$ZELO_ROOT" && cmake --preset x86_64 -DZELO_CACHE="$ZELO_CACHE" >/dev/null \
+  && cmake --build --preset x86_64 --target zelo_client)
 stage="$ZELO_BUILD/x86_64/stage"
 own_display=
 [ -z "${DISPLAY:-}" ] && own_display=1
