@@ -339,7 +339,8 @@ void CDuiGridCtrl::CalcRowsPos()
     m_rcPageNum = CRect(rcBar.left, rcBar.top + 15, rcBar.right, rcBar.bottom - 15);
     m_rcPageDown = CRect(rcBar.left, rcBar.bottom - 15, rcBar.right, rcBar.bottom);
     m_pScrollV->SetControlVisible(TRUE);
-    const int nPageHeight = m_data.RowsOnPage(m_nPageRowSize, m_nCurrentPage) * nRowHeight;
+    const int nPageHeight = static_cast<int>(std::min<long long>(
+        RowGeometry::RowTop(m_data.RowsOnPage(m_nPageRowSize, m_nCurrentPage), nRowHeight), INT_MAX));
     if (nPageHeight <= nBodyHeight) {
         m_pScrollV->SetScrollMaxRange(0);
     } else {
@@ -365,7 +366,7 @@ BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL bRedraw)
     long long nOffset = nRow > m_nLastViewRow ? (nIndex + 1) * nRowHeight - nBody : nIndex * nRowHeight;
     nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
     if (nPass > 0 && nRange > 0)
-        m_pScrollV->SetScrollCurrentPos(static_cast<int>((nOffset * nRange + nPass - 1) / nPass));
+        m_pScrollV->SetScrollCurrentPos(RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange)));
     if (bRedraw)
         UpdateControl(TRUE);
     return TRUE;

@@ -53,7 +53,7 @@ public:
     int GetCurrentRow() const { return m_nDownRow; }
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     int GetLastViewRow() const { return m_nLastViewRow; }
-    int GetVirtualTopOffset() const { return m_nVirtualTop; }
+    long long GetVirtualTopOffset() const { return m_nVirtualTop; }
     int GetVirtualLeftOffset() const { return m_nVirtualLeft; }
     int GetHeaderCheck() const { return m_nHeaderCheck; }
     int GetSortColumn() const { return m_nSortColumn; }
@@ -169,12 +169,12 @@ protected:
     BOOL m_bEnableDownRow { FALSE };
     int m_nFirstViewRow { 0 };
     int m_nLastViewRow { 0 };
-    int m_nVirtualTop { 0 };
+    long long m_nVirtualTop { 0 };
     int m_nVirtualLeft { 0 };
     BOOL m_bGridTooltip { TRUE };
     int m_nTipRow { -1 };
     int m_nTipItem { -1 };
-    int m_nTipVirtualTop { 0 };
+    long long m_nTipVirtualTop { 0 };
     BOOL m_bEnableModifyColumn { FALSE };
     int m_nDragColumnState { 0 };   // 0 none, 1 released over an edge, 2 dragging
     BOOL m_bHoverSplitColumn { FALSE };

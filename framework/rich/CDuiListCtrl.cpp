@@ -308,10 +308,10 @@ BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL bRedraw)
     long long nOffset = nTop < m_nScrollOffset ? nTop : nBottom - nHeight;
     nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
     if (nPass > 0 && nRange > 0) {
-        const int nPosition = static_cast<int>((nOffset * nRange + nPass - 1) / nPass);
+        const int nPosition = RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange));
         m_pScrollV->SetScrollCurrentPos(nPosition);
         // The next key and the hit tests see the new offset at once, as the drawing will.
-        m_nScrollOffset = static_cast<int>(static_cast<double>(nPass) * nPosition / nRange);
+        m_nScrollOffset = RowGeometry::ScrollOffset(nPass + nHeight, nHeight, nPosition, static_cast<int>(nRange));
     }
     if (bRedraw)
         UpdateControl(TRUE);

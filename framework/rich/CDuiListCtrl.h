@@ -82,7 +82,7 @@ public:
     int GetCurrentRow() const { return m_nDownRow; }
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     int GetLastViewRow() const { return m_nLastViewRow; }
-    int GetScrollOffset() const { return m_nScrollOffset; }
+    long long GetScrollOffset() const { return m_nScrollOffset; }
     BOOL IsSingleLine() const { return m_bSingleLine; }
     BOOL IsSingleCheck() const { return m_bSingleCheck; }
     CString GetTitleFont() const { return m_strTitleFont; }
@@ -155,10 +155,10 @@ protected:
     BOOL m_bEnableDownRow { FALSE };
     int m_nFirstViewRow { 0 };                // written by each drawing
     int m_nLastViewRow { 0 };
-    int m_nScrollOffset { 0 };
+    long long m_nScrollOffset { 0 };
     BOOL m_bRowTooltip { TRUE };
     int m_nTipRow { -1 };
-    int m_nTipOffset { 0 };
+    long long m_nTipOffset { 0 };
     unsigned int m_uLayout { 1 };             // raised each time the rows are laid out
     DuiFrameImage m_imgSeperator;
     DuiFrameImage m_imgCheck;

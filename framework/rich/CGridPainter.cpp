@@ -1,5 +1,6 @@
 #include "framework/rich/CGridPainter.h"
 #include "framework/rich/CDuiGridCtrl.h"
+#include "framework/rich/RowGeometry.h"
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiDraw.h"
 #include "framework/drawing/DuiTextMeasure.h"
@@ -81,34 +82,31 @@ void CGridPainter::ComputeView()
     const BOOL bPaging = g.m_nPageRowSize > 0 && g.m_nPageRowSize < nRows;
     const int nPage = g.m_nCurrentPage;
     const int nViewRows = bPaging ? g.m_data.RowsOnPage(g.m_nPageRowSize, nPage) : nRows;
-    int nTop = 0;
-    if (nRangeV >= 1) {
-        nTop = static_cast<int>(static_cast<double>(g.m_nHeaderHeight - nHeight + static_cast<double>(nViewRows) * nRowHeight)
-            * g.m_pScrollV->GetScrollCurrentPos() / nRangeV);
-    }
+    const long long nContent = g.m_nHeaderHeight + RowGeometry::RowTop(nViewRows, nRowHeight);
+    long long nTop = RowGeometry::ScrollOffset(nContent, nHeight, g.m_pScrollV->GetScrollCurrentPos(), nRangeV);
     if (nTop < 0) {
         nTop = 0;
         g.m_pScrollV->SetScrollCurrentPos(0);
     }
     g.m_nVirtualTop = nTop;
 
+    // The rows of the view, counted from the first of the current page.
     const int nBody = nHeight - g.m_nHeaderHeight;
-    int nFirst = nTop / nRowHeight;
-    int nLast = (nBody + nTop) / nRowHeight;
-    if (bPaging) {
-        const int nPageStart = (nPage - 1) * g.m_nPageRowSize;
-        nFirst += nPageStart;
-        nLast = std::min(nPage * g.m_nPageRowSize - 1, nPageStart + (nBody + nTop) / nRowHeight);
-    }
+    const int nPageStart = bPaging ? (nPage - 1) * g.m_nPageRowSize : 0;
+    int nFirst = nPageStart + static_cast<int>(nTop / nRowHeight);
+    int nLast = nPageStart + static_cast<int>((nBody + nTop) / nRowHeight);
+    if (bPaging)
+        nLast = std::min(nPage * g.m_nPageRowSize - 1, nLast);
     nLast = std::max(0, std::min(nLast, nRows - 1));
     nFirst = std::max(0, std::min(nFirst, nLast));
     g.m_nFirstViewRow = nFirst;
     g.m_nLastViewRow = nLast;
-    m_nDrawHeight = (nLast - nFirst + 1) * nRowHeight + g.m_nHeaderHeight;
-    int nYOffset = nTop - nFirst * nRowHeight;
-    if (g.m_nPageRowSize > 0 && nPage > 1)
-        nYOffset = nTop + ((nPage - 1) * g.m_nPageRowSize - nFirst) * nRowHeight;
-    m_nYOffset = std::max(0, nYOffset);
+    // The picture holds the header and the view's part of the rows, not the rows whole: a
+    // row may be taller than any bitmap. Rows are drawn m_nYOffset higher than their place.
+    const long long nRowsTop = RowGeometry::RowTop(nFirst - nPageStart, nRowHeight);
+    m_nYOffset = std::max(0LL, nTop - nRowsTop);
+    const long long nRowsBelow = RowGeometry::RowTop(nLast - nFirst + 1, nRowHeight) - m_nYOffset;
+    m_nDrawHeight = g.m_nHeaderHeight + static_cast<int>(std::max(0LL, std::min<long long>(nRowsBelow, std::max(nBody, 0))));
 }
 
 void CGridPainter::DrawFace(CDC& dc)
@@ -159,8 +157,7 @@ void CGridPainter::DrawBackground(CDC& dc)
         if (nHeader > 0)
             DrawVerticalAlphaTransition(g.m_memDC, dc, CRect(x, 0, x + nWidth, nHeader), CPoint(rc.left, rc.top),
                 nTransparent, nTransparent);
-        DrawVerticalAlphaTransition(g.m_memDC, dc,
-            CRect(x, m_nYOffset + nHeader, x + nWidth, std::min(m_nDrawHeight, m_nYOffset + rc.Height())),
+        DrawVerticalAlphaTransition(g.m_memDC, dc, CRect(x, nHeader, x + nWidth, std::min(m_nDrawHeight, rc.Height())),
             CPoint(rc.left, rc.top + nHeader), nTransparent, nTransparent);
     };
     blend(nLeft, m_nViewWidth);
@@ -229,7 +226,8 @@ void CGridPainter::DrawRow(Tools& tools, int nRow)
     GridRowInfo& row = *g.m_data.GetRow(nRow);
     Gdiplus::Graphics& graphics = tools.graphics;
     const int nRowHeight = g.GetRowHeight();
-    const int nRowTop = g.m_nHeaderHeight + (nRow - g.m_nFirstViewRow) * nRowHeight;
+    const int nRowTop = RowGeometry::ClampCoordinate(
+        g.m_nHeaderHeight + RowGeometry::RowTop(nRow - g.m_nFirstViewRow, nRowHeight) - m_nYOffset);
     const Gdiplus::Rect rcRow(0, nRowTop, m_nContentWidth, nRowHeight);
     if (nRow == g.m_nHoverRow && HasColour(g.m_clrRowHover)) {
         Gdiplus::SolidBrush brush(g.m_clrRowHover);
@@ -248,7 +246,7 @@ void CGridPainter::DrawRow(Tools& tools, int nRow)
         const CSize sizeCheck = g.m_imgCheck.sizeFrame;
         const BOOL bHover = nRow == g.m_nHoverRow;
         const int nFrame = bHover ? (row.nCheck == 1 ? 4 : 1) : (row.nCheck == 1 ? 2 : 0);
-        DrawStripFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, nRowTop + row.rcCheck.top - nRow * nRowHeight);
+        DrawStripFrame(graphics, g.m_imgCheck.pImage.get(), sizeCheck, nFrame, 0, nRowTop + g.RowCheckBand(nRow).top);
         x = sizeCheck.cx + kImageGap;
     }
     const auto drawImage = [&](const std::shared_ptr<Gdiplus::Image>& pImage, CSize size, int nIndex, int nLeft) -> int {
@@ -371,7 +369,7 @@ void CGridPainter::PlaceItemControls(GridItemInfo& item, int nItem, int x, int w
     CDuiGridCtrl& g = m_grid;
     const CRect& rc = g.m_rc;
     const int dx = IsFrozenColumn(nItem) ? rc.left : rc.left - g.m_nVirtualLeft;
-    const int dy = rc.top - m_nYOffset;
+    const int dy = rc.top;
     for (CControlBase* pControl : item.vecControl) {
         CRect rcCell(x, nRowTop + 1, x + w, nRowTop + g.GetRowHeight() - 1);
         rcCell.OffsetRect(dx, dy);
@@ -412,12 +410,12 @@ void CGridPainter::CopyToTarget(CDC& dc)
     int h = rc.Height() - nHeader;
     if (rc.Width() < g.GetTotalColumnWidth())
         h -= g.m_nScrollWidth;
-    h = std::min(h, m_nDrawHeight - nHeader - m_nYOffset);
+    h = std::min(h, m_nDrawHeight - nHeader);
     if (h <= 0)
         return;
-    dc.BitBlt(rc.left, rc.top + nHeader, m_nViewWidth, h, &g.m_memDC, g.m_nVirtualLeft, m_nYOffset + nHeader, SRCCOPY);
+    dc.BitBlt(rc.left, rc.top + nHeader, m_nViewWidth, h, &g.m_memDC, g.m_nVirtualLeft, nHeader, SRCCOPY);
     if (bFrozen && g.m_nFixedBodyWidth > 0)
-        dc.BitBlt(rc.left, rc.top + nHeader, g.m_nFixedBodyWidth, h, &g.m_memDC, 0, m_nYOffset + nHeader, SRCCOPY);
+        dc.BitBlt(rc.left, rc.top + nHeader, g.m_nFixedBodyWidth, h, &g.m_memDC, 0, nHeader, SRCCOPY);
 }
 
 void CGridPainter::DrawPageBar(CDC& dc)

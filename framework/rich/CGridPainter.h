@@ -44,7 +44,7 @@ private:
     CDuiGridCtrl& m_grid;
     int m_nViewWidth { 0 };
     int m_nContentWidth { 0 };
-    int m_nDrawHeight { 0 };   // header and the rows in view
-    int m_nYOffset { 0 };      // where the first row in view starts in the picture, less the header
+    int m_nDrawHeight { 0 };   // header and the rows' part in view
+    long long m_nYOffset { 0 };  // how far the first row in view starts above the picture's body
     std::vector<CControlBase*> m_placed;   // the cells' controls this drawing placed
 };

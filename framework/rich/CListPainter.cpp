@@ -1,4 +1,5 @@
 #include "framework/rich/CListPainter.h"
+#include "framework/rich/RowGeometry.h"
 #include "framework/rich/CDuiListCtrl.h"
 #include "framework/controls/DuiControlText.h"
 #include "framework/drawing/DuiDraw.h"
@@ -81,7 +82,7 @@ void CListPainter::Draw(CDC& dc, CRect /*rcUpdate*/)
     if (!l.m_bUpdate)
         DrawFace(dc);
     if (l.m_memDC.GetSafeHdc())
-        dc.BitBlt(l.m_rc.left, l.m_rc.top, m_nViewWidth, l.m_rc.Height(), &l.m_memDC, 0, m_nYOffset, SRCCOPY);
+        dc.BitBlt(l.m_rc.left, l.m_rc.top, m_nViewWidth, l.m_rc.Height(), &l.m_memDC, 0, 0, SRCCOPY);
 }
 
 void CListPainter::ComputeView()
@@ -93,24 +94,22 @@ void CListPainter::ComputeView()
     m_nViewWidth = l.ViewWidth();
 
     const int nRange = l.m_pScrollV->GetScrollMaxRange();
-    int nOffset = 0;
-    if (nRange >= 1) {
-        nOffset = static_cast<int>((static_cast<double>(nRows) * nRowHeight - nHeight)
-            * l.m_pScrollV->GetScrollCurrentPos() / nRange);
-    }
+    long long nOffset = RowGeometry::ScrollOffset(RowGeometry::RowTop(nRows, nRowHeight), nHeight,
+        l.m_pScrollV->GetScrollCurrentPos(), nRange);
     if (nOffset < 0) {
         nOffset = 0;
         l.m_pScrollV->SetScrollCurrentPos(0);
     }
     l.m_nScrollOffset = nOffset;
 
-    const int nLast = std::max(0, std::min((nHeight + nOffset) / nRowHeight, nRows - 1));
-    const int nFirst = std::max(0, std::min(nOffset / nRowHeight, nLast));
+    const int nLast = static_cast<int>(std::max(0LL, std::min<long long>((nHeight + nOffset) / nRowHeight, nRows - 1)));
+    const int nFirst = static_cast<int>(std::max(0LL, std::min<long long>(nOffset / nRowHeight, nLast)));
     l.m_nFirstViewRow = nFirst;
     l.m_nLastViewRow = nLast;
-    m_nYOffset = std::max(0, nOffset - nFirst * nRowHeight);
-    // The view is copied whole, so the picture holds it even where no rows reach.
-    m_nDrawHeight = std::max((nLast - nFirst + 1) * nRowHeight, m_nYOffset + std::max(nHeight, 0));
+    // The picture holds the view, not the rows whole (a row may be taller than any bitmap):
+    // rows are drawn m_nYOffset higher than their place.
+    m_nYOffset = std::max(0LL, nOffset - RowGeometry::RowTop(nFirst, nRowHeight));
+    m_nDrawHeight = std::max(nHeight, 0);
 }
 
 void CListPainter::DrawFace(CDC& dc)
@@ -121,8 +120,8 @@ void CListPainter::DrawFace(CDC& dc)
     if (!l.m_memDC.GetSafeHdc())
         return;
     l.m_memDC.FillSolidRect(0, 0, m_nViewWidth, m_nDrawHeight, RGB(255, 255, 255));
-    DrawVerticalAlphaTransition(l.m_memDC, dc, CRect(0, m_nYOffset, m_nViewWidth, m_nYOffset + rc.Height()),
-        CPoint(rc.left, rc.top), l.m_nBkTransparent, l.m_nBkTransparent);
+    DrawVerticalAlphaTransition(l.m_memDC, dc, CRect(0, 0, m_nViewWidth, rc.Height()), CPoint(rc.left, rc.top),
+        l.m_nBkTransparent, l.m_nBkTransparent);
     if (l.GetItemCount() == 0)
         return;
     Tools tools(l, l.m_memDC.GetSafeHdc());
@@ -137,8 +136,9 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
     Gdiplus::Graphics& graphics = tools.graphics;
     const int W = m_nViewWidth;
     const int R = l.m_nRowHeight;
-    const int y = (nRow - l.m_nFirstViewRow) * R;   // the row's top in the picture
-    const int dy = nRow * R - y;                     // picture to list coordinates
+    // the row's top in the picture, and the step from picture to list coordinates
+    const int y = RowGeometry::ClampCoordinate(RowGeometry::RowTop(nRow - l.m_nFirstViewRow, R) - m_nYOffset);
+    const long long dy = RowGeometry::RowTop(nRow, R) - y;
     const BOOL bHover = nRow == l.m_nHoverRow;
     const BOOL bCurrent = nRow == l.m_nDownRow;
     const BOOL bSingle = l.m_bSingleLine;
@@ -163,7 +163,7 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
     if (!row.rcCheck.IsRectEmpty()) {
         const CSize size = l.m_imgCheck.sizeFrame;
         const int nFrame = row.nCheck == 1 ? (bHover ? 4 : 2) : (bHover ? 1 : 0);
-        DrawStripFrame(graphics, l.m_imgCheck.pImage.get(), size, nFrame, 0, row.rcCheck.top - dy);
+        DrawStripFrame(graphics, l.m_imgCheck.pImage.get(), size, nFrame, 0, y + l.RowCheckBand(nRow).top);
         x = size.cx + kImageGap;
     }
 
@@ -209,7 +209,7 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
         const BOOL bHot = (bHover || bCurrent) && row.nHoverLink == nLink;
         DrawString(graphics, strLink, tools.pTextFont.get(), RectF(nX, nY, size.cx + 8, size.cy), tools.rightFormat,
             bHot ? l.m_clrTextHover : l.m_clrText);
-        rcLink = CRect(nX, nY + dy, nX + size.cx, nY + dy + size.cy);
+        rcLink = CRect(nX, RowGeometry::ClampCoordinate(nY + dy), nX + size.cx, RowGeometry::ClampCoordinate(nY + dy + size.cy));
     };
     drawLink(row.strLink2, 1, row.rcLink2);
     drawLink(row.strLink1, 0, row.rcLink1);

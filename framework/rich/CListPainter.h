@@ -28,6 +28,6 @@ private:
     // state
     CDuiListCtrl& m_list;
     int m_nViewWidth { 0 };
-    int m_nDrawHeight { 0 };   // the memory picture: the rows in view, at least the view
-    int m_nYOffset { 0 };      // where the view starts in the picture
+    int m_nDrawHeight { 0 };     // the memory picture: the view
+    long long m_nYOffset { 0 };  // how far the first row in view starts above the picture
 };

@@ -11,6 +11,30 @@ inline long long RowTop(int nRow, int nRowHeight)
     return static_cast<long long>(nRow) * nRowHeight;
 }
 
+// How far the rows have passed the top of the view at a scroll position: the part of the
+// content that does not fit, shared out over the scroll range. Negative when the content is
+// shorter than the view (the caller then rests at the top). Worked out in 64 bits and long
+// double: a tall list's content is past what an int or a double's product of two ints holds.
+inline long long ScrollOffset(long long nContent, long long nView, int nPosition, int nRange)
+{
+    if (nRange < 1)
+        return 0;
+    return static_cast<long long>(static_cast<long double>(nContent - nView) * nPosition / nRange);
+}
+
+// The scroll position whose offset (above) is the first at or past nOffset, the content
+// passing the view by nPass pixels over a range of nRange.
+inline int ScrollPosition(long long nOffset, long long nPass, int nRange)
+{
+    if (nPass <= 0 || nRange < 1)
+        return 0;
+    const long double fPosition = static_cast<long double>(nOffset) * nRange / nPass;
+    long long nPosition = static_cast<long long>(fPosition);
+    if (nPosition < fPosition)
+        ++nPosition;
+    return static_cast<int>(std::max(0LL, std::min<long long>(nPosition, nRange)));
+}
+
 // A coordinate held where a rectangle can take it: exact as long as it fits, else far outside
 // any window with room left for the window offsets added to it.
 inline int ClampCoordinate(long long nValue)

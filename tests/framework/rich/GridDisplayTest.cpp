@@ -440,3 +440,25 @@ TEST_F(GridDisplay, AFullGridIsWrittenToAPng)
     EXPECT_GT(nNameDiffering, 0) << "the columns beside it scrolled";
     pCanvas->SaveScreenshot(L"grid_control.png");
 }
+
+// Rows so tall that the grid's height passes what an int holds: scrolled to the end, the view
+// stays there, shows the last row, and a press lands on the row drawn under the mouse.
+TEST_F(GridDisplay, RowsPastTheRangeOfAnIntAreDrawnAndHitWhereTheyAre)
+{
+    const int nTall = 100000000;
+    Open(L"", 30, nTall);
+    CDuiScrollVertical* pScroll = m_pGrid->GetScrollVertical();
+    const CRect rcThumb = pScroll->GetThumbRect();
+    DialogTestKit::Drag(Dialog(), rcThumb.CenterPoint(), CPoint(rcThumb.CenterPoint().x, kTop + 340));
+    WaitPainted();
+    const int nEnd = pScroll->GetScrollMaxRange();
+    EXPECT_EQ(pScroll->GetScrollCurrentPos(), nEnd) << "the drawing put the view back at the top";
+    EXPECT_EQ(m_pGrid->GetFirstViewRow(), 29);
+    EXPECT_GT(m_pGrid->GetVirtualTopOffset(), 28LL * nTall);
+
+    m_recorder.Clear();
+    ClickAt(Dialog(), CPoint(kLeft + 120, kTop + kHeader + 100));
+    WaitPainted();
+    EXPECT_EQ(pScroll->GetScrollCurrentPos(), nEnd);
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 29, 1 }, { 2, 29, 1 } }));
+}

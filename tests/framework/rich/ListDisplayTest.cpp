@@ -314,3 +314,25 @@ TEST_F(ListDisplay, AListWithEveryKindOfRowIsWrittenToAPng)
                                                          << DialogTestKit::Describe(crPlain);
     pCanvas->SaveScreenshot(L"list_control.png");
 }
+
+// Rows so tall that the list's height passes what an int holds: scrolled to the end, the view
+// stays there, shows the last row, and a press lands on the row drawn under the mouse.
+TEST_F(ListDisplay, RowsPastTheRangeOfAnIntAreDrawnAndHitWhereTheyAre)
+{
+    const int nTall = 100000000;
+    Open(L"row-height=\"" + std::to_wstring(nTall) + L"\"", PlainRows(30));
+    CDuiScrollVertical* pScroll = m_pList->GetScrollVertical();
+    const CRect rcThumb = pScroll->GetThumbRect();
+    DialogTestKit::Drag(Dialog(), rcThumb.CenterPoint(), CPoint(rcThumb.CenterPoint().x, kTop + kHeight + 40));
+    WaitPainted();
+    const int nEnd = pScroll->GetScrollMaxRange();
+    EXPECT_EQ(pScroll->GetScrollCurrentPos(), nEnd) << "the drawing put the view back at the top";
+    EXPECT_EQ(m_pList->GetFirstViewRow(), 29);
+    EXPECT_GT(m_pList->GetScrollOffset(), 28LL * nTall);
+
+    m_recorder.Clear();
+    ClickAt(Dialog(), CPoint(kLeft + 120, kTop + 100));
+    WaitPainted();
+    EXPECT_EQ(pScroll->GetScrollCurrentPos(), nEnd);
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 29, -1 } }));
+}
