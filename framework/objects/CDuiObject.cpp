@@ -95,7 +95,13 @@ CDuiObject::CDuiObject()
     InitAttributeInfo();
 }
 
-CDuiObject::~CDuiObject() = default;
+// A handler outlives the object it serves when the registry owns it (a popup deletes itself
+// with its window): it is told its object is gone, so that nothing reaches through it later.
+CDuiObject::~CDuiObject()
+{
+    if (m_pDuiHandler && m_pDuiHandler->GetDuiObject() == this)
+        m_pDuiHandler->SetDuiObject(nullptr);
+}
 
 // overridables
 

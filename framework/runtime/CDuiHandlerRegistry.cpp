@@ -60,7 +60,8 @@ void CDuiHandlerRegistry::RemoveOwnedBy(const std::vector<CDuiObject*>& owners)
     }
     // Unlisted before any is deleted: a handler's destructor may reach the list.
     for (CDuiHandler* pHandler : removed) {
-        pHandler->GetDuiObject()->DetachHandler(pHandler);
+        if (CDuiObject* pObject = pHandler->GetDuiObject())
+            pObject->DetachHandler(pHandler);
         delete pHandler;
     }
 }

@@ -29,10 +29,11 @@ public:
     BOOL Remove(CDuiHandler* pHandler);
     // Removes and deletes every listed handler whose owner is one of the objects, each
     // once; the owners (alive) let go of them first. The owners of other handlers are
-    // only compared, never touched: some may be gone.
+    // only compared, never touched.
     void RemoveOwnedBy(const std::vector<CDuiObject*>& owners);
     // Every handler is unlisted and detached from its object, so that nothing reaches it any
-    // more; the caller deletes what is returned.
+    // more; the caller deletes what is returned. A handler whose object is gone (a popup that
+    // deleted itself) was told so by the object, and is only unlisted.
     std::vector<CDuiHandler*> DetachAll();
     void DeleteAll();
     void CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);

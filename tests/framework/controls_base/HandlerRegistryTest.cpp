@@ -321,3 +321,25 @@ TEST_F(HandlerRegistry, ControlsReportingWhileTheirDialogGoesMeetNoFreedHandler)
         EXPECT_TRUE(LiveHandlers().empty()) << c.pszWhat << ": every handler is deleted";
     }
 }
+
+// A listed handler whose object goes without the registry (a popup deletes itself with its
+// window) is told so: the registry never reaches through it into the freed object, and still
+// deletes the handler once.
+TEST_F(HandlerRegistry, AHandlerWhoseObjectIsGoneIsNeverReachedThroughIt)
+{
+    int nDeleted = 0;
+    auto* pHandler = new RecordingHandler(&nDeleted);
+    auto* pShortLived = new CControlBase(nullptr, m_pDialog);
+    pShortLived->RegisterHandler(pHandler);
+    m_pSystem->AddDuiHandler(pHandler);
+    ASSERT_EQ(pHandler->GetDuiObject(), pShortLived);
+
+    delete pShortLived;
+    EXPECT_EQ(pHandler->GetDuiObject(), nullptr) << "the handler still points at its freed object";
+    m_pSystem->CallDuiHandler(1, L"after", 2, 0, 0);
+    EXPECT_EQ(pHandler->m_events.size(), 1u) << "still listed until the framework lets go of its handlers";
+    m_pSystem->RemoveDuiDialog(m_pDialog);
+    m_pDialog = nullptr;
+    m_pSystem->DeleteAllDialogsAndHandlers();
+    EXPECT_EQ(nDeleted, 1);
+}
