@@ -163,7 +163,7 @@ public:
     HandOverBlock()
     {
         m_hMapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 41768,
-            CHandOverRecord::MappingName(1116).GetString());
+            CHandOverRecord::MappingName(EndingTestKit::AppId()).GetString());
         m_pView = m_hMapping ? static_cast<BYTE*>(::MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
     }
     ~HandOverBlock()
@@ -321,28 +321,29 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     ASSERT_TRUE(block.IsReady());
     const UINT uMessage = DuiSystem::GetApplicationMessage();
     const HWND hMain = s_pMain->GetSafeHwnd();
+    const UINT uApp = EndingTestKit::AppId();
 
-    block.Write(L"JXQ", 1116, L"C:\\quotes\\list.txt");
-    EXPECT_EQ(::SendMessageW(s_pOther->GetSafeHwnd(), uMessage, 1116, 0), 0) << "not the main dialog";
-    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1117, 0), 0) << "another program's id";
+    block.Write(L"JXQ", uApp, L"C:\\quotes\\list.txt");
+    EXPECT_EQ(::SendMessageW(s_pOther->GetSafeHwnd(), uMessage, uApp, 0), 0) << "not the main dialog";
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp + 1, 0), 0) << "another program's id";
     EXPECT_TRUE(s_pHandler->m_calls.empty());
-    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 1);
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 1);
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     const RecordingHandler::Call call = s_pHandler->m_calls[0];
     EXPECT_EQ(call.uID, 100u);
     EXPECT_TRUE(call.strName.IsEmpty());
     EXPECT_EQ(call.uMsg, 0u);
-    EXPECT_EQ(call.wParam, 1116u);
+    EXPECT_EQ(call.wParam, uApp);
     EXPECT_STREQ(call.strText.GetString(), L"C:\\quotes\\list.txt");
 
     s_pHandler->m_calls.clear();
-    block.Write(L"ABC", 1116, L"x");
-    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 0) << "a foreign key";
+    block.Write(L"ABC", uApp, L"x");
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 0) << "a foreign key";
     EXPECT_TRUE(s_pHandler->m_calls.empty());
 
     // A command line that fills its whole field arrives cut to the field, never beyond it.
-    block.Write(L"JXQ", 1116, std::wstring(10240, L'a'));
-    EXPECT_EQ(::SendMessageW(hMain, uMessage, 1116, 0), 1);
+    block.Write(L"JXQ", uApp, std::wstring(10240, L'a'));
+    EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 1);
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
 }
@@ -367,6 +368,8 @@ int RunSecondCopy(const std::wstring& strArguments)
 
 TEST_F(DialogMessageTest, ASecondCopyHandsItsCommandLineOverAndEnds)
 {
+    const std::wstring strApp = std::to_wstring(EndingTestKit::AppId());
+    const std::wstring strOtherApp = std::to_wstring(EndingTestKit::AppId() + 1);
     const struct
     {
         std::wstring strArguments;
@@ -374,13 +377,13 @@ TEST_F(DialogMessageTest, ASecondCopyHandsItsCommandLineOverAndEnds)
         std::wstring strText;
         const char* pszWhat;
     } cases[] = {
-        { L"JXQ 1116 C:\\quotes\\list.txt", true, L"C:\\quotes\\list.txt", "a plain command line" },
-        { L"JXQ 1116", true, L"", "no argument: an empty text" },
-        { L"ABC 1116 x", false, L"", "another key" },
-        { L"JXQ 1117 x", false, L"", "another application id" },
-        { L"JXQ 1116 " + std::wstring(10239, L'a'), true, std::wstring(10239, L'a'), "the longest that fits" },
-        { L"JXQ 1116 " + std::wstring(12000, L'b'), true, std::wstring(10239, L'b'), "a longer one is cut" },
-        { std::wstring(300, L'K') + L" 1116 x", false, L"", "a key that does not fit is cut, never matched" },
+        { L"JXQ " + strApp + L" C:\\quotes\\list.txt", true, L"C:\\quotes\\list.txt", "a plain command line" },
+        { L"JXQ " + strApp, true, L"", "no argument: an empty text" },
+        { L"ABC " + strApp + L" x", false, L"", "another key" },
+        { L"JXQ " + strOtherApp + L" x", false, L"", "another application id" },
+        { L"JXQ " + strApp + L" " + std::wstring(10239, L'a'), true, std::wstring(10239, L'a'), "the longest that fits" },
+        { L"JXQ " + strApp + L" " + std::wstring(12000, L'b'), true, std::wstring(10239, L'b'), "a longer one is cut" },
+        { std::wstring(300, L'K') + L" " + strApp + L" x", false, L"", "a key that does not fit is cut, never matched" },
     };
     for (const auto& c : cases) {
         s_pHandler->m_calls.clear();
@@ -391,7 +394,7 @@ TEST_F(DialogMessageTest, ASecondCopyHandsItsCommandLineOverAndEnds)
         }
         ASSERT_EQ(s_pHandler->m_calls.size(), 1u) << c.pszWhat;
         EXPECT_EQ(s_pHandler->m_calls[0].uID, 100u);
-        EXPECT_EQ(s_pHandler->m_calls[0].wParam, 1116u);
+        EXPECT_EQ(s_pHandler->m_calls[0].wParam, static_cast<WPARAM>(EndingTestKit::AppId()));
         EXPECT_TRUE(std::wstring(s_pHandler->m_calls[0].strText.GetString()) == c.strText)
             << c.pszWhat << ": " << s_pHandler->m_calls[0].strText.GetLength() << " characters arrived";
     }

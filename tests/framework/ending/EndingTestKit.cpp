@@ -26,6 +26,15 @@ std::string EndingTestKit::PackageNameA()
     return std::string(strName.begin(), strName.end());
 }
 
+UINT EndingTestKit::AppId()
+{
+    // FNV-1a of the program's name, kept apart from the client's own ids.
+    UINT32 uHash = 2166136261u;
+    for (const wchar_t c : TestFiles::ProgramName())
+        uHash = (uHash ^ static_cast<UINT32>(c)) * 16777619u;
+    return 40000 + uHash % 20000;
+}
+
 DuiSystem* EndingTestKit::StartFramework(const std::string& strResources)
 {
     DuiSystem::Release();
@@ -33,7 +42,7 @@ DuiSystem* EndingTestKit::StartFramework(const std::string& strResources)
     const std::wstring strFolder = TestFiles::MakeScratchFolder(PackageName());
     TestFiles::WriteFile(strFolder + L"xml\\resource.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + strResources + "</root>\n");
-    return new DuiSystem(nullptr, nullptr, 1028, (PackageName() + L"\\xml\\resource.xml").c_str(), 1116, IDD_DUI,
+    return new DuiSystem(nullptr, nullptr, 1028, (PackageName() + L"\\xml\\resource.xml").c_str(), AppId(), IDD_DUI,
         CString());
 }
 

@@ -17,8 +17,12 @@ const UINT IDD_DUI = 102;
 // and dialog-message programs run side by side and each writes and empties its own.
 std::wstring PackageName();
 std::string PackageNameA();
+// The application id of this test program: its own, so that a hand-over meant for another
+// program running beside it (the client's 1116 among them) names another shared block and
+// another broadcast id, and this program's never reaches the others.
+UINT AppId();
 // Writes the package with this "resource.xml" body (the <res> lines) and creates
-// DuiSystem on it with the application id 1116.
+// DuiSystem on it with the program's own application id.
 DuiSystem* StartFramework(const std::string& strResources);
 void StopFramework();
 
