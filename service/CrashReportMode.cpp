@@ -53,11 +53,17 @@ BOOL RecordCrashDump(const CStringW& dumpName, const CrashContext& context)
     const CStringA name(dumpName);
     CDumpListLock lock;
     LoadDumpList();
+    bool bSent = false;
     for (const DumpListEntry& entry : GetDumpListEntries())
     {
-        // Listed already (a report started again): its state stays as it is.
-        if (entry.name == name && entry.code == CStringA(md5))
+        if (entry.name != name || entry.code != CStringA(md5))
+            continue;
+        // Listed already by a report started again: its state stays as it is. Listed by a
+        // later run that found it stray: this run's description replaces that one's, and
+        // an upload that run had acknowledged is not made again.
+        if (!entry.stray)
             return TRUE;
+        bSent = entry.state;
     }
     DumpRecord record;
     record.md5 = CStringA(md5);
@@ -65,6 +71,8 @@ BOOL RecordCrashDump(const CStringW& dumpName, const CrashContext& context)
     record.mac = CStringA(g_strHardwareId);
     record.info = context.info;
     AddDumpListEntry(record, name, name.Left(8), context.account);
+    if (bSent)
+        MarkDumpSent(name);
     return SaveDumpList();
 }
 

@@ -239,6 +239,18 @@ void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const 
     document.AddMember(text(fileName), entry, allocator);
 }
 
+void MarkDumpStray(const CStringA& fileName)
+{
+    rapidjson::Document& document = Document();
+    const auto it = document.FindMember(fileName.GetString());
+    if (it == document.MemberEnd() || !it->value.IsObject())
+        return;
+    if (it->value.HasMember("stray"))
+        it->value["stray"].SetBool(true);
+    else
+        it->value.AddMember("stray", true, document.GetAllocator());
+}
+
 void MarkDumpSent(const CStringA& fileName)
 {
     rapidjson::Document& document = Document();
@@ -292,6 +304,8 @@ std::vector<DumpListEntry> GetDumpListEntries()
             entry.quote = StringMember(value, "quote", bAll);
             entry.harbex = StringMember(value, "harbex", bAll);
             entry.hasAllTexts = bAll;
+            const auto stray = value.FindMember("stray");
+            entry.stray = stray != value.MemberEnd() && stray->value.IsBool() && stray->value.GetBool();
         }
         entries.push_back(entry);
     }

@@ -47,6 +47,9 @@ struct DumpListEntry
     CStringA date;           // "YYYYMMDD"
     bool hasAllTexts { false };  // "code", "loginid", "os", "mac", "zelo", "quote" and "harbex"
     CStringA code, loginid, os, mac, zelo, quote, harbex;
+    // Listed by a later run that found the dump unlisted ("stray": true): described by what
+    // that run could know. The dump's own crash report replaces the entry.
+    bool stray { false };
 };
 
 // "YYYYMMDD_HHMMSS.dmp" and nothing else: the only names read from the list that may name
@@ -66,6 +69,8 @@ BOOL SaveDumpList();
 void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date);
 void AddDumpListEntry(const DumpRecord& record, const CStringA& fileName, const CStringA& date,
                       const CStringW& account);
+// Marks the member as listed by another run than the crashed one (see DumpListEntry::stray).
+void MarkDumpStray(const CStringA& fileName);
 void MarkDumpSent(const CStringA& fileName);
 void RemoveDumpListEntry(const CStringA& fileName);
 // Removes the member and deletes the file of that name in the dump folder (a name not in

@@ -83,11 +83,15 @@ void SendListedDump(const CStringA& name)
 }
 
 // A dump in the folder that the list does not name: its crash-report run could not start,
-// or faulted itself before it listed the dump. It is listed now, described by this run
-// (the crashed run's account is not known any more), so that it is reported like any other.
-// Dumps older than the age limit are left to the clean-up. The caller holds the lock and
-// saves. TRUE when it listed one.
-bool ListStrayDumps(int nThresholdDate)
+// or faulted itself before it listed the dump. It is listed now so that it is reported like
+// any other, described by what this run can know of it: the machine (its system and
+// address) but neither the crashed run's versions nor its account, which are left empty
+// rather than taken from this run. The entry is marked stray: the dump's own report, should
+// it come later, replaces it. With bHandled (the list itself was lost, so whether a dump was
+// reported cannot be known) the dumps are listed as reported, so that losing the list
+// sends nothing twice. Dumps older than the age limit are left to the clean-up. The caller
+// holds the lock and saves. TRUE when it listed one.
+bool ListStrayDumps(int nThresholdDate, bool bHandled)
 {
     const CStringW folder = GetDumpFolder();
     std::vector<CStringA> listed;
@@ -114,7 +118,13 @@ bool ListStrayDumps(int nThresholdDate)
         record.product = CStringA(GetProductCode());
         record.mac = CStringA(g_strHardwareId);
         record.info = GetCrashInfo();
+        record.info.strAppVersion.Empty();
+        record.info.strQuoteVersion.Empty();
+        record.info.strTradeVersion.Empty();
         AddDumpListEntry(record, name, name.Left(8), CStringW());
+        MarkDumpStray(name);
+        if (bHandled)
+            MarkDumpSent(name);
         bListed = true;
     } while (::FindNextFileW(hFind, &data));
     ::FindClose(hFind);
@@ -232,7 +242,9 @@ UINT __cdecl SendPendingDumps(LPVOID pParam)
         CDumpListLock lock;
         const CStringW folder = GetDumpFolder();
         bLoaded = LoadDumpList();
-        bListedStray = ListStrayDumps(nThreshold);
+        // A missing or damaged list resends nothing: the dumps it may have named are listed
+        // as reported, and only dumps that come after it count as strays.
+        bListedStray = ListStrayDumps(nThreshold, !bLoaded);
         bLoaded = bLoaded || bListedStray;
         for (const DumpListEntry& entry : bLoaded ? GetDumpListEntries() : std::vector<DumpListEntry>())
         {

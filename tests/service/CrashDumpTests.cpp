@@ -12,6 +12,7 @@
 #include "service/CTextCodec.h"
 #include "service/ClientGlobals.h"
 #include "service/CrashContext.h"
+#include "service/CrashHandler.h"
 #include "service/CrashReport.h"
 #include "service/CrashReportMode.h"
 #include "service/DumpList.h"
@@ -631,15 +632,21 @@ TEST(DumpSender, DeeplyNestedUploadAnswerIsNoAcknowledgementAtEveryStart)
 }
 
 // A dump whose crash-report run never ran (or faulted itself) is listed by the next start's
-// sender and reported once; one older than the age limit is only cleaned up.
+// sender and reported once, described by what that run can know: neither the crashed run's
+// versions nor its account are taken from the sender's run. One older than the age limit is
+// only cleaned up.
 TEST(DumpSender, DumpTheReporterNeverListedIsListedAndReportedOnce)
 {
     TempProgramFolder folder(L"unlisted");
     const std::string tag = StandIn::UniqueTag("unlisted");
     UseFeedbackStandIn(folder, tag, tag);
+    // The list of earlier crashes, one reported.
+    const std::string reported = DumpName(404).replace(0, 8, DateText(1));
+    WriteListedDumps({ { reported, "an earlier reported dump", true, DateText(1), "" } });
     const DWORD nExit = RunCrashChild(folder, L"crash", Reporter::None);
     ASSERT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), nExit);
-    const std::vector<std::string> dumps = DumpFilesOnDisk();
+    std::vector<std::string> dumps = DumpFilesOnDisk();
+    dumps.erase(std::remove(dumps.begin(), dumps.end(), reported), dumps.end());
     ASSERT_EQ(1u, dumps.size());
     // The dump of a crash-report run that faulted: it starts no reporter either.
     const std::string reporterDump = DumpName(402).replace(0, 8, DateText(0));
@@ -648,7 +655,12 @@ TEST(DumpSender, DumpTheReporterNeverListedIsListedAndReportedOnce)
     const std::string oldDump = DumpName(403).replace(0, 8, DateText(5));
     WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(oldDump), "an old dump");
     SetWriteTime(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(oldDump), DaysAgo(5));
-    ASSERT_FALSE(FileExists(GetDumpListPath()));
+    const CrashInfo before = GetCrashInfo();
+    CrashInfo thisRun;
+    thisRun.strOs = "Windows 10 x64";
+    thisRun.strAppVersion = "20";
+    thisRun.strQuoteVersion = "3.3.0";
+    SetCrashInfo(thisRun);
 
     for (int nStart = 1; nStart <= 2; ++nStart)
     {
@@ -658,16 +670,98 @@ TEST(DumpSender, DumpTheReporterNeverListedIsListedAndReportedOnce)
         for (const std::string& name : { dumps[0], reporterDump })
         {
             ASSERT_EQ(1u, entries.count(name)) << name;
-            EXPECT_TRUE(entries.at(name).state) << name;
+            const DumpListEntry& entry = entries.at(name);
+            EXPECT_TRUE(entry.state) << name;
+            EXPECT_TRUE(entry.stray) << name;
             EXPECT_EQ(Md5Of(ReadWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(name))),
-                      std::string(entries.at(name).code.GetString()));
+                      std::string(entry.code.GetString()));
+            EXPECT_STREQ("", entry.zelo.GetString()) << "described with the sender's own version";
+            EXPECT_STREQ("", entry.quote.GetString());
+            EXPECT_STREQ("", entry.loginid.GetString());
         }
         EXPECT_EQ(0u, entries.count(oldDump));
         EXPECT_EQ(2u, UploadsOf(tag)) << "each dump once, also after another start";
     }
-    std::vector<std::string> kept { dumps[0], reporterDump };
+    std::vector<std::string> kept { dumps[0], reporterDump, reported };
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, DumpFilesOnDisk()) << "the old stray dump is cleaned up";
+    SetCrashInfo(before);
+}
+
+// A dump list that is missing or damaged cannot tell which dumps were reported: none is sent
+// again, and the dumps that come after it are strays like any other.
+TEST(DumpSender, ALostOrDamagedListSendsNoDumpAgain)
+{
+    const struct
+    {
+        const char* pszCase;
+        const char* pszList;  // the list's bytes, or null for none
+    } cases[] = {
+        { "missing", nullptr },
+        { "of a length no list has", "not a list" },
+        { "that does not decrypt", "0123456789abcdef0123456789abcdef" },
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        TempProgramFolder folder((L"lostlist" + std::to_wstring(++nCase)).c_str());
+        const std::string tag = StandIn::UniqueTag("lostlist");
+        UseFeedbackStandIn(folder, tag, tag);
+        const std::string sentBefore = DumpName(410).replace(0, 8, DateText(1));
+        const std::string alsoSent = DumpName(411).replace(0, 8, DateText(0));
+        WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(sentBefore), "reported before the list was lost");
+        WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(alsoSent), "reported too");
+        if (c.pszList)
+            WriteWholeFile(GetDumpListPath(), c.pszList);
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        EXPECT_EQ(0u, UploadsOf(tag)) << "a dump the lost list may have named was sent again";
+        auto entries = ReadList();
+        ASSERT_EQ(1u, entries.count(sentBefore));
+        EXPECT_TRUE(entries.at(sentBefore).state);
+
+        const std::string laterStray = DumpName(412).replace(0, 8, DateText(0));
+        WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(laterStray), "a crash after the list was made anew");
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        EXPECT_EQ(1u, UploadsOf(tag)) << "the stray that came after the new list";
+        entries = ReadList();
+        ASSERT_EQ(1u, entries.count(laterStray));
+        EXPECT_TRUE(entries.at(laterStray).state);
+    }
+}
+
+// A dump found stray by a fresh start while its own crash-report run is still to come: the
+// report's own description (the crashed run's versions and account) replaces the stray one,
+// and an upload already acknowledged is not made again.
+TEST(DumpSender, TheDumpsOwnReportReplacesItsStrayEntry)
+{
+    TempProgramFolder folder(L"straythenown");
+    const std::string tag = StandIn::UniqueTag("straythenown");
+    UseFeedbackStandIn(folder, tag, tag);
+    WriteListedDumps({ { DumpName(420).replace(0, 8, DateText(1)), "an earlier dump", true, DateText(1), "" } });
+    const std::string name = DumpName(421).replace(0, 8, DateText(0));
+    WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(name), "found before its reporter ran");
+    ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+    ASSERT_EQ(1u, ReadList().count(name));
+    ASSERT_TRUE(ReadList().at(name).stray);
+
+    CrashContext context;
+    context.info.strOs = "Windows 10 x64";
+    context.info.strAppVersion = "19";
+    context.info.strQuoteVersion = "3.2.1";
+    context.account = L"demo";
+    ASSERT_TRUE(RecordCrashDump(CTextCodec::FromUtf8(name), context));
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(name));
+    const DumpListEntry& entry = entries.at(name);
+    EXPECT_FALSE(entry.stray) << "the stray description was kept";
+    EXPECT_STREQ("demo", entry.loginid.GetString());
+    EXPECT_STREQ("19", entry.zelo.GetString());
+    EXPECT_STREQ("3.2.1", entry.quote.GetString());
+    EXPECT_TRUE(entry.state) << "the acknowledged upload is not made again";
+    ASSERT_TRUE(RecordCrashDump(CTextCodec::FromUtf8(name), context));
+    EXPECT_EQ(1u, UploadsOf(tag));
 }
 
 // A crash-report run and a fresh start's sender at the same time: each dump goes up once
