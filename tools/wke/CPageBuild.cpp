@@ -1,7 +1,8 @@
 #include "CPageBuild.h"
 
 #include "CPageAddress.h"
-#include "CPageBounds.h"
+#include "CPageReader.h"
+#include "CPageWork.h"
 
 #include <algorithm>
 
@@ -35,10 +36,11 @@ void CPageBuild::Run(int width, int height)
         m_container->SetClientSize(width, height);
         if (m_bNewPage) {
             m_container->BeginPage();
-            const CPageBounds bounds(m_html);
-            m_bCut = bounds.Changed();
-            m_document = litehtml::document::createFromString(bounds.Page().c_str(), m_container.get(),
-                CGdiContainer::MasterCss());
+            CPageWork work;
+            CPageReader reader(*m_container, work);
+            m_document = reader.Read(m_html, CGdiContainer::MasterCss());
+            m_bCut = reader.WasCut();
+            m_bFailed = !m_document;
             std::string().swap(m_html);
             if (m_document && m_document->root()) {
                 const litehtml::elements_list inputs = m_document->root()->select_all("input");

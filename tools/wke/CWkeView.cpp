@@ -3,7 +3,6 @@
 #include "CPageBuild.h"
 #include "CPageBuilder.h"
 #include "CPageAddress.h"
-#include "CPageBounds.h"
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
 
@@ -24,7 +23,10 @@ const int kInlinePageNodes = 8000;
 
 bool IsLargePage(const std::string& html)
 {
-    return html.size() > kInlinePageBytes || CPageBounds(html).Nodes() > kInlinePageNodes;
+    return html.size() > kInlinePageBytes || std::count_if(html.begin(), html.end(), [](char c) {
+        // tags, spaces and the lead bytes of Chinese characters: about the nodes litehtml makes
+        return c == '<' || c == ' ' || (static_cast<unsigned char>(c) & 0xF0) == 0xE0;
+    }) > kInlinePageNodes;
 }
 const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
 
