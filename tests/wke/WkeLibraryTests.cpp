@@ -357,3 +357,26 @@ TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)
         EXPECT_GT(differing, 60) << Narrow(family) << ": both characters drew the same shape";
     }
 }
+
+TEST_F(WkeView, APageThatTakesLongHoldsUpNoOtherViewNorTheLibrarysEnd)
+{
+    // Descendant selectors whose matching is cut at every element: the page's styling runs until
+    // its budget of work is spent.
+    std::wstring slowPage = L"<html><head><style>";
+    for (int rule = 0; rule < 50; ++rule)
+        slowPage += L"nothing" + std::to_wstring(rule) + Repeat(L" div", 11) + L" { color: red }\n";
+    slowPage += L"</style></head><body>" + Repeat(Repeat(L"<div>", 40) + L"x" + Repeat(L"</div>", 40), 200)
+        + L"</body></html>";
+    wkeWebView slow = Api().wkeCreateWebView();
+    ASSERT_NE(slow, nullptr);
+    Api().wkeResize(slow, 100, 100);
+    Api().wkeLoadHTMLW(slow, slowPage.c_str());
+    Api().wkeLoadHTMLW(m_view, L"<title>quick</title>");
+    ASSERT_TRUE(WaitFinished(1));
+    EXPECT_EQ(Events(), L"url about:blank\ntitle quick\npaint\nready\nfinish 0\n");
+    // Destroying the view, and the view loading another such page while the library ends, leave
+    // the builds to end on their own.
+    Api().wkeDestroyWebView(slow);
+    Api().wkeLoadHTMLW(m_view, slowPage.c_str());
+    Api().wkeFinalize();
+}

@@ -1,5 +1,6 @@
-// The library's worker that reads large pages: a page a view has moved on from before its turn
-// came is freed without being read, so that going through large pages waits for the last only.
+// The library's workers that read and lay out pages: builds of different views run side by side,
+// a build a view has moved on from is cancelled or never begun and never handed back, a build
+// done within the caller's wait is handed back at once, and the work of a page is bounded.
 #include "CPageBuild.h"
 #include "CPageBuilder.h"
 
@@ -92,15 +93,67 @@ std::string ChineseParagraphs(size_t bytes)
     return page + "</body>";
 }
 
-std::unique_ptr<CPageBuild> NewPage(CGdiFontCache& fonts, uintptr_t view, unsigned generation, std::string html)
+std::unique_ptr<CPageBuild> NewPage(CGdiFontCache& fonts, uintptr_t view, unsigned generation, std::string html,
+    long long budget = CPageWork::kDefaultBudget)
 {
     return std::unique_ptr<CPageBuild>(new CPageBuild(view, generation, std::move(html),
-        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, fonts)), L"about:blank", L"C:\\"));
+        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, fonts)), L"about:blank", L"C:\\", budget));
+}
+
+// The open tag repeated depth times around inner, each closed.
+std::string NestedBoxes(int depth, const std::string& open, const std::string& close, const std::string& inner)
+{
+    std::string boxes;
+    for (int i = 0; i < depth; ++i)
+        boxes += open;
+    boxes += inner;
+    for (int i = 0; i < depth; ++i)
+        boxes += close;
+    return boxes;
+}
+
+std::string Nested(int depth, const std::string& open, const std::string& close, const std::string& inner)
+{
+    return "<html><body>" + NestedBoxes(depth, open, close, inner) + "</body></html>";
+}
+
+// rules descendant selectors of parts parts whose leftmost part matches nothing, over chains of
+// elements nested depth deep: matching tries every chain of ancestors for each element.
+std::string BacktrackingSelectors(int parts, int rules, int depth, int chains)
+{
+    std::string page = "<html><head><style>";
+    for (int rule = 0; rule < rules; ++rule) {
+        page += "nothing" + std::to_string(rule);
+        for (int part = 1; part < parts; ++part)
+            page += " div";
+        page += " { color: red }\n";
+    }
+    page += "</style></head><body>";
+    for (int chain = 0; chain < chains; ++chain)
+        page += NestedBoxes(depth, "<div>", "</div>", "x");
+    return page + "</body></html>";
+}
+
+// A page whose work, unbounded, takes hours: it ends only when cancelled.
+const long long kNoBudget = 1LL << 62;
+std::string Runaway()
+{
+    return BacktrackingSelectors(12, 50, 40, 200);
+}
+
+// Pumps until the queue is empty, so that what the workers posted has arrived.
+void PumpPosted()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
 }
 
 } // namespace
 
-TEST(WkePageBuilder, PagesAViewMovedOnFromBeforeTheirTurnAreNeverRead)
+TEST(WkePageBuilder, BuildsAViewMovedOnFromAreNeverHandedBack)
 {
     const uintptr_t kBusy = 1, kView = 2, kOther = 3;
     CGdiFontCache fonts;
@@ -108,8 +161,9 @@ TEST(WkePageBuilder, PagesAViewMovedOnFromBeforeTheirTurnAreNeverRead)
     ASSERT_NE(target.Handle(), nullptr);
     {
         CPageBuilder builder(target.Handle(), kBuiltMessage);
-        // The worker is kept busy with another view's large page while the view goes through
-        // three pages; a view's stop or end overtakes in the same way.
+        // The view goes through three pages while the workers are busy with another view's large
+        // page; a view's stop or end overtakes in the same way. Its first two are cancelled where
+        // they run or dropped where they wait.
         builder.Build(NewPage(fonts, kBusy, 1, ChineseParagraphs(400 * 1024)), 600, 400);
         builder.Build(NewPage(fonts, kView, 1, ChineseParagraphs(64 * 1024)), 600, 400);
         builder.Overtake(kView);
@@ -117,17 +171,90 @@ TEST(WkePageBuilder, PagesAViewMovedOnFromBeforeTheirTurnAreNeverRead)
         builder.Build(NewPage(fonts, kOther, 1, "<p>other</p>"), 600, 400);
         builder.Overtake(kView);
         builder.Build(NewPage(fonts, kView, 3, "<p>last</p>"), 600, 400);
-        MSG early;
-        if (::PeekMessageW(&early, target.Handle(), kBuiltMessage, kBuiltMessage, PM_NOREMOVE))
-            GTEST_SKIP() << "the busy page was read before the view moved on: nothing to tell";
         ASSERT_TRUE(target.WaitFor(kView, 120000));
         ASSERT_TRUE(target.WaitFor(kOther, 120000));
+        ASSERT_TRUE(target.WaitFor(kBusy, 120000));
+        ASSERT_TRUE(builder.Leave(120000));
     }
-    // In the worker's order: the busy page, the other view's, and the view's last page alone.
+    PumpPosted();
+    // Each view's page once, the view's last alone.
     const std::vector<Arrival>& arrivals = target.Arrivals();
     ASSERT_EQ(arrivals.size(), 3u);
-    EXPECT_EQ(arrivals[0].view, kBusy);
-    EXPECT_EQ(arrivals[1].view, kOther);
-    EXPECT_EQ(arrivals[2].view, kView);
-    EXPECT_EQ(arrivals[2].generation, 3u);
+    for (const Arrival& arrival : arrivals)
+        EXPECT_EQ(arrival.generation, arrival.view == kView ? 3u : 1u) << "view " << arrival.view;
+}
+
+TEST(WkePageBuilder, ARunawayBuildIsLeftOnItsCancelWhileAnotherViewsPageIsBuilt)
+{
+    const uintptr_t kRunaway = 1, kOther = 2;
+    CGdiFontCache fonts;
+    BuildTarget target;
+    ASSERT_NE(target.Handle(), nullptr);
+    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    builder.Build(NewPage(fonts, kRunaway, 1, Runaway(), kNoBudget), 600, 400);
+    // Another view's page does not wait behind it.
+    std::unique_ptr<CPageBuild> other = builder.BuildWithin(NewPage(fonts, kOther, 1, "<p>other</p>"), 600, 400, 120000);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->Failed());
+    EXPECT_GT(other->PageHeight(), 0);
+    other.reset();
+    // Left, it ends at its next unit of work: the workers are all done long before the page's
+    // own work would be.
+    builder.Overtake(kRunaway);
+    EXPECT_TRUE(builder.Leave(120000)) << "a cancelled build ran on";
+    PumpPosted();
+    EXPECT_TRUE(target.Arrivals().empty()) << "a cancelled build was handed back";
+}
+
+TEST(WkePageBuilder, ABuildDoneWithinTheWaitIsHandedBackAndALongerOneIsPosted)
+{
+    const uintptr_t kSmall = 1, kLarge = 2;
+    CGdiFontCache fonts;
+    BuildTarget target;
+    ASSERT_NE(target.Handle(), nullptr);
+    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    std::unique_ptr<CPageBuild> small = builder.BuildWithin(NewPage(fonts, kSmall, 1, "<title>t</title><p>small</p>"),
+        600, 400, 120000);
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(small->Failed());
+    EXPECT_EQ(builder.BuildWithin(NewPage(fonts, kLarge, 1, ChineseParagraphs(400 * 1024)), 600, 400, 0), nullptr);
+    ASSERT_TRUE(target.WaitFor(kLarge, 120000));
+    PumpPosted();
+    ASSERT_EQ(target.Arrivals().size(), 1u) << "a build handed back was posted as well";
+}
+
+// Pages within every size bound whose styling and layout would not end, or would take minutes:
+// the work they may cause is bounded, so each ends shown (their deeper boxes laid out as blocks,
+// the selector cut) or failed over its budget, whereupon the view shows its error page.
+TEST(WkePageBuilder, TheWorkOfAPageIsBounded)
+{
+    const struct {
+        const char* name;
+        std::string html;
+        bool shown;  // else over its budget
+    } cases[] = {
+        { "40 nested tables", Nested(40, "<table><tr><td>a</td><td>", "</td></tr></table>", "x"), true },
+        { "40 nested display:table", Nested(40, "<div style=\"display:table\">a", "</div>", "x"), true },
+        { "40 nested table cells out of place", Nested(40, "<div style=\"display:table-cell\">a", "</div>", "x"), true },
+        { "40 nested rows out of place", Nested(40, "<div style=\"display:table-row\">a", "</div>", "x"), true },
+        { "40 nested inline-blocks", Nested(40, "<span style=\"display:inline-block\">a ", "</span>", "x"), true },
+        { "40 nested floats", Nested(40, "<div style=\"float:left\">a ", "</div>", "x"), true },
+        { "40 nested absolute boxes", Nested(40, "<div style=\"position:absolute\">a ", "</div>", "x"), true },
+        { "40 nested flex boxes", Nested(40, "<div style=\"display:flex\"><div>a</div>", "</div>", "x"), true },
+        { "a dozen-part selector over 40 nested elements", BacktrackingSelectors(12, 1, 40, 1), true },
+        { "selectors cut for every element of a page", Runaway(), false },
+    };
+    CGdiFontCache fonts;
+    BuildTarget target;
+    ASSERT_NE(target.Handle(), nullptr);
+    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    for (const auto& c : cases) {
+        std::unique_ptr<CPageBuild> build = builder.BuildWithin(NewPage(fonts, 1, 1, c.html), 600, 400, 120000);
+        ASSERT_TRUE(build) << c.name << ": did not end";
+        EXPECT_EQ(build->Failed(), !c.shown) << c.name;
+        EXPECT_FALSE(build->WasCancelled()) << c.name;
+        if (c.shown) {
+            EXPECT_GT(build->PageHeight(), 0) << c.name;
+        }
+    }
 }

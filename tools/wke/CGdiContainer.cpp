@@ -297,6 +297,7 @@ void CGdiContainer::delete_font(litehtml::uint_ptr hFont)
 
 int CGdiContainer::text_width(const char* text, litehtml::uint_ptr hFont)
 {
+    on_work(1);
     return TextWidth(hFont, FromUtf8(text));
 }
 
@@ -615,6 +616,13 @@ void CGdiContainer::get_client_rect(litehtml::position& client) const
     if (!m_hDrawDC && !m_bIndexing)
         m_bBoxesStale = true;
     client = litehtml::position(0, 0, m_nWidth, m_nHeight);
+}
+
+// Throws CPageWork::CStop through litehtml when the page's work must end.
+void CGdiContainer::on_work(int units)
+{
+    if (m_work)
+        m_work->Charge(units);
 }
 
 litehtml::element::ptr CGdiContainer::create_element(const char* tag_name,

@@ -6,6 +6,7 @@
 
 #include "CDrawIndex.h"
 #include "CGdiFontCache.h"
+#include "CPageWork.h"
 
 #include <litehtml.h>
 
@@ -43,6 +44,9 @@ public:
     // host of its own there, and the view takes the container back with the finished page.
     void SetHost(IPageHost* host) { m_host = host; }
     void SetClientSize(int width, int height) { m_nWidth = width; m_nHeight = height; }
+    // The work the page's reading or layout is charged to (its measuring and litehtml's boxes,
+    // inlines and selector steps); none: nothing is counted.
+    void SetWork(CPageWork* work) { m_work = work; }
     const std::wstring& Caption() const { return m_caption; }
     const std::wstring& BaseUrl() const { return m_baseUrl; }
     const std::string& Cursor() const { return m_cursor; }
@@ -108,6 +112,7 @@ public:
     void get_language(litehtml::string& language, litehtml::string& culture) const override;
     void split_text(const char* text, const std::function<void(const char*)>& on_word,
         const std::function<void(const char*)>& on_space) override;
+    void on_work(int units) override;
 
 private:
     struct CImage {
@@ -131,6 +136,7 @@ private:
 
     // state
     IPageHost* m_host { nullptr };
+    CPageWork* m_work { nullptr };
     CGdiFontCache& m_fonts;
     HDC m_hMeasureDC { nullptr };
     HDC m_hImageDC { nullptr };

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 CPageBuild::CPageBuild(uintptr_t view, unsigned generation, std::string html, std::unique_ptr<CGdiContainer> container,
-    const std::wstring& pageUrl, const std::wstring& programFolder)
+    const std::wstring& pageUrl, const std::wstring& programFolder, long long budget)
     : m_nView(view), m_nGeneration(generation), m_bNewPage(true), m_html(std::move(html)), m_pageUrl(pageUrl),
-      m_programFolder(programFolder), m_container(std::move(container))
+      m_programFolder(programFolder), m_work(budget), m_container(std::move(container))
 {
     m_container->SetHost(this);
 }
@@ -32,16 +32,12 @@ CPageBuild::~CPageBuild()
 void CPageBuild::Run(int width, int height)
 {
     m_nWidth = width;
+    m_container->SetWork(&m_work);
     try {
         m_container->SetClientSize(width, height);
         if (m_bNewPage) {
             m_container->BeginPage();
-            CPageWork work;
-            CPageReader reader(*m_container, work);
-            m_document = reader.Read(m_html, CGdiContainer::MasterCss());
-            m_bCut = reader.WasCut();
-            m_bFailed = !m_document;
-            std::string().swap(m_html);
+            ReadPage();
             if (m_document && m_document->root()) {
                 const litehtml::elements_list inputs = m_document->root()->select_all("input");
                 m_inputs.assign(inputs.begin(), inputs.end());
@@ -53,10 +49,22 @@ void CPageBuild::Run(int width, int height)
             m_container->IndexBoxes(m_document);
         }
     } catch (...) {
+        // Out of memory, over the budget or cancelled: litehtml's frames were left half way, and
+        // what they built goes with the document.
         m_bFailed = true;
         m_inputs.clear();
         m_document.reset();
     }
+    m_container->SetWork(nullptr);
+}
+
+void CPageBuild::ReadPage()
+{
+    CPageReader reader(*m_container, m_work);
+    m_document = reader.Read(m_html, CGdiContainer::MasterCss());
+    m_bCut = reader.WasCut();
+    m_bFailed = !m_document;
+    std::string().swap(m_html);
 }
 
 std::unique_ptr<CGdiContainer> CPageBuild::TakeContainer(IPageHost* host)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CGdiContainer.h"
+#include "CPageWork.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,9 @@
 class CPageBuild final : public IPageHost {
 public:
     // construction
-    // A new page of html for the view's generation, read against pageUrl.
+    // A new page of html for the view's generation, read against pageUrl, within budget units of work.
     CPageBuild(uintptr_t view, unsigned generation, std::string html, std::unique_ptr<CGdiContainer> container,
-        const std::wstring& pageUrl, const std::wstring& programFolder);
+        const std::wstring& pageUrl, const std::wstring& programFolder, long long budget = CPageWork::kDefaultBudget);
     // The view's page laid out again.
     CPageBuild(uintptr_t view, unsigned generation, litehtml::document::ptr document,
         std::unique_ptr<CGdiContainer> container, const std::wstring& pageUrl, const std::wstring& programFolder);
@@ -29,8 +30,13 @@ public:
     bool IsNewPage() const { return m_bNewPage; }
     // Whether the page was cut to its bounds.
     bool WasCut() const { return m_bCut; }
-    // Whether reading or laying out failed (litehtml out of memory): the page is gone.
+    // Whether reading or laying out failed (litehtml out of memory, the work over its budget, or
+    // abandoned): the page is gone.
     bool Failed() const { return m_bFailed; }
+    // Whether it was abandoned (Work().Cancel()): nobody wants it any more.
+    bool WasCancelled() const { return m_work.IsCancelled(); }
+    // The work it may cause; cancelled from any thread.
+    CPageWork& Work() { return m_work; }
     int PageHeight() const { return m_nPageHeight; }
     // The width it was laid out at.
     int Width() const { return m_nWidth; }
@@ -40,13 +46,17 @@ public:
     const std::vector<litehtml::element::ptr>& Inputs() const { return m_inputs; }
 
     // operations
-    // Reads (a new page) and lays out at width x height; never throws.
+    // Reads (a new page) and lays out at width x height, within the budget of its work; never
+    // throws.
     void Run(int width, int height);
     // The finished page handed to the view, whose host the container becomes.
     std::unique_ptr<CGdiContainer> TakeContainer(IPageHost* host);
     litehtml::document::ptr TakeDocument();
 
 private:
+    // Makes the document of the html.
+    void ReadPage();
+
     // IPageHost
     void RequestImage(const std::wstring& url) override;
     void AnchorClicked(const std::wstring& href) override;
@@ -60,6 +70,7 @@ private:
     std::wstring m_pageUrl;
     std::wstring m_programFolder;
     // the container outlives the document, whose fonts it made
+    CPageWork m_work;  // before the container, which is charged with it while the build runs
     std::unique_ptr<CGdiContainer> m_container;
     litehtml::document::ptr m_document;
     std::vector<std::wstring> m_images;

@@ -47,7 +47,11 @@ public:
     // A new stretch of work (the page laid out again) with a fresh budget.
     void Renew() { m_nSpent = 0; }
 
-    static constexpr long long kDefaultBudget = 50000000;
+    // A unit (a box laid out, an inline placed, a selector step, a text measured) takes up to
+    // some 0.5 us on the 64-bit build here, so that with the reading of a page at the size bounds
+    // (some 2 s) any page ends within 5 s. The 205 KB page of quote tables takes about 1 million,
+    // six nested tables around 2,000 words 3.5 million.
+    static constexpr long long kDefaultBudget = 6000000;
 
 private:
     std::atomic<bool> m_bCancelled { false };

@@ -20,6 +20,7 @@ const UINT kFetched = WM_APP + 1;
 const UINT kLayOut = WM_APP + 2;
 const UINT kBuilt = WM_APP + 3;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
+const DWORD kLeaveBuildsMs = 1000;
 
 HMODULE SelfModule()
 {
@@ -106,11 +107,19 @@ void CWkeLibrary::Finalise()
         delete view;
     m_views.clear();
     m_retired.clear();
-    m_builder.reset();  // waits for the page it reads
+    // Builds running are cancelled and their workers given a second. One that does not end (a
+    // build that cannot see its cancel) is left to end on its own: it holds the page and the
+    // builder's shared state and uses the fonts, which are kept for it (leaked with their GDI
+    // handles); the module stays loaded, and it posts nothing once left.
+    const bool ended = m_builder->Leave(kLeaveBuildsMs);
+    m_builder.reset();
     MSG built;
     while (::PeekMessageW(&built, m_hWnd, kBuilt, kBuilt, PM_REMOVE))
         delete reinterpret_cast<CPageBuild*>(built.lParam);
-    m_fonts.reset();
+    if (ended)
+        m_fonts.reset();
+    else
+        (void)m_fonts.release();
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
     MSG message;

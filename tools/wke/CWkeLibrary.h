@@ -1,5 +1,5 @@
 // The library's process-wide part: GDI+ and libcurl started once, the hidden message window on
-// the thread that started the library (fetches and pages built on the worker come back through
+// the thread that started the library (fetches and pages built on the workers come back through
 // it), the fetcher, the page builder and the views that exist.
 #pragma once
 

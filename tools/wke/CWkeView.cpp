@@ -14,20 +14,10 @@ namespace {
 
 const int kLineStep = 20;        // pixels a line of scrolling moves
 const int kWheelLines = 3;       // lines a wheel notch moves
-// A page larger than this, or one litehtml would make more nodes of, is read and laid out on
-// the library's worker: the window keeps answering meanwhile. A smaller one is shown at once,
-// within the call that loads it. litehtml takes some 10 us a node here, so a page of Chinese
-// text well within the bytes would otherwise hold the window for most of a second.
-const size_t kInlinePageBytes = 256 * 1024;
-const int kInlinePageNodes = 8000;
-
-bool IsLargePage(const std::string& html)
-{
-    return html.size() > kInlinePageBytes || std::count_if(html.begin(), html.end(), [](char c) {
-        // tags, spaces and the lead bytes of Chinese characters: about the nodes litehtml makes
-        return c == '<' || c == ' ' || (static_cast<unsigned char>(c) & 0xF0) == 0xE0;
-    }) > kInlinePageNodes;
-}
+// How long a load or a layout waits for the page's build on the worker: a page done by then is
+// shown within the call (the window is held no longer than this); a longer one is shown when it
+// comes, the window answering meanwhile.
+const DWORD kBuildWaitMs = 70;
 const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
 
 } // namespace
@@ -190,15 +180,13 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_imageFetches.clear();
     m_bPageFailed = failed;
     m_pageReason = reason;
-    m_bLargePage = IsLargePage(html);
-    std::unique_ptr<CPageBuild> build(new CPageBuild(Id(), m_nGeneration, std::move(html),
-        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
-    if (m_bLargePage) {
-        m_bBuilding = true;
-        m_builder.Build(std::move(build), m_picture.Width(), m_picture.Height());
-        return;
-    }
-    build->Run(m_picture.Width(), m_picture.Height());
+    m_bBuilding = true;
+    std::unique_ptr<CPageBuild> build = m_builder.BuildWithin(std::unique_ptr<CPageBuild>(new CPageBuild(Id(),
+        m_nGeneration, std::move(html), std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url,
+        m_programFolder)), m_picture.Width(), m_picture.Height(), kBuildWaitMs);
+    if (!build)
+        return;  // comes to OnBuilt
+    m_bBuilding = false;
     TakeNewPage(std::move(build));
 }
 
@@ -209,10 +197,18 @@ void CWkeView::OnBuilt(std::unique_ptr<CPageBuild> build)
         return;
     }
     m_bBuilding = false;
-    if (build->IsNewPage())
+    if (build->IsNewPage()) {
         TakeNewPage(std::move(build));
-    else
-        TakeLayout(std::move(build));
+        return;
+    }
+    if (!TakeLayout(std::move(build)))
+        return;
+    Repaint(m_picture.Whole());
+    if (m_bLayOutAgain && !m_bRetired) {
+        m_bLayOutAgain = false;
+        LayOut();
+        Repaint(m_picture.Whole());
+    }
 }
 
 // The page read (here or on the worker) becomes the view's: it is shown, its images are fetched,
@@ -263,14 +259,14 @@ void CWkeView::TakeNewPage(std::unique_ptr<CPageBuild> build)
         Finish(m_bPageFailed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, m_pageReason);
 }
 
-// The page laid out again on the worker is back: drawn at its new place, with the images that
-// came meanwhile, which lay it out once more.
-void CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
+// The page laid out again is back, with the images that came meanwhile (which lay it out once
+// more: m_bLayOutAgain). False when it failed: the error page replaces it.
+bool CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
 {
     if (build->Failed()) {
         m_builder.Discard(std::move(build));
         Fault();
-        return;
+        return false;
     }
     m_container = build->TakeContainer(this);
     m_container->SetClientSize(m_picture.Width(), m_picture.Height());
@@ -287,15 +283,11 @@ void CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
     }
     for (const std::wstring& image : images)
         FetchImage(image);
-    Repaint(m_picture.Whole());
-    if (m_bLayOutAgain && !m_bRetired) {
-        m_bLayOutAgain = false;
-        LayOut();
-    }
+    return true;
 }
 
-// Lets go of the page shown: a large one is freed on the worker. The view keeps an empty
-// container for the addresses it resolves until the next page comes.
+// Lets go of the page shown, freed on a worker, and of its builds: one running is cancelled.
+// The view keeps an empty container for the addresses it resolves until the next page comes.
 void CWkeView::DropPage()
 {
     m_fields.Clear();
@@ -305,7 +297,7 @@ void CWkeView::DropPage()
     m_bLayOutPending = false;
     m_bLayOutAgain = false;
     m_arrivedImages.clear();
-    if (m_document && m_bLargePage)
+    if (m_document)
         m_builder.Discard(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration, std::move(m_document),
             std::move(m_container), m_url, m_programFolder)));
     m_document.reset();
@@ -364,8 +356,9 @@ void CWkeView::LayOutPending()
     Repaint(m_picture.Whole());
 }
 
-// A large page is laid out on the worker, and drawn when it comes back; meanwhile the picture
-// stays as it was.
+// The page is laid out on a worker; one laid out within a short wait is the view's again at
+// once, its caller drawing it. A longer one is drawn when it comes back (OnBuilt): meanwhile
+// the page is away and the picture stays as it was.
 void CWkeView::LayOut()
 {
     if (IsPageAway()) {
@@ -374,17 +367,14 @@ void CWkeView::LayOut()
     }
     if (!m_document)
         return;
-    const int width = m_picture.Width(), height = m_picture.Height();
-    if (m_bLargePage) {
-        m_bBuilding = true;
-        m_builder.Build(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration, std::move(m_document),
-            std::move(m_container), m_url, m_programFolder)), width, height);
+    m_bBuilding = true;
+    std::unique_ptr<CPageBuild> build = m_builder.BuildWithin(std::unique_ptr<CPageBuild>(new CPageBuild(Id(),
+        m_nGeneration, std::move(m_document), std::move(m_container), m_url, m_programFolder)),
+        m_picture.Width(), m_picture.Height(), kBuildWaitMs);
+    if (!build)
         return;
-    }
-    m_container->SetClientSize(width, height);
-    m_document->render(std::max(width, 1));
-    m_nPageHeight = m_document->height();
-    m_picture.KeepWithin(m_nPageHeight);
+    m_bBuilding = false;
+    TakeLayout(std::move(build));
 }
 
 void CWkeView::SetTransparent(bool transparent)

@@ -1,8 +1,8 @@
 // One web view: its page and the events it raises, answering the library's C interface. Where it
 // goes (addresses, redirects, history), the page's form fields with their caret and its picture
 // with the scrolling are kept by the three objects it owns. Lives on the user-interface thread; its
-// fetches (OnFetched) and the large pages read and laid out on the library's worker (OnBuilt)
-// come back through the library's message window.
+// fetches (OnFetched) and the pages read and laid out on the library's workers that took longer
+// than the view waits for them (OnBuilt) come back through the library's message window.
 #pragma once
 
 #include "CFormFields.h"
@@ -115,7 +115,7 @@ private:
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
     void TakeNewPage(std::unique_ptr<CPageBuild> build);
-    void TakeLayout(std::unique_ptr<CPageBuild> build);
+    bool TakeLayout(std::unique_ptr<CPageBuild> build);
     void DropPage();
     void SetImage(const std::wstring& url, const CFetchResult& result);
     bool IsPageAway() const { return !m_container; }
@@ -148,20 +148,19 @@ private:
     CViewPicture m_picture;
 
     // the page; the container outlives the document, whose fonts it made. Both are away (null)
-    // while a large page is laid out again on the worker: the picture stays as it was meanwhile.
+    // while the page is laid out again on a worker: the picture stays as it was meanwhile.
     std::unique_ptr<CGdiContainer> m_container;
     litehtml::document::ptr m_document;
     std::wstring m_url;         // of the page shown
     std::wstring m_pageTitle;
     int m_nPageHeight { 0 };
     std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
-    bool m_bLargePage { false };  // read and laid out on the worker
     std::wstring m_clickedLink;
     bool m_bLinkClicked { false };
 
     // loading
     unsigned m_nGeneration { 0 };  // of the page: a build of an older one is let go of
-    bool m_bBuilding { false };    // a build of this generation is on the worker
+    bool m_bBuilding { false };    // a build of this generation is on a worker
     bool m_bLayOutAgain { false };  // asked while the page was away
     bool m_bPageFailed { false };  // the page being read is an error page...
     std::wstring m_pageReason;     // ...for this reason
