@@ -61,3 +61,41 @@ TEST(WkeBackground, APaintBlendsOnlyTheCellsOfARepeatedImageThatMeetIt)
         }
     }
 }
+
+TEST(WkeBackground, ATileIsBoundedInBytesWhateverSizeItsCellsAreScaledTo)
+{
+    // Repeated into a tile of about 256 cells, a cell 200,000 px wide would make a tile of 200 MB.
+    const struct {
+        const char* name;
+        const char* repeat;
+        const char* size;
+        long long maxBlends;  // for a strip 20 rows high
+    } cases[] = {
+        { "a very wide cell repeated down: cells blended one by one", "repeat-y", "200000px 1px", 20 },
+        { "a very tall cell repeated across: cells blended one by one", "repeat-x", "1px 200000px", kWidth },
+        { "a wide cell repeated down: as many cells as the bytes allow", "repeat-y", "2000px 1px", 2 },
+        { "a small cell repeated both ways", "repeat", "3px 2px", 4 },
+    };
+    const RECT strip { 0, 100, kWidth, 120 };
+    for (const auto& c : cases) {
+        PageHost host;
+        CGdiFontCache fonts;
+        CGdiContainer container(&host, fonts);
+        container.SetClientSize(kWidth, kHeight);
+        const std::string page = std::string("<body style=\"margin:0\"><div style=\"height:3000px;"
+            "background-image:url(dot.png);background-repeat:") + c.repeat + ";background-size:" + c.size + "\"></div>";
+        litehtml::document::ptr document = litehtml::document::createFromString(page.c_str(), &container,
+            CGdiContainer::MasterCss());
+        const uint32_t red = kRed;
+        container.SetImage(kDot, 1, 1, &red);
+        document->render(kWidth);
+
+        WkeContainerKit::Picture picture(kWidth, kHeight);
+        const long long before = container.BackgroundBlends();
+        picture.Draw(container, document, 0, strip);
+        EXPECT_LE(container.Tiles().Pixels(), CImageTiles::kMaxTilePixels) << c.name;
+        EXPECT_LE(container.BackgroundBlends() - before, c.maxBlends) << c.name;
+        for (const POINT& at : { POINT { 0, 100 }, POINT { kWidth - 1, 119 } })
+            EXPECT_EQ(picture.At(at.x, at.y), kRed) << c.name << ": the image is missing at " << at.x << "," << at.y;
+    }
+}

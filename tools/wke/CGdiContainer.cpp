@@ -47,31 +47,6 @@ bool NeedsCjkFace(const std::wstring& text)
     return false;
 }
 
-// The first family of a CSS font-family list the system has, else the view's own face.
-std::wstring PickFace(const std::wstring& families, CGdiFontCache& fonts)
-{
-    size_t at = 0;
-    while (at < families.size()) {
-        size_t comma = families.find(L',', at);
-        if (comma == std::wstring::npos)
-            comma = families.size();
-        std::wstring family = families.substr(at, comma - at);
-        at = comma + 1;
-        const size_t first = family.find_first_not_of(L" \t\"'");
-        const size_t last = family.find_last_not_of(L" \t\"'");
-        if (first == std::wstring::npos)
-            continue;
-        family = family.substr(first, last - first + 1);
-        if (_wcsicmp(family.c_str(), L"monospace") == 0)
-            return kMonospaceFace;
-        if (_wcsicmp(family.c_str(), L"serif") == 0 || _wcsicmp(family.c_str(), L"sans-serif") == 0)
-            return kDefaultFace;
-        if (family.size() < LF_FACESIZE && fonts.FaceExists(family))
-            return family;
-    }
-    return kDefaultFace;
-}
-
 CGdiFace& FaceFor(CGdiFont& font, const std::wstring& text)
 {
     return font.cjk && NeedsCjkFace(text) ? *font.cjk : font.main;
@@ -98,15 +73,12 @@ RECT ToRect(const litehtml::position& pos)
 } // namespace
 
 CGdiContainer::CGdiContainer(IPageHost* host, CGdiFontCache& fonts)
-    : m_host(host), m_fonts(fonts), m_hMeasureDC(::CreateCompatibleDC(nullptr)), m_hImageDC(::CreateCompatibleDC(nullptr))
+    : m_host(host), m_fonts(fonts), m_hMeasureDC(::CreateCompatibleDC(nullptr))
 {
 }
 
 CGdiContainer::~CGdiContainer()
 {
-    ForgetImages();
-    if (m_hImageDC)
-        ::DeleteDC(m_hImageDC);
     if (m_hMeasureDC)
         ::DeleteDC(m_hMeasureDC);
 }
@@ -116,18 +88,6 @@ const char* CGdiContainer::MasterCss()
     return FormCss().c_str();
 }
 
-HBITMAP CGdiContainer::CreateDib32(int width, int height, void** pBits)
-{
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
-}
-
 void CGdiContainer::BeginPage()
 {
     m_caption.clear();
@@ -135,53 +95,28 @@ void CGdiContainer::BeginPage()
     m_cursor.clear();
 }
 
-void CGdiContainer::FreeImage(CImage& image)
-{
-    if (image.bitmap)
-        ::DeleteObject(image.bitmap);
-    if (image.tile)
-        ::DeleteObject(image.tile);
-    image = CImage();
-}
-
 void CGdiContainer::ForgetImages()
 {
-    for (auto& image : m_images)
-        FreeImage(image.second);
-    m_images.clear();
+    m_tiles.Forget();
+    m_images.Forget();
 }
 
 void CGdiContainer::SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels)
 {
-    CImage& image = m_images[url];
-    FreeImage(image);
-    image.arrived = true;
-    if (width <= 0 || height <= 0 || !pixels)
-        return;
-    void* bits = nullptr;
-    image.bitmap = CreateDib32(width, height, &bits);
-    if (!image.bitmap || !bits) {
-        if (image.bitmap)
-            ::DeleteObject(image.bitmap);
-        image.bitmap = nullptr;
-        return;
-    }
-    std::memcpy(bits, pixels, static_cast<size_t>(width) * height * 4);
-    image.width = width;
-    image.height = height;
+    const bool shown = width > 0 && height > 0 && pixels;
+    SetImage(url, shown ? width : 0, shown ? height : 0,
+        shown ? std::vector<uint32_t>(pixels, pixels + static_cast<size_t>(width) * height) : std::vector<uint32_t>());
 }
 
-CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, const std::string& base)
+void CGdiContainer::SetImage(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels)
 {
-    return const_cast<CImage*>(static_cast<const CGdiContainer*>(this)->FindImage(src, base));
+    m_tiles.Forget(url);
+    m_images.Arrive(url, width, height, std::move(pixels));
 }
 
-const CGdiContainer::CImage* CGdiContainer::FindImage(const std::string& src, const std::string& base) const
+std::wstring CGdiContainer::ImageUrl(const std::string& src, const std::string& base) const
 {
-    if (src.empty())
-        return nullptr;
-    const auto found = m_images.find(m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str())));
-    return found == m_images.end() || !found->second.bitmap ? nullptr : &found->second;
+    return src.empty() ? std::wstring() : m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str()));
 }
 
 void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip)
@@ -278,7 +213,7 @@ int CGdiContainer::FontHeight(litehtml::uint_ptr font) const
 litehtml::uint_ptr CGdiContainer::create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
     unsigned int decoration, litehtml::font_metrics* fm)
 {
-    const std::wstring face = PickFace(FromUtf8(faceName), m_fonts);
+    const std::wstring face = m_fonts.PickFace(FromUtf8(faceName), kDefaultFace, kMonospaceFace);
     CGdiFont* font = m_fonts.Acquire(face, kDefaultFace, size, weight, italic == litehtml::font_style_italic, decoration);
     if (fm) {
         fm->height = font->main.height;
@@ -418,122 +353,18 @@ void CGdiContainer::load_image(const char* src, const char* baseurl, bool /*redr
 {
     if (!src || !*src)
         return;
+    // Past the page's count budget an image is not asked for: it stays an image that failed.
     const std::wstring url = m_host->ResolveUrl(FromUtf8(src), FromUtf8(baseurl));
-    if (url.empty() || m_images.count(url))
-        return;
-    m_images[url] = CImage();
-    m_host->RequestImage(url);
+    if (!url.empty() && m_images.Request(url))
+        m_host->RequestImage(url);
 }
 
 void CGdiContainer::get_image_size(const char* src, const char* baseurl, litehtml::size& sz)
 {
-    const CImage* image = FindImage(src ? src : "", baseurl ? baseurl : "");
-    sz.width = image ? image->width : 0;
-    sz.height = image ? image->height : 0;
-}
-
-namespace {
-
-// The largest multiple of step at or below value (floor division of 64-bit values).
-long long AlignDown(long long value, long long origin, long long step)
-{
-    const long long offset = value - origin;
-    const long long cells = offset >= 0 ? offset / step : -((-offset + step - 1) / step);
-    return origin + cells * step;
-}
-
-const int kTileSpan = 256;  // a small image is repeated to about this many pixels before blending
-
-} // namespace
-
-HBITMAP CGdiContainer::TileOf(CImage& image, int width, int height, bool repeatX, bool repeatY, SIZE& size)
-{
-    size = SIZE { width, height };
-    const int across = repeatX ? std::max(1, kTileSpan / width) : 1;
-    const int down = repeatY ? std::max(1, kTileSpan / height) : 1;
-    if (across * down < 16)
-        return image.bitmap;
-    if (image.tile && image.tileCell.cx == width && image.tileCell.cy == height
-        && image.tileSize.cx == width * across && image.tileSize.cy == height * down) {
-        size = image.tileSize;
-        return image.tile;
-    }
-    if (image.tile)
-        ::DeleteObject(image.tile);
-    image.tile = nullptr;
-    const int tileWidth = width * across, tileHeight = height * down;
-    void* bits = nullptr;
-    HBITMAP tile = CreateDib32(tileWidth, tileHeight, &bits);
-    if (!tile || !bits) {
-        if (tile)
-            ::DeleteObject(tile);
-        return image.bitmap;
-    }
-    // One cell drawn at its size, then copied across and down.
-    const HDC hTileDC = ::CreateCompatibleDC(nullptr);
-    const HGDIOBJ oldTile = ::SelectObject(hTileDC, tile);
-    const HGDIOBJ oldImage = ::SelectObject(m_hImageDC, image.bitmap);
-    const BLENDFUNCTION copy { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    ::AlphaBlend(hTileDC, 0, 0, width, height, m_hImageDC, 0, 0, image.width, image.height, copy);
-    ::SelectObject(m_hImageDC, oldImage);
-    ::SelectObject(hTileDC, oldTile);
-    ::DeleteDC(hTileDC);
-    ::GdiFlush();
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = width; x < tileWidth; ++x)
-            pixels[static_cast<size_t>(y) * tileWidth + x] = pixels[static_cast<size_t>(y) * tileWidth + x % width];
-    for (int y = height; y < tileHeight; ++y)
-        std::memcpy(pixels + static_cast<size_t>(y) * tileWidth, pixels + static_cast<size_t>(y % height) * tileWidth,
-            static_cast<size_t>(tileWidth) * 4);
-    image.tile = tile;
-    image.tileCell = SIZE { width, height };
-    image.tileSize = SIZE { tileWidth, tileHeight };
-    size = image.tileSize;
-    return tile;
-}
-
-// Only the cells that meet the area being painted are blended; a small image is blended as its
-// repeated tile.
-void CGdiContainer::DrawImage(HDC hDC, CImage& image, const litehtml::background_paint& layer)
-{
-    const int width = layer.image_size.width > 0 ? layer.image_size.width : image.width;
-    const int height = layer.image_size.height > 0 ? layer.image_size.height : image.height;
-    if (width <= 0 || height <= 0)
-        return;
-    RECT painted {}, area {};
-    const RECT clip = ToRect(layer.clip_box);
-    if (::GetClipBox(hDC, &painted) == ERROR || !::IntersectRect(&area, &clip, &painted))
-        return;
-    const bool repeatX = layer.repeat == litehtml::background_repeat_repeat
-        || layer.repeat == litehtml::background_repeat_repeat_x;
-    const bool repeatY = layer.repeat == litehtml::background_repeat_repeat
-        || layer.repeat == litehtml::background_repeat_repeat_y;
-    SIZE cell { width, height };
-    HBITMAP bitmap = image.bitmap;
-    SIZE source { image.width, image.height };
-    if (repeatX || repeatY) {
-        bitmap = TileOf(image, width, height, repeatX, repeatY, cell);
-        if (bitmap != image.bitmap)
-            source = cell;
-    }
-    // litehtml gives the image's place in the page already.
-    const long long left = repeatX ? AlignDown(area.left, layer.position_x, cell.cx) : layer.position_x;
-    const long long top = repeatY ? AlignDown(area.top, layer.position_y, cell.cy) : layer.position_y;
-    const long long right = repeatX ? area.right : left + 1;
-    const long long bottom = repeatY ? area.bottom : top + 1;
-    const int saved = ::SaveDC(hDC);
-    ::IntersectClipRect(hDC, area.left, area.top, area.right, area.bottom);
-    const HGDIOBJ old = ::SelectObject(m_hImageDC, bitmap);
-    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    for (long long y = top; y < bottom; y += cell.cy)
-        for (long long x = left; x < right; x += cell.cx) {
-            ::AlphaBlend(hDC, static_cast<int>(x), static_cast<int>(y), cell.cx, cell.cy, m_hImageDC, 0, 0, source.cx,
-                source.cy, blend);
-            ++m_nBackgroundBlends;
-        }
-    ::SelectObject(m_hImageDC, old);
-    ::RestoreDC(hDC, saved);
+    SIZE size {};
+    const bool shown = m_images.Size(ImageUrl(src ? src : "", baseurl ? baseurl : ""), size);
+    sz.width = shown ? size.cx : 0;
+    sz.height = shown ? size.cy : 0;
 }
 
 void CGdiContainer::draw_background(litehtml::uint_ptr hdc, const std::vector<litehtml::background_paint>& bg)
@@ -542,8 +373,8 @@ void CGdiContainer::draw_background(litehtml::uint_ptr hdc, const std::vector<li
     for (auto layer = bg.rbegin(); layer != bg.rend(); ++layer) {
         if (layer == bg.rbegin())
             FillBox(hDC, ToRect(layer->clip_box), layer->color);
-        if (CImage* image = FindImage(layer->image, layer->baseurl))
-            DrawImage(hDC, *image, *layer);
+        if (!layer->image.empty())
+            m_tiles.Draw(hDC, m_images, ImageUrl(layer->image, layer->baseurl), *layer);
     }
 }
 

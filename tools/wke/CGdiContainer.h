@@ -6,6 +6,8 @@
 
 #include "CDrawIndex.h"
 #include "CGdiFontCache.h"
+#include "CImageTiles.h"
+#include "CPageImages.h"
 #include "CPageWork.h"
 
 #include <litehtml.h>
@@ -13,7 +15,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,10 @@ public:
     const std::wstring& BaseUrl() const { return m_baseUrl; }
     const std::string& Cursor() const { return m_cursor; }
     // The blends of background images so far (one per cell drawn): the work the paints cost.
-    long long BackgroundBlends() const { return m_nBackgroundBlends; }
+    long long BackgroundBlends() const { return m_tiles.Blends(); }
+    // The page's images and their tiles, within the page's budgets.
+    const CPageImages& Images() const { return m_images; }
+    const CImageTiles& Tiles() const { return m_tiles; }
     // The default style sheet with the look of this view's form fields.
     static const char* MasterCss();
 
@@ -59,8 +63,10 @@ public:
     // Forgets what one page told: its title and base address (the images stay for the next page).
     void BeginPage();
     void ForgetImages();
-    // An image fetched for url: premultiplied BGRA rows, top-down; width 0 when it failed.
+    // An image fetched for url: premultiplied BGRA rows, top-down; width 0 when it failed. One
+    // past the page's budgets is taken as failed.
     void SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels);
+    void SetImage(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels);
     // Draws the part of the page in clip (view coordinates), walking only the boxes it meets.
     void Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip);
     // Finds the boxes of the page as laid out last, ahead of its first draw (which would find them
@@ -78,7 +84,7 @@ public:
     int FontHeight(litehtml::uint_ptr font) const;
 
     // A 32-bit top-down DIB section; its pixels through pBits.
-    static HBITMAP CreateDib32(int width, int height, void** pBits);
+    static HBITMAP CreateDib32(int width, int height, void** pBits) { return CPageImages::CreateDib32(width, height, pBits); }
 
     // document_container
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
@@ -115,32 +121,14 @@ public:
     void on_work(int units) override;
 
 private:
-    struct CImage {
-        int width { 0 };
-        int height { 0 };
-        HBITMAP bitmap { nullptr };
-        bool arrived { false };
-        // The image repeated into a larger bitmap, so that a small tile is blended a few times
-        // per paint, not once per cell: cells of tileCell in a bitmap of tileSize.
-        HBITMAP tile { nullptr };
-        SIZE tileCell {};
-        SIZE tileSize {};
-    };
-
-    const CImage* FindImage(const std::string& src, const std::string& base) const;
-    CImage* FindImage(const std::string& src, const std::string& base);
-    void DrawImage(HDC hDC, CImage& image, const litehtml::background_paint& layer);
-    // The bitmap to blend for cells of width x height: the image itself, or its repeated tile.
-    HBITMAP TileOf(CImage& image, int width, int height, bool repeatX, bool repeatY, SIZE& size);
-    static void FreeImage(CImage& image);
+    // The absolute address of an image the page names.
+    std::wstring ImageUrl(const std::string& src, const std::string& base) const;
 
     // state
     IPageHost* m_host { nullptr };
     CPageWork* m_work { nullptr };
     CGdiFontCache& m_fonts;
     HDC m_hMeasureDC { nullptr };
-    HDC m_hImageDC { nullptr };
-    long long m_nBackgroundBlends { 0 };
     HDC m_hDrawDC { nullptr };  // while Draw runs
     std::vector<int> m_clips;   // saved states of m_hDrawDC, one per clip
     int m_nWidth { 0 };
@@ -148,7 +136,8 @@ private:
     std::wstring m_caption;
     std::wstring m_baseUrl;
     std::string m_cursor;
-    std::map<std::wstring, CImage> m_images;  // by absolute address
+    CPageImages m_images;
+    CImageTiles m_tiles;
     CDrawIndex m_boxes;
     mutable bool m_bBoxesStale { true };  // laid out since they were found
     bool m_bIndexing { false };           // a draw that only finds the boxes

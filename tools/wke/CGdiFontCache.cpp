@@ -38,9 +38,20 @@ size_t CGdiFontCache::Count() const
     return m_fonts.size();
 }
 
+long long CGdiFontCache::FamiliesTried() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nFamiliesTried;
+}
+
 bool CGdiFontCache::FaceExists(const std::wstring& face)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    return FaceExistsLocked(face);
+}
+
+bool CGdiFontCache::FaceExistsLocked(const std::wstring& face)
+{
     const auto found = m_faces.find(face);
     if (found != m_faces.end())
         return found->second;
@@ -53,6 +64,46 @@ bool CGdiFontCache::FaceExists(const std::wstring& face)
     if (m_faces.size() < 1024)
         m_faces[face] = exists;
     return exists;
+}
+
+std::wstring CGdiFontCache::PickFace(const std::wstring& families, const std::wstring& viewFace,
+    const std::wstring& monoFace)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_picked.find(families);
+    if (found != m_picked.end())
+        return found->second;
+    const std::wstring face = PickFaceLocked(families, viewFace, monoFace);
+    // The lists a page may give are many: only so many are remembered at a time.
+    if (m_picked.size() >= 256)
+        m_picked.clear();
+    m_picked.emplace(families, face);
+    return face;
+}
+
+std::wstring CGdiFontCache::PickFaceLocked(const std::wstring& families, const std::wstring& viewFace,
+    const std::wstring& monoFace)
+{
+    size_t at = 0;
+    for (size_t tried = 0; at < families.size() && tried < kMaxFamiliesTried; ++tried) {
+        size_t comma = families.find(L',', at);
+        if (comma == std::wstring::npos)
+            comma = families.size();
+        const size_t first = families.find_first_not_of(L" \t\"'", at);
+        const size_t last = families.find_last_not_of(L" \t\"'", comma - 1);
+        at = comma + 1;
+        ++m_nFamiliesTried;
+        if (first == std::wstring::npos || first >= comma || last < first)
+            continue;
+        const std::wstring family = families.substr(first, last - first + 1);
+        if (_wcsicmp(family.c_str(), L"monospace") == 0)
+            return monoFace;
+        if (_wcsicmp(family.c_str(), L"serif") == 0 || _wcsicmp(family.c_str(), L"sans-serif") == 0)
+            return viewFace;
+        if (family.size() < LF_FACESIZE && FaceExistsLocked(family))
+            return family;
+    }
+    return viewFace;
 }
 
 void CGdiFontCache::MakeFace(CGdiFace& face, const wchar_t* name, int size, int weight, bool italic,

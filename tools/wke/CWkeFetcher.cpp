@@ -3,6 +3,7 @@
 
 #include "CWkeFetcher.h"
 
+#include "CPageImages.h"
 #include "WkeText.h"
 
 #include <curl/curl.h>
@@ -22,7 +23,6 @@ namespace {
 const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
 const long kStallSeconds = 30;          // no byte received for this long
 const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
-const long long kMaxImagePixels = 16LL * 1024 * 1024;  // decoded: 64 MB
 const size_t kMaxBody = 32u * 1024 * 1024;
 const int kWorkers = 2;
 
@@ -382,35 +382,43 @@ void CWkeFetcher::Decode(CFetchResult& result)
     // The size is read before anything is decoded: a small file may ask for billions of pixels.
     int width = 0, height = 0;
     if (!ImageSize(result.body, width, height) || width <= 0 || height <= 0
-        || static_cast<long long>(width) * height > kMaxImagePixels) {
+        || static_cast<long long>(width) * height > CPageImages::kMaxImagePixels) {
         result.error = L"the image is too large or of an unknown kind";
         result.body.clear();
         return;
     }
     IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(result.body.data()),
         static_cast<UINT>(result.body.size()));
+    std::string().swap(result.body);  // the stream has its own copy
     if (!stream) {
         result.error = L"the image cannot be read";
         return;
     }
-    {
-        Gdiplus::Bitmap bitmap(stream);
-        Gdiplus::BitmapData data {};
-        const Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
-        if (bitmap.GetLastStatus() != Gdiplus::Ok || all.Width <= 0 || all.Height <= 0
-            || bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-            result.error = L"the image cannot be decoded";
-        } else {
-            result.width = all.Width;
-            result.height = all.Height;
-            result.pixels.resize(static_cast<size_t>(all.Width) * all.Height);
-            for (int row = 0; row < all.Height; ++row)
-                std::memcpy(&result.pixels[static_cast<size_t>(row) * all.Width],
-                    static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(row) * data.Stride,
-                    static_cast<size_t>(all.Width) * 4);
-            bitmap.UnlockBits(&data);
-        }
+    const std::unique_ptr<IStream, void (*)(IStream*)> owned(stream, [](IStream* s) { s->Release(); });
+    Gdiplus::Bitmap bitmap(stream);
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+    const long long count = static_cast<long long>(all.Width) * all.Height;
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || all.Width <= 0 || all.Height <= 0
+        || count > CPageImages::kMaxImagePixels) {
+        result.error = L"the image cannot be decoded";
+        return;
     }
-    stream->Release();
-    result.body.clear();
+    // Converted straight into the result's pixels: a large image is held twice while it is
+    // decoded, not three times.
+    result.pixels.resize(static_cast<size_t>(count));
+    Gdiplus::BitmapData data {};
+    data.Width = all.Width;
+    data.Height = all.Height;
+    data.Stride = all.Width * 4;
+    data.PixelFormat = PixelFormat32bppPARGB;
+    data.Scan0 = result.pixels.data();
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
+            &data) != Gdiplus::Ok) {
+        std::vector<uint32_t>().swap(result.pixels);
+        result.error = L"the image cannot be decoded";
+        return;
+    }
+    bitmap.UnlockBits(&data);
+    result.width = all.Width;
+    result.height = all.Height;
 }

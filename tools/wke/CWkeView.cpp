@@ -159,12 +159,13 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
     }
 }
 
-void CWkeView::SetImage(const std::wstring& url, const CFetchResult& result)
+// The pixels move into the page's images, which keep them within the page's budgets.
+void CWkeView::SetImage(const std::wstring& url, CFetchResult& result)
 {
     const bool decoded = result.error.empty() && result.width > 0 && result.height > 0
         && result.pixels.size() >= static_cast<size_t>(result.width) * result.height;
     m_container->SetImage(url, decoded ? result.width : 0, decoded ? result.height : 0,
-        decoded ? result.pixels.data() : nullptr);
+        decoded ? std::move(result.pixels) : std::vector<uint32_t>());
 }
 
 void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)

@@ -117,7 +117,7 @@ private:
     void TakeNewPage(std::unique_ptr<CPageBuild> build);
     bool TakeLayout(std::unique_ptr<CPageBuild> build);
     void DropPage();
-    void SetImage(const std::wstring& url, const CFetchResult& result);
+    void SetImage(const std::wstring& url, CFetchResult& result);
     bool IsPageAway() const { return !m_container; }
     void Finish(wkeLoadingResult result, const std::wstring& reason);
     void LayOut();
