@@ -41,6 +41,7 @@ const double kTargetLoadRatio = 1.3;
 const double kTargetHoldSeconds = 0.1;
 const double kTargetDeepSeconds = 5;
 const double kTargetWheelRatio = 2;
+const double kTargetHoverRatio = 2;
 
 std::string Utf8(const std::wstring& text)
 {
@@ -357,7 +358,7 @@ void ReportLargePage(const std::wstring& folder)
         std::printf("warning: a view did not draw its picture within %lu ms of a wheel step\n",
             static_cast<unsigned long>(kRepaintWaitMs));
     // The mouse moved from one paragraph to another: the box under it is looked for, and the
-    // hover moves (litehtml then looks over its elements' styles).
+    // hover moves (and the styles that depend on it are looked over).
     bool bLargeUp = false, bSmallUp = false;
     const auto move = [](wkeWebView view, bool& bUp) {
         bUp = !bUp;
@@ -365,8 +366,9 @@ void ReportLargePage(const std::wstring& folder)
     };
     const BenchPair hover = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
         [&] { move(smallView, bSmallUp); }, [&] { move(largeView, bLargeUp); });
-    std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f\n",
-        hover.dBase * 1e3, hover.dSubject * 1e3, hover.dSubject / hover.dBase);
+    const double dHoverRatio = hover.dSubject / hover.dBase;
+    std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
+        hover.dBase * 1e3, hover.dSubject * 1e3, dHoverRatio, kTargetHoverRatio, Verdict(dHoverRatio <= kTargetHoverRatio));
     wkeDestroyWebView(smallView);
     wkeDestroyWebView(largeView);
 }

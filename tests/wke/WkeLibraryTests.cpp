@@ -380,3 +380,43 @@ TEST_F(WkeView, APageThatTakesLongHoldsUpNoOtherViewNorTheLibrarysEnd)
     Api().wkeLoadHTMLW(m_view, slowPage.c_str());
     Api().wkeFinalize();
 }
+
+// A large page laid out again on the worker still answers from the picture it showed: the wheel
+// and the keys scroll it and a click follows the link drawn there. A hover that only recolours is
+// drawn within the move, without sending the page away.
+TEST_F(WkeView, InputOnALargePageBeingLaidOutAgainIsAnsweredFromWhatItShows)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_away");
+    TestFiles::WriteFile(folder + L"next.html", std::string("<title>next</title>"));
+    const std::wstring line = L"<p>\x8B49\x5238\x4EA4\x6613\x5177\x6709\x98A8\x96AA\xFF0C\x6295\x8CC7\x4EBA\x61C9\x5BE9\x614E"
+        L"\x8A55\x4F30\x81EA\x8EAB\x8CA1\x52D9\x72C0\x6CC1\x3002</p>";
+    const std::wstring page = L"<title>away</title><style>body{margin:0} p{margin:0;height:20px} p:hover{color:#c00000}"
+        L"</style><a href=\"wke_away/next.html\" style=\"display:block;height:50px;font-size:40px\">GO GO GO</a>"
+        + Repeat(line, 12000);
+    Api().wkeLoadHTMLW(m_view, page.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    ASSERT_EQ(m_events.back(), L"finish 0");
+
+    const auto hasRed = [](const std::vector<uint32_t>& pixels) {
+        return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) {
+            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            return red - green > 0x60 && red - blue > 0x60;
+        });
+    };
+    EXPECT_FALSE(hasRed(Picture()));
+    EXPECT_TRUE(Api().wkeFireMouseEvent(m_view, WM_MOUSEMOVE, 30, 105, 0));
+    EXPECT_TRUE(hasRed(Picture())) << "the hovered paragraph's colour waited for a new layout";
+
+    // Another width: the page is laid out again on the worker, and input comes meanwhile.
+    Api().wkeResize(m_view, kWidth - 40, kHeight);
+    EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0)) << "the wheel was refused";
+    EXPECT_TRUE(Api().wkeFireKeyDownEvent(m_view, VK_HOME, 0, false)) << "a key was refused";
+    const size_t from = m_events.size();
+    EXPECT_TRUE(Api().wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, 30, 25, MK_LBUTTON));
+    EXPECT_TRUE(Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, 30, 25, 0));
+    ASSERT_GT(m_events.size(), from) << "the click on the link was lost";
+    const std::wstring url = FileUrl(folder + L"next.html");
+    EXPECT_EQ(m_events[from], L"navigate 0 " + url);
+    ASSERT_TRUE(WaitFinished(2));
+    EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(Events(from));
+}

@@ -17,6 +17,8 @@ class CDrawIndex {
 public:
     // attributes
     bool IsBuiltFor(const litehtml::render_item* root) const { return m_root && m_root == root; }
+    // The page's root box, null before Build.
+    litehtml::render_item* Root() const { return m_root; }
 
     // operations
     // Forgets the boxes: the page was laid out again.
@@ -54,7 +56,7 @@ private:
     void NarrowOne(CChildren& children, int top, int bottom);
 
     // state
-    const litehtml::render_item* m_root { nullptr };
+    litehtml::render_item* m_root { nullptr };
     std::vector<CChildren> m_indexed;
     std::vector<CChildren*> m_narrowed;
 };

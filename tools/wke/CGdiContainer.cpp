@@ -167,19 +167,50 @@ void CGdiContainer::NarrowDraw(const std::shared_ptr<litehtml::render_item>& roo
         m_boxes.Narrow(clip->y - y, clip->y + clip->height - y);
 }
 
-bool CGdiContainer::HitTest(const litehtml::document::ptr& document, int y, const std::function<bool()>& handle)
+void CGdiContainer::Narrowed(const litehtml::document::ptr& document, int top, int bottom,
+    const std::function<void()>& body)
 {
     if (m_bBoxesStale)
         IndexBoxes(document);  // laid out since the last draw
-    m_boxes.Narrow(y, y + 1);
+    m_boxes.Narrow(top, bottom);
     try {
-        const bool changed = handle();
-        m_boxes.Restore();
-        return changed;
+        body();
     } catch (...) {
         m_boxes.Restore();
         throw;
     }
+    m_boxes.Restore();
+}
+
+CGdiContainer::Restyle CGdiContainer::HitTest(const litehtml::document::ptr& document, int y,
+    const std::function<bool()>& handle)
+{
+    bool changed = false;
+    Narrowed(document, y, y + 1, [&] { changed = handle(); });
+    // Asked even when nothing changed: the answer is cleared for the next change.
+    const bool moved = document->take_restyled_boxes();
+    return !changed ? Restyle::None : moved ? Restyle::Layout : Restyle::Paint;
+}
+
+// Walked without recursion: a box's depth is the page's, not the thread's stack.
+void CGdiContainer::VisitBoxes(const litehtml::document::ptr& document, int top, int bottom,
+    const std::function<void(litehtml::render_item&)>& visit)
+{
+    if (!document)
+        return;
+    Narrowed(document, top, bottom, [&] {
+        std::vector<litehtml::render_item*> pending;
+        if (m_boxes.Root())
+            pending.push_back(m_boxes.Root());
+        while (!pending.empty()) {
+            litehtml::render_item& item = *pending.back();
+            pending.pop_back();
+            visit(item);
+            auto& children = item.children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(child->get());
+        }
+    });
 }
 
 void CGdiContainer::DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,

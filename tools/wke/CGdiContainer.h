@@ -74,9 +74,16 @@ public:
     void IndexBoxes(const litehtml::document::ptr& document);
     // From the page's root while it is drawn: the walk is narrowed to the rows of clip.
     void NarrowDraw(const std::shared_ptr<litehtml::render_item>& root, int y, const litehtml::position* clip);
-    // Runs litehtml's mouse handling (handle) for a point on the page's row y: litehtml looks into
-    // every box of the page for the one under the point, and is left only those meeting the row.
-    bool HitTest(const litehtml::document::ptr& document, int y, const std::function<bool()>& handle);
+    // What a change of the hovered or pressed element did to the page: nothing, a new look of
+    // boxes that stay where they are, or boxes that must be laid out again.
+    enum class Restyle { None, Paint, Layout };
+    // Runs litehtml's mouse handling (handle, true when it restyled) for a point on the page's row
+    // y: litehtml looks into every box of the page for the one under the point, and is left only
+    // those meeting the row.
+    Restyle HitTest(const litehtml::document::ptr& document, int y, const std::function<bool()>& handle);
+    // Each box of the page that may meet its rows [top, bottom), parents before their children.
+    void VisitBoxes(const litehtml::document::ptr& document, int top, int bottom,
+        const std::function<void(litehtml::render_item&)>& visit);
     // Text drawn in a box of the page in a font litehtml made.
     void DrawText(HDC hDC, litehtml::uint_ptr font, litehtml::web_color colour, const std::wstring& text,
         const RECT& box) const;
@@ -123,6 +130,8 @@ public:
 private:
     // The absolute address of an image the page names.
     std::wstring ImageUrl(const std::string& src, const std::string& base) const;
+    // Runs body with the indexed boxes narrowed to the page's rows [top, bottom).
+    void Narrowed(const litehtml::document::ptr& document, int top, int bottom, const std::function<void()>& body);
 
     // state
     IPageHost* m_host { nullptr };

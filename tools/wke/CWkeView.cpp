@@ -368,6 +368,7 @@ void CWkeView::LayOut()
     }
     if (!m_document)
         return;
+    m_awayLinks.Take(*m_container, m_document, m_picture.Top(), m_picture.Top() + m_picture.Height());
     m_bBuilding = true;
     std::unique_ptr<CPageBuild> build = m_builder.BuildWithin(std::unique_ptr<CPageBuild>(new CPageBuild(Id(),
         m_nGeneration, std::move(m_document), std::move(m_container), m_url, m_programFolder)),
@@ -431,13 +432,21 @@ void CWkeView::Painted(const RECT& area)
 }
 
 // Moves the page by delta pixels: the picture that stays is moved, only the strip uncovered is drawn.
+// While the page is away being laid out again, the strip is left blank until it comes back.
 void CWkeView::Scroll(int delta)
 {
-    if (!m_document || !m_picture.HasPixels())
+    if ((!m_document && !IsPageAway()) || !m_picture.HasPixels())
         return;
     const int moved = m_picture.Scroll(delta, m_nPageHeight);
     if (moved == 0)
         return;
+    if (IsPageAway()) {
+        RECT blank {};
+        const RECT strip = std::abs(moved) >= m_picture.Height() ? m_picture.Whole() : m_picture.Uncovered(moved);
+        m_picture.Redraw(strip, [](HDC, const RECT&) {}, blank);
+        Painted(m_picture.Whole());
+        return;
+    }
     if (std::abs(moved) >= m_picture.Height()) {
         Repaint(m_picture.Whole());
         return;
@@ -462,17 +471,20 @@ void CWkeView::RepaintCaretField()
 
 // ---- input ----
 
-void CWkeView::RepaintChanged(bool changed)
+void CWkeView::RepaintChanged(CGdiContainer::Restyle restyle)
 {
-    // A change of the hovered or pressed element may restyle the page.
-    if (!changed)
+    // Only a restyle that moves boxes lays the page out again: a new colour is drawn where it is.
+    if (restyle == CGdiContainer::Restyle::None)
         return;
-    LayOut();
+    if (restyle == CGdiContainer::Restyle::Layout)
+        LayOut();
     Repaint(m_picture.Whole());
 }
 
 bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
 {
+    if (IsPageAway())
+        return FireMouseAway(message, x, y);
     if (!m_document)
         return false;
     litehtml::position::vector boxes;
@@ -486,24 +498,23 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
         return true;
     case WM_LBUTTONDOWN: {
         const bool caretMoved = m_fields.ClickAt(x, y, m_picture.Top());
-        const bool changed = m_container->HitTest(m_document, pageY,
+        const CGdiContainer::Restyle restyle = m_container->HitTest(m_document, pageY,
             [&] { return m_document->on_lbutton_down(x, pageY, x, y, boxes); });
-        if (changed)
-            RepaintChanged(true);
+        if (restyle != CGdiContainer::Restyle::None)
+            RepaintChanged(restyle);
         else if (caretMoved)
             Repaint(m_picture.Whole());
         return true;
     }
     case WM_LBUTTONUP: {
         m_bLinkClicked = false;
-        RepaintChanged(m_document->on_lbutton_up(x, pageY, x, y, boxes));
+        const std::wstring base = m_container->BaseUrl();
+        RepaintChanged(m_container->HitTest(m_document, pageY,
+            [&] { return m_document->on_lbutton_up(x, pageY, x, y, boxes); }));
         if (!m_bLinkClicked)
             return true;
         m_bLinkClicked = false;
-        const std::wstring href = m_clickedLink;
-        if (!href.empty() && href[0] == L'#')
-            return true;  // a place on the same page
-        m_navigator.FollowLink(ResolveUrl(href, std::wstring()), m_url);
+        FollowClickedLink(m_clickedLink, base);
         return true;
     }
     default:
@@ -511,9 +522,35 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
     }
 }
 
+bool CWkeView::FireMouseAway(unsigned message, int x, int y)
+{
+    const std::wstring* href = m_awayLinks.At(x, y + m_picture.Top());
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (m_hHostWnd && href)
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return true;
+    case WM_LBUTTONDOWN:
+        return true;
+    case WM_LBUTTONUP:
+        if (href)
+            FollowClickedLink(std::wstring(*href), m_awayLinks.Base());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CWkeView::FollowClickedLink(const std::wstring& href, const std::wstring& base)
+{
+    if (!href.empty() && href[0] == L'#')
+        return;  // a place on the same page
+    m_navigator.FollowLink(ResolveUrl(href, base), m_url);
+}
+
 bool CWkeView::FireWheel(int delta)
 {
-    if (!m_document || m_nPageHeight <= m_picture.Height())
+    if ((!m_document && !IsPageAway()) || m_nPageHeight <= m_picture.Height())
         return false;
     Scroll(-::MulDiv(delta, kWheelLines * kLineStep, WHEEL_DELTA));
     return true;
@@ -521,7 +558,7 @@ bool CWkeView::FireWheel(int delta)
 
 bool CWkeView::FireKeyDown(unsigned key)
 {
-    if (!m_document || m_fields.HasCaretField())
+    if ((!m_document && !IsPageAway()) || m_fields.HasCaretField())
         return false;
     const int page = std::max(m_picture.Height() - kLineStep, kLineStep);
     switch (key) {

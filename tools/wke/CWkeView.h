@@ -7,6 +7,7 @@
 
 #include "CFormFields.h"
 #include "CGdiContainer.h"
+#include "CPageLinks.h"
 #include "CPageNavigator.h"
 #include "CViewPicture.h"
 #include "wke.h"
@@ -125,7 +126,10 @@ private:
     void RepaintQuietly(const RECT& area);
     void Painted(const RECT& area);
     void Scroll(int delta);
-    void RepaintChanged(bool changed);
+    void RepaintChanged(CGdiContainer::Restyle restyle);
+    // The page is away being laid out again: the links it showed answer the pointer.
+    bool FireMouseAway(unsigned message, int x, int y);
+    void FollowClickedLink(const std::wstring& href, const std::wstring& base);
     void RepaintCaretField();
 
     // state
@@ -157,6 +161,7 @@ private:
     std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
     std::wstring m_clickedLink;
     bool m_bLinkClicked { false };
+    CPageLinks m_awayLinks;  // of the rows shown when the page went away
 
     // loading
     unsigned m_nGeneration { 0 };  // of the page: a build of an older one is let go of
