@@ -1,5 +1,6 @@
 // Where the library's views go when the host and the network press on them: a load the host
-// begins inside one of the view's events.
+// begins inside one of the view's events, an image that is sent elsewhere, and views whose
+// answers stall beside one that must load.
 #include "WkeViewFixture.h"
 
 #include <algorithm>
@@ -57,6 +58,29 @@ protected:
     std::wstring m_nextUrl;  // empty: HTML text
 };
 
+// A query's value with everything but letters and digits escaped.
+std::wstring QueryValue(const std::wstring& text)
+{
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (wchar_t c : text) {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c > 0x7F) {
+            out += c;
+            continue;
+        }
+        out += L'%';
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+    }
+    return out;
+}
+
+int PixelsOf(const std::vector<uint32_t>& pixels, uint32_t colour)
+{
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
+        [colour](uint32_t pixel) { return (pixel & 0xFFFFFF) == colour; }));
+}
+
 } // namespace
 
 TEST_F(WkeLoadInEvent, ALoadBegunInAnEventOfThePageWinsOverIt)
@@ -96,4 +120,68 @@ TEST_F(WkeLoadInEvent, ALoadBegunInAnEventOfThePageWinsOverIt)
         EXPECT_EQ(Narrow(Events(from)), Narrow(c.events)) << name;
         EXPECT_FALSE(m_bArmed) << name;
     }
+}
+
+TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_image_redirect");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    const std::wstring redFile = FileUrl(folder + L"red.png");  // a file the host may show
+    const std::wstring logo = StandInPage("https", L"/web/logo.png");
+    const struct {
+        std::wstring src;
+        std::wstring refused;  // the end of the address refused and logged, else empty
+        uint32_t colour;       // drawn where the image is followed
+    } cases[] = {
+        // A file of the program's own is no picture a page of the network may reach.
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(redFile)), L"/wke_nav_image_redirect/red.png", 0xFF0000 },
+        { StandInPage("https", L"/redirect-file/web/logo.png"), L"file:///C:/windows/win.ini", 0xF08C14 },
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(L"ftp://127.0.0.1/logo.png")), L"ftp://127.0.0.1/logo.png", 0xF08C14 },
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(logo)), L"", 0xF08C14 },
+        { StandInPage("https", L"/redirect-https/web/logo.png"), L"", 0xF08C14 },
+    };
+    for (const auto& c : cases) {
+        m_console.clear();
+        const int finished = m_nFinished;
+        const std::wstring html = L"<body style=\"margin:0\"><img src=\"" + c.src + L"\"></body>";
+        Api().wkeLoadHTMLW(m_view, html.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.src);
+        EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(c.src);
+        const bool logged = std::any_of(m_console.begin(), m_console.end(), [&](const std::wstring& message) {
+            return !c.refused.empty() && message.find(c.refused) != std::wstring::npos;
+        });
+        EXPECT_EQ(logged, !c.refused.empty()) << Narrow(c.src) << ": the refusal was not logged";
+        const int drawn = PixelsOf(Picture(), c.colour);
+        if (c.refused.empty())
+            EXPECT_GT(drawn, 500) << Narrow(c.src) << ": the image followed was not drawn";
+        else
+            EXPECT_EQ(drawn, 0) << Narrow(c.src) << ": the refused image was drawn";
+    }
+}
+
+TEST_F(WkeView, TwoViewsWhoseAnswersStallLeaveTheFetcherToAThird)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_fair");
+    TestFiles::WriteFile(folder + L"page.html", std::string("<title>third</title><p>loaded</p>"));
+    int stalledFinished = 0;
+    wkeWebView stalled[2] {};
+    for (int i = 0; i < 2; ++i) {
+        stalled[i] = Api().wkeCreateWebView();
+        ASSERT_NE(stalled[i], nullptr);
+        Api().wkeOnLoadingFinish(stalled[i], [](wkeWebView, void* count, wkeString, wkeLoadingResult, wkeString) {
+            ++*static_cast<int*>(count);
+        }, &stalledFinished);
+        const std::wstring url = StandInPage("https", L"/stall/wke-nav-fair-" + std::to_wstring(i) + L"/web/index.html");
+        Api().wkeLoadURLW(stalled[i], url.c_str());
+    }
+    // Their answers stall far longer than a local page takes: it must come while they still wait.
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    EXPECT_TRUE(WaitFinished(1)) << "the page waited behind the views that stall";
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_EQ(stalledFinished, 0) << "the page loaded only once a stalled view gave up";
+    for (wkeWebView view : stalled)
+        Api().wkeDestroyWebView(view);
+    ASSERT_TRUE(MessagePump::RunQueued());
 }

@@ -138,6 +138,10 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
 {
     if (m_bRetired || result->request != m_navigator.Request())
         return;
+    if (result->image && !result->refused.empty())
+        Warn(L"wke: image redirect refused (only http and https): " + result->refused);
+    if (m_bRetired)
+        return;
     if (result->image)
         OnImageFetched(std::move(result));
     else
