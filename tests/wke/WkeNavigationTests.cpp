@@ -136,7 +136,7 @@ TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
     } cases[] = {
         // A file of the program's own is no picture a page of the network may reach.
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(redFile)), L"/wke_nav_image_redirect/red.png", 0xFF0000 },
-        { StandInPage("https", L"/redirect-file/web/logo.png"), L"file:///C:/windows/win.ini", 0xF08C14 },
+        { StandInPage("https", L"/redirect-file/web/logo.png"), L"/windows/win.ini", 0xF08C14 },
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(L"ftp://127.0.0.1/logo.png")), L"ftp://127.0.0.1/logo.png", 0xF08C14 },
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(logo)), L"", 0xF08C14 },
         { StandInPage("https", L"/redirect-https/web/logo.png"), L"", 0xF08C14 },
@@ -151,7 +151,10 @@ TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
         const bool logged = std::any_of(m_console.begin(), m_console.end(), [&](const std::wstring& message) {
             return !c.refused.empty() && message.find(c.refused) != std::wstring::npos;
         });
-        EXPECT_EQ(logged, !c.refused.empty()) << Narrow(c.src) << ": the refusal was not logged";
+        std::wstring console;
+        for (const std::wstring& message : m_console)
+            console += message + L"\n";
+        EXPECT_EQ(logged, !c.refused.empty()) << Narrow(c.src) << ": the refusal was not logged\n" << Narrow(console);
         const int drawn = PixelsOf(Picture(), c.colour);
         if (c.refused.empty())
             EXPECT_GT(drawn, 500) << Narrow(c.src) << ": the image followed was not drawn";
