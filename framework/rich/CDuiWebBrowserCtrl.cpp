@@ -1,9 +1,11 @@
 #include "framework/rich/CDuiWebBrowserCtrl.h"
 #include "framework/rich/CWebBrowserCtrl.h"
 #include "framework/runtime/DuiSystem.h"
+#include "tools/wke/CNavigationPolicy.h"
 #include <exdisp.h>
 #include <wrl/client.h>
 #include <new>
+#include <string>
 
 using Microsoft::WRL::ComPtr;
 
@@ -31,22 +33,8 @@ CDuiWebBrowserCtrl::CDuiWebBrowserCtrl(HWND hWnd, CDuiObject* pParent) : CDuiAct
 
 bool CDuiWebBrowserCtrl::IsNavigationAllowed(const CString& strUrl)
 {
-    if (StartsWithNoCase(strUrl, L"http://") || StartsWithNoCase(strUrl, L"https://"))
-        return true;
-    if (strUrl.CompareNoCase(L"about:blank") == 0)
-        return true;
-    CString strPath = strUrl;
-    if (StartsWithNoCase(strUrl, L"file:")) {
-        WCHAR szPath[MAX_PATH * 2] = {};
-        DWORD cchPath = static_cast<DWORD>(std::size(szPath));
-        if (FAILED(::PathCreateFromUrlW(strUrl, szPath, &cchPath, 0)))
-            return false;
-        strPath = szPath;
-    }
-    // A drive path only: no share, no relative name, no other scheme.
-    if (strPath.GetLength() < 3 || strPath[1] != L':' || (strPath[2] != L'\\' && strPath[2] != L'/'))
-        return false;
-    return IsUnderProgramFolder(FullPath(strPath));
+    const CNavigationPolicy policy(std::wstring(DuiSystem::GetExePath().GetString()));
+    return policy.Allows(std::wstring(strUrl.GetString()));
 }
 
 CString CDuiWebBrowserCtrl::ResolveUrl(const CString& strUrl)

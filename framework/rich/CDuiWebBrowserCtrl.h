@@ -2,8 +2,8 @@
 #include "framework/rich/CDuiActiveX.h"
 
 // The control of element "webbrowser": the WebBrowser control, whose events its site
-// receives and, when "duimsg" names "invoke", hands to the parent. It goes only to web
-// addresses and to files under the program's folder.
+// receives and, when "duimsg" names "invoke", hands to the parent. It goes only where the web
+// view goes: the navigation policy the wke library and the "wkeview" control keep.
 class DUIKIT_API CDuiWebBrowserCtrl : public CDuiActiveX
 {
 public:
@@ -12,7 +12,8 @@ public:
 
     // attributes
     BOOL IsEventsToParent() const { return m_bEventsToParent; }
-    // A web address (http, https), an empty page, or a file under the program's folder.
+    // A web address (http, https) or a file under the program's folder, as the navigation
+    // policy allows.
     static bool IsNavigationAllowed(const CString& strUrl);
     // The address "file://" names: a relative file under the skin's folder; anything else as given.
     static CString ResolveUrl(const CString& strUrl);

@@ -27,6 +27,7 @@ stand-in behaves for that request, so that tests running side by side never shar
                  the client leaves (at most --stall seconds)
   oversized      a page of the web folder followed by filler up to --oversized MB
 GET /web/echo?html=... answers the query's text as an HTML page.
+GET /web/redirect?to=... answers a 302 to the query's address, whatever its scheme.
 Any other segment is a tag that only marks the requests in the record.
 
 --mode applies one of these words to every request without a prefix of its own, and a
@@ -242,6 +243,9 @@ def make_handler(standin, secure):
             if api == "/web/echo" and self.command == "GET":
                 page = urllib.parse.parse_qs(url.query).get("html", [""])[0]
                 return self.send(200, page, "text/html; charset=utf-8")
+            if api == "/web/redirect" and self.command == "GET":
+                target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
+                return self.send(302, "", "text/plain", {"Location": target})
             if api.startswith("/web/") and self.command == "GET":
                 return self.serve_page(api, modes)
             if self.command != "POST":

@@ -104,11 +104,10 @@ void CPageNavigator::Navigate(const std::wstring& input, wkeNavigationType type,
         Refused(input);
         return;
     }
-    if (!m_host.AllowNavigation(type, url))
+    const unsigned loads = m_nLoads;
+    if (!m_host.AllowNavigation(type, url) || !StopForNewLoad(loads))
         return;
-    m_host.StopLoading();
-    if (m_host.IsRetired())
-        return;
+    ++m_nLoads;
     NewRequest();
     m_bLoading = true;
     m_nRedirects = 0;
@@ -128,28 +127,38 @@ void CPageNavigator::FollowRedirect(const std::wstring& location)
         return;
     }
     std::wstring address, path;
+    const unsigned loads = m_nLoads;
     if (!ResolveAddress(url, m_pendingUrl, address, path)) {
         Refused(url);
-        if (!m_host.IsRetired())
+        if (!m_host.IsRetired() && m_nLoads == loads)
             ShowError(m_pendingUrl, L"\x7DB2\x9801\x5C0E\x5411\x88AB\x62D2\x7D55");  // the redirect was refused
         return;
     }
     if (!m_host.AllowNavigation(WKE_NAVIGATION_TYPE_OTHER, url)) {
-        m_host.StopLoading();
+        if (m_nLoads == loads)
+            m_host.StopLoading();
         return;
     }
-    if (m_host.IsRetired() || !m_bLoading)
+    if (m_host.IsRetired() || !m_bLoading || m_nLoads != loads)
         return;
     NewRequest();
     m_pendingUrl = url;
     m_fetcher.Fetch(m_nId, m_nRequest, url, false);
 }
 
+bool CPageNavigator::StopForNewLoad(unsigned loads)
+{
+    if (m_nLoads != loads)
+        return false;
+    m_host.StopLoading();
+    return !m_host.IsRetired() && m_nLoads == loads;
+}
+
 void CPageNavigator::LoadHtml(const std::wstring& html)
 {
-    m_host.StopLoading();
-    if (m_host.IsRetired())
+    if (!StopForNewLoad(m_nLoads))
         return;
+    ++m_nLoads;
     NewRequest();
     // HTML text is shown at once, like a page that arrived.
     PushEntry({ std::wstring(), html });
@@ -175,9 +184,9 @@ void CPageNavigator::NavigateEntry(int index, wkeNavigationType type, EHistory h
         Navigate(entry.url, type, history, index, std::wstring());
         return;
     }
-    m_host.StopLoading();
-    if (m_host.IsRetired() || index >= static_cast<int>(m_history.size()))
+    if (!StopForNewLoad(m_nLoads) || index >= static_cast<int>(m_history.size()))
         return;
+    ++m_nLoads;
     NewRequest();
     m_nHistory = index;
     m_pendingHistory = EHistory::Keep;
@@ -234,6 +243,7 @@ void CPageNavigator::ShowError(const std::wstring& url, const std::wstring& reas
 
 void CPageNavigator::BeginInPlace()
 {
+    ++m_nLoads;
     m_bLoading = true;
     m_pendingHistory = EHistory::Keep;
 }

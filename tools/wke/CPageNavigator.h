@@ -45,6 +45,9 @@ public:
     const std::wstring& PendingUrl() const { return m_pendingUrl; }
     // The view's fetches of older requests are dropped.
     unsigned Request() const { return m_nRequest; }
+    // Counts the loads begun: a caller that raised an event compares it before and after, and
+    // leaves off when the host began another load in the event, which wins.
+    unsigned Loads() const { return m_nLoads; }
     bool CanGoBack() const { return m_nHistory > 0; }
     bool CanGoForward() const { return m_nHistory + 1 < static_cast<int>(m_history.size()); }
 
@@ -86,6 +89,9 @@ private:
     void FollowRedirect(const std::wstring& location);
     void Refused(const std::wstring& url);
     void PushEntry(const CEntry& entry);
+    // Stops the load in progress for one about to begin; false when the view is gone or the host
+    // began another load meanwhile (in an event the stop raised), which then goes ahead alone.
+    bool StopForNewLoad(unsigned loads);
 
     // state
     INavigationHost& m_host;
@@ -94,6 +100,7 @@ private:
     std::wstring m_programFolder;  // with its trailing backslash
     CNavigationPolicy m_policy;
     unsigned m_nRequest { 0 };
+    unsigned m_nLoads { 0 };
     bool m_bLoading { false };
     int m_nRedirects { 0 };
     std::wstring m_pendingUrl;

@@ -24,7 +24,10 @@ const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
 const long kStallSeconds = 30;          // no byte received for this long
 const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
 const size_t kMaxBody = 32u * 1024 * 1024;
-const int kWorkers = 2;
+const int kWorkers = 2;                 // started with the library
+const int kMaxWorkers = 6;              // started as views wait: views that stall hold one each
+const int kMaxDecodes = 2;              // images decoded at once
+const int kMaxRedirects = 8;            // of an image, as of a page
 
 struct CTransfer {
     CWkeFetcher* fetcher;
@@ -93,6 +96,50 @@ bool JpegSize(const std::string& bytes, int& width, int& height)
         at += 2 + BigEndian(bytes, at + 2, 2);
     }
     return false;
+}
+
+// Asks url once: the answer with its type and status, the address it redirects to (not
+// followed), or the reason it failed.
+void Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message, CFetchResult& result)
+{
+    result.body.clear();
+    result.contentType.clear();
+    result.redirect.clear();
+    result.error.clear();
+    result.status = 0;
+    result.finalUrl = url;
+    transfer.tooLarge = false;
+    message[0] = '\0';
+    const std::string address = ToUtf8(url);
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    const CURLcode code = curl_easy_perform(curl);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        result.finalUrl = FromUtf8(effective);
+    char* type = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        result.contentType = type;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    char* location = nullptr;
+    if (code == CURLE_OK && result.status >= 300 && result.status < 400
+        && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
+        result.redirect = FromUtf8(location);
+        result.body.clear();
+    }
+    // The reason a person reads first, then the network library's own words.
+    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
+    if (transfer.tooLarge)
+        result.error = L"\x7DB2\x9801\x904E\x5927";  // the page is too large
+    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
+        result.error = L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        result.error = L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
+    else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
+        result.error = L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
+    else if (code != CURLE_OK)
+        result.error = L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
+    else if (result.status >= 400)
+        result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
 }
 
 } // namespace
@@ -177,8 +224,10 @@ CWkeFetcher::~CWkeFetcher()
         std::lock_guard<std::mutex> guard(m_lock);
         m_bStopping = true;
         m_jobs.clear();
+        m_queued.clear();
     }
     m_wake.notify_all();
+    m_decodeFree.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
 }
@@ -191,6 +240,8 @@ void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& ur
         if (found != m_firstWanted.end() && request < found->second)
             return;
         m_jobs.push_back({ view, request, url, image });
+        ++m_queued[view];
+        AddWorkerIfAllBusy();
     }
     m_wake.notify_one();
 }
@@ -203,16 +254,43 @@ void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
     m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) {
         return job.view == view && job.request < first;
     }), m_jobs.end());
+    const auto left = std::count_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) { return job.view == view; });
+    if (left == 0)
+        m_queued.erase(view);
+    else
+        m_queued[view] = static_cast<int>(left);
 }
 
-// A view runs one fetch at a time, so that one page's slow answers never hold both workers that
-// every view shares.
+// A view runs one fetch at a time and the views take turns, so that one page's slow answers
+// never hold more than one worker, however many it asks for.
 std::deque<CWkeFetcher::CJob>::iterator CWkeFetcher::NextJob()
 {
-    for (auto job = m_jobs.begin(); job != m_jobs.end(); ++job)
-        if (m_running.find(job->view) == m_running.end())
-            return job;
-    return m_jobs.end();
+    const auto waits = [this](uintptr_t view) { return m_running.find(view) == m_running.end(); };
+    auto next = m_queued.upper_bound(m_lastServed);
+    while (next != m_queued.end() && !waits(next->first))
+        ++next;
+    if (next == m_queued.end()) {
+        next = m_queued.begin();
+        while (next != m_queued.end() && !waits(next->first))
+            ++next;
+    }
+    if (next == m_queued.end())
+        return m_jobs.end();
+    const uintptr_t view = next->first;
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [view](const CJob& job) { return job.view == view; });
+}
+
+void CWkeFetcher::AddWorkerIfAllBusy()
+{
+    if (m_bStopping || m_workers.size() >= static_cast<size_t>(kMaxWorkers))
+        return;
+    int waiting = 0;  // views with a job and none running
+    for (const auto& queued : m_queued)
+        if (m_running.find(queued.first) == m_running.end())
+            ++waiting;
+    const int idle = static_cast<int>(m_workers.size()) - m_nRunning;
+    if (waiting > idle)
+        m_workers.emplace_back([this] { Run(); });
 }
 
 bool CWkeFetcher::IsWanted(uintptr_t view, unsigned request)
@@ -236,7 +314,11 @@ void CWkeFetcher::Run()
             const auto next = NextJob();
             job = *next;
             m_jobs.erase(next);
+            if (--m_queued[job.view] == 0)
+                m_queued.erase(job.view);
             ++m_running[job.view];
+            ++m_nRunning;
+            m_lastServed = job.view;
         }
         try {
             RunJob(job);
@@ -245,6 +327,7 @@ void CWkeFetcher::Run()
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            --m_nRunning;
             if (--m_running[job.view] == 0)
                 m_running.erase(job.view);
         }
@@ -269,7 +352,7 @@ void CWkeFetcher::RunJob(const CJob& job)
         else
             ReadFile(job, *result);
         if (job.image && result->error.empty())
-            Decode(*result);
+            DecodeInTurn(*result);
         // A page's text is made UTF-8 here: a page of megabytes costs the window nothing.
         if (!job.image && result->error.empty() && result->redirect.empty()
             && result->contentType.compare(0, 6, "image/") != 0)
@@ -288,6 +371,31 @@ void CWkeFetcher::RunJob(const CJob& job)
         result.release();
 }
 
+void CWkeFetcher::DecodeInTurn(CFetchResult& result)
+{
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_decodeFree.wait(guard, [this] { return m_bStopping || m_nDecoding < kMaxDecodes; });
+        if (m_bStopping)
+            return;
+        ++m_nDecoding;
+    }
+    const auto done = [this] {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            --m_nDecoding;
+        }
+        m_decodeFree.notify_one();
+    };
+    try {
+        Decode(result);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
 void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
 {
     CURL* curl = curl_easy_init();
@@ -297,17 +405,13 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     }
     CTransfer transfer { this, job.view, job.request, &result.body };
     char message[CURL_ERROR_SIZE] {};
-    const std::string url = ToUtf8(job.url);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundle.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    // A page's redirect goes back to its view, which asks its host before every hop.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, job.image ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 8L);
+    // Every redirect is seen here or by the page's view, and goes through the navigation policy.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
@@ -320,34 +424,27 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode code = curl_easy_perform(curl);
-    char* effective = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        result.finalUrl = FromUtf8(effective);
-    char* type = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        result.contentType = type;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-    char* location = nullptr;
-    if (!job.image && code == CURLE_OK && result.status >= 300 && result.status < 400
-        && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
-        result.redirect = FromUtf8(location);
-        result.body.clear();
+    std::wstring url = job.url;
+    for (int hops = 0;; ++hops) {
+        Ask(curl, url, transfer, message, result);
+        if (!job.image || result.redirect.empty())
+            break;
+        // An image's redirect is followed here: each hop asks the policy, as a page's does.
+        const std::wstring next = result.redirect;
+        result.redirect.clear();
+        if (!m_policy.AllowsFrom(url, next)) {
+            result.refused = next;
+            result.error = L"\x5716\x7247\x5C0E\x5411\x88AB\x62D2\x7D55";  // the image's redirect was refused
+            break;
+        }
+        if (hops == kMaxRedirects) {
+            result.error = L"\x91CD\x65B0\x5C0E\x5411\x904E\x591A";  // too many redirects
+            break;
+        }
+        if (!IsWanted(job.view, job.request))
+            break;
+        url = next;
     }
-    // The reason a person reads first, then the network library's own words.
-    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
-    if (transfer.tooLarge)
-        result.error = L"\x7DB2\x9801\x904E\x5927";  // the page is too large
-    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
-        result.error = L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
-    else if (code == CURLE_OPERATION_TIMEDOUT)
-        result.error = L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
-    else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
-        result.error = L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
-    else if (code != CURLE_OK)
-        result.error = L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
-    else if (result.status >= 400)
-        result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
     curl_easy_cleanup(curl);
 }
 

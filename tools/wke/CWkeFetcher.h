@@ -3,6 +3,8 @@
 // is posted to the library's message window, which hands it to its view on that window's thread.
 #pragma once
 
+#include "CNavigationPolicy.h"
+
 #include <windows.h>
 
 #include <condition_variable>
@@ -22,6 +24,7 @@ struct CFetchResult {
     std::wstring url;       // as asked
     std::wstring finalUrl;  // after redirects
     std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
+    std::wstring refused;   // an image's redirect to an address the navigation policy refuses
     std::string body;       // a page's text as UTF-8, read in its charset on the worker; an image's bytes
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
@@ -41,7 +44,10 @@ public:
 
     // operations
     // url: http(s) address or a local path (file:/// addresses are handed over as paths). A page's
-    // redirect comes back as the answer (CFetchResult::redirect); an image's is followed.
+    // redirect comes back as the answer (CFetchResult::redirect); an image's is followed where the
+    // navigation policy allows it. Views are served in turn, one fetch of each at a time, by as
+    // many workers as views wait (up to a bound): views whose answers stall hold one worker each,
+    // and the others go on.
     void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image);
     // Drops every fetch of the view older than request (all of them with UINT_MAX, for good: a
     // later call with a lower request keeps the higher threshold); a running transfer stops at
@@ -64,9 +70,14 @@ private:
         bool image;
     };
     void Run();
-    // The first job of a view that has no fetch running, else the end (under the lock).
+    // The first job of the next view in turn (after the one served last) that has no fetch
+    // running, else the end (under the lock).
     std::deque<CJob>::iterator NextJob();
+    // Starts another worker when every one is busy and a view waits (under the lock).
+    void AddWorkerIfAllBusy();
     void RunJob(const CJob& job);
+    // Decodes once fewer than a few images are being decoded: decoded pixels are large.
+    void DecodeInTurn(CFetchResult& result);
     void Transfer(const CJob& job, CFetchResult& result);
     void ReadFile(const CJob& job, CFetchResult& result);
     static void Decode(CFetchResult& result);
@@ -75,11 +86,19 @@ private:
     HWND m_hTarget { nullptr };
     UINT m_message { 0 };
     std::string m_caBundle;
+    // An image's redirect comes from the network, from which the policy allows no file: it needs
+    // no program folder.
+    const CNavigationPolicy m_policy { std::wstring() };
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<CJob> m_jobs;
     std::map<uintptr_t, unsigned> m_firstWanted;  // per view: requests below are dropped
     std::map<uintptr_t, int> m_running;           // per view: transfers the workers run
+    std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
+    int m_nRunning { 0 };                         // jobs the workers run, of every view
+    uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
+    int m_nDecoding { 0 };
+    std::condition_variable m_decodeFree;
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;
 };

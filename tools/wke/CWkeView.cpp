@@ -130,6 +130,10 @@ void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
 {
     if (m_bRetired || result->request != m_navigator.Request())
         return;
+    if (result->image && !result->refused.empty())
+        Warn(L"wke: image redirect refused (only http and https): " + result->refused);
+    if (m_bRetired)
+        return;
     if (result->image)
         OnImageFetched(std::move(result));
     else
@@ -153,8 +157,10 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
         CWkeLibrary::Instance().RequestLayOut();
     }
     if (m_nPendingImages > 0 && --m_nPendingImages == 0) {
+        const unsigned loads = m_navigator.Loads();
         LayOutPending();
-        if (!m_bRetired)
+        // Images asked by a later layout finish too, though the page's load had ended.
+        if (!m_bRetired && m_navigator.Loads() == loads)
             Finish(WKE_LOADING_SUCCEEDED, std::wstring());
     }
 }
@@ -170,11 +176,12 @@ void CWkeView::SetImage(const std::wstring& url, CFetchResult& result)
 
 void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)
 {
+    const unsigned loads = m_navigator.Loads();
     m_navigator.Arrived(url);
     m_url = url;
     if (m_urlChanged.callback)
         m_urlChanged.callback(Handle(), m_urlChanged.param, String(m_url));
-    if (m_bRetired)
+    if (!IsLoadCurrent(loads))
         return;
 
     DropPage();
@@ -221,9 +228,10 @@ void CWkeView::TakeNewPage(std::unique_ptr<CPageBuild> build)
         Fault();
         return;
     }
+    const unsigned loads = m_navigator.Loads();
     if (build->WasCut())
         Warn(L"wke: the page is larger or deeper than can be shown; it was cut: " + m_url);
-    if (m_bRetired) {
+    if (!IsLoadCurrent(loads)) {
         m_builder.Discard(std::move(build));
         return;
     }
@@ -238,18 +246,21 @@ void CWkeView::TakeNewPage(std::unique_ptr<CPageBuild> build)
     m_picture.SetTop(0);
     m_bLinkClicked = false;
     m_pageTitle = m_container->Caption().empty() ? m_url : m_container->Caption();
+    const unsigned generation = m_nGeneration;
     if (m_title.callback)
         m_title.callback(Handle(), m_title.param, String(m_pageTitle));
-    if (m_bRetired)
+    // A load the host began in an event wins: this page is drawn while it is still the view's,
+    // but raises nothing more.
+    if (m_bRetired || m_nGeneration != generation)
         return;
     if (resized)
         LayOut();
     Repaint(m_picture.Whole());
-    if (m_bRetired)
+    if (!IsLoadCurrent(loads))
         return;
     if (m_documentReady.callback)
         m_documentReady.callback(Handle(), m_documentReady.param, String(m_url));
-    if (m_bRetired)
+    if (!IsLoadCurrent(loads))
         return;
 
     m_nPendingImages = 0;

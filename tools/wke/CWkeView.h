@@ -120,6 +120,12 @@ private:
     void DropPage();
     void SetImage(const std::wstring& url, CFetchResult& result);
     bool IsPageAway() const { return !m_container; }
+    // Whether the load counted loads is still going on: the host began no other in an event,
+    // did not stop it, and the view lives.
+    bool IsLoadCurrent(unsigned loads) const
+    {
+        return !m_bRetired && m_navigator.IsLoading() && m_navigator.Loads() == loads;
+    }
     void Finish(wkeLoadingResult result, const std::wstring& reason);
     void LayOut();
     void Repaint(const RECT& area);

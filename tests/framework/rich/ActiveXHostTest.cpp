@@ -511,7 +511,10 @@ TEST_F(ActiveXHost, TheWebBrowserIsHostedWhereThePlatformHasOne)
         GTEST_SKIP() << "the platform's WebBrowser control cannot be created here";
     EXPECT_EQ(pWeb->Navigate(L"file:///C:/windows/win.ini"), E_ACCESSDENIED);
     EXPECT_EQ(pWeb->Navigate(L"ftp://example.com/"), E_ACCESSDENIED);
-    EXPECT_TRUE(SUCCEEDED(pWeb->Navigate(L"about:blank")));
+    EXPECT_EQ(pWeb->Navigate(L"about:blank"), E_ACCESSDENIED);  // as the web view refuses it
+    const std::wstring strPage = TestFiles::MakeScratchFolder(L"activex_web") + L"page.html";
+    TestFiles::WriteFile(strPage, std::string("<title>page</title>"));
+    EXPECT_TRUE(SUCCEEDED(pWeb->Navigate(strPage.c_str())));
     if (!pWeb->GetNativeWindow())
         GTEST_SKIP() << "the platform's WebBrowser control was made but not activated in place here";
     pWeb->SetControlWndVisible(FALSE);

@@ -10,7 +10,10 @@
 #include "framework/rich/CWindowWnd.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "tests/wke/NavigationCases.h"
 #include <gtest/gtest.h>
+#include <exdisp.h>
+#include <exdispid.h>
 #include <mshtmhst.h>
 #include <wrl/client.h>
 #include <string>
@@ -249,38 +252,45 @@ TEST_F(ActiveXSite, AFrameAndSiteKeptPastTheirControlReachNoGoneHost)
     EXPECT_EQ(pSite->OnInPlaceActivate(), E_UNEXPECTED);
 }
 
+// The web browser goes where the web view goes: the one table of cases, with a few of the
+// browser's own addresses, through the control and through its site's BeforeNavigate2.
 TEST(ActiveXPolicy, NavigationGoesOnlyToWebAddressesAndTheProgramsFiles)
 {
     ActiveXTestKit::StartFramework();
     const std::wstring strFolder = ProgramFolder();
-    std::wstring strUrlFolder = strFolder;
-    for (wchar_t& ch : strUrlFolder)
-        ch = ch == L'\\' ? L'/' : ch;
-    struct Case
-    {
-        std::wstring strUrl;
-        bool bAllowed;
-    };
-    const Case cases[] = {
-        { L"https://www.kestrava.com.tw/news", true },
-        { L"HTTP://example.com", true },
-        { L"about:blank", true },
-        { strFolder + L"help\\index.html", true },
-        { L"file:///" + strUrlFolder + L"help/index.html", true },
-        { strFolder + L"..\\outside.html", false },
-        { L"file:///C:/windows/win.ini", false },
-        { L"C:\\windows\\win.ini", false },
-        { L"\\\\server\\share\\page.html", false },
-        { L"ftp://example.com/", false },
-        { L"javascript:alert(1)", false },
-        { L"res://ieframe.dll/navcancl.htm", false },
-        { L"help\\index.html", false },
-        { L"", false },
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CDuiWebBrowserCtrl::IsNavigationAllowed(c.strUrl.c_str()), c.bAllowed)
-            << std::string(c.strUrl.begin(), c.strUrl.end());
+    std::vector<NavigationCase> cases = NavigationCases(strFolder);
+    cases.push_back({ L"https://www.kestrava.com.tw/news", true });
+    cases.push_back({ strFolder + L"..\\outside.html", false });
+    cases.push_back({ L"res://ieframe.dll/navcancl.htm", false });
+    cases.push_back({ L"help\\index.html", false });
+    CDuiWebBrowserCtrl browser(nullptr, nullptr);
+    CActiveXCtrl* pSite = browser.CreateSite();
+    ASSERT_NE(pSite, nullptr);
+    ComPtr<IDispatch> pEvents;
+    ASSERT_EQ(pSite->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(pEvents.GetAddressOf())), S_OK);
+    pSite->Release();
+    for (const NavigationCase& c : cases) {
+        const std::string strName(c.url.begin(), c.url.end());
+        EXPECT_EQ(CDuiWebBrowserCtrl::IsNavigationAllowed(c.url.c_str()), c.allowed) << strName;
+        // (pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel), last first.
+        VARIANT url;
+        url.vt = VT_BSTR;
+        url.bstrVal = ::SysAllocString(c.url.c_str());
+        VARIANT_BOOL bCancel = VARIANT_FALSE;
+        VARIANTARG args[7];
+        for (VARIANTARG& arg : args)
+            ::VariantInit(&arg);
+        args[5].vt = VT_BYREF | VT_VARIANT;
+        args[5].pvarVal = &url;
+        args[0].vt = VT_BYREF | VT_BOOL;
+        args[0].pboolVal = &bCancel;
+        DISPPARAMS params = { args, nullptr, 7, 0 };
+        EXPECT_EQ(pEvents->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+            nullptr, nullptr, nullptr), S_OK) << strName;
+        EXPECT_EQ(bCancel == VARIANT_TRUE, !c.allowed) << strName << ": the site's own refusal";
+        ::VariantClear(&url);
     }
+    pEvents.Reset();
 
     const CString strSkin = DuiSystem::Instance()->GetSkinPath();
     EXPECT_EQ(CDuiWebBrowserCtrl::ResolveUrl(L"file://help\\index.html"), strSkin + L"help\\index.html");

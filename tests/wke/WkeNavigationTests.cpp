@@ -1,0 +1,190 @@
+// Where the library's views go when the host and the network press on them: a load the host
+// begins inside one of the view's events, an image that is sent elsewhere, and views whose
+// answers stall beside one that must load.
+#include "WkeViewFixture.h"
+
+#include <algorithm>
+
+using namespace WkeTest;
+
+namespace {
+
+// A view whose host begins a second load inside one event of the first page.
+class WkeLoadInEvent : public WkeView {
+protected:
+    enum class EEvent { Url, Title, Ready, Finish };
+
+    void SetUp() override
+    {
+        WkeView::SetUp();
+        if (HasFatalFailure())
+            return;
+        Api().wkeOnURLChanged(m_view, [](wkeWebView, void* self, wkeString url) {
+            WkeLoadInEvent* test = static_cast<WkeLoadInEvent*>(self);
+            test->Record(L"url " + std::wstring(Api().wkeGetStringW(url)));
+            test->LoadIn(EEvent::Url);
+        }, this);
+        Api().wkeOnTitleChanged(m_view, [](wkeWebView, void* self, wkeString title) {
+            WkeLoadInEvent* test = static_cast<WkeLoadInEvent*>(self);
+            test->Record(L"title " + std::wstring(Api().wkeGetStringW(title)));
+            test->LoadIn(EEvent::Title);
+        }, this);
+        Api().wkeOnDocumentReady(m_view, [](wkeWebView, void* self, void*) {
+            WkeLoadInEvent* test = static_cast<WkeLoadInEvent*>(self);
+            test->Record(L"ready");
+            test->LoadIn(EEvent::Ready);
+        }, this);
+        Api().wkeOnLoadingFinish(m_view, [](wkeWebView, void* self, wkeString, wkeLoadingResult result, wkeString) {
+            WkeLoadInEvent* test = static_cast<WkeLoadInEvent*>(self);
+            test->Record(L"finish " + std::to_wstring(result));
+            test->LoadIn(EEvent::Finish);
+        }, this);
+    }
+
+    // Begins the second load, once, in the first event of the kind armed.
+    void LoadIn(EEvent event)
+    {
+        if (!m_bArmed || event != m_event)
+            return;
+        m_bArmed = false;
+        if (m_nextUrl.empty())
+            Api().wkeLoadHTMLW(m_view, L"<title>B</title>");
+        else
+            Api().wkeLoadURLW(m_view, m_nextUrl.c_str());
+    }
+
+    bool m_bArmed { false };
+    EEvent m_event { EEvent::Url };
+    std::wstring m_nextUrl;  // empty: HTML text
+};
+
+// A query's value with everything but letters and digits escaped.
+std::wstring QueryValue(const std::wstring& text)
+{
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (wchar_t c : text) {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c > 0x7F) {
+            out += c;
+            continue;
+        }
+        out += L'%';
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+    }
+    return out;
+}
+
+int PixelsOf(const std::vector<uint32_t>& pixels, uint32_t colour)
+{
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
+        [colour](uint32_t pixel) { return (pixel & 0xFFFFFF) == colour; }));
+}
+
+} // namespace
+
+TEST_F(WkeLoadInEvent, ALoadBegunInAnEventOfThePageWinsOverIt)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_in_event");
+    TestFiles::WriteFile(folder + L"b.html", std::string("<title>B</title>"));
+    const std::wstring b = FileUrl(folder + L"b.html");
+    const std::wstring shownB = L"title B\npaint\nready\nfinish 0\n";
+    const struct {
+        EEvent event;
+        bool url;            // the second load is of an address, else of HTML text
+        std::wstring events;  // of both loads
+    } cases[] = {
+        { EEvent::Url, true, L"url about:blank\nnavigate 5 " + b + L"\nfinish 2\nurl " + b + L"\n" + shownB },
+        { EEvent::Url, false, L"url about:blank\nfinish 2\nurl about:blank\n" + shownB },
+        // The first page, already the view's, is drawn until the second comes.
+        { EEvent::Title, true, L"url about:blank\ntitle A\nnavigate 5 " + b + L"\nfinish 2\npaint\nurl " + b + L"\n" + shownB },
+        { EEvent::Title, false, L"url about:blank\ntitle A\nfinish 2\nurl about:blank\n" + shownB },
+        { EEvent::Ready, true, L"url about:blank\ntitle A\npaint\nready\nnavigate 5 " + b + L"\nfinish 2\nurl " + b + L"\n" + shownB },
+        { EEvent::Ready, false, L"url about:blank\ntitle A\npaint\nready\nfinish 2\nurl about:blank\n" + shownB },
+        { EEvent::Finish, true, L"url about:blank\ntitle A\npaint\nready\nfinish 0\nnavigate 5 " + b + L"\nurl " + b + L"\n" + shownB },
+        { EEvent::Finish, false, L"url about:blank\ntitle A\npaint\nready\nfinish 0\nurl about:blank\n" + shownB },
+    };
+    for (const auto& c : cases) {
+        const std::string name = "event " + std::to_string(static_cast<int>(c.event)) + (c.url ? ", address" : ", text");
+        const size_t from = m_events.size();
+        const int finished = m_nFinished;
+        m_event = c.event;
+        m_nextUrl = c.url ? b : std::wstring();
+        m_bArmed = true;
+        Api().wkeLoadHTMLW(m_view, L"<title>A</title>");
+        int finishes = 0;
+        for (size_t at = c.events.find(L"finish "); at != std::wstring::npos; at = c.events.find(L"finish ", at + 1))
+            ++finishes;
+        ASSERT_TRUE(WaitFinished(finished + finishes)) << name;
+        ASSERT_TRUE(MessagePump::RunQueued()) << name;  // a page that comes late would show here
+        EXPECT_EQ(Narrow(Events(from)), Narrow(c.events)) << name;
+        EXPECT_FALSE(m_bArmed) << name;
+    }
+}
+
+TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_image_redirect");
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    const std::wstring redFile = FileUrl(folder + L"red.png");  // a file the host may show
+    const std::wstring logo = StandInPage("https", L"/web/logo.png");
+    const struct {
+        std::wstring src;
+        std::wstring refused;  // the end of the address refused and logged, else empty
+        uint32_t colour;       // drawn where the image is followed
+    } cases[] = {
+        // A file of the program's own is no picture a page of the network may reach.
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(redFile)), L"/wke_nav_image_redirect/red.png", 0xFF0000 },
+        { StandInPage("https", L"/redirect-file/web/logo.png"), L"/windows/win.ini", 0xF08C14 },
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(L"ftp://127.0.0.1/logo.png")), L"ftp://127.0.0.1/logo.png", 0xF08C14 },
+        { StandInPage("https", L"/web/redirect?to=" + QueryValue(logo)), L"", 0xF08C14 },
+        { StandInPage("https", L"/redirect-https/web/logo.png"), L"", 0xF08C14 },
+    };
+    for (const auto& c : cases) {
+        m_console.clear();
+        const int finished = m_nFinished;
+        const std::wstring html = L"<body style=\"margin:0\"><img src=\"" + c.src + L"\"></body>";
+        Api().wkeLoadHTMLW(m_view, html.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.src);
+        EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(c.src);
+        const bool logged = std::any_of(m_console.begin(), m_console.end(), [&](const std::wstring& message) {
+            return !c.refused.empty() && message.find(c.refused) != std::wstring::npos;
+        });
+        std::wstring console;
+        for (const std::wstring& message : m_console)
+            console += message + L"\n";
+        EXPECT_EQ(logged, !c.refused.empty()) << Narrow(c.src) << ": the refusal was not logged\n" << Narrow(console);
+        const int drawn = PixelsOf(Picture(), c.colour);
+        if (c.refused.empty())
+            EXPECT_GT(drawn, 500) << Narrow(c.src) << ": the image followed was not drawn";
+        else
+            EXPECT_EQ(drawn, 0) << Narrow(c.src) << ": the refused image was drawn";
+    }
+}
+
+TEST_F(WkeView, TwoViewsWhoseAnswersStallLeaveTheFetcherToAThird)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_fair");
+    TestFiles::WriteFile(folder + L"page.html", std::string("<title>third</title><p>loaded</p>"));
+    int stalledFinished = 0;
+    wkeWebView stalled[2] {};
+    for (int i = 0; i < 2; ++i) {
+        stalled[i] = Api().wkeCreateWebView();
+        ASSERT_NE(stalled[i], nullptr);
+        Api().wkeOnLoadingFinish(stalled[i], [](wkeWebView, void* count, wkeString, wkeLoadingResult, wkeString) {
+            ++*static_cast<int*>(count);
+        }, &stalledFinished);
+        const std::wstring url = StandInPage("https", L"/stall/wke-nav-fair-" + std::to_wstring(i) + L"/web/index.html");
+        Api().wkeLoadURLW(stalled[i], url.c_str());
+    }
+    // Their answers stall far longer than a local page takes: it must come while they still wait.
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    EXPECT_TRUE(WaitFinished(1)) << "the page waited behind the views that stall";
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    EXPECT_EQ(stalledFinished, 0) << "the page loaded only once a stalled view gave up";
+    for (wkeWebView view : stalled)
+        Api().wkeDestroyWebView(view);
+    ASSERT_TRUE(MessagePump::RunQueued());
+}
