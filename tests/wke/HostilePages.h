@@ -123,13 +123,14 @@ inline Page NestedCssTables(int levels)
     return { Detail::Document("", open + "inmost" + close), {} };
 }
 
-// Shrink-to-fit boxes in one another: each lays its content out more than once.
+// Shrink-to-fit boxes in one another, each narrower than it would be (max-width) and holding a
+// block: each is laid out again at its narrower width, and so is all it holds.
 inline Page NestedInlineBlocks(int levels)
 {
     std::string open, close;
     for (int i = 0; i < levels; ++i) {
-        open += "<div style=\"display:inline-block;border:1px solid #888\">box " + std::to_string(i + 1) + " ";
-        close += " end</div>";
+        open += "<div style=\"display:inline-block;max-width:95%\"><p>box " + std::to_string(i + 1) + "</p>";
+        close += "</div>";
     }
     return { Detail::Document("", open + "inmost" + close), {} };
 }
@@ -268,8 +269,8 @@ inline const std::vector<Kind>& Kinds()
         { "DescendantSelector", "a 12-part descendant selector over 40 nested elements",
           [] { return DescendantSelector(12, 40); } },
         { "CommentThenDeepNesting", "\"<!-->\" then 50,000 nested elements", [] { return CommentThenDeepNesting(50000); } },
-        { "ReopenedFormatting", "48 open formatting elements re-created in every paragraph (35 KB)",
-          [] { return ReopenedFormatting(48, 35 * 1024); } },
+        { "ReopenedFormatting", "80 open formatting elements re-created in every paragraph (35 KB)",
+          [] { return ReopenedFormatting(80, 35 * 1024); } },
         { "ReferencesWithoutSemicolon", "300,000 references without \";\" (2 MB)",
           [] { return ReferencesWithoutSemicolon(300000); } },
         { "HiddenColspan", "colspan=+30000 over 2,000 rows", [] { return HiddenColspan(30000, 2000); } },

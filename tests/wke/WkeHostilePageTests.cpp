@@ -421,7 +421,7 @@ constexpr DWORD kSlowerBuild = sizeof(void*) == 4 ? 4 : 1;
 constexpr DWORD kAnswerMs = 10000 * kSlowerBuild;
 constexpr DWORD kEndMs = 30000 * kSlowerBuild;
 // The child's own bounds end it; this only catches a child that cannot even end itself.
-constexpr DWORD kChildMs = 4 * kEndMs;
+constexpr DWORD kChildMs = 2 * kEndMs + 2 * kAnswerMs;
 // Past this the shipped 32-bit client would have failed long ago; here it would starve the
 // machine.
 constexpr SIZE_T kMaxGrowth = SIZE_T(3) << 30;
