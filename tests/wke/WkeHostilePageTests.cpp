@@ -420,7 +420,8 @@ namespace {
 constexpr DWORD kSlowerBuild = sizeof(void*) == 4 ? 4 : 1;
 constexpr DWORD kAnswerMs = 10000 * kSlowerBuild;
 constexpr DWORD kEndMs = 30000 * kSlowerBuild;
-// The child's own bounds end it; this only catches a child that cannot even end itself.
+// The child's own bounds end it; this catches a child whose watchdog could not end it (under
+// Wine, a process busy laying out a page has been seen to outlive its watchdog's call).
 constexpr DWORD kChildMs = 2 * kEndMs + 2 * kAnswerMs;
 // Past this the shipped 32-bit client would have failed long ago; here it would starve the
 // machine.
