@@ -100,7 +100,7 @@ void BenchHoldProbe::Watch()
     while (!m_bStop) {
         const long nHeld = Now() - m_nPosted;
         if (Elapsed() > m_dGiveUp && nHeld > static_cast<long>(kWatchMs) * 1000 * 2) {
-            std::snprintf(szReason, sizeof szReason, "did not finish in %.0f s", m_dGiveUp);
+            std::snprintf(szReason, sizeof szReason, "did not end in %.0f s", m_dGiveUp);
             GiveUp(szReason);
         }
         const SIZE_T nWorkingSet = WorkingSet();

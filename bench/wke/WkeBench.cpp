@@ -12,11 +12,13 @@
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
 //   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
 //   to another on both.
+// - One line for each kind of hostile page (HostilePageBench.h).
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
 // on the screen pays on top.
 #include "BenchHarness.h"
 #include "BenchHoldProbe.h"
 #include "CGdiContainer.h"
+#include "HostilePageBench.h"
 #include "wke.h"
 
 #include <algorithm>
@@ -383,10 +385,12 @@ void ReportPlainWindow()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     // Every line out at once: a figure given up ends the process.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (const char* pszKind = HostilePageArgument(argc, argv))
+        return MeasureHostilePage(pszKind);
     const std::wstring folder = BenchScratchFolder(L"wke_bench");
     wkeInitialize();
     ReportLoadAndLayOut(folder);
@@ -394,6 +398,7 @@ int main()
     ReportDeepPage(folder);
     ReportLargePage(folder);
     wkeFinalize();
+    ReportHostilePages(folder);
     BenchRemoveTree(folder);
     return 0;
 }

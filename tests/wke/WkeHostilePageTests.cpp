@@ -2,12 +2,18 @@
 // stays bounded, the window keeps answering, and nothing outside its bounds is touched.
 #include "WkeViewFixture.h"
 
+#include "HostilePages.h"
 #include "PostedSentinel.h"
 
+#include <psapi.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 using namespace WkeTest;
 
@@ -399,4 +405,262 @@ TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
         EXPECT_EQ(last[kWidth - 1], 0xFF0000FFu) << "the last row that fits was not painted, pitch " << pitch;
     }
     ::VirtualFree(buffer, 0, MEM_RELEASE);
+}
+
+// Each kind of hostile page in a process of its own, loaded from a file beside its images: the
+// page must end (shown, shown cut or as the error page) while the window keeps answering a
+// posted message, scrolling, hovering, clicking and reloading must not hold it, and the view
+// and the library must let go, giving back the GDI handles they took. The bounds below only
+// detect a hang (the targets are 100 ms and 5 s, measured by the bench): a page that holds the
+// window past them would freeze the client; the process that held it is ended, so that the
+// next kind still runs.
+namespace {
+
+// The emulated 32-bit build runs some four times slower.
+constexpr DWORD kSlowerBuild = sizeof(void*) == 4 ? 4 : 1;
+constexpr DWORD kAnswerMs = 10000 * kSlowerBuild;
+constexpr DWORD kEndMs = 30000 * kSlowerBuild;
+// The child's own bounds end it; this catches a child whose watchdog could not end it (under
+// Wine, a process busy laying out a page has been seen to outlive its watchdog's call).
+constexpr DWORD kChildMs = 2 * kEndMs + 2 * kAnswerMs;
+// Past this the shipped 32-bit client would have failed long ago; here it would starve the
+// machine.
+constexpr SIZE_T kMaxGrowth = SIZE_T(3) << 30;
+const wchar_t kKindVariable[] = L"ZELO_WKE_HOSTILE_KIND";
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof(counters);
+    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PagefileUsage : 0;
+}
+
+long GdiHandles()
+{
+    return static_cast<long>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS));
+}
+
+// A message kept posted to this thread, and a watchdog that ends the process, saying what the
+// thread was doing, once one has waited past the bound or the process has grown past its own.
+class HangWatch {
+public:
+    explicit HangWatch(const std::string& kind)
+        : m_kind(kind), m_nStartBytes(PrivateBytes()), m_sentinel([this] { m_bWaiting = false; ++m_nAnswered; })
+    {
+        Post();
+        m_watchdog = std::thread([this] { Watch(); });
+    }
+    ~HangWatch()
+    {
+        m_bStop = true;
+        m_watchdog.join();
+    }
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+
+    void Phase(const char* what) { m_phase = what; }
+
+    // Pumps, the message posted again each time it came back, until fnDone or the time-out.
+    bool PumpUntil(const std::function<bool()>& fnDone, DWORD timeout)
+    {
+        return MessagePump::RunUntil([&] {
+            if (!m_bWaiting)
+                Post();
+            return fnDone();
+        }, timeout);
+    }
+    // Pumps until a message posted now has come back: what was queued before it has run.
+    bool Settle()
+    {
+        const long answered = m_nAnswered;
+        return PumpUntil([&] { return m_nAnswered > answered + 1; }, kAnswerMs);
+    }
+
+private:
+    void Post()
+    {
+        m_nPosted = ::GetTickCount();
+        m_bWaiting = true;
+        m_sentinel.Post();
+    }
+
+    void Watch()
+    {
+        while (!m_bStop) {
+            const DWORD waited = ::GetTickCount() - m_nPosted;
+            if (m_bWaiting && waited > kAnswerMs)
+                End("the window did not answer a posted message for %lu s", waited / 1000);
+            const SIZE_T bytes = PrivateBytes();
+            if (bytes > m_nStartBytes && bytes - m_nStartBytes > kMaxGrowth)
+                End("the process grew by more than %lu GB", static_cast<unsigned long>(kMaxGrowth >> 30));
+            ::Sleep(50);
+        }
+    }
+
+    // Nothing here takes the heap's or the runtime's locks: the thread held may be hammering
+    // them, and a waiter on them may never be let in.
+    [[noreturn]] void End(const char* whyFormat, unsigned long figure)
+    {
+        char why[128], line[512];
+        std::snprintf(why, sizeof why, whyFormat, figure);
+        const int n = std::snprintf(line, sizeof line, "%s: %s while %s\n", m_kind.c_str(), why, m_phase.load());
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(std::max(n, 0)), &written, nullptr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+        for (;;)
+            ::Sleep(INFINITE);
+    }
+
+    const std::string m_kind;
+    const SIZE_T m_nStartBytes;
+    PostedSentinel m_sentinel;
+    std::atomic<const char*> m_phase { "starting" };
+    std::atomic<DWORD> m_nPosted { 0 };
+    std::atomic<bool> m_bWaiting { false };
+    std::atomic<long> m_nAnswered { 0 };
+    std::atomic<bool> m_bStop { false };
+    std::thread m_watchdog;
+};
+
+struct ChildRun {
+    bool ended { false };
+    DWORD exitCode { 0 };
+    std::string output;
+};
+
+// This program again, running only the one-page test below for the kind; what it printed.
+ChildRun RunOwnProcess(const std::string& kind)
+{
+    ChildRun run;
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_hostile_run_" + Wide(kind));
+    const std::wstring outputPath = folder + L"output.txt";
+    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
+    const HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        run.output = "the child's output file cannot be made";
+        return run;
+    }
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=WkeView.DISABLED_OneHostilePage"
+        L" --gtest_also_run_disabled_tests --gtest_color=no";
+    STARTUPINFOW startup {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process {};
+    ::SetEnvironmentVariableW(kKindVariable, Wide(kind).c_str());
+    const BOOL started = ::CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+        &process);
+    ::SetEnvironmentVariableW(kKindVariable, nullptr);
+    ::CloseHandle(output);
+    if (!started) {
+        run.output = "the child process cannot be started";
+        return run;
+    }
+    run.ended = ::WaitForSingleObject(process.hProcess, kChildMs) == WAIT_OBJECT_0;
+    if (!run.ended) {
+        ::TerminateProcess(process.hProcess, 4);
+        ::WaitForSingleObject(process.hProcess, kAnswerMs);
+    }
+    ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    run.output = TestFiles::ReadFile(outputPath);
+    return run;
+}
+
+std::vector<std::string> KindNames()
+{
+    std::vector<std::string> names;
+    for (const HostilePages::Kind& kind : HostilePages::Kinds())
+        names.push_back(kind.name);
+    return names;
+}
+
+class WkeHostilePage : public ::testing::TestWithParam<std::string> {};
+
+} // namespace
+
+TEST_P(WkeHostilePage, EndsWhileTheWindowAnswersAndTheLibraryLetsGo)
+{
+    const ChildRun run = RunOwnProcess(GetParam());
+    const bool passed = run.ended && run.exitCode == 0
+        && run.output.find("[       OK ] WkeView.DISABLED_OneHostilePage") != std::string::npos;
+    EXPECT_TRUE(passed) << (run.ended ? "" : "the page's process did not end within the bound; ") << "exit code "
+                        << run.exitCode << ", its output:\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WkeHostilePage, ::testing::ValuesIn(KindNames()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// One kind of page, named by the variable, in the process WkeHostilePage started.
+TEST_F(WkeView, DISABLED_OneHostilePage)
+{
+    wchar_t name[64] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(kKindVariable, name, 64), 0u) << "run by WkeHostilePage only";
+    const std::string kindName(name, name + std::wcslen(name));
+    const HostilePages::Kind* kind = HostilePages::FindKind(kindName);
+    ASSERT_NE(kind, nullptr) << kindName;
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_hostile_" + Wide(kindName));
+    {
+        const HostilePages::Page page = kind->make();
+        for (const HostilePages::File& file : page.files)
+            TestFiles::WriteFile(folder + Wide(file.name), file.bytes);
+        TestFiles::WriteFile(folder + L"page.html", page.html);
+    }
+    const long handlesBefore = GdiHandles();
+    const auto lastFinish = [this] {
+        for (size_t i = m_events.size(); i > 0; --i)
+            if (m_events[i - 1].compare(0, 7, L"finish ") == 0)
+                return m_events[i - 1];
+        return std::wstring();
+    };
+
+    HangWatch watch(kindName);
+    watch.Phase("loading");
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    const bool ended = watch.PumpUntil([this] { return m_nFinished >= 1; }, kEndMs);
+    EXPECT_TRUE(ended) << "the page did not end within " << kEndMs / 1000 << " s";
+    if (ended) {
+        // Shown (whole or cut) or the error page; not cancelled.
+        EXPECT_TRUE(lastFinish() == L"finish 0" || lastFinish() == L"finish 1") << Narrow(Events());
+        watch.Phase("scrolling");
+        for (int notch = 0; notch < 3; ++notch)
+            Api().wkeFireMouseWheelEvent(m_view, kWidth / 2, kHeight / 2, -WHEEL_DELTA, 0);
+        EXPECT_TRUE(watch.Settle());
+        watch.Phase("moving the mouse over the page");
+        for (int y = 5; y < kHeight; y += 20)
+            Api().wkeFireMouseEvent(m_view, WM_MOUSEMOVE, kWidth / 3, y, 0);
+        EXPECT_TRUE(watch.Settle());
+        watch.Phase("clicking down the page");
+        for (int y = 5; y < kHeight; y += 30) {
+            Api().wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, kWidth / 4, y, MK_LBUTTON);
+            Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, kWidth / 4, y, 0);
+        }
+        EXPECT_TRUE(watch.Settle());
+        watch.Phase("painting");
+        Picture();
+        watch.Phase("reloading");
+        Api().wkeReload(m_view);
+        EXPECT_TRUE(watch.PumpUntil([this] { return m_nFinished >= 2; }, kEndMs))
+            << "the reloaded page did not end within " << kEndMs / 1000 << " s";
+    }
+    watch.Phase("destroying the view");
+    Api().wkeDestroyWebView(m_view);
+    m_view = nullptr;
+    watch.Phase("finalising the library");
+    Api().wkeFinalize();
+    watch.Phase("ending the test");
+    if (handlesBefore > 0) {
+        EXPECT_LE(GdiHandles(), handlesBefore) << "GDI handles left behind";
+    }
 }
