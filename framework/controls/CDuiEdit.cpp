@@ -268,6 +268,8 @@ void CDuiEdit::ShowEditWnd()
         if (!pEdit->Create(EditWndStyle(), EditWndRect(), CWnd::FromHandle(m_hWnd), m_uID))
             return;
         m_pEdit = std::move(pEdit);
+        // The keyboard belongs in the edit's own window while it shows (CInputRouter).
+        m_hNativeWnd = m_pEdit->GetSafeHwnd();
         CreateEditFont();
         m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTemp.GetSafeHandle()), TRUE);
         m_pEdit->SetWindowText(m_strTitle);
@@ -316,6 +318,7 @@ void CDuiEdit::DestroyEditWnd()
     if (!m_pEdit)
         return;
     CopyEditText();
+    m_hNativeWnd = nullptr;
     if (m_pEdit->IsWindow())
         m_pEdit->DestroyWindow();
     m_pEdit.reset();

@@ -43,6 +43,8 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_CLOSE()
     ON_WM_NCACTIVATE()
     ON_WM_SETFOCUS()
+    ON_WM_ACTIVATE()
+    ON_MESSAGE(WM_PARENTNOTIFY, OnParentNotify)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSEWHEEL()
     ON_WM_MOUSELEAVE()
@@ -767,18 +769,34 @@ void CDlgBase::SetFocusControl(CControlBase* pControl)
 }
 
 // The dialog manager would pass the keyboard on to the first child window (a web view, a
-// hosted control) whatever control the user chose: taken back by the dialog itself, the
-// keyboard stays here, where keys and characters are routed to the focus control; a focus
-// control hosting a native window gets it there.
-void CDlgBase::OnSetFocus(CWnd* pOldWnd)
+// hosted control), or to the one that had it when the dialog was left, whatever control
+// the user chose: the keyboard is placed by the rule of the input router instead.
+void CDlgBase::OnSetFocus(CWnd* /*pOldWnd*/)
 {
-    if (m_input.GetRouter().PassKeyboardToFocusWindow())
-        return;
-    // Taken back from a child window of its own, the keyboard stays; brought from elsewhere,
-    // the dialog manager places it as it always did.
-    HWND hOld = pOldWnd ? pOldWnd->GetSafeHwnd() : nullptr;
-    if (!hOld || !::IsChild(m_hWnd, hOld))
-        CDialog::OnSetFocus(pOldWnd);
+    m_input.GetRouter().PlaceKeyboard();
+}
+
+void CDlgBase::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    CDialog::OnActivate(nState, pWndOther, bMinimized);
+    if (*alive && nState != WA_INACTIVE && !bMinimized)
+        m_input.GetRouter().PlaceKeyboard();
+}
+
+// A press in a child window (a module's view, an ActiveX control) goes to that window alone,
+// which may take the keyboard without telling anyone: its control becomes the focus control.
+LRESULT CDlgBase::OnParentNotify(WPARAM wParam, LPARAM lParam)
+{
+    const UINT uEvent = LOWORD(wParam);
+    if (uEvent == WM_LBUTTONDOWN || uEvent == WM_RBUTTONDOWN || uEvent == WM_MBUTTONDOWN) {
+        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        ::ClientToScreen(m_hWnd, &pt);
+        HWND hPressed = ::WindowFromPoint(pt);
+        if (hPressed && hPressed != m_hWnd && ::IsChild(m_hWnd, hPressed))
+            m_input.GetRouter().FocusWindowPressed(hPressed);
+    }
+    return Default();
 }
 
 void CDlgBase::OnMouseMove(UINT nFlags, CPoint point)

@@ -5,15 +5,50 @@
 
 namespace {
 
-// A control changes; the window then looks again for the control under the mouse.
+// A control changes; the window then looks again for the control under the mouse, and the
+// keyboard leaves a focus control that was hidden or disabled.
 template <class Change>
 CControlBase* ChangeControlOf(CInputRouter& router, CControlBase* pControl, Change change)
 {
     if (!pControl)
         return nullptr;
+    const std::shared_ptr<bool> alive = router.GetAliveToken();
     change(*pControl);
-    router.RecheckHover();
+    if (*alive)
+        router.RecheckHover();
+    if (*alive)
+        router.PlaceKeyboard();
     return pControl;
+}
+
+// Whether the keyboard is in hRoot or one of its child windows; with no keyboard window in
+// this thread, whether hRoot is the active window.
+bool KeyboardIsWithin(HWND hRoot, HWND hFocus)
+{
+    return hFocus ? (hFocus == hRoot || ::IsChild(hRoot, hFocus)) : ::GetActiveWindow() == hRoot;
+}
+
+// The native window of the control while it can take keys: it shows, and it and the
+// control are enabled. A hidden window (its panel hidden) would swallow what is typed.
+HWND KeyboardWindowOf(const CControlBase& control)
+{
+    const HWND hNative = control.GetFocusWindow();
+    if (!hNative || control.GetDisable() || !::IsWindowVisible(hNative) || !::IsWindowEnabled(hNative))
+        return nullptr;
+    return hNative;
+}
+
+// The control, among these or below them, whose native window is hWnd or holds it.
+CControlBase* FindHostIn(const std::vector<CControlBase*>& controls, HWND hWnd)
+{
+    for (CControlBase* pControl : controls) {
+        const HWND hNative = KeyboardWindowOf(*pControl);
+        if (hNative && (hNative == hWnd || ::IsChild(hNative, hWnd)))
+            return pControl;
+        if (CControlBase* pFound = FindHostIn(pControl->GetControls(), hWnd))
+            return pFound;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -190,7 +225,11 @@ BOOL CInputRouter::RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifier
 
 BOOL CInputRouter::RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
-    return m_pFocus ? m_pFocus->OnControlChar(uMsg, wParam, lParam, lResult) : FALSE;
+    // A focus control hidden or disabled since it took the focus would take what is typed
+    // where nobody sees it.
+    if (!m_pFocus || !m_pFocus->IsControlVisible() || m_pFocus->GetDisable())
+        return FALSE;
+    return m_pFocus->OnControlChar(uMsg, wParam, lParam, lResult);
 }
 
 UINT CInputRouter::GetKeyModifiers()
@@ -220,26 +259,22 @@ CControlBase* CInputRouter::SetControlDisable(CControlBase* pControl, BOOL bDisa
 
 void CInputRouter::SetFocusControl(CControlBase* pControl)
 {
-    // A control hosting a native window that keeps the focus while the keyboard went
-    // elsewhere gives it to its window again; a windowless one is left alone, for it may
-    // have handed the keyboard to a window of its own (the edit's).
-    if (pControl == m_pFocus) {
-        if (pControl && pControl->GetFocusWindow())
-            MoveKeyboardFocus(pControl);
-        return;
-    }
     const std::shared_ptr<bool> alive = m_spAlive;
-    CControlBase* pOld = m_pFocus;
-    m_pFocus = pControl;
-    if (pOld)
-        pOld->SetControlFocus(FALSE);
-    if (!*alive || m_pFocus != pControl)
-        return;
-    // Before the control hears of it, so that a control that shows a window of its own on
-    // gaining the focus (the edit) can hand the keyboard on to it.
-    MoveKeyboardFocus(pControl);
-    if (pControl && *alive)
-        pControl->SetControlFocus(TRUE);
+    if (pControl != m_pFocus) {
+        CControlBase* pOld = m_pFocus;
+        m_pFocus = pControl;
+        if (pOld)
+            pOld->SetControlFocus(FALSE);
+        if (!*alive || m_pFocus != pControl)
+            return;
+        // A control that shows a window of its own on gaining the focus (the edit) has shown
+        // it when the keyboard is placed.
+        if (pControl)
+            pControl->SetControlFocus(TRUE);
+        if (!*alive || m_pFocus != pControl)
+            return;
+    }
+    PlaceKeyboard();
 }
 
 void CInputRouter::DropFocusIfNotHover()
@@ -250,34 +285,45 @@ void CInputRouter::DropFocusIfNotHover()
         m_pFocus = nullptr;
         pOld->SetControlFocus(FALSE);
         if (*alive && !m_pFocus)
-            MoveKeyboardFocus(nullptr);
+            PlaceKeyboard();
     }
 }
 
-bool CInputRouter::PassKeyboardToFocusWindow()
+void CInputRouter::FocusWindowPressed(HWND hPressed)
 {
-    if (!m_pFocus || !m_pFocus->GetFocusWindow())
-        return false;
-    MoveKeyboardFocus(m_pFocus);
-    return true;
+    if (CControlBase* pHost = hPressed ? FindControlHosting(hPressed) : nullptr)
+        SetFocusControl(pHost);
 }
 
-void CInputRouter::MoveKeyboardFocus(CControlBase* pControl)
+CControlBase* CInputRouter::FindControlHosting(HWND hWnd)
 {
+    for (std::vector<CControlBase*>* pLayer : m_host.GetInputLayers()) {
+        if (CControlBase* pFound = FindHostIn(*pLayer, hWnd))
+            return pFound;
+    }
+    return nullptr;
+}
+
+// operations: the keyboard
+
+void CInputRouter::PlaceKeyboard()
+{
+    if (m_bPlacingKeyboard)
+        return;
     HWND hWnd = m_host.GetInputWindow();
     if (!hWnd || !::IsWindow(hWnd))
         return;
-    HWND hRoot = ::GetAncestor(hWnd, GA_ROOT);
-    HWND hFocus = ::GetFocus();
-    const bool bOurs = hFocus ? (hFocus == hRoot || ::IsChild(hRoot, hFocus)) : (::GetActiveWindow() == hRoot);
-    if (!bOurs)
+    const HWND hFocus = ::GetFocus();
+    if (!KeyboardIsWithin(::GetAncestor(hWnd, GA_ROOT), hFocus))
         return;
-    if (HWND hNative = pControl ? pControl->GetFocusWindow() : nullptr) {
-        if (hFocus != hNative && !::IsChild(hNative, hFocus))
-            ::SetFocus(hNative);
+    const HWND hNative = m_pFocus ? KeyboardWindowOf(*m_pFocus) : nullptr;
+    const HWND hTarget = hNative ? hNative : hWnd;
+    // A hosted window may pass the keyboard on to a window inside it (an ActiveX control's).
+    if (hFocus == hTarget || (hNative && ::IsChild(hNative, hFocus)))
         return;
-    }
-    // No focus control: only a child window is left, this window keeps what it has.
-    if (!pControl ? (hFocus && ::IsChild(hWnd, hFocus)) : (hFocus != hWnd))
-        ::SetFocus(hWnd);
+    const std::shared_ptr<bool> alive = m_spAlive;
+    m_bPlacingKeyboard = true;
+    ::SetFocus(hTarget);
+    if (*alive)
+        m_bPlacingKeyboard = false;
 }

@@ -71,7 +71,7 @@ public:
     // A key: the hover control first, then every control in layer order until one takes it.
     BOOL RouteKey(BOOL bDown, UINT nChar, UINT nRepCnt, UINT nModifiers);
     // A character (WM_CHAR, WM_IME_CHAR, WM_IME_STARTCOMPOSITION): the focus control alone,
-    // where the caret is. TRUE, with lResult, when it took the message.
+    // where the caret is, while it is visible and enabled. TRUE, with lResult, when it took it.
     BOOL RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
     // The modifier state of the keys held now, in the encoding of shortcut keys: the third
     // argument that controls read in their key routers.
@@ -84,27 +84,36 @@ public:
     CControlBase* SetControlDisable(CControlBase* pControl, BOOL bDisable);
 
     // operations: focus
-    // The focus control changes, each side told (SetControlFocus); the keyboard focus
-    // follows it (MoveKeyboardFocus), also when the control stays the same.
+    // The focus control changes, each side told (SetControlFocus); then the keyboard is
+    // placed (PlaceKeyboard), also when the control stays the same.
     void SetFocusControl(CControlBase* pControl);
     // The focus control is forgotten without telling it.
     void SetFocusQuietly(CControlBase* pControl) { m_pFocus = pControl; }
     // A focus control that is not the hover control loses the focus.
     void DropFocusIfNotHover();
-    // The window has just taken the keyboard: a focus control hosting a native window hands
-    // it on to that window. False when there is no such control.
-    bool PassKeyboardToFocusWindow();
+    // A button went down in a child window of this window, which the window itself never
+    // sees: the control hosting that window becomes the focus control, as if pressed.
+    void FocusWindowPressed(HWND hPressed);
+
+    // operations: the keyboard
+    // Where the keyboard is, after any click, change of the focus control, hide, disable or
+    // activation: in the window of the focus control, which is its own native window
+    // (GetFocusWindow) while that window is visible and enabled and the control enabled, else
+    // this window. A keyboard in another program or in another top-level window of this one
+    // is left there.
+    void PlaceKeyboard();
 
 private:
-    // Keys and characters go where the focus control is: to the native window it hosts, else
-    // to this window, taken back from any child window that held it. Nothing moves while the
-    // keyboard is in another program or another top-level window.
-    void MoveKeyboardFocus(CControlBase* pControl);
+    // The control, in the layers or below them, whose native window is hWnd or holds it.
+    CControlBase* FindControlHosting(HWND hWnd);
 
     IInputRouterHost& m_host;
     CControlBase* m_pHover { nullptr };
     CControlBase* m_pFocus { nullptr };
     BOOL m_bTracking { FALSE };
+    // Set while PlaceKeyboard moves the keyboard: a hosted window that hands its focus back
+    // to this window at once brings PlaceKeyboard here again, which then leaves it be.
+    bool m_bPlacingKeyboard { false };
     // False once the router is destroyed with its window.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };
