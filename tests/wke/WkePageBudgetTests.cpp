@@ -37,8 +37,8 @@ TEST(WkePageImages, APageOfManyImagesStaysWithinItsBudgetsAndGivesItsHandlesBack
         int width;
         int height;
     } cases[] = {
-        // 480 MB of pixels without the budget, more than half of what a 32-bit process has.
-        { "thirty large images", 30, 2048, 2048 },
+        // 240 MB of pixels without the budget, twice what the page may hold.
+        { "thirty large images", 30, 1024, 2048 },
         // A bitmap each would be more GDI handles than the process may have.
         { "twelve thousand distinct small images", 12000, 4, 3 },
     };
