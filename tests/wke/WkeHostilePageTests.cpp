@@ -492,8 +492,10 @@ private:
     void Watch()
     {
         while (!m_bStop) {
+            // The message is posted again only once the loop has taken the last one and turned:
+            // one that came back just before a long call still leaves the thread held.
             const DWORD waited = ::GetTickCount() - m_nPosted;
-            if (m_bWaiting && waited > kAnswerMs)
+            if (waited > kAnswerMs)
                 End("the window did not answer a posted message for %lu s", waited / 1000);
             const SIZE_T bytes = PrivateBytes();
             if (bytes > m_nStartBytes && bytes - m_nStartBytes > kMaxGrowth)
