@@ -3,17 +3,11 @@
 #include "framework/runtime/DuiSystem.h"
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
-#include <algorithm>
-#include <vector>
 
 namespace {
 
 const wchar_t kLoginTime[] = L"LoginTime";
 const wchar_t kEndTime[] = L"EndTime";
-const wchar_t kPostJson[] = L"PostJson";
-// Longer than a request's own bounds (connect and transfer): the end of the run waits
-// this long for the answer of a request under way before it reports the rest.
-const DWORD kFinishWait = 30000;
 
 void LocalTimeNow(SYSTEMTIME* pTime)
 {
@@ -22,7 +16,7 @@ void LocalTimeNow(SYSTEMTIME* pTime)
 
 } // namespace
 
-CUseTime::CUseTime() : m_pfnLocalTime(LocalTimeNow), m_pfnPost(PostUseTimeLog)
+CUseTime::CUseTime() : m_pfnLocalTime(LocalTimeNow), m_pfnSend(SendUseTimeRecord), m_pfnMakeRecord(MakeUseTimeRecord)
 {
 }
 
@@ -61,11 +55,6 @@ SYSTEMTIME CUseTime::LocalNow() const
     return st;
 }
 
-BOOL CUseTime::Post(const CStringW& strLoginTime, const CStringW& strEndTime, const CStringW& strPending) const
-{
-    return m_pfnPost(strLoginTime, strEndTime, strPending);
-}
-
 BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)
 {
     return time.wHour == 14 || (time.wHour == 13 && time.wMinute > 30);
@@ -73,89 +62,121 @@ BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)
 
 void CUseTime::StartUseTime()
 {
-    // The records left waiting go first, oldest first; each one taken moves the stored
-    // period's start after it.
-    const std::vector<CStringW> waiting = UpdateNote::GetWaitingUseTimeRecords();
-    std::vector<CStringW> stillWaiting;
-    for (const CStringW& strPending : waiting) {
-        if (m_pfnPost(CStringW(), CStringW(), strPending))
-            MoveLoginTimeTo(UseTimeRecordEnd(strPending));
-        else
-            stillWaiting.push_back(strPending);
-    }
-    // Then the period the last run left unreported: a run that crashed (its end kept by the
-    // crash-report run) or whose last report failed. When a record still waiting is that
-    // very period it is not sent twice.
-    const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
-    const CStringW strEnd = UpdateNote::GetUseTimeValue(kEndTime);
-    const bool bPeriodWaits = std::any_of(stillWaiting.begin(), stillWaiting.end(),
-        [&strEnd](const CStringW& strPending) { return NormalTime(UseTimeRecordEnd(strPending)) == NormalTime(strEnd); });
-    const bool bPeriodLeft = !strLogin.IsEmpty() && !strEnd.IsEmpty()
-        && NormalTime(strLogin).Compare(NormalTime(strEnd)) < 0 && !bPeriodWaits;
-    if (bPeriodLeft)
-        m_pfnPost(strLogin, strEnd, CStringW());
-    if (!waiting.empty() || (!strLogin.IsEmpty() && !strEnd.IsEmpty())) {
-        UpdateNote::SetUseTimeValue(kLoginTime, L"");
-        UpdateNote::SetUseTimeValue(kEndTime, L"");
-    }
-    SYSTEMTIME st {};
-    m_pfnLocalTime(&st);
-    if (IsQuietTime(st))
+    CloseLeftPeriod();
+    UpdateNote::SetUseTimeValue(kLoginTime, L"");
+    UpdateNote::SetUseTimeValue(kEndTime, L"");
+    if (!IsQuietTime(LocalNow()))
+        UpdateNote::SetUseTimeValue(kLoginTime, Now());
+    SendWaitingRecords(PassHandler());
+}
+
+// A run that crashed (its end kept by the crash-report run) or whose end could not be
+// settled left its period open up to EndTime. A record that earlier builds kept of the
+// same period, or of its first part, is not counted again: the period starts after the
+// latest end of the waiting records.
+void CUseTime::CloseLeftPeriod()
+{
+    const CStringW strEnd = NormalTime(UpdateNote::GetUseTimeValue(kEndTime));
+    CStringW strStart = NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
+    if (strStart.IsEmpty() || strEnd.IsEmpty())
         return;
-    UpdateNote::SetUseTimeValue(kLoginTime, Now());
+    for (const UpdateNote::WaitingUseTimeRecord& record : UpdateNote::GetWaitingUseTimeRecords()) {
+        const CStringW strRecordEnd = NormalTime(UseTimeRecordEnd(record.body));
+        if (strRecordEnd.Compare(strStart) > 0)
+            strStart = strRecordEnd;
+    }
+    UpdateNote::SetUseTimeValue(kLoginTime, strStart);
+    ClosePeriod(strEnd);
 }
 
 void CUseTime::EndUseTime()
 {
-    // A report still under way could carry part of this period: its answer comes first.
-    if (!FinishRequest(kFinishWait)) {
-        UpdateNote::SetUseTimeValue(kEndTime, Now());
-        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CUseTime: a usage-time request is still under way; the end time waits");
-        return;
-    }
     const CStringW strNow = Now();
-    const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
-    if (strLogin.IsEmpty())
-        return;
-    if (m_pfnPost(strLogin, strNow, CStringW())) {
-        UpdateNote::SetUseTimeValue(kLoginTime, L"");
-        UpdateNote::SetUseTimeValue(kEndTime, L"");
-    } else {
-        UpdateNote::SetUseTimeValue(kEndTime, strNow);
+    ClosePeriod(strNow);
+    UpdateNote::SetUseTimeValue(kLoginTime, L"");
+    UpdateNote::SetUseTimeValue(kEndTime, L"");
+    SendWaitingRecords(PassHandler());
+    // Bounded: each request has its own bounds, and the whole end waits no longer than this.
+    const DWORD dwStart = ::GetTickCount();
+    while (m_bPassRunning && m_spRequest) {
+        const DWORD dwSpent = ::GetTickCount() - dwStart;
+        if (dwSpent >= m_dwEndWait || !FinishRequest(m_dwEndWait - dwSpent))
+            break;
     }
+    if (m_bPassRunning)
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CUseTime: the usage records still being sent wait for the next run");
 }
 
-BOOL CUseTime::ReportInBackground(const CStringW& strLogin, const CStringW& strEnd, ReplyHandler fnReply)
+void CUseTime::ClosePeriod(const CStringW& strEnd)
 {
+    const CStringW strStart = NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
+    const CStringW strNormalEnd = NormalTime(strEnd);
+    if (strStart.IsEmpty() || strNormalEnd.Compare(strStart) <= 0)
+        return;
+    // The record first, then the start moves: a run that ends in between has the period
+    // twice at worst, and the next start counts it once (CloseLeftPeriod).
+    AddWaitingUseTimeRecord(m_pfnMakeRecord(strStart, strNormalEnd));
+    UpdateNote::SetUseTimeValue(kLoginTime, strNormalEnd);
+}
+
+void CUseTime::SendWaitingRecords(PassHandler fnDone)
+{
+    if (m_bPassRunning) {
+        m_bPassAgain = true;
+        if (fnDone)
+            m_vecAgainDone.push_back(std::move(fnDone));
+        return;
+    }
+    if (fnDone)
+        m_vecPassDone.push_back(std::move(fnDone));
+    StartPass();
+}
+
+void CUseTime::StartPass()
+{
+    m_bPassRunning = true;
+    m_vecPass = ReadableWaitingUseTimeRecords();
+    m_nPassNext = 0;
+    SendNextRecord();
+}
+
+void CUseTime::SendNextRecord()
+{
+    if (m_nPassNext >= m_vecPass.size()) {
+        EndPass();
+        return;
+    }
     auto spRequest = std::make_shared<UseTimeRequest>();
-    spRequest->strLogin = strLogin;
-    spRequest->strEnd = strEnd;
-    spRequest->strReportedEnd = strEnd;
-    spRequest->fnReply = std::move(fnReply);
-    return Queue(std::move(spRequest));
-}
-
-BOOL CUseTime::ResendInBackground(const CStringW& strPending, ReplyHandler fnReply)
-{
-    auto spRequest = std::make_shared<UseTimeRequest>();
-    spRequest->strPending = strPending;
-    spRequest->strReportedEnd = UseTimeRecordEnd(strPending);
-    spRequest->fnReply = std::move(fnReply);
-    return Queue(std::move(spRequest));
-}
-
-BOOL CUseTime::Queue(std::shared_ptr<UseTimeRequest> spRequest)
-{
-    if (m_spRequest || !spRequest->hDone)
-        return FALSE;
-    spRequest->pfnPost = m_pfnPost;
+    spRequest->strBody = m_vecPass[m_nPassNext++];
+    spRequest->pfnSend = m_pfnSend;
     spRequest->pOwner = this;
+    if (!spRequest->hDone) {
+        EndPass();
+        return;
+    }
     m_spRequest = spRequest;
     if (DuiSystem::Instance()->GetTaskRunner().AddTask(new CUseTimeTask(spRequest, CUseTimeTask::PostStep)) == 0) {
         m_spRequest.reset();
-        return FALSE;
+        EndPass();
     }
-    return TRUE;
+}
+
+void CUseTime::EndPass()
+{
+    m_bPassRunning = false;
+    m_vecPass.clear();
+    m_nPassNext = 0;
+    std::vector<PassHandler> handlers;
+    handlers.swap(m_vecPassDone);
+    // Read before another pass puts a request on the task thread.
+    const BOOL bAllTaken = UpdateNote::GetWaitingUseTimeRecords().empty();
+    if (m_bPassAgain) {
+        m_bPassAgain = false;
+        m_vecPassDone.swap(m_vecAgainDone);
+        StartPass();
+    }
+    for (const PassHandler& fnDone : handlers)
+        fnDone(bAllTaken);
 }
 
 BOOL CUseTime::FinishRequest(DWORD dwTimeout)
@@ -172,28 +193,16 @@ BOOL CUseTime::FinishRequest(DWORD dwTimeout)
 void CUseTime::ApplyReply(const std::shared_ptr<UseTimeRequest>& spRequest)
 {
     UseTimeRequest& request = *spRequest;
-    if (request.bApplied)
+    if (request.bApplied || m_spRequest != spRequest)
         return;
     request.bApplied = true;
-    if (m_spRequest == spRequest)
-        m_spRequest.reset();
-    // A request dropped before it was sent has no answer: nothing changes.
-    if (request.nAccepted < 0)
+    m_spRequest.reset();
+    const LONG nOutcome = request.nOutcome;
+    // Not sent at all, or no answer: the service cannot be reached now; the rest wait too.
+    if (nOutcome < 0 || nOutcome == static_cast<LONG>(UseTimeOutcome::Undelivered)
+        || nOutcome == static_cast<LONG>(UseTimeOutcome::NotSent)) {
+        EndPass();
         return;
-    const BOOL bAccepted = request.nAccepted > 0;
-    if (bAccepted)
-        MoveLoginTimeTo(request.strReportedEnd);
-    if (request.fnReply)
-        request.fnReply(bAccepted);
-}
-
-// The period up to strEnd has been reported: the stored one starts there now, unless it
-// starts later already (a record of an earlier run) or none is stored.
-void CUseTime::MoveLoginTimeTo(const CStringW& strEnd)
-{
-    const CStringW strReportedEnd = NormalTime(strEnd);
-    const CStringW strLogin = NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
-    if (strReportedEnd.IsEmpty() || strLogin.IsEmpty() || strLogin.Compare(strReportedEnd) >= 0)
-        return;
-    UpdateNote::SetUseTimeValue(kLoginTime, strReportedEnd);
+    }
+    SendNextRecord();
 }

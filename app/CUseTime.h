@@ -1,18 +1,18 @@
 #pragma once
-// The usage-time record of UpdateNote.ini [UseTime]: the login time written at start (not
-// between 13:31 and 14:59), posted with the end time when the program ends, and the records
-// left waiting by earlier runs sent again at start. The clock and the request are replaceable,
-// so the rules can be checked at any time of day.
-//
-// While the main window runs, its reports and resends go to the framework's task thread
-// (CUseTimeTask), one at a time, and their answers are applied on the user-interface
-// thread. A period is reported once: when a report or a resent record is accepted, the
-// stored LoginTime moves to the end of the period it carried, so that neither the next
-// report nor the end of the run sends that period again.
+// The usage-time record of UpdateNote.ini [UseTime]: one ordered, non-overlapping record of
+// use. The open period runs from LoginTime (written at start, not between 13:31 and 14:59);
+// closing it (the 15:00 report, the end of the run, a period an earlier run left open) makes
+// it a waiting record (UseTimeRecords) and moves LoginTime to its end in the same step, so a
+// span of time is in at most one record, sent or waiting. The waiting records are then sent,
+// oldest first, one at a time on the framework's task thread, never on the user-interface
+// thread; their answers are applied back on the user-interface thread. The clock and the
+// sending are replaceable, so the rules can be checked at any time of day.
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
+#include "service/UseTimeRecords.h"
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct UseTimeRequest;
 
@@ -20,9 +20,11 @@ class CUseTime
 {
 public:
     typedef void (*PFN_LOCALTIME)(SYSTEMTIME* pTime);
-    typedef BOOL (*PFN_POST)(CStringW strLoginTime, CStringW strEndTime, CStringW strPending);
-    // What became of a request, told on the user-interface thread.
-    typedef std::function<void(BOOL bAccepted)> ReplyHandler;
+    typedef UseTimeOutcome (*PFN_SEND)(const CStringW& strBody);
+    typedef CStringW (*PFN_MAKE_RECORD)(const CStringW& strStart, const CStringW& strEnd);
+    // The end of a sending pass, told on the user-interface thread: TRUE when no record
+    // waits any more.
+    typedef std::function<void(BOOL bAllTaken)> PassHandler;
 
     // construction
     CUseTime();
@@ -32,7 +34,10 @@ public:
 
     // attributes
     void SetClock(PFN_LOCALTIME pfnLocalTime) { m_pfnLocalTime = pfnLocalTime; }
-    void SetPoster(PFN_POST pfnPost) { m_pfnPost = pfnPost; }
+    void SetSender(PFN_SEND pfnSend) { m_pfnSend = pfnSend; }
+    void SetRecordMaker(PFN_MAKE_RECORD pfnMakeRecord) { m_pfnMakeRecord = pfnMakeRecord; }
+    // How long the end of the run waits for the records it sends.
+    void SetEndWait(DWORD dwEndWait) { m_dwEndWait = dwEndWait; }
     // "%Y-%m-%d %H:%M:%S" of the clock's time now.
     CStringW Now() const;
     // "%Y-%m-%d %H:%M:%S": the form every stored time has, so texts compare as times.
@@ -41,34 +46,47 @@ public:
     static CStringW NormalTime(const CStringW& strTime);
     // The clock's local time now.
     SYSTEMTIME LocalNow() const;
-    // Posts through the poster: TRUE on success (a failed body waits among the records).
-    BOOL Post(const CStringW& strLoginTime, const CStringW& strEndTime, const CStringW& strPending) const;
     // No login time is recorded from 13:31 to 14:59.
     static BOOL IsQuietTime(const SYSTEMTIME& time);
-    // A request is on the task thread or its answer not applied yet.
-    BOOL IsRequestUnderWay() const { return m_spRequest != nullptr; }
+    // A sending pass runs: a request is on the task thread or its answer not applied yet.
+    BOOL IsSending() const { return m_bPassRunning; }
 
     // operations
+    // Closes the period an earlier run left open, records the login time and sends the
+    // waiting records in the background.
     void StartUseTime();
+    // Closes this run's period and sends the waiting records, waiting a bounded time for
+    // them; what is not taken by then waits for the next run.
     void EndUseTime();
-    // On the task thread, one request at a time: FALSE, nothing queued, while one is
-    // under way. Reports the period strLogin..strEnd.
-    BOOL ReportInBackground(const CStringW& strLogin, const CStringW& strEnd, ReplyHandler fnReply);
-    // Sends the stored record again.
-    BOOL ResendInBackground(const CStringW& strPending, ReplyHandler fnReply);
+    // Closes the open period at strEnd: its record waits and LoginTime becomes strEnd.
+    // Nothing happens without an open period or when it would not end after its start.
+    void ClosePeriod(const CStringW& strEnd);
+    // Sends the waiting records, oldest first, one at a time; a record the service could
+    // not be reached for ends the pass. Asked while a pass runs, another pass follows it.
+    void SendWaitingRecords(PassHandler fnDone);
     // Waits up to the time-out for the request under way and applies its answer here.
     // FALSE when it is still under way.
     BOOL FinishRequest(DWORD dwTimeout);
     // The answer of a request, on the user-interface thread (CUseTimeTask); once only. A
-    // request dropped unsent is only forgotten.
+    // request dropped unsent ends the pass.
     void ApplyReply(const std::shared_ptr<UseTimeRequest>& spRequest);
 
 private:
-    BOOL Queue(std::shared_ptr<UseTimeRequest> spRequest);
-    void MoveLoginTimeTo(const CStringW& strEnd);
+    void CloseLeftPeriod();
+    void StartPass();
+    void SendNextRecord();
+    void EndPass();
 
     // state
     PFN_LOCALTIME m_pfnLocalTime { nullptr };
-    PFN_POST m_pfnPost { nullptr };
+    PFN_SEND m_pfnSend { nullptr };
+    PFN_MAKE_RECORD m_pfnMakeRecord { nullptr };
+    DWORD m_dwEndWait { 30000 };
     std::shared_ptr<UseTimeRequest> m_spRequest;   // the request under way
+    bool m_bPassRunning { false };
+    std::vector<CStringW> m_vecPass;               // the records this pass sends, in order
+    size_t m_nPassNext { 0 };
+    std::vector<PassHandler> m_vecPassDone;        // told when this pass ends
+    bool m_bPassAgain { false };                   // another pass was asked for meanwhile
+    std::vector<PassHandler> m_vecAgainDone;
 };

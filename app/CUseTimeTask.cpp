@@ -24,12 +24,15 @@ BOOL CUseTimeTask::TaskProcess(CTaskRunner* pManager)
             request.pOwner->ApplyReply(m_spRequest);
         return TRUE;
     }
-    const BOOL bAccepted = request.pfnPost(request.strLogin, request.strEnd, request.strPending);
-    request.nAccepted = bAccepted ? 1 : 0;
+    const UseTimeOutcome outcome = request.pfnSend(request.strBody);
+    // The list of waiting records follows at once, here: the answer is the service's also
+    // when nobody is left to apply it.
+    SettleUseTimeRecord(request.strBody, outcome);
+    request.nOutcome = static_cast<LONG>(outcome);
     ::SetEvent(request.hDone);
     if (pManager)
         pManager->AddTask(new CUseTimeTask(m_spRequest, ReplyStep));
-    return bAccepted;
+    return outcome == UseTimeOutcome::Accepted;
 }
 
 void CUseTimeTask::TaskNotify(CTaskRunner* /*pManager*/, int nStatus)

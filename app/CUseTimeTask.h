@@ -1,9 +1,10 @@
 #pragma once
-// One usage-time request on the framework's task thread: the post runs there, off the
-// user-interface thread, so that a slow service cannot freeze the main window; its answer
-// comes back to the user-interface thread (WM_USER+3 to the main dialog) and CUseTime
-// applies it there. The same class serves both steps: the first, on the task thread,
-// queues the second, marked for the user-interface thread.
+// One usage-time request on the framework's task thread: the sending runs there, off the
+// user-interface thread, so that a slow service cannot freeze a window or the start-up; its
+// answer comes back to the user-interface thread (WM_USER+3 to the main dialog, or the
+// task runner's own hand-over window before there is one) and CUseTime applies it there.
+// The same class serves both steps: the first, on the task thread, queues the second,
+// marked for the user-interface thread.
 #include "app/CUseTime.h"
 #include "framework/runtime/IBaseTask.h"
 #include <atomic>
@@ -12,15 +13,11 @@
 // What a request carries and what became of it; shared by its two steps and CUseTime.
 struct UseTimeRequest
 {
-    CUseTime::PFN_POST pfnPost { nullptr };
-    CStringW strLogin;
-    CStringW strEnd;
-    CStringW strPending;
-    CStringW strReportedEnd;            // where the reported period ends, once accepted
-    CUseTime::ReplyHandler fnReply;     // the asker's, user-interface thread only
+    CUseTime::PFN_SEND pfnSend { nullptr };
+    CStringW strBody;
     CUseTime* pOwner { nullptr };       // user-interface thread only; null once it is gone
-    std::atomic<LONG> nAccepted { -1 }; // -1 while the post runs, then the post's result
-    HANDLE hDone { nullptr };           // set once the post has run
+    std::atomic<LONG> nOutcome { -1 };  // -1 while the sending runs, then a UseTimeOutcome
+    HANDLE hDone { nullptr };           // set once the sending has run
     bool bApplied { false };            // user-interface thread only
 
     UseTimeRequest() { hDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }

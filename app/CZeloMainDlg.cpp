@@ -216,11 +216,11 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         break;
     }
 
-    // The modules serve the order record while it is offered to them; it is freed after,
-    // also when a module took the request to open the order bar for itself.
     // A module that serves a message answers for it.
-    if (nMessage == MsgOpenOrderBar)
-        AdoptOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
+    ZeloOrderRecord* pRecord = (nMessage == MsgOpenOrderBar || nMessage == MsgOrderRecord)
+        ? reinterpret_cast<ZeloOrderRecord*>(wParam) : nullptr;
+    if (pRecord && ModulesHearMessages(pModules))
+        HandOverOrderRecord(pRecord);
     const std::shared_ptr<bool> alive = GetAliveToken();
     LRESULT lResult = 0;
     const bool bModuleServed = pModules && pModules->OfferToWindowProcs(nMessage, wParam, lParam, lResult);
@@ -230,9 +230,9 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         else if (*alive)   // the trade module heard it above: not again
             lResult = DefaultProcessing(nMessage, wParam, lParam, TRUE);
     }
-    const bool bRecordDone = nMessage == MsgOrderRecord || (nMessage == MsgOpenOrderBar && bModuleServed);
-    if (bRecordDone && *alive)
-        ReleaseOrderRecord(reinterpret_cast<ZeloOrderRecord*>(wParam));
+    // The record's way ends here: a record no module heard of is still this window's.
+    if (nMessage == MsgOrderRecord && *alive)
+        ReleaseOrderRecord(pRecord);
     return lResult;
 }
 
@@ -396,7 +396,6 @@ void CZeloMainDlg::OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam
 
 void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 {
-    AdoptOrderRecord(pRecord);
     CControlBase* pPanel = GetControl(L"order_bar");
     if (!bOpen) {
         if (auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(L"statusbar_btn_order"))) {
@@ -421,7 +420,6 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 
 void CZeloMainDlg::PostOrderRecord(ZeloOrderRecord* pRecord)
 {
-    AdoptOrderRecord(pRecord);
     if (!PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
         ReleaseOrderRecord(pRecord);
 }
@@ -430,6 +428,21 @@ void CZeloMainDlg::AdoptOrderRecord(ZeloOrderRecord* pRecord)
 {
     if (pRecord && std::find(m_vecPendingRecords.begin(), m_vecPendingRecords.end(), pRecord) == m_vecPendingRecords.end())
         m_vecPendingRecords.push_back(pRecord);
+}
+
+void CZeloMainDlg::HandOverOrderRecord(ZeloOrderRecord* pRecord)
+{
+    const auto it = std::find(m_vecPendingRecords.begin(), m_vecPendingRecords.end(), pRecord);
+    if (it != m_vecPendingRecords.end())
+        m_vecPendingRecords.erase(it);
+}
+
+bool CZeloMainDlg::ModulesHearMessages(CZeloModuleHost* pModules)
+{
+    if (!pModules)
+        return false;
+    return pModules->Quote().DefWindowProc != nullptr
+        || (pModules->IsTradeLoaded() && pModules->Trade().DefWindowProc != nullptr);
 }
 
 void CZeloMainDlg::ReleaseOrderRecord(ZeloOrderRecord* pRecord)

@@ -11,6 +11,7 @@
 class CControlBase;
 class CControlBaseFont;
 class CZeloMainHandler;
+class CZeloModuleHost;
 struct ZeloOrderRecord;
 
 class CZeloMainDlg : public CZeloDlg
@@ -82,8 +83,7 @@ public:
     CZeloMainHandler* GetMainHandler() const { return m_pHandler; }
     bool IsOrderBusy() const { return m_bOrderBusy; }
     int GetOrderBusyCount() const { return m_nOrderBusyCount; }
-    // Order records this window owns and has not freed yet: their MsgOpenOrderBar or
-    // MsgOrderRecord is still queued.
+    // Order records this window owns and has not freed yet: no module has been offered them.
     size_t GetPendingOrderRecordCount() const { return m_vecPendingRecords.size(); }
     // Process-wide: true while the order bar is requested open.
     static bool IsOrderBarRequested();
@@ -94,14 +94,17 @@ public:
     static CControlBaseFont* GetTitleTargetB();
 
     // operations
-    // The window owns the record from now on and frees it once: after the message that
-    // carries it was served, or with the window when that message never arrives (a
-    // sender adopts the record before it posts MsgOpenOrderBar). Null is ignored.
+    // Who frees an order record. The shell makes it (the order button) and this window
+    // owns it from then on, until a message that carries it (MsgOpenOrderBar,
+    // MsgOrderRecord) is offered to a module: from there on it is the modules', which may
+    // keep it, and the shell never frees it. The window frees only a record of its own that
+    // no module can have seen: one whose message could not be posted, one that reached the
+    // end of its way with no module listening, and those still queued when the window goes.
+    // A record the window did not make is never its own. Null is ignored.
     void AdoptOrderRecord(ZeloOrderRecord* pRecord);
     // Frees a record this window owns; any other pointer is left alone.
     void ReleaseOrderRecord(ZeloOrderRecord* pRecord);
-    // Opens (timers for the layout, the record on to the modules) or closes the order bar;
-    // the window owns the record from here on and frees it once.
+    // Opens (timers for the layout, the record on to the modules) or closes the order bar.
     void OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord);
     void ShowQuotesDetail(const CString& strStockId, const CString& strKind);
     CString GetProductClass(const CString& strCode);
@@ -128,9 +131,13 @@ protected:
     void PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void ShowNews(WPARAM wParam, LPARAM lParam);
     void OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam);
-    // Posts MsgOrderRecord with the record, which this window frees once the modules were
-    // offered it; a record that cannot be posted is freed at once.
+    // Posts MsgOrderRecord with the record for the modules; a record of this window's that
+    // cannot be posted is freed at once.
     void PostOrderRecord(ZeloOrderRecord* pRecord);
+    // The modules are offered the record now: this window forgets it without freeing it.
+    void HandOverOrderRecord(ZeloOrderRecord* pRecord);
+    // A loaded module has a window procedure that is offered the main window's messages.
+    static bool ModulesHearMessages(CZeloModuleHost* pModules);
     void ShowOrderLayout();
     BOOL SetFullLayoutPosition(LPCTSTR lpszPosition);
     void CloseQuotesDetail();

@@ -16,6 +16,7 @@
 #include "service/QRNInfo.h"
 #include "service/ServiceJson.h"
 #include "service/UpdateNote.h"
+#include "service/UseTimeRecords.h"
 
 namespace {
 
@@ -171,72 +172,59 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
     return TRUE;
 }
 
-namespace {
-
-void KeepUseTimeRecordUntilTaken(const CStringW& body, BOOL bTaken)
-{
-    std::vector<CStringW> records = UpdateNote::GetWaitingUseTimeRecords();
-    const auto found = std::find(records.begin(), records.end(), body);
-    if (bTaken) {
-        if (found != records.end())
-            records.erase(found);
-    } else if (found == records.end()) {
-        records.push_back(body);
-        if (records.size() > UpdateNote::MaxWaitingUseTimeRecords) {
-            DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: too many usage records wait; the oldest is dropped");
-            records.erase(records.begin());
-        }
-    }
-    UpdateNote::SetWaitingUseTimeRecords(records);
-}
-
-} // namespace
-
-BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
+CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt)
 {
     SetLocalIp(GetLocalIPAddress());
+    const QRN::_QRN info = QRN::CopyInfo();
+    const ClientTexts texts = CopyClientTexts();
+    CServiceJsonWriter writer;
+    writer.String("mem", info.mem);
+    writer.String("ostrel_token", info.ostrel_token);
+    writer.String("pid", GetProductCode());
+    writer.String("app_key", GetAppKey());
+    writer.String("app_ver", g_strAppVersion);
+    writer.String("platform", L"WINDOWS");
+    writer.String("device", L"PC");
+    writer.String("hid", g_strHardwareId);
+    writer.String("mac", g_strHardwareId);
+    writer.String("device_mode", texts.device_mode);
+    writer.String("app_ver_name", texts.app_ver_name);
+    writer.String("ua", L"");
+    writer.String("conn_type", L"WIFI");
+    writer.String("platform_os", texts.platform_os);
+    writer.String("ip", texts.ip);
+    writer.String("sdt", sdt);
+    writer.String("edt", edt);
+    return writer.Finish();
+}
+
+UseTimeOutcome SendUseTimeRecord(const CStringW& body)
+{
     CStringW base;
     if (!GetCurrentBase(base))
-        return FALSE;
+        return UseTimeOutcome::NotSent;
     CStringW url;
     url.Format(L"%s/v1/useTimeLog", base.GetString());
-
-    CStringW body = postJson;
-    if (body.IsEmpty())
-    {
-        const QRN::_QRN info = QRN::CopyInfo();
-        const ClientTexts texts = CopyClientTexts();
-        CServiceJsonWriter writer;
-        writer.String("mem", info.mem);
-        writer.String("ostrel_token", info.ostrel_token);
-        writer.String("pid", GetProductCode());
-        writer.String("app_key", GetAppKey());
-        writer.String("app_ver", g_strAppVersion);
-        writer.String("platform", L"WINDOWS");
-        writer.String("device", L"PC");
-        writer.String("hid", g_strHardwareId);
-        writer.String("mac", g_strHardwareId);
-        writer.String("device_mode", texts.device_mode);
-        writer.String("app_ver_name", texts.app_ver_name);
-        writer.String("ua", L"");
-        writer.String("conn_type", L"WIFI");
-        writer.String("platform_os", texts.platform_os);
-        writer.String("ip", texts.ip);
-        writer.String("sdt", sdt);
-        writer.String("edt", edt);
-        body = writer.Finish();
-    }
-
     CStringA answer;
     CStringW error;
     CMyCurl curl;
-    if (curl.RequestJSON(url, body, answer, error) != 0)
+    if (curl.RequestJSON(url, body, answer, error) != 0) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: %s", error.GetString());
-    const BOOL bAccepted = ParseUseTimeAnswer(answer);
-    // A record the service did not take is kept, unchanged, for the next attempt, beside
-    // the others that wait: each period is sent until it is taken, and then no more.
-    KeepUseTimeRecordUntilTaken(body, bAccepted);
-    return bAccepted;
+        return UseTimeOutcome::Undelivered;
+    }
+    return ParseUseTimeAnswer(answer) ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
+}
+
+BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
+{
+    if (!postJson.IsEmpty())
+        SetLocalIp(GetLocalIPAddress());
+    const CStringW body = postJson.IsEmpty() ? MakeUseTimeRecord(sdt, edt) : postJson;
+    const UseTimeOutcome outcome = SendUseTimeRecord(body);
+    // A record the service did not take waits, unchanged, beside the others, until it is
+    // taken or given up; with no service address nothing was sent and nothing is stored.
+    SettleUseTimeRecord(body, outcome);
+    return outcome == UseTimeOutcome::Accepted;
 }
 
 BOOL ParseUseTimeAnswer(const CStringA& answer)

@@ -2,13 +2,21 @@
 // Login "%s/v2/generalLogin", usage time "%s/v1/useTimeLog" and the product tree
 // "%s/v1/getTree"; all go to the "tf" base at "currentBase".
 #include "platform/CStringT.h"
+#include "service/UseTimeRecords.h"
 
 BOOL QRNGeneralLogin(const CStringW& account, const CStringW& password, CStringW& message);
 // Base64 of the SHA-512 digest of the password's ANSI bytes; empty when libcrypto is missing.
 CStringW HashLoginPassword(const CStringW& password);
 BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message);
 
+// Makes, sends and settles one usage record (UseTimeRecords): the body kept from an earlier
+// attempt when one is given, else a new one for the period.
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson);
+// The body of a usage record of the period sdt..edt ("%Y-%m-%d %H:%M:%S"); the local
+// address is refreshed for it.
+CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt);
+// Sends a record's body once, as it is; stores nothing.
+UseTimeOutcome SendUseTimeRecord(const CStringW& body);
 BOOL ParseUseTimeAnswer(const CStringA& answer);
 // The end ("edt") of the period that a usage record's body reports; empty when the body
 // does not name one.

@@ -4,16 +4,31 @@
 #include "service/ClientGlobals.h"
 #include "service/QRN.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
 CStringW UpdateNote::GetPath()
 {
     return g_strProgramFolder + L"\\USER\\UPDATE\\UpdateNote.ini";
 }
 
+// A value is read whole, whatever its length: the buffer grows while the value fills it. It
+// cannot be longer than the file that holds it, which ends the growth.
 CStringW UpdateNote::Read(const wchar_t* section, const wchar_t* key)
 {
-    wchar_t szValue[2048] = {};
-    ::GetPrivateProfileStringW(section, key, L"", szValue, 2048, GetPath());
-    return szValue;
+    const CStringW path = GetPath();
+    WIN32_FILE_ATTRIBUTE_DATA attributes {};
+    const ULONGLONG nFileBytes = ::GetFileAttributesExW(path, GetFileExInfoStandard, &attributes)
+        ? (static_cast<ULONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow : 0;
+    std::vector<wchar_t> buffer(2048);
+    for (;;) {
+        const DWORD nSize = static_cast<DWORD>(buffer.size());
+        const DWORD nRead = ::GetPrivateProfileStringW(section, key, L"", buffer.data(), nSize, path);
+        if (nRead + 1 < nSize || nSize > nFileBytes + 2 || nSize >= 0x40000000u)
+            return CStringW(buffer.data(), static_cast<int>(std::min<DWORD>(nRead, nSize - 1)));
+        buffer.assign(static_cast<size_t>(nSize) * 2, L'\0');
+    }
 }
 
 void UpdateNote::Write(const wchar_t* section, const wchar_t* key, const wchar_t* value)
@@ -108,27 +123,65 @@ CStringW UpdateNote::WaitingUseTimeKey(size_t nIndex)
     return key;
 }
 
-std::vector<CStringW> UpdateNote::GetWaitingUseTimeRecords()
+namespace {
+
+// FNV-1a over the body's characters: ties a refusal count to the record it counts.
+unsigned long BodyFingerprint(const CStringW& body)
+{
+    unsigned long nHash = 2166136261ul;
+    for (int i = 0; i < body.GetLength(); ++i) {
+        nHash ^= static_cast<unsigned short>(body[i]);
+        nHash = (nHash * 16777619ul) & 0xFFFFFFFFul;
+    }
+    return nHash;
+}
+
+} // namespace
+
+CStringW UpdateNote::RefusalText(const WaitingUseTimeRecord& record)
+{
+    CStringW text;
+    if (record.nRefusals > 0)
+        text.Format(L"%d %08lX", record.nRefusals, BodyFingerprint(record.body));
+    return text;
+}
+
+int UpdateNote::RefusalsOf(const CStringW& text, const CStringW& body)
+{
+    int nRefusals = 0;
+    unsigned long nFingerprint = 0;
+    if (swscanf(text.GetString(), L"%d %lx", &nRefusals, &nFingerprint) != 2 || nRefusals < 0)
+        return 0;
+    return nFingerprint == BodyFingerprint(body) ? nRefusals : 0;
+}
+
+std::vector<UpdateNote::WaitingUseTimeRecord> UpdateNote::GetWaitingUseTimeRecords()
 {
     // A slot an earlier build emptied (it knows "PostJson" alone) leaves no gap.
-    std::vector<CStringW> records;
+    std::vector<WaitingUseTimeRecord> records;
     for (size_t i = 0; i < MaxWaitingUseTimeRecords; ++i) {
-        const CStringW record = GetUseTimeValue(WaitingUseTimeKey(i));
-        if (!record.IsEmpty())
-            records.push_back(record);
+        WaitingUseTimeRecord record;
+        record.body = GetUseTimeValue(WaitingUseTimeKey(i));
+        if (record.body.IsEmpty())
+            continue;
+        record.nRefusals = RefusalsOf(GetUseTimeValue(WaitingUseTimeKey(i) + L"Refused"), record.body);
+        records.push_back(record);
     }
     return records;
 }
 
-void UpdateNote::SetWaitingUseTimeRecords(const std::vector<CStringW>& records)
+void UpdateNote::SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records)
 {
     // "PostJson" is always written, so that it stays in the file also when empty; the
-    // other slots only while they hold or held a record.
+    // other keys only while they hold or held something.
     for (size_t i = 0; i < MaxWaitingUseTimeRecords; ++i) {
+        const WaitingUseTimeRecord record = i < records.size() ? records[i] : WaitingUseTimeRecord();
         const CStringW key = WaitingUseTimeKey(i);
-        const CStringW record = i < records.size() ? records[i] : CStringW();
-        if (i == 0 || !record.IsEmpty() || !GetUseTimeValue(key).IsEmpty())
-            SetUseTimeValue(key, record);
+        if (i == 0 || !record.body.IsEmpty() || !GetUseTimeValue(key).IsEmpty())
+            SetUseTimeValue(key, record.body);
+        const CStringW refusals = RefusalText(record);
+        if (!refusals.IsEmpty() || !GetUseTimeValue(key + L"Refused").IsEmpty())
+            SetUseTimeValue(key + L"Refused", refusals);
     }
 }
 

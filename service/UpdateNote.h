@@ -21,11 +21,19 @@ public:
     static void SetFileListInfo(const CStringW& key, const CStringW& value);
     static CStringW GetUseTimeValue(const CStringW& key);
     static void SetUseTimeValue(const CStringW& key, const CStringW& value);
-    // The usage records the service has not taken yet, oldest first. The oldest is
-    // "PostJson", where earlier builds keep their one record and find it; the others follow
-    // as "PostJson2" and on, at most MaxWaitingUseTimeRecords in all.
-    static std::vector<CStringW> GetWaitingUseTimeRecords();
-    static void SetWaitingUseTimeRecords(const std::vector<CStringW>& records);
+    // A usage record the service has not taken yet, and how often the service refused it.
+    struct WaitingUseTimeRecord
+    {
+        CStringW body;
+        int nRefusals { 0 };
+    };
+    // The waiting usage records, oldest first. The oldest is "PostJson", where earlier
+    // builds keep their one record and find it; the others follow as "PostJson2" and on, at
+    // most MaxWaitingUseTimeRecords in all. A record's refusals are kept beside it
+    // ("PostJsonRefused", "PostJson2Refused", ...) with a fingerprint of its body, so that a
+    // slot another build has written anew starts again from none.
+    static std::vector<WaitingUseTimeRecord> GetWaitingUseTimeRecords();
+    static void SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records);
     static const size_t MaxWaitingUseTimeRecords = 16;
     // "00000000000000" when no tree version is stored.
     static void GetTreeTimestamp(CStringW& out);
@@ -41,4 +49,6 @@ private:
     static void Write(const wchar_t* section, const wchar_t* key, const wchar_t* value);
     static void CreateUnicodeFile(const CStringW& path);
     static CStringW WaitingUseTimeKey(size_t nIndex);
+    static CStringW RefusalText(const WaitingUseTimeRecord& record);
+    static int RefusalsOf(const CStringW& text, const CStringW& body);
 };

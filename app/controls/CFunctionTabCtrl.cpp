@@ -38,6 +38,9 @@ CFunctionTabCtrl::CFunctionTabCtrl(HWND hWnd, CDuiObject* pParent) : CDuiTabCtrl
 
 CFunctionTabCtrl::~CFunctionTabCtrl()
 {
+    // A control destroyed with the order page showing (another split arrangement, the main
+    // window rebuilt) takes its busy mark back, or the order bar would stay closed.
+    LeaveOrderPage();
     m_vecRecords.clear();
 }
 
@@ -274,7 +277,7 @@ void CFunctionTabCtrl::UnloadPage(int nItem)
     if (!pItem || !pRecord)
         return;
     if (pRecord->pageXml == kOrderPage) {
-        PostToMainWindow(kMsgOrderPageLeft);
+        LeaveOrderPage();
         return;
     }
     if (pRecord->pageXml == kTradeQueryPage)
@@ -315,8 +318,7 @@ void CFunctionTabCtrl::ReplacePage(int nItem, CControlBase* pNewPage)
 void CFunctionTabCtrl::RemoveAllTabs()
 {
     // A tab set restored over the selected order page leaves that page.
-    if (IsOrderPageItem(m_nDownItem))
-        PostToMainWindow(kMsgOrderPageLeft);
+    LeaveOrderPage();
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl) {
             item.pControl->SetVisible(FALSE);
@@ -344,6 +346,24 @@ BOOL CFunctionTabCtrl::IsOrderPageItem(int nItem) const
 BOOL CFunctionTabCtrl::IsKeptPage(const CString& strPageXml)
 {
     return (strPageXml == kOrderPage || strPageXml == kTradeQueryPage) ? TRUE : FALSE;
+}
+
+// Each control holds at most one mark on the main window's busy count, and takes it back
+// once, however its order page stops showing.
+void CFunctionTabCtrl::ShowOrderPage()
+{
+    if (m_bOrderPageShown)
+        return;
+    m_bOrderPageShown = true;
+    PostToMainWindow(kMsgOrderPageShown);
+}
+
+void CFunctionTabCtrl::LeaveOrderPage()
+{
+    if (!m_bOrderPageShown)
+        return;
+    m_bOrderPageShown = false;
+    PostToMainWindow(kMsgOrderPageLeft);
 }
 
 void CFunctionTabCtrl::PostToMainWindow(UINT uMessage)
@@ -374,7 +394,7 @@ int CFunctionTabCtrl::SelectTab(int nItem)
         const BOOL bBuilt = IsPageBuilt(nItem);
         BuildPage(nItem);
         if (strPageXml == kOrderPage)
-            PostToMainWindow(kMsgOrderPageShown);
+            ShowOrderPage();
         else if (!IsKeptPage(strPageXml) && !bBuilt)
             RestoreHandlerState(nItem);
     }
@@ -413,7 +433,7 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
     // The main window counts the order page as shown while it is the selected page: closing
     // it leaves it, and a selection that falls on it shows it.
     if (bWasSelected && IsOrderPageItem(nItem))
-        PostToMainWindow(kMsgOrderPageLeft);
+        LeaveOrderPage();
     TabItemInfo item = m_vecItemInfo[nItem];
     m_vecItemInfo.erase(m_vecItemInfo.begin() + nItem);
     m_vecRcSeperator.pop_back();
@@ -436,7 +456,7 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
         const BOOL bBuilt = IsPageBuilt(m_nDownItem);
         BuildPage(m_nDownItem);
         if (IsOrderPageItem(m_nDownItem))
-            PostToMainWindow(kMsgOrderPageShown);
+            ShowOrderPage();
         else if (!bBuilt && GetRecord(m_nDownItem) && !IsKeptPage(m_vecRecords[m_nDownItem].pageXml))
             RestoreHandlerState(m_nDownItem);
     } else if (m_nDownItem > nItem) {

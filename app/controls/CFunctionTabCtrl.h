@@ -69,8 +69,12 @@ private:
     static BOOL IsKeptPage(const CString& strPageXml);
     // The tab's page is the order page.
     BOOL IsOrderPageItem(int nItem) const;
+    // The order page shows, or stops showing: the main window's busy count follows.
+    void ShowOrderPage();
+    void LeaveOrderPage();
     static void PostToMainWindow(UINT uMessage);
 
     // state
     std::vector<FunctionTabRecord> m_vecRecords;     // record i belongs to tab item i
+    bool m_bOrderPageShown { false };                // this control's mark on the busy count
 };

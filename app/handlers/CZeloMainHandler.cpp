@@ -39,7 +39,6 @@ const int kSkinFile = 2;
 
 const wchar_t kLoginTime[] = L"LoginTime";
 const wchar_t kEndTime[] = L"EndTime";
-const wchar_t kPostJson[] = L"PostJson";
 const int kResendLimit = 4;
 const WORD kReportHour = 15;
 
@@ -321,8 +320,9 @@ void CZeloMainHandler::EndLayoutTimer(const CString& strTimerName, UINT uMessage
 }
 
 // Once an hour (minute 0), or while no login time is stored, the end time is refreshed.
-// The period is reported once it has passed a 15:00, also by a tick that comes late. The
-// report runs on the task thread; a tick while a request is under way tries again later.
+// The period is reported once it has passed a 15:00, also by a tick that comes late:
+// closing it moves the login time past that 15:00, so it is closed once. Its record is sent
+// on the task thread; when it is not taken, the resends start again.
 void CZeloMainHandler::CheckUseTime()
 {
     CUseTime* pUseTime = UseTime();
@@ -330,41 +330,35 @@ void CZeloMainHandler::CheckUseTime()
         return;
     const SYSTEMTIME now = pUseTime->LocalNow();
     const CStringW strNow = CUseTime::FormatTime(now);
-    const CStringW strLogin = UpdateNote::GetUseTimeValue(kLoginTime);
-    const CStringW strBoundary = LastReportBoundary(now);
-    const bool bReportDue = !strLogin.IsEmpty() && strLogin.Compare(strBoundary) < 0
-        && strBoundary != m_strReportedBoundary;
+    const CStringW strLogin = CUseTime::NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
+    const bool bReportDue = !strLogin.IsEmpty() && strLogin.Compare(LastReportBoundary(now)) < 0;
     if (now.wMinute != 0 && !strLogin.IsEmpty() && !bReportDue)
         return;
     UpdateNote::SetUseTimeValue(kEndTime, strNow);
     if (bReportDue) {
-        // An accepted report moves LoginTime on (CUseTime); a failed one waits as PostJson
-        // and is sent again by the next resend ticks.
+        pUseTime->ClosePeriod(strNow);
         const std::weak_ptr<bool> wpAlive = m_spAlive;
-        const BOOL bQueued = pUseTime->ReportInBackground(strLogin, strNow, [this, wpAlive](BOOL bAccepted) {
-            if (!wpAlive.expired() && !bAccepted)
+        pUseTime->SendWaitingRecords([this, wpAlive](BOOL bAllTaken) {
+            if (!wpAlive.expired() && !bAllTaken)
                 m_nResendCount = 0;
         });
-        if (bQueued)
-            m_strReportedBoundary = strBoundary;
     } else if (strLogin.IsEmpty() && now.wHour == kReportHour) {
         UpdateNote::SetUseTimeValue(kLoginTime, strNow);
     }
 }
 
-// A tick while a request is under way neither counts nor sends: the resend waits for the
-// next tick.
+// A tick while records are being sent neither counts nor sends: the resend waits for the
+// next tick. A resend sends every waiting record, not only the oldest.
 void CZeloMainHandler::ResendUseTime()
 {
     CUseTime* pUseTime = UseTime();
-    if (!pUseTime || pUseTime->IsRequestUnderWay())
+    if (!pUseTime || pUseTime->IsSending())
         return;
     ++m_nResendCount;
     if (m_nResendCount >= kResendLimit)
         return;
-    const CStringW strPending = UpdateNote::GetUseTimeValue(kPostJson);
-    if (!strPending.IsEmpty())
-        pUseTime->ResendInBackground(strPending, CUseTime::ReplyHandler());
+    if (!UpdateNote::GetWaitingUseTimeRecords().empty())
+        pUseTime->SendWaitingRecords(CUseTime::PassHandler());
 }
 
 CUseTime* CZeloMainHandler::UseTime() const

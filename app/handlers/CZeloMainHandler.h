@@ -57,8 +57,6 @@ private:
     CString m_strSettingsFile;
     int m_nResendCount { 0 };
     CUseTime* m_pUseTime { nullptr };
-    // The 15:00 boundary whose report was last tried, so a late tick reports a period once.
-    CString m_strReportedBoundary;
-    // Expires with the handler: the answer of a report that outlives it finds no one.
+    // Expires with the handler: the end of a sending pass that outlives it finds no one.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };

@@ -84,8 +84,60 @@ TEST_F(UpdateTest, KeysPersistAndEmptyValueKeepsTheKey)
     EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJson").GetString()) << "the key must stay, empty";
     EXPECT_TRUE(UpdateNote::GetUseTimeValue(L"PostJson").IsEmpty());
 
-    UpdateNote::SetUseTimeValue(L"PostJson", CStringW(L'x', 3000));
-    EXPECT_EQ(2047, UpdateNote::GetUseTimeValue(L"PostJson").GetLength());
+}
+
+// A stored value comes back whole, whatever its length, in a file of either encoding.
+TEST_F(UpdateTest, StoredValuesAreReadWholeWhateverTheirLength)
+{
+    const CStringW path = folder.File(L"USER\\UPDATE\\UpdateNote.ini");
+    for (const bool bAnsiFile : { false, true }) {
+        SCOPED_TRACE(bAnsiFile ? "ANSI file" : "UTF-16 file");
+        ::DeleteFileW(path);
+        if (bAnsiFile)
+            WriteWholeFile(path, "[VerInfo]\r\nver=18\r\n");
+        for (const int nLength : { 0, 1, 2046, 2047, 2048, 3000, 4095, 4096, 70000 }) {
+            SCOPED_TRACE(nLength);
+            CStringW value;
+            for (int i = 0; i < nLength; ++i)
+                value += static_cast<wchar_t>(L'a' + i % 26);
+            UpdateNote::SetUseTimeValue(L"PostJson", value);
+            EXPECT_EQ(nLength, UpdateNote::GetUseTimeValue(L"PostJson").GetLength());
+            EXPECT_TRUE(UpdateNote::GetUseTimeValue(L"PostJson") == value);
+        }
+    }
+}
+
+// The waiting usage records keep their order and their refusals; a file of an earlier build
+// (one record in "PostJson", no refusals) reads as that record, and a refusal count whose
+// record another build has replaced counts for nothing.
+TEST_F(UpdateTest, WaitingUseTimeRecordsKeepTheirOrderAndRefusals)
+{
+    const wchar_t* ini = L"USER\\UPDATE\\UpdateNote.ini";
+    folder.WriteIni(ini, L"UseTime", L"PostJson", L"{\"old\":1}");
+    auto records = UpdateNote::GetWaitingUseTimeRecords();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_STREQ(L"{\"old\":1}", records[0].body.GetString());
+    EXPECT_EQ(0, records[0].nRefusals);
+
+    UpdateNote::SetWaitingUseTimeRecords({ { L"{\"a\":1}", 3 }, { L"{\"b\":1}", 0 }, { L"{\"c\":1}", 7 } });
+    records = UpdateNote::GetWaitingUseTimeRecords();
+    ASSERT_EQ(3u, records.size());
+    EXPECT_STREQ(L"{\"a\":1}", records[0].body.GetString());
+    EXPECT_EQ(3, records[0].nRefusals);
+    EXPECT_EQ(0, records[1].nRefusals);
+    EXPECT_EQ(7, records[2].nRefusals);
+    EXPECT_STREQ(L"{\"a\":1}", folder.ReadIni(ini, L"UseTime", L"PostJson").GetString()) << "the oldest stays where earlier builds look";
+
+    // An earlier build sent the oldest and kept another record in its place.
+    folder.WriteIni(ini, L"UseTime", L"PostJson", L"{\"other\":1}");
+    records = UpdateNote::GetWaitingUseTimeRecords();
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ(0, records[0].nRefusals) << "the refusals of the record that was replaced";
+
+    UpdateNote::SetWaitingUseTimeRecords({});
+    EXPECT_TRUE(UpdateNote::GetWaitingUseTimeRecords().empty());
+    EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJson").GetString());
+    EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJsonRefused").GetString());
 }
 
 TEST_F(UpdateTest, ExistingAnsiFileStillReadsAndNewFileKeepsChineseNames)

@@ -1,19 +1,25 @@
-// The main window's named timers: the usage-time check reports the period once it has
-// passed 15:00 (also when the tick at 15:00 was missed), the resend timer sends a stored
-// report at most three times, a period is reported exactly once, the quote module's
-// timers reach it, and the layout timers fire once. The timers tick on the user-interface
-// thread; the usage-time requests run on the task thread and their answers come back.
+// The usage-time record: the main window's check timer closes the period once it has
+// passed 15:00 (also when the tick at 15:00 was missed), the resend timer sends the waiting
+// records at most three times, every span of use is in one record only, a record the
+// service keeps refusing or that cannot be read goes, start-up never waits for the service,
+// and the minutes the service takes across runs are the minutes of use. The timers tick on
+// the user-interface thread; the records are sent on the task thread and their answers
+// come back.
 #include "MainHandlerTestKit.h"
 #include "app/CUseTime.h"
 #include "app/handlers/CZeloMainHandler.h"
+#include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
+#include "TestFiles.h"
 #include "service/ClientGlobals.h"
 #include "service/QRN.h"
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
+#include "service/UseTimeRecords.h"
 #include "tests/service/ServiceTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +34,12 @@ std::vector<DWORD> g_postThreads;
 // The periods (start, end) that the service accepted.
 std::vector<std::pair<std::wstring, std::wstring>> g_accepted;
 BOOL g_bPostSucceeds = TRUE;
+// What a send that does not succeed comes to.
+UseTimeOutcome g_failure = UseTimeOutcome::Refused;
+// Bodies containing this text are always refused; empty: none.
+std::wstring g_strPoison;
+// While set, a send waits for this event first (a service that holds the request).
+HANDLE g_hHoldSends = nullptr;
 
 void FakeLocalTime(SYSTEMTIME* pTime)
 {
@@ -44,19 +56,31 @@ std::wstring JsonText(const std::wstring& strBody, const wchar_t* pszKey)
     return strBody.substr(nStart, strBody.find(L'"', nStart) - nStart);
 }
 
-// As the service client does: a record carries its period; a failed one waits as
-// PostJson, a good one clears it.
-BOOL FakePost(CStringW strLogin, CStringW strEnd, CStringW strPending)
+// A record's body is its period; the real body's other members change nothing here.
+CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd)
 {
-    g_posts.push_back(std::wstring(strLogin) + L"|" + std::wstring(strEnd) + L"|" + std::wstring(strPending));
+    return L"{\"sdt\":\"" + strStart + L"\",\"edt\":\"" + strEnd + L"\"}";
+}
+
+// "start|end" of a record's period, or the body itself when it names none.
+std::wstring PostText(const std::wstring& strBody)
+{
+    const std::wstring strStart = JsonText(strBody, L"sdt");
+    return strStart.empty() ? strBody : strStart + L"|" + JsonText(strBody, L"edt");
+}
+
+UseTimeOutcome FakeSend(const CStringW& strBody)
+{
+    if (g_hHoldSends)
+        ::WaitForSingleObject(g_hHoldSends, 60000);
+    const std::wstring strText(strBody.GetString());
+    g_posts.push_back(PostText(strText));
     g_postThreads.push_back(::GetCurrentThreadId());
-    const std::wstring strBody = strPending.IsEmpty()
-        ? L"{\"sdt\":\"" + std::wstring(strLogin) + L"\",\"edt\":\"" + std::wstring(strEnd) + L"\"}"
-        : std::wstring(strPending);
-    if (g_bPostSucceeds)
-        g_accepted.emplace_back(JsonText(strBody, L"sdt"), JsonText(strBody, L"edt"));
-    UpdateNote::SetUseTimeValue(L"PostJson", g_bPostSucceeds ? CStringW() : CStringW(strBody.c_str()));
-    return g_bPostSucceeds;
+    const bool bPoison = !g_strPoison.empty() && strText.find(g_strPoison) != std::wstring::npos;
+    if (!g_bPostSucceeds || bPoison)
+        return bPoison ? UseTimeOutcome::Refused : g_failure;
+    g_accepted.emplace_back(JsonText(strText, L"sdt"), JsonText(strText, L"edt"));
+    return UseTimeOutcome::Accepted;
 }
 
 void SetNow(WORD wDay, WORD wHour, WORD wMinute)
@@ -69,6 +93,15 @@ void SetNow(WORD wDay, WORD wHour, WORD wMinute)
     g_now.wMinute = wMinute;
 }
 
+// The waiting records' bodies, oldest first.
+std::vector<std::wstring> Waiting()
+{
+    std::vector<std::wstring> bodies;
+    for (const auto& record : UpdateNote::GetWaitingUseTimeRecords())
+        bodies.push_back(std::wstring(record.body.GetString()));
+    return bodies;
+}
+
 class UseTimeTimerTest : public ::testing::Test
 {
 protected:
@@ -78,37 +111,62 @@ protected:
         g_postThreads.clear();
         g_accepted.clear();
         g_bPostSucceeds = TRUE;
-        m_useTime.SetClock(FakeLocalTime);
-        m_useTime.SetPoster(FakePost);
+        g_failure = UseTimeOutcome::Refused;
+        g_strPoison.clear();
+        g_hHoldSends = nullptr;
+        UseFakes(m_useTime);
         Restart(L"", L"");
     }
-    // A new main window over the stored usage-time values.
-    void Restart(const wchar_t* pszLogin, const wchar_t* pszPending)
+    static void UseFakes(CUseTime& useTime)
     {
-        StartProgram();
+        useTime.SetClock(FakeLocalTime);
+        useTime.SetSender(FakeSend);
+        useTime.SetRecordMaker(FakeRecord);
+    }
+    // A new main window over the stored usage-time values; with bKeepFiles, over what the
+    // run before left.
+    void Restart(const wchar_t* pszLogin, const wchar_t* pszPending, bool bKeepFiles = false)
+    {
+        StartProgram(bKeepFiles);
         const std::wstring strFolder = ProgramFolder();
         g_strProgramFolder = strFolder.substr(0, strFolder.size() - 1).c_str();
         ::CreateDirectoryW((strFolder + L"USER").c_str(), nullptr);
         ::CreateDirectoryW((strFolder + L"USER\\UPDATE").c_str(), nullptr);
-        Stored(pszLogin, L"", pszPending);
+        if (!bKeepFiles)
+            Stored(pszLogin, L"", pszPending);
         m_pMain = OpenMainWindow(&m_useTime);
         ASSERT_NE(m_pMain, nullptr);
         m_pHandler = m_pMain->m_pTestHandler;
     }
-    void TearDown() override { StopProgram(); }
+    void TearDown() override
+    {
+        if (g_hHoldSends)
+            ::SetEvent(g_hHoldSends);
+        StopProgram();
+        if (g_hHoldSends)
+            ::CloseHandle(g_hHoldSends);
+        g_hHoldSends = nullptr;
+    }
 
     void Stored(const wchar_t* pszLogin, const wchar_t* pszEnd, const wchar_t* pszPending = L"")
     {
         UpdateNote::SetUseTimeValue(L"LoginTime", pszLogin);
         UpdateNote::SetUseTimeValue(L"EndTime", pszEnd);
-        UpdateNote::SetUseTimeValue(L"PostJson", pszPending);
+        std::vector<UpdateNote::WaitingUseTimeRecord> records;
+        if (*pszPending)
+            records.push_back({ pszPending, 0 });
+        UpdateNote::SetWaitingUseTimeRecords(records);
     }
-    // A tick, and the answer of the request it started, back on this thread.
+    // A tick, and the answers of the requests it started, back on this thread.
     void Tick(const wchar_t* pszTimer)
     {
         m_pHandler->OnTimer(0, pszTimer);
-        EXPECT_TRUE(PumpUntil([this] { return !m_useTime.IsRequestUnderWay(); }, 30000))
-            << "the usage-time request's answer came back";
+        WaitForSending(m_useTime);
+    }
+    static void WaitForSending(CUseTime& useTime)
+    {
+        EXPECT_TRUE(PumpUntil([&useTime] { return !useTime.IsSending(); }, 60000))
+            << "the usage-time requests' answers came back";
     }
     std::wstring Value(const wchar_t* pszKey) { return std::wstring(UpdateNote::GetUseTimeValue(pszKey)); }
 
@@ -119,7 +177,7 @@ protected:
 
 } // namespace
 
-TEST_F(UseTimeTimerTest, CheckTickRefreshesTheEndTimeAndReportsThePeriodOnceAfterFifteenOClock)
+TEST_F(UseTimeTimerTest, CheckTickRefreshesTheEndTimeAndClosesThePeriodOnceAfterFifteenOClock)
 {
     struct Step
     {
@@ -144,20 +202,20 @@ TEST_F(UseTimeTimerTest, CheckTickRefreshesTheEndTimeAndReportsThePeriodOnceAfte
             { { 11, 15, 0, 1, L"2026-12-11 15:00:00", L"2026-12-11 15:00:00" },
                 { 11, 15, 1, 1, L"2026-12-11 15:00:00", L"2026-12-11 15:00:00" },
                 { 11, 16, 0, 1, L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } },
-            L"2026-12-11 09:00:00|2026-12-11 15:00:00|" },
+            L"2026-12-11 09:00:00|2026-12-11 15:00:00" },
         { "15:23 with no login time stored starts one", L"",
             { { 11, 15, 23, 0, L"2026-12-11 15:23:00", L"2026-12-11 15:23:00" } }, nullptr },
         { "a missed 15:00 tick is reported late, once", L"2026-12-11 09:00:00",
             { { 11, 15, 7, 1, L"2026-12-11 15:07:00", L"2026-12-11 15:07:00" },
                 { 11, 15, 8, 1, L"2026-12-11 15:07:00", L"2026-12-11 15:07:00" } },
-            L"2026-12-11 09:00:00|2026-12-11 15:07:00|" },
+            L"2026-12-11 09:00:00|2026-12-11 15:07:00" },
         { "a period that slept over 15:00 is reported the next morning", L"2026-12-10 11:00:00",
             { { 11, 9, 12, 1, L"2026-12-11 09:12:00", L"2026-12-11 09:12:00" },
                 { 11, 10, 0, 1, L"2026-12-11 09:12:00", L"2026-12-11 10:00:00" } },
-            L"2026-12-10 11:00:00|2026-12-11 09:12:00|" },
+            L"2026-12-10 11:00:00|2026-12-11 09:12:00" },
         { "a new month's 15:00 boundary lies in the month before", L"2026-11-30 10:00:00",
             { { 1, 9, 30, 1, L"2026-12-01 09:30:00", L"2026-12-01 09:30:00" } },
-            L"2026-11-30 10:00:00|2026-12-01 09:30:00|" },
+            L"2026-11-30 10:00:00|2026-12-01 09:30:00" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -185,28 +243,31 @@ TEST_F(UseTimeTimerTest, StoredReportIsResentThreeTimesAndAgainAfterAFailedRepor
         Tick(L"WM_TIMER_RESEND_USE_TIME");
     ASSERT_EQ(g_posts.size(), 3u) << "the fourth and later ticks send nothing";
     for (const std::wstring& strPost : g_posts)
-        EXPECT_EQ(strPost, L"||{\"stored\":1}");
+        EXPECT_EQ(strPost, L"{\"stored\":1}");
 
-    // The 15:00 report fails: its body waits, the count starts again, and the period is
-    // not reported a second time by the next tick.
+    // The 15:00 report fails: its record waits behind the stored one, both were offered,
+    // the count starts again, and the period is not closed a second time by the next tick.
     SetNow(11, 15, 0);
     Tick(L"WM_TIMER_CHECK_TIME");
-    ASSERT_EQ(g_posts.size(), 4u);
-    EXPECT_EQ(g_posts[3], L"2026-12-11 09:00:00|2026-12-11 15:00:00|");
+    ASSERT_EQ(g_posts.size(), 5u);
+    EXPECT_EQ(g_posts[3], L"{\"stored\":1}");
+    EXPECT_EQ(g_posts[4], L"2026-12-11 09:00:00|2026-12-11 15:00:00");
     EXPECT_EQ(m_pHandler->GetResendCount(), 0);
-    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 09:00:00") << "a failed report keeps the period's start";
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 15:00:00") << "the period up to 15:00 is in its record, and there only";
     SetNow(11, 15, 1);
     Tick(L"WM_TIMER_CHECK_TIME");
-    EXPECT_EQ(g_posts.size(), 4u);
+    EXPECT_EQ(g_posts.size(), 5u);
 
     g_bPostSucceeds = TRUE;
     Tick(L"WM_TIMER_RESEND_USE_TIME");
-    ASSERT_EQ(g_posts.size(), 5u);
-    EXPECT_EQ(g_posts[4], L"||{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11 15:00:00\"}");
-    EXPECT_EQ(Value(L"PostJson"), L"") << "a good resend clears the stored report";
-    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 15:00:00") << "the resent period is not reported again";
+    ASSERT_EQ(g_posts.size(), 7u) << "a resend sends every waiting record";
+    EXPECT_EQ(g_posts[5], L"{\"stored\":1}");
+    EXPECT_EQ(g_posts[6], L"2026-12-11 09:00:00|2026-12-11 15:00:00");
+    EXPECT_EQ(Value(L"PostJson"), L"") << "the taken records wait no more";
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 15:00:00");
     Tick(L"WM_TIMER_RESEND_USE_TIME");
-    EXPECT_EQ(g_posts.size(), 5u) << "nothing stored, nothing sent";
+    EXPECT_EQ(g_posts.size(), 7u) << "nothing stored, nothing sent";
 }
 
 TEST_F(UseTimeTimerTest, PeriodIsReportedExactlyOnceWhenAFailedReportIsResent)
@@ -220,6 +281,7 @@ TEST_F(UseTimeTimerTest, PeriodIsReportedExactlyOnceWhenAFailedReportIsResent)
         bool bResendSucceeds;
         bool bNextDayReport;      // the next day's 15:00 report before the end of the run
         std::vector<std::pair<std::wstring, std::wstring>> accepted;
+        UseTimeOutcome failure { UseTimeOutcome::Refused };
     };
     const Case cases[] = {
         { "a good resend, then the end of the run", 0, true, false,
@@ -232,14 +294,19 @@ TEST_F(UseTimeTimerTest, PeriodIsReportedExactlyOnceWhenAFailedReportIsResent)
             { { L"2026-12-11 09:00:00", L"2026-12-11 15:00:00" },
                 { L"2026-12-11 15:00:00", L"2026-12-12 15:00:00" },
                 { L"2026-12-12 15:00:00", L"2026-12-12 16:00:00" } } },
-        { "no resend gets through: the end of the run reports the whole day", 3, false, false,
-            { { L"2026-12-11 09:00:00", L"2026-12-11 16:00:00" } } },
+        { "no resend gets through: the end of the run sends the waiting period and the rest", 3, false, false,
+            { { L"2026-12-11 09:00:00", L"2026-12-11 15:00:00" },
+                { L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } } },
+        { "the service cannot be reached until the end of the run", 3, false, false,
+            { { L"2026-12-11 09:00:00", L"2026-12-11 15:00:00" },
+                { L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } }, UseTimeOutcome::Undelivered },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         Restart(L"2026-12-11 09:00:00", L"");
         g_accepted.clear();
         g_bPostSucceeds = FALSE;
+        g_failure = c.failure;
         SetNow(11, 15, 0);
         Tick(L"WM_TIMER_CHECK_TIME");
         for (int i = 0; i < c.nFailedResends; ++i)
@@ -259,34 +326,118 @@ TEST_F(UseTimeTimerTest, PeriodIsReportedExactlyOnceWhenAFailedReportIsResent)
         m_useTime.EndUseTime();
         EXPECT_EQ(g_accepted, c.accepted);
         EXPECT_EQ(Value(L"PostJson"), L"");
+        EXPECT_FALSE(m_useTime.IsSending()) << "the end of the run waited for its records";
         EXPECT_EQ(Value(L"LoginTime"), L"") << "the end of the run closed the period";
     }
 }
 
-TEST_F(UseTimeTimerTest, AcceptedResendMovesTheLoginTimeOnlyPastItsOwnPeriod)
+// A run left its period open (LoginTime 09:00, EndTime 18:00) while records of earlier
+// builds wait, which may hold the first part of that very period: the next start sends each
+// minute once.
+TEST_F(UseTimeTimerTest, PeriodLeftOpenIsClosedAfterTheRecordsThatHoldItsFirstPart)
 {
-    // This run's period starts at 09:00 on the 11th; a stored record is resent and accepted.
     const struct
     {
         const char* pszWhat;
         const wchar_t* pszPending;
-        const wchar_t* pszLogin;    // LoginTime afterwards
+        std::vector<std::wstring> sent;
     } cases[] = {
-        { "a record of this run's period", L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11 11:30:00\"}",
-            L"2026-12-11 11:30:00" },
-        { "its end in the crash path's form", L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11-11:30:00\"}",
-            L"2026-12-11 11:30:00" },
-        { "a record of an earlier run", L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10-11:30:00\"}",
-            L"2026-12-11 09:00:00" },
-        { "a record without its period", L"{\"stored\":1}", L"2026-12-11 09:00:00" },
+        { "a record of its first part", L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11 15:00:00\"}",
+            { L"2026-12-11 09:00:00|2026-12-11 15:00:00", L"2026-12-11 15:00:00|2026-12-11 18:00:00" } },
+        { "its end in the crash path's form", L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11-15:00:00\"}",
+            { L"2026-12-11 09:00:00|2026-12-11-15:00:00", L"2026-12-11 15:00:00|2026-12-11 18:00:00" } },
+        { "a record of the whole period", L"{\"sdt\":\"2026-12-11 09:00:00\",\"edt\":\"2026-12-11 18:00:00\"}",
+            { L"2026-12-11 09:00:00|2026-12-11 18:00:00" } },
+        { "a record of an earlier day", L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10-11:30:00\"}",
+            { L"2026-12-10 09:00:00|2026-12-10-11:30:00", L"2026-12-11 09:00:00|2026-12-11 18:00:00" } },
+        { "a record without its period", L"{\"stored\":1}",
+            { L"{\"stored\":1}", L"2026-12-11 09:00:00|2026-12-11 18:00:00" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        Restart(L"2026-12-11 09:00:00", c.pszPending);
-        Tick(L"WM_TIMER_RESEND_USE_TIME");
-        EXPECT_EQ(Value(L"PostJson"), L"");
-        EXPECT_EQ(Value(L"LoginTime"), c.pszLogin);
+        Restart(L"", L"");
+        Stored(L"2026-12-11 09:00:00", L"2026-12-11 18:00:00", c.pszPending);
+        g_posts.clear();
+        SetNow(12, 9, 0);
+        m_useTime.StartUseTime();
+        WaitForSending(m_useTime);
+        EXPECT_EQ(g_posts, c.sent);
+        EXPECT_TRUE(Waiting().empty());
+        EXPECT_EQ(Value(L"LoginTime"), L"2026-12-12 09:00:00");
+        EXPECT_EQ(Value(L"EndTime"), L"");
     }
+}
+
+// Start-up hands every record to the task thread and goes on, while the service still holds
+// the first; neither start nor end sends anything on the user-interface thread.
+TEST_F(UseTimeTimerTest, StartUpNeverWaitsForTheServiceAndNoSendRunsOnTheUserInterfaceThread)
+{
+    std::vector<UpdateNote::WaitingUseTimeRecord> records;
+    for (int nDay = 1; nDay <= 3; ++nDay) {
+        CStringW strStart, strEnd;
+        strStart.Format(L"2026-12-%02d 09:00:00", nDay);
+        strEnd.Format(L"2026-12-%02d 10:00:00", nDay);
+        records.push_back({ FakeRecord(strStart, strEnd), 0 });
+    }
+    Stored(L"2026-12-10 09:00:00", L"2026-12-10 12:00:00");
+    UpdateNote::SetWaitingUseTimeRecords(records);
+    g_hHoldSends = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_hHoldSends, nullptr);
+
+    SetNow(11, 9, 0);
+    m_useTime.StartUseTime();
+    EXPECT_TRUE(m_useTime.IsSending()) << "start-up returned with the records on their way";
+    EXPECT_TRUE(g_posts.empty()) << "start-up waited for the service";
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 09:00:00") << "this run's period starts at once";
+    ::SetEvent(g_hHoldSends);
+    WaitForSending(m_useTime);
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-01 09:00:00|2026-12-01 10:00:00",
+                           L"2026-12-02 09:00:00|2026-12-02 10:00:00", L"2026-12-03 09:00:00|2026-12-03 10:00:00",
+                           L"2026-12-10 09:00:00|2026-12-10 12:00:00" }));
+
+    SetNow(11, 17, 0);
+    m_useTime.EndUseTime();
+    ASSERT_EQ(g_posts.size(), 5u);
+    EXPECT_EQ(g_posts[4], L"2026-12-11 09:00:00|2026-12-11 17:00:00");
+    for (DWORD dwThread : g_postThreads)
+        EXPECT_NE(dwThread, ::GetCurrentThreadId()) << "a usage-time post ran on the user-interface thread";
+}
+
+// A record the service always refuses, and one that is no record at all, hide none of the
+// others: the unreadable one goes at once, the refused one after UseTimeRefusalLimit
+// refusals, each with a log line; every other record is taken in the first pass.
+TEST_F(UseTimeTimerTest, RecordRefusedTooOftenOrUnreadableIsDroppedAndHidesNoOther)
+{
+    const CStringW strPoison = L"{\"sdt\":\"2026-12-01 09:00:00\",\"edt\":\"2026-12-01 10:00:00\",\"poison\":1}";
+    const CStringW strCut = L"{\"sdt\":\"2026-12-02 09:00:00\",\"ed";
+    const CStringW strGood = FakeRecord(L"2026-12-03 09:00:00", L"2026-12-03 10:00:00");
+    // What this test logs: the log file holds the earlier runs' lines too.
+    const auto logFile = [] { return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString()); };
+    const size_t nLogStart = logFile().size();
+    const auto logText = [&] { const std::string strLog = logFile(); return strLog.substr(std::min(nLogStart, strLog.size())); };
+    UpdateNote::SetWaitingUseTimeRecords({ { strPoison, 0 }, { strCut, 0 }, { strGood, 0 } });
+    g_strPoison = L"poison";
+    SetNow(11, 9, 0);
+    m_useTime.StartUseTime();
+    WaitForSending(m_useTime);
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-01 09:00:00|2026-12-01 10:00:00",
+                           L"2026-12-03 09:00:00|2026-12-03 10:00:00" }))
+        << "the refused record hid the one behind it, or the unreadable one was sent";
+    EXPECT_EQ(Waiting(), (std::vector<std::wstring> { std::wstring(strPoison) }));
+    EXPECT_NE(logText().find("unreadable usage record is dropped"), std::string::npos) << logText();
+
+    // Runs that restart the program count on: the refusals are kept with the record.
+    for (int nRun = 2; nRun <= UseTimeRefusalLimit; ++nRun) {
+        SCOPED_TRACE(nRun);
+        ASSERT_EQ(Waiting().size(), 1u) << "given up too early";
+        Restart(L"", L"", true);
+        m_useTime.StartUseTime();
+        WaitForSending(m_useTime);
+    }
+    EXPECT_TRUE(Waiting().empty()) << "a record the service always refuses never leaves";
+    EXPECT_EQ(g_posts.size(), 1u + UseTimeRefusalLimit);
+    const std::string strLine = "refused " + std::to_string(UseTimeRefusalLimit) + " times is dropped";
+    EXPECT_NE(logText().find(strLine), std::string::npos) << logText();
 }
 
 TEST_F(UseTimeTimerTest, NamedTimersReachTheirWorkAndLayoutTimersFireOnce)
@@ -306,7 +457,7 @@ TEST_F(UseTimeTimerTest, NamedTimersReachTheirWorkAndLayoutTimersFireOnce)
         std::vector<UINT> posted;
         for (const auto& message : m_pMain->m_posted)
             posted.push_back(message.uMessage);
-        return g_posts.size() >= 3 && !m_useTime.IsRequestUnderWay() && strCalls.find(L"timer:1148;") != std::wstring::npos
+        return g_posts.size() >= 3 && !m_useTime.IsSending() && strCalls.find(L"timer:1148;") != std::wstring::npos
             && strCalls.find(L"timer:1198;") != std::wstring::npos
             && std::count(posted.begin(), posted.end(), 0x4ECu) >= 1 && std::count(posted.begin(), posted.end(), 0x4F7u) >= 1;
     }, 5000);
@@ -364,7 +515,8 @@ TEST_F(UseTimeTimerTest, MainWindowAnswersWhileTheServiceStallsAndTheAnswerIsApp
     // own bound. Meanwhile the main window answers; afterwards the failure is applied.
     StallWatch watch;
     watch.tag = StandIn::UniqueTag("usetime-stall");
-    m_useTime.SetPoster(PostUseTimeLog);
+    m_useTime.SetSender(SendUseTimeRecord);
+    m_useTime.SetRecordMaker(MakeUseTimeRecord);
     Restart(L"2026-12-11 09:00:00", L"");
     {
         QRN::CInfoLock lock;
@@ -390,10 +542,10 @@ TEST_F(UseTimeTimerTest, MainWindowAnswersWhileTheServiceStallsAndTheAnswerIsApp
     EXPECT_TRUE(watch.bRequestSeen) << "the report reached the stand-in";
     EXPECT_TRUE(watch.bAnswered) << "the main window did not answer while the service stalled";
 
-    EXPECT_TRUE(PumpUntil([this] { return !m_useTime.IsRequestUnderWay(); }, 60000))
+    EXPECT_TRUE(PumpUntil([this] { return !m_useTime.IsSending(); }, 60000))
         << "the stalled request ended by its bound";
     EXPECT_EQ(m_pHandler->GetResendCount(), 0) << "the failed report was applied: the resends start again";
-    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 09:00:00");
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 15:00:00");
     EXPECT_EQ(UseTimeRecordEnd(UpdateNote::GetUseTimeValue(L"PostJson")), CStringW(L"2026-12-11 15:00:00"))
         << "the report waits for a resend";
 }
@@ -405,7 +557,8 @@ TEST_F(UseTimeTimerTest, MainWindowAnswersWhileTheServiceStallsAndTheAnswerIsApp
 TEST_F(UseTimeTimerTest, CrashedPeriodAndAWaitingRecordBothWaitUntilEachIsTakenOnce)
 {
     const std::wstring strOlder = L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10 15:00:00\"}";
-    m_useTime.SetPoster(PostUseTimeLog);
+    m_useTime.SetSender(SendUseTimeRecord);
+    m_useTime.SetRecordMaker(MakeUseTimeRecord);
     ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"..\\curl-ca-bundle.crt").c_str(),
         (ProgramFolder() + L"curl-ca-bundle.crt").c_str(), FALSE));
     const auto useBase = [](const std::string& strPrefix) {
@@ -426,6 +579,7 @@ TEST_F(UseTimeTimerTest, CrashedPeriodAndAWaitingRecordBothWaitUntilEachIsTakenO
     const std::string strRefusing = StandIn::UniqueTag("usetime-both-refused");
     useBase(strRefusing + "/reject");
     m_useTime.StartUseTime();
+    WaitForSending(m_useTime);
     std::vector<std::wstring> sent;
     for (const StandInRecord& record : StandIn::Records(strRefusing))
         sent.push_back(periodOf(record.body));
@@ -436,11 +590,120 @@ TEST_F(UseTimeTimerTest, CrashedPeriodAndAWaitingRecordBothWaitUntilEachIsTakenO
     useBase(strTaking);
     SetNow(12, 9, 0);
     m_useTime.StartUseTime();
+    WaitForSending(m_useTime);
     SetNow(12, 9, 30);
     m_useTime.StartUseTime();
+    WaitForSending(m_useTime);
     sent.clear();
     for (const StandInRecord& record : StandIn::Records(strTaking))
         sent.push_back(periodOf(record.body));
     EXPECT_EQ(sent, periods) << "each period reached the service once";
     EXPECT_EQ(Value(L"PostJson"), L"");
+}
+
+namespace {
+
+// Minutes since 1601 of a stored time in either form.
+LONGLONG MinuteOf(const std::wstring& strTime)
+{
+    SYSTEMTIME st {};
+    if (swscanf(std::wstring(CUseTime::NormalTime(strTime.c_str())).c_str(), L"%hu-%hu-%hu %hu:%hu:%hu", &st.wYear,
+            &st.wMonth, &st.wDay, &st.wHour, &st.wMinute, &st.wSecond) != 6)
+        return -1;
+    FILETIME ft {};
+    ::SystemTimeToFileTime(&st, &ft);
+    ULARGE_INTEGER value { { ft.dwLowDateTime, ft.dwHighDateTime } };
+    return static_cast<LONGLONG>(value.QuadPart / (60ULL * 10000000ULL));
+}
+
+void UseStandIn(const std::string& strPrefix)
+{
+    QRN::CInfoLock lock;
+    QRN::g_qrnInfo.tf.RemoveAll();
+    QRN::g_qrnInfo.tf.Add(StandIn::Base(strPrefix));
+    QRN::g_qrnInfo.currentBase = 0;
+}
+
+} // namespace
+
+// Two runs against the stand-in, which refuses, holds without an answer ("stall") or takes
+// what it is sent, as each case says for each step. Run one: login 09:00, the 15:00 report
+// and three resends, the end at 18:00; run two: start at 09:00 the next day, end at 10:00.
+// The periods the service took add up to exactly the minutes of use and never overlap.
+TEST_F(UseTimeTimerTest, MinutesTheServiceTookAcrossTwoRunsAreExactlyTheMinutesOfUse)
+{
+    ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"..\\curl-ca-bundle.crt").c_str(),
+        (ProgramFolder() + L"curl-ca-bundle.crt").c_str(), FALSE));
+    struct Case
+    {
+        const char* pszWhat;
+        const char* pszReport;    // the 15:00 report; "" takes it
+        const char* pszResends;
+        const char* pszEnd;       // the end of run one
+        const char* pszNextStart;
+    };
+    const Case cases[] = {
+        { "report and resends refused, the end taken, the rest at the next start", "reject", "reject", "", "" },
+        { "report held, resends and end refused, all taken at the next start", "stall", "reject", "reject", "" },
+        { "end held, next start held, all taken at the end of run two", "", "", "stall", "stall" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string strTag = StandIn::UniqueTag("usetime-runs");
+        const auto behave = [&strTag](const char* pszWord) { UseStandIn(*pszWord ? strTag + "/" + pszWord : strTag); };
+        const auto useReal = [](CUseTime& useTime) {
+            useTime.SetClock(FakeLocalTime);
+            useTime.SetSender(SendUseTimeRecord);
+            useTime.SetRecordMaker(MakeUseTimeRecord);
+        };
+
+        // Run one.
+        useReal(m_useTime);
+        Restart(L"", L"");
+        SetNow(11, 9, 0);
+        m_useTime.StartUseTime();
+        WaitForSending(m_useTime);
+        behave(c.pszReport);
+        SetNow(11, 15, 0);
+        Tick(L"WM_TIMER_CHECK_TIME");
+        behave(c.pszResends);
+        for (int i = 0; i < 3; ++i)
+            Tick(L"WM_TIMER_RESEND_USE_TIME");
+        behave(c.pszEnd);
+        SetNow(11, 18, 0);
+        m_useTime.EndUseTime();
+
+        // Run two, over what run one left.
+        StopProgram();
+        CUseTime nextRun;
+        useReal(nextRun);
+        StartProgram(true);
+        behave(c.pszNextStart);
+        SetNow(12, 9, 0);
+        nextRun.StartUseTime();
+        WaitForSending(nextRun);
+        behave("");
+        SetNow(12, 10, 0);
+        nextRun.EndUseTime();
+        EXPECT_TRUE(Waiting().empty()) << "a record is still waiting";
+
+        std::vector<std::pair<LONGLONG, LONGLONG>> taken;
+        const std::string strTakenPath = "/" + strTag + "/v1/useTimeLog";
+        for (const StandInRecord& record : StandIn::Records(strTag)) {
+            if (record.path != strTakenPath)
+                continue;
+            const std::wstring strBody(record.body.begin(), record.body.end());
+            taken.emplace_back(MinuteOf(JsonText(strBody, L"sdt")), MinuteOf(JsonText(strBody, L"edt")));
+        }
+        std::sort(taken.begin(), taken.end());
+        LONGLONG nMinutes = 0;
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_LT(taken[i].first, taken[i].second);
+            nMinutes += taken[i].second - taken[i].first;
+            if (i > 0) {
+                EXPECT_LE(taken[i - 1].second, taken[i].first) << "two periods the service took overlap";
+            }
+        }
+        EXPECT_EQ(nMinutes, 9 * 60 + 60) << "the minutes the service took are not the minutes of use";
+    }
 }

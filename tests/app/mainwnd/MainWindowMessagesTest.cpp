@@ -188,7 +188,7 @@ TEST_F(MainWindowMessages, OrderBusyCountNeverGoesBelowZero)
     EXPECT_EQ(0, m_pMain->GetOrderBusyCount());
 }
 
-TEST_F(MainWindowMessages, OrderRequestOpensTheBarOrGoesToTheModulesAndItsRecordIsFreedOnce)
+TEST_F(MainWindowMessages, OrderRequestOpensTheBarOrGoesToTheModulesWhichKeepItsRecord)
 {
     ASSERT_NE(nullptr, OpenMainWindow());
     RecordTimers();
@@ -218,43 +218,91 @@ TEST_F(MainWindowMessages, OrderRequestOpensTheBarOrGoesToTheModulesAndItsRecord
         auto* pRecord = new ZeloOrderRecord;
         pRecord->texts[ZeloOrderRecord::LayoutTextIndex] = c.pszLayoutText;
         WatchDeletes(pRecord);
+        m_pMain->AdoptOrderRecord(pRecord);   // as the order button does
         EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), c.lParam));
-        EXPECT_EQ(0, WatchedDeletes()) << "freed before the modules saw it";
-        EXPECT_EQ(1u, m_pMain->GetPendingOrderRecordCount());
-        PumpUntil([&] { return WatchedDeletes() > 0 && (!c.bOpens || TimerTicked(L"SHOW_ORDER_LAYOUT")); }, 3000);
-        EXPECT_EQ(1, WatchedDeletes());
-        EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
+        EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount()) << "the modules were offered the record: it is theirs";
+        PumpUntil([&] { return OfferCount(L'Q', 0x4D1) > 0 && (!c.bOpens || TimerTicked(L"SHOW_ORDER_LAYOUT")); }, 3000);
+        EXPECT_EQ(0, WatchedDeletes()) << "the shell freed a record the modules may keep";
         EXPECT_TRUE(Contains(QuoteCalls(), L"Q:4D1;")) << "the modules were not offered the record";
         EXPECT_EQ(c.bOpens, CZeloMainDlg::IsOrderBarRequested());
         EXPECT_EQ(c.bOpens, TimerTicked(L"SHOW_ORDER_LAYOUT"));
         EXPECT_EQ(c.bOpens && *c.pszLayoutText != '\0', TimerTicked(L"CHANGE_FULL_LAYOUT"));
         StopOrderTimers();
+        // The modules' to free; this test stands in for them.
+        delete pRecord;
     }
 }
 
-TEST_F(MainWindowMessages, OrderRecordIsFreedAtOnceWithoutOrderBarAndWithThePendingOnesAtDestruction)
+// Who frees an order record, over every way it can take: the window frees a record of its
+// own once where no module can have seen it, and never one that a module was offered.
+TEST_F(MainWindowMessages, OrderRecordIsFreedByTheWindowOnlyWhereNoModuleCanHaveSeenIt)
 {
-    ASSERT_NE(nullptr, OpenMainWindow(L"dlg_main_lite"));
-    auto* pRecord = new ZeloOrderRecord;
-    WatchDeletes(pRecord);
-    EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
-    EXPECT_EQ(1, WatchedDeletes()) << "no order bar: nothing carries the record on";
-    EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
-    PumpQueued();
-    EXPECT_EQ(1, WatchedDeletes());
-
-    // Busy: the record waits in the queue for the modules when the window goes.
-    Send(0x4D9);
-    pRecord = new ZeloOrderRecord;
-    WatchDeletes(pRecord);
-    EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
-    EXPECT_EQ(1u, m_pMain->GetPendingOrderRecordCount());
-    m_pMain->SetExitCode(1);
-    DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
-    m_pMain = nullptr;
-    EXPECT_EQ(1, WatchedDeletes());
-    PumpQueued();
-    EXPECT_EQ(1, WatchedDeletes());
+    enum Way
+    {
+        Served,              // the request and the record's message are served
+        WindowGoesAfterRequest,   // the window goes with the record's message on its way
+        WindowGoesBeforeRequest,  // the order button's request is still queued when it goes
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        const wchar_t* pszTemplate;
+        bool bModules;
+        bool bBusy;
+        UINT uConsumed;      // the message the quote module takes for itself, or 0
+        Way way;
+        int nFreed;
+    };
+    const Case cases[] = {
+        { "modules: the order bar opens", L"dlg_main", true, false, 0, Served, 0 },
+        { "modules: busy, the request goes to them", L"dlg_main", true, true, 0, Served, 0 },
+        { "modules: one takes the request", L"dlg_main", true, false, 0x4CF, Served, 0 },
+        { "modules: one takes the record", L"dlg_main", true, false, 0x4D1, Served, 0 },
+        { "modules: no order bar", L"dlg_main_lite", true, false, 0, Served, 0 },
+        { "modules: the window goes after the request", L"dlg_main", true, false, 0, WindowGoesAfterRequest, 0 },
+        { "modules: the window goes before the request", L"dlg_main", true, false, 0, WindowGoesBeforeRequest, 1 },
+        { "no module: the order bar opens", L"dlg_main", false, false, 0, Served, 1 },
+        { "no module: busy", L"dlg_main", false, true, 0, Served, 1 },
+        { "no module: no order bar", L"dlg_main_lite", false, false, 0, Served, 1 },
+        { "no module: the window goes after the request", L"dlg_main", false, false, 0, WindowGoesAfterRequest, 1 },
+        { "no module: the window goes before the request", L"dlg_main", false, false, 0, WindowGoesBeforeRequest, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        if (!c.bModules)
+            m_pApp->GetModuleHost().UnloadModules();
+        CZeloMainDlg::SetOrderBarRequested(false);
+        ASSERT_NE(nullptr, OpenMainWindow(c.pszTemplate));
+        ResetModules();
+        if (c.uConsumed)
+            ConsumeInQuoteModule(c.uConsumed);
+        if (c.bBusy)
+            Send(0x4D9);
+        ZeloOrderRecord* pRecord = nullptr;
+        if (c.way == WindowGoesBeforeRequest) {
+            m_pMain->GetMainHandler()->OnDuiMessage(0, L"statusbar_btn_order", DuiKit::kNotifyLButtonDown, 0, 0);
+            MSG msg {};
+            ASSERT_TRUE(::PeekMessageW(&msg, MainHwnd(), 0x4CF, 0x4CF, PM_NOREMOVE)) << "the request is on its way";
+            pRecord = reinterpret_cast<ZeloOrderRecord*>(msg.wParam);
+            WatchDeletes(pRecord);
+        } else {
+            pRecord = new ZeloOrderRecord;
+            WatchDeletes(pRecord);
+            m_pMain->AdoptOrderRecord(pRecord);   // as the order button does
+            EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
+            if (c.way == Served)
+                PumpQueued();
+        }
+        StopOrderTimers();
+        m_pMain->SetExitCode(1);
+        DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
+        m_pMain = nullptr;
+        PumpQueued();
+        EXPECT_EQ(c.nFreed, WatchedDeletes());
+        if (WatchedDeletes() == 0)
+            delete pRecord;   // the modules' to free; this test stands in for them
+        WatchDeletes(nullptr);
+    }
 }
 
 TEST_F(MainWindowMessages, OrderBarShowsClosesAndTheFullLayoutMoves)
@@ -448,38 +496,6 @@ TEST_F(MainWindowMessages, CreatedWindowHasItsMainHandlerAndTellsTheModulesOfARe
         DuiSystem::Instance()->RemoveDuiDialog(pMain);
         EXPECT_EQ(Narrow(c.pszCalls), Narrow(QuoteCalls()));
     }
-}
-
-// The window frees every order record it is handed exactly once, also when a module takes
-// the request to open the order bar for itself and when the window goes before the request
-// it was posted arrives.
-TEST_F(MainWindowMessages, OrderRecordIsFreedWhenAModuleTakesTheRequestOrTheWindowGoesFirst)
-{
-    ASSERT_NE(nullptr, OpenMainWindow());
-    ConsumeInQuoteModule(0x4CF);
-    auto* pRecord = new ZeloOrderRecord;
-    WatchDeletes(pRecord);
-    EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
-    EXPECT_EQ(1, OfferCount(L'Q', 0x4CF)) << "the module was offered the record";
-    EXPECT_EQ(1, WatchedDeletes()) << "the module's answer ends the record's way";
-    EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
-    PumpQueued();
-    EXPECT_EQ(1, WatchedDeletes());
-    ResetModules();
-
-    // The order button posts a new record; the window is rebuilt before it arrives.
-    CZeloMainDlg::SetOrderBarRequested(false);
-    m_pMain->GetMainHandler()->OnDuiMessage(0, L"statusbar_btn_order", DuiKit::kNotifyLButtonDown, 0, 0);
-    MSG msg {};
-    ASSERT_TRUE(::PeekMessageW(&msg, MainHwnd(), 0x4CF, 0x4CF, PM_NOREMOVE)) << "the request is on its way";
-    WatchDeletes(reinterpret_cast<ZeloOrderRecord*>(msg.wParam));
-    DuiSystem::Instance()->KillMainTimerByName(L"CHANGE_FULL_LAYOUT");
-    m_pMain->SetExitCode(1);
-    DuiSystem::Instance()->RemoveDuiDialog(m_pMain);
-    m_pMain = nullptr;
-    EXPECT_EQ(1, WatchedDeletes()) << "the record went with the window";
-    PumpQueued();
-    EXPECT_EQ(1, WatchedDeletes());
 }
 
 // 0x4FA names the box's owner by its address: an owner that has closed since is not

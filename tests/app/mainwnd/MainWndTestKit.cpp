@@ -86,6 +86,7 @@ const char kResource[] =
     "<res type=\"xml\" name=\"dlg_quotesdetail\" file=\"mainwnd_skin\\dlg_quotesdetail.xml\"/>\r\n"
     "<res type=\"xml\" name=\"dlg_fo_quotesdetail\" file=\"mainwnd_skin\\dlg_fo_quotesdetail.xml\"/>\r\n"
     "<res type=\"xml\" name=\"dlg_holder\" file=\"mainwnd_skin\\dlg_holder.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"view_split_other\" file=\"mainwnd_skin\\view_split_other.xml\"/>\r\n"
     "</root>\r\n";
 
 const char kResourceWithoutBox[] =
@@ -111,6 +112,11 @@ const char kMain[] =
     "<myview name=\"view.none\" type=\"none\" pos=\"130,80,230,120\"/>"
     "<myview name=\"view.b\" type=\"recorder\" param=\"viewB\" pos=\"240,80,340,120\"/>"
     "</body></dlg>";
+
+// A split arrangement of one plain view, which replaces whatever "layout_full" held.
+const char kSplitOther[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<div title=\"other\"><div name=\"split.other\" pos=\"0,0,-0,-0\"/></div>";
 
 // A main window without the order bar, the full layout or any view.
 const char kMainLite[] =
@@ -253,6 +259,7 @@ void MainWindowTest::SetUp()
     TestFiles::WriteFile(strSkin + L"dlg_fo_quotesdetail.xml", kQuotesDetail);
     TestFiles::WriteFile(strSkin + L"xml\\resource_bare.xml", kResourceWithoutBox);
     TestFiles::WriteFile(strSkin + L"dlg_holder.xml", kHolder);
+    TestFiles::WriteFile(strSkin + L"view_split_other.xml", kSplitOther);
     m_pApp.reset(new CZeloApp);
     StartFramework(m_pApp.get(), L"mainwnd_skin\\xml\\resource.xml");
     m_pApp->GetModuleHost().SetQuoteFile(FixtureModule(L"MainWndQuote.dll").c_str());

@@ -3,7 +3,10 @@
 // its order-busy count.
 #include "MainWndTestKit.h"
 #include "app/controls/CFunctionTabCtrl.h"
+#include "framework/objects/CDuiPanel.h"
+#include "framework/runtime/DuiSystem.h"
 #include "framework/skin/DuiXmlDoc.h"
+#include "modules/common/ZeloOrderRecord.h"
 #include <rapidjson/document.h>
 #include <functional>
 #include <string>
@@ -117,8 +120,50 @@ TEST_F(OrderBusyPosts, ClosingOrReplacingTheSelectedOrderTabLeavesTheOrderPage)
         c.fnChange(pTabs);
         EXPECT_TRUE(BusyBecomes(c.nCount, c.nCount > 0)) << "count " << m_pMain->GetOrderBusyCount();
         PumpQueued();
+        // The control goes: whatever it still marked is taken back, and nothing more.
         pFull->RemoveControl(pTabs);
-        while (m_pMain->GetOrderBusyCount() > 0)
-            Send(0x4DA);
+        EXPECT_TRUE(BusyBecomes(0, false)) << "the removed tabs left the count at " << m_pMain->GetOrderBusyCount();
+    }
+}
+
+// Another split arrangement replaces the tabs (the panel's content goes) while their order
+// page is selected: the main window is no longer busy, and the order bar opens when asked.
+TEST_F(OrderBusyPosts, AnotherArrangementOverTheSelectedOrderPageLetsTheOrderBarOpen)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    m_pApp->m_pMainWnd = m_pMain;
+    auto* pFull = dynamic_cast<CDuiPanel*>(m_pMain->GetControl(L"layout_full"));
+    ASSERT_NE(nullptr, pFull);
+    const struct
+    {
+        const char* pszWhat;
+        int nSelect;
+    } cases[] = {
+        { "the order page selected", 1 },
+        { "the quote page selected", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        auto* pTabs = new CFunctionTabCtrl(m_pMain->GetSafeHwnd(), pFull);
+        pFull->AddControl(pTabs);
+        DuiXmlDoc xmlDoc;
+        ASSERT_TRUE(xmlDoc.load(kTabsXml, pugi::parse_default));
+        pTabs->Load(xmlDoc.child(L"functabctrl"));
+        pTabs->SetSelectItem(c.nSelect);
+        ASSERT_TRUE(BusyBecomes(c.nSelect, c.nSelect == 1)) << "count " << m_pMain->GetOrderBusyCount();
+
+        ASSERT_TRUE(pFull->SplitToTabs(L"view_split_other", CString()));
+        EXPECT_TRUE(BusyBecomes(0, false)) << "the arrangement left the count at " << m_pMain->GetOrderBusyCount();
+
+        CZeloMainDlg::SetOrderBarRequested(false);
+        auto* pRecord = new ZeloOrderRecord;
+        m_pMain->AdoptOrderRecord(pRecord);
+        EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
+        EXPECT_TRUE(CZeloMainDlg::IsOrderBarRequested()) << "the order bar did not open";
+        DuiSystem::Instance()->KillMainTimerByName(L"SHOW_ORDER_LAYOUT");
+        DuiSystem::Instance()->KillMainTimerByName(L"CHANGE_FULL_LAYOUT");
+        PumpQueued();
+        // The modules were offered the record and keep it; this test stands in for them.
+        delete pRecord;
     }
 }

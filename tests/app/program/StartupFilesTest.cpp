@@ -1,6 +1,7 @@
 // The per-account view-mode file and the usage-time record of UpdateNote.ini.
 #include "app/CUseTime.h"
 #include "app/CViewModeFile.h"
+#include "framework/runtime/DuiSystem.h"
 #include "service/ClientGlobals.h"
 #include "service/UpdateNote.h"
 #include "TestFiles.h"
@@ -102,10 +103,28 @@ void FakeLocalTime(SYSTEMTIME* pTime)
     *pTime = g_now;
 }
 
-BOOL FakePost(CStringW strLogin, CStringW strEnd, CStringW strPending)
+std::wstring JsonText(const std::wstring& strBody, const wchar_t* pszKey)
 {
-    g_posts.push_back(std::wstring(strLogin) + L"|" + strEnd.GetString() + L"|" + strPending.GetString());
-    return g_bPostSucceeds;
+    const std::wstring strKey = std::wstring(L"\"") + pszKey + L"\":\"";
+    const size_t nAt = strBody.find(strKey);
+    if (nAt == std::wstring::npos)
+        return std::wstring();
+    const size_t nStart = nAt + strKey.size();
+    return strBody.substr(nStart, strBody.find(L'"', nStart) - nStart);
+}
+
+CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd)
+{
+    return L"{\"sdt\":\"" + strStart + L"\",\"edt\":\"" + strEnd + L"\"}";
+}
+
+// "start|end" of the record sent, or its body when it names no period.
+UseTimeOutcome FakeSend(const CStringW& strBody)
+{
+    const std::wstring strText(strBody.GetString());
+    const std::wstring strStart = JsonText(strText, L"sdt");
+    g_posts.push_back(strStart.empty() ? strText : strStart + L"|" + JsonText(strText, L"edt"));
+    return g_bPostSucceeds ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
 }
 
 void SetNow(WORD wHour, WORD wMinute)
@@ -127,7 +146,22 @@ protected:
         g_posts.clear();
         g_bPostSucceeds = TRUE;
         m_useTime.SetClock(FakeLocalTime);
-        m_useTime.SetPoster(FakePost);
+        m_useTime.SetSender(FakeSend);
+        m_useTime.SetRecordMaker(FakeRecord);
+    }
+    // The records go out on the framework's task thread, which ends with it.
+    void TearDown() override
+    {
+        DuiSystem::Release();
+        ProgramFolderTest::TearDown();
+    }
+    // Start-up sends in the background: its answers are applied here.
+    void StartUseTime()
+    {
+        m_useTime.StartUseTime();
+        while (m_useTime.IsSending() && m_useTime.FinishRequest(30000)) {
+        }
+        EXPECT_FALSE(m_useTime.IsSending());
     }
 
     CUseTime m_useTime;
@@ -154,35 +188,39 @@ TEST_F(UseTimeTest, LoginTimeIsRecordedOutsideTheQuietHour)
         ::DeleteFileW(UpdateNote::GetPath());
         g_posts.clear();
         SetNow(c.wHour, c.wMinute);
-        m_useTime.StartUseTime();
+        StartUseTime();
         EXPECT_EQ(CStringW(c.pszLoginTime), UpdateNote::GetUseTimeValue(L"LoginTime")) << c.wHour << ":" << c.wMinute;
         SetNow(16, 0);
         m_useTime.EndUseTime();
         EXPECT_EQ(c.nPostsAtEnd, g_posts.size()) << c.wHour << ":" << c.wMinute;
         if (!g_posts.empty()) {
-            EXPECT_EQ(std::wstring(c.pszLoginTime) + L"|2026-12-11 16:00:00|", g_posts[0]);
+            EXPECT_EQ(std::wstring(c.pszLoginTime) + L"|2026-12-11 16:00:00", g_posts[0]);
         }
         EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"LoginTime"));
     }
 }
 
-TEST_F(UseTimeTest, FailedPostAtTheEndKeepsTheEndTimeForTheNextStart)
+// The period of a run whose end was refused is in its waiting record, and only there: the
+// next start sends that record once, then records its own login.
+TEST_F(UseTimeTest, FailedPostAtTheEndWaitsAsARecordForTheNextStart)
 {
     SetNow(9, 0);
-    m_useTime.StartUseTime();
+    StartUseTime();
     g_bPostSucceeds = FALSE;
     SetNow(10, 15);
     m_useTime.EndUseTime();
-    EXPECT_EQ(CStringW(L"2026-12-11 10:15:00"), UpdateNote::GetUseTimeValue(L"EndTime"));
-    EXPECT_EQ(CStringW(L"2026-12-11 09:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime"));
+    EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime"));
+    EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"LoginTime"));
+    EXPECT_EQ(CStringW(FakeRecord(L"2026-12-11 09:00:00", L"2026-12-11 10:15:00")),
+        UpdateNote::GetUseTimeValue(L"PostJson"));
 
-    // The next start sends the left record once, then records its own login.
     g_posts.clear();
     g_bPostSucceeds = TRUE;
     SetNow(11, 0);
-    m_useTime.StartUseTime();
+    StartUseTime();
     ASSERT_EQ(1u, g_posts.size());
-    EXPECT_EQ(L"2026-12-11 09:00:00|2026-12-11 10:15:00|", g_posts[0]);
+    EXPECT_EQ(L"2026-12-11 09:00:00|2026-12-11 10:15:00", g_posts[0]);
+    EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"PostJson"));
     EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime"));
     EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime"));
 }
@@ -191,14 +229,14 @@ TEST_F(UseTimeTest, PendingBodyIsResentAtStartEvenWithoutTimes)
 {
     UpdateNote::SetUseTimeValue(L"PostJson", L"{\"pending\":1}");
     SetNow(13, 50);
-    m_useTime.StartUseTime();
+    StartUseTime();
     ASSERT_EQ(1u, g_posts.size());
-    EXPECT_EQ(L"||{\"pending\":1}", g_posts[0]);
+    EXPECT_EQ(L"{\"pending\":1}", g_posts[0]);
     EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"LoginTime"));
 }
 
 // A run that crashed leaves its login time and, kept by the crash-report run, its crash
-// time; an older record may wait beside them. Every period goes out once at the next start.
+// time; an older record may wait beside them. Every minute goes out once at the next start.
 TEST_F(UseTimeTest, PeriodOfACrashedRunIsSentOnceBesideAWaitingRecord)
 {
     const wchar_t kOlder[] = L"{\"sdt\":\"2026-12-10 09:00:00\",\"edt\":\"2026-12-10 15:00:00\"}";
@@ -210,14 +248,15 @@ TEST_F(UseTimeTest, PeriodOfACrashedRunIsSentOnceBesideAWaitingRecord)
         BOOL bPostSucceeds;
         std::vector<std::wstring> posts;
     };
-    const std::wstring strCrashed = L"2026-12-11 09:00:00|2026-12-11-10:15:00|";
+    const std::wstring strOlder = L"2026-12-10 09:00:00|2026-12-10 15:00:00";
+    const std::wstring strCrashed = L"2026-12-11 09:00:00|2026-12-11 10:15:00";
     const Case cases[] = {
-        { "older record taken", kOlder, TRUE, { std::wstring(L"||") + kOlder, strCrashed } },
-        { "older record refused again", kOlder, FALSE, { std::wstring(L"||") + kOlder, strCrashed } },
+        { "older record taken", kOlder, TRUE, { strOlder, strCrashed } },
+        { "older record refused again", kOlder, FALSE, { strOlder, strCrashed } },
         { "no older record", L"", TRUE, { strCrashed } },
         // The record that waits is the crashed period itself: sent once, as it stands.
-        { "the period waits already", kSamePeriod, FALSE, { std::wstring(L"||") + kSamePeriod } },
-        { "the period waits already and is taken", kSamePeriod, TRUE, { std::wstring(L"||") + kSamePeriod } },
+        { "the period waits already", kSamePeriod, FALSE, { strCrashed } },
+        { "the period waits already and is taken", kSamePeriod, TRUE, { strCrashed } },
     };
     for (const Case& c : cases) {
         ::DeleteFileW(UpdateNote::GetPath());
@@ -227,7 +266,7 @@ TEST_F(UseTimeTest, PeriodOfACrashedRunIsSentOnceBesideAWaitingRecord)
         UpdateNote::SetUseTimeValue(L"EndTime", L"2026-12-11-10:15:00");
         UpdateNote::SetUseTimeValue(L"PostJson", c.pszPending);
         SetNow(11, 0);
-        m_useTime.StartUseTime();
+        StartUseTime();
         EXPECT_EQ(c.posts, g_posts) << c.pszWhat;
         EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime")) << c.pszWhat;
         EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime")) << c.pszWhat;
