@@ -1,5 +1,7 @@
 #include "CDrawIndex.h"
 
+#include "PageLimits.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -7,7 +9,6 @@ namespace {
 
 const size_t kMinChildren = 32;  // fewer are walked as litehtml walks them
 const int kSlack = 32;           // pixels glyphs and borders may reach past their box
-const int kMaxDepth = 1024;      // below this a box and what it holds are always drawn
 
 bool IsTablePart(const litehtml::render_item& item)
 {
@@ -48,7 +49,8 @@ CDrawIndex::CExtent CDrawIndex::Walk(litehtml::render_item& item, int originY, i
 {
     CExtent extent { originY + item.top(), originY + item.bottom(), item.src_el()->is_positioned() };
     std::list<std::shared_ptr<litehtml::render_item>>& children = item.children();
-    if (depth >= kMaxDepth) {
+    // Below the library's depth a box and what it holds are always drawn (the walk is a recursion).
+    if (depth >= PageLimits::kMaxDepth) {
         extent.pinned = true;
         return extent;
     }
