@@ -16,6 +16,7 @@
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
 #include "service/UseTimeRecords.h"
+#include "platform/CW2A.h"
 #include "tests/service/ServiceTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -408,13 +409,13 @@ TEST_F(UseTimeTimerTest, StartUpNeverWaitsForTheServiceAndNoSendRunsOnTheUserInt
 // refusals, each with a log line; every other record is taken in the first pass.
 TEST_F(UseTimeTimerTest, RecordRefusedTooOftenOrUnreadableIsDroppedAndHidesNoOther)
 {
-    const CStringW strPoison = L"{\"sdt\":\"2026-12-01 09:00:00\",\"edt\":\"2026-12-01 10:00:00\",\"poison\":1}";
-    const CStringW strCut = L"{\"sdt\":\"2026-12-02 09:00:00\",\"ed";
+    // A mark of this run in the bodies, so that the log lines found are this run's.
+    CStringW strRun;
+    strRun.Format(L"%lu-%llu", ::GetCurrentProcessId(), static_cast<unsigned long long>(::GetTickCount64()));
+    const CStringW strPoison = L"{\"sdt\":\"2026-12-01 09:00:00\",\"edt\":\"2026-12-01 10:00:00\",\"poison\":\"" + strRun + L"\"}";
+    const CStringW strCut = L"{\"run\":\"" + strRun + L"\",\"sdt\":\"2026-12-02 09:00:00\",\"ed";
     const CStringW strGood = FakeRecord(L"2026-12-03 09:00:00", L"2026-12-03 10:00:00");
-    // What this test logs: the log file holds the earlier runs' lines too.
-    const auto logFile = [] { return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString()); };
-    const size_t nLogStart = logFile().size();
-    const auto logText = [&] { const std::string strLog = logFile(); return strLog.substr(std::min(nLogStart, strLog.size())); };
+    const auto logText = [] { return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString()); };
     UpdateNote::SetWaitingUseTimeRecords({ { strPoison, 0 }, { strCut, 0 }, { strGood, 0 } });
     g_strPoison = L"poison";
     SetNow(11, 9, 0);
@@ -424,7 +425,8 @@ TEST_F(UseTimeTimerTest, RecordRefusedTooOftenOrUnreadableIsDroppedAndHidesNoOth
                            L"2026-12-03 09:00:00|2026-12-03 10:00:00" }))
         << "the refused record hid the one behind it, or the unreadable one was sent";
     EXPECT_EQ(Waiting(), (std::vector<std::wstring> { std::wstring(strPoison) }));
-    EXPECT_NE(logText().find("unreadable usage record is dropped"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("unreadable usage record is dropped: " + std::string(CW2A(strCut.GetString()).m_psz)),
+        std::string::npos);
 
     // Runs that restart the program count on: the refusals are kept with the record.
     for (int nRun = 2; nRun <= UseTimeRefusalLimit; ++nRun) {
@@ -436,8 +438,8 @@ TEST_F(UseTimeTimerTest, RecordRefusedTooOftenOrUnreadableIsDroppedAndHidesNoOth
     }
     EXPECT_TRUE(Waiting().empty()) << "a record the service always refuses never leaves";
     EXPECT_EQ(g_posts.size(), 1u + UseTimeRefusalLimit);
-    const std::string strLine = "refused " + std::to_string(UseTimeRefusalLimit) + " times is dropped";
-    EXPECT_NE(logText().find(strLine), std::string::npos) << logText();
+    const std::string strLine = "refused " + std::to_string(UseTimeRefusalLimit) + " times is dropped: ";
+    EXPECT_NE(logText().find(strLine + std::string(CW2A(strPoison.GetString()).m_psz)), std::string::npos);
 }
 
 TEST_F(UseTimeTimerTest, NamedTimersReachTheirWorkAndLayoutTimersFireOnce)
