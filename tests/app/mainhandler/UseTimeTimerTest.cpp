@@ -415,7 +415,22 @@ TEST_F(UseTimeTimerTest, RecordRefusedTooOftenOrUnreadableIsDroppedAndHidesNoOth
     const CStringW strPoison = L"{\"sdt\":\"2026-12-01 09:00:00\",\"edt\":\"2026-12-01 10:00:00\",\"poison\":\"" + strRun + L"\"}";
     const CStringW strCut = L"{\"run\":\"" + strRun + L"\",\"sdt\":\"2026-12-02 09:00:00\",\"ed";
     const CStringW strGood = FakeRecord(L"2026-12-03 09:00:00", L"2026-12-03 10:00:00");
-    const auto logText = [] { return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString()); };
+    // The log and the backups it was moved to: other programs of the tests' stage share it and
+    // any of them may move it aside meanwhile; the run's mark finds this run's lines.
+    const auto logText = [] {
+        const std::wstring strLog = CLogWriter::GetInstance()->GetLogFile().GetString();
+        std::string strText = TestFiles::ReadFile(strLog);
+        const std::wstring strFolder = strLog.substr(0, strLog.find_last_of(L"\\/") + 1);
+        WIN32_FIND_DATAW data {};
+        const HANDLE hFind = ::FindFirstFileW((strFolder + L"*.logbak.*").c_str(), &data);
+        if (hFind != INVALID_HANDLE_VALUE) {
+            do
+                strText += TestFiles::ReadFile(strFolder + data.cFileName);
+            while (::FindNextFileW(hFind, &data));
+            ::FindClose(hFind);
+        }
+        return strText;
+    };
     UpdateNote::SetWaitingUseTimeRecords({ { strPoison, 0 }, { strCut, 0 }, { strGood, 0 } });
     g_strPoison = L"poison";
     SetNow(11, 9, 0);
