@@ -350,9 +350,11 @@ TEST_F(WkeView, ALargePageIsReadAndLaidOutAgainWhileTheWindowKeepsAnswering)
 
 TEST_F(WkeView, APageOfFewBytesButManyNodesIsReadOnTheWorker)
 {
-    // 120 KB of Chinese text: some 40,000 fragments for litehtml, far more than its bytes suggest.
+    // Whether a page is shown within the load call goes by how long its build takes, not by its
+    // bytes: 480 KB of Chinese text, some 160,000 fragments for litehtml, outlasts the load's
+    // short wait on any machine, and the window answers before the page is shown.
     PostedSentinel sentinel([this] { m_events.push_back(L"sentinel"); });
-    LoadBehindSentinel(sentinel, ChineseParagraphs(L"dense", 120 * 1024), L"dense");
+    LoadBehindSentinel(sentinel, ChineseParagraphs(L"dense", 480 * 1024), L"dense");
 }
 
 TEST_F(WkeView, ALargePageALoadOrDestructionHasOvertakenIsNeverShown)
