@@ -48,6 +48,8 @@ set_target_properties(zelo::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${
 file(GLOB ZELO_WEB_PATCHES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/scripts/patches/gumbo/*.patch" "${CMAKE_SOURCE_DIR}/scripts/patches/litehtml/*.patch")
 list(SORT ZELO_WEB_PATCHES)
+# A patch edited in place names another series too.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZELO_WEB_PATCHES})
 if(ZELO_WEB_PATCHES)
   set(ZELO_WEB_SERIES_TEXT "")
   foreach(patch ${ZELO_WEB_PATCHES})

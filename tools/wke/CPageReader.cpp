@@ -35,11 +35,6 @@ GumboNode* NoticeElement(const GumboOutput& notice)
     return nullptr;
 }
 
-void ThrowStop(const CPageWork& work)
-{
-    throw CPageWork::CStop(work.IsCancelled() ? CPageWork::Reason::Cancelled : CPageWork::Reason::Budget);
-}
-
 } // namespace
 
 CPageReader::CPageReader(litehtml::document_container& container, CPageWork& work, size_t parseBytes)
@@ -70,7 +65,7 @@ litehtml::document::ptr CPageReader::Read(const std::string& html, const char* m
         if (page)
             break;
         if (heap.LastOutcome() == CGumboHeap::Outcome::Stopped)
-            ThrowStop(m_work);
+            m_work.Stop();
         if (read == kShorterReads || length == 0)
             return nullptr;
         length = CharacterStartBefore(html, length / 2);

@@ -40,8 +40,10 @@ public:
     {
         m_nSpent += units;
         if (ShouldStop())
-            throw CStop(IsCancelled() ? Reason::Cancelled : Reason::Budget);
+            Stop();
     }
+    // Ends the work that must stop (ShouldStop), saying why.
+    [[noreturn]] void Stop() const { throw CStop(IsCancelled() ? Reason::Cancelled : Reason::Budget); }
     // From any thread: the work ends at its next charge.
     void Cancel() { m_bCancelled.store(true, std::memory_order_relaxed); }
     // A new stretch of work (the page laid out again) with a fresh budget.

@@ -188,14 +188,10 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_imageFetches.clear();
     m_bPageFailed = failed;
     m_pageReason = reason;
-    m_bBuilding = true;
-    std::unique_ptr<CPageBuild> build = m_builder.BuildWithin(std::unique_ptr<CPageBuild>(new CPageBuild(Id(),
-        m_nGeneration, std::move(html), std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url,
-        m_programFolder)), m_picture.Width(), m_picture.Height(), kBuildWaitMs);
-    if (!build)
-        return;  // comes to OnBuilt
-    m_bBuilding = false;
-    TakeNewPage(std::move(build));
+    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration,
+        std::move(html), std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder)));
+    if (build)
+        TakeNewPage(std::move(build));
 }
 
 void CWkeView::OnBuilt(std::unique_ptr<CPageBuild> build)
@@ -380,14 +376,21 @@ void CWkeView::LayOut()
     if (!m_document)
         return;
     m_awayLinks.Take(*m_container, m_document, m_picture.Top(), m_picture.Top() + m_picture.Height());
+    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration,
+        std::move(m_document), std::move(m_container), m_url, m_programFolder)));
+    if (build)
+        TakeLayout(std::move(build));
+}
+
+// Hands a build to a worker and waits for it a short while: the build when it finished by
+// then, else null, the build coming to OnBuilt later.
+std::unique_ptr<CPageBuild> CWkeView::BuildOnWorker(std::unique_ptr<CPageBuild> build)
+{
     m_bBuilding = true;
-    std::unique_ptr<CPageBuild> build = m_builder.BuildWithin(std::unique_ptr<CPageBuild>(new CPageBuild(Id(),
-        m_nGeneration, std::move(m_document), std::move(m_container), m_url, m_programFolder)),
-        m_picture.Width(), m_picture.Height(), kBuildWaitMs);
-    if (!build)
-        return;
-    m_bBuilding = false;
-    TakeLayout(std::move(build));
+    build = m_builder.BuildWithin(std::move(build), m_picture.Width(), m_picture.Height(), kBuildWaitMs);
+    if (build)
+        m_bBuilding = false;
+    return build;
 }
 
 void CWkeView::SetTransparent(bool transparent)

@@ -115,6 +115,7 @@ private:
 
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
+    std::unique_ptr<CPageBuild> BuildOnWorker(std::unique_ptr<CPageBuild> build);
     void TakeNewPage(std::unique_ptr<CPageBuild> build);
     bool TakeLayout(std::unique_ptr<CPageBuild> build);
     void DropPage();
