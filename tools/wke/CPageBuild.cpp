@@ -56,6 +56,7 @@ void CPageBuild::Run(int width, int height)
         m_document.reset();
     }
     m_container->SetWork(nullptr);
+    m_previous.reset();
 }
 
 void CPageBuild::ReadPage()

@@ -46,6 +46,11 @@ public:
     const std::vector<litehtml::element::ptr>& Inputs() const { return m_inputs; }
 
     // operations
+    // The page this one replaces, freed by Run once this one is built: on another worker, beside
+    // the build, both threads would queue on the heap's lock at every allocation (a 200 KB page's
+    // read took three times as long). Freed after the build rather than before, the new page is
+    // made of the heap's fresh memory, not of the old page's scattered blocks.
+    void Replaces(std::unique_ptr<CPageBuild> previous) { m_previous = std::move(previous); }
     // Reads (a new page) and lays out at width x height, within the budget of its work; never
     // throws.
     void Run(int width, int height);
@@ -79,4 +84,5 @@ private:
     bool m_bFailed { false };
     int m_nPageHeight { 0 };
     int m_nWidth { 0 };
+    std::unique_ptr<CPageBuild> m_previous;
 };

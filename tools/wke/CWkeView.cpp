@@ -32,7 +32,7 @@ CWkeView::CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& f
 CWkeView::~CWkeView()
 {
     m_fetcher.Cancel(Id(), UINT_MAX);
-    DropPage();
+    m_builder.Discard(DropPage());
 }
 
 void CWkeView::Retire()
@@ -56,7 +56,7 @@ void CWkeView::Fault()
     const bool loading = m_navigator.IsLoading();
     const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
     m_navigator.NewRequest();
-    DropPage();
+    m_builder.Discard(DropPage());
     m_imageFetches.clear();
     m_nPendingImages = 0;
     m_nPageHeight = 0;
@@ -68,7 +68,7 @@ void CWkeView::Fault()
         m_navigator.ShowError(url, kCannotShow);
     } catch (...) {
         // Not even the error page: the view stays empty.
-        DropPage();
+        m_builder.Discard(DropPage());
         m_navigator.Finished();
         m_picture.Clear();
         if (loading && m_loadingFinish.callback) {
@@ -184,12 +184,14 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     if (!IsLoadCurrent(loads))
         return;
 
-    DropPage();
+    std::unique_ptr<CPageBuild> previous = DropPage();
     m_imageFetches.clear();
     m_bPageFailed = failed;
     m_pageReason = reason;
-    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration,
-        std::move(html), std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder)));
+    std::unique_ptr<CPageBuild> next(new CPageBuild(Id(), m_nGeneration, std::move(html),
+        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
+    next->Replaces(std::move(previous));
+    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::move(next));
     if (build)
         TakeNewPage(std::move(build));
 }
@@ -294,9 +296,10 @@ bool CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
     return true;
 }
 
-// Lets go of the page shown, freed on a worker, and of its builds: one running is cancelled.
-// The view keeps an empty container for the addresses it resolves until the next page comes.
-void CWkeView::DropPage()
+// Lets go of the page shown and of its builds: one running is cancelled. The page is handed
+// back for a worker to free (null when there was none). The view keeps an empty container for
+// the addresses it resolves until the next page comes.
+std::unique_ptr<CPageBuild> CWkeView::DropPage()
 {
     m_fields.Clear();
     ++m_nGeneration;
@@ -305,13 +308,15 @@ void CWkeView::DropPage()
     m_bLayOutPending = false;
     m_bLayOutAgain = false;
     m_arrivedImages.clear();
+    std::unique_ptr<CPageBuild> page;
     if (m_document)
-        m_builder.Discard(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration, std::move(m_document),
-            std::move(m_container), m_url, m_programFolder)));
+        page.reset(new CPageBuild(Id(), m_nGeneration, std::move(m_document), std::move(m_container), m_url,
+            m_programFolder));
     m_document.reset();
     m_container.reset();
     m_container.reset(new CGdiContainer(this, m_fonts));
     m_nPageHeight = 0;
+    return page;
 }
 
 void CWkeView::RequestImage(const std::wstring& url)

@@ -118,7 +118,7 @@ private:
     std::unique_ptr<CPageBuild> BuildOnWorker(std::unique_ptr<CPageBuild> build);
     void TakeNewPage(std::unique_ptr<CPageBuild> build);
     bool TakeLayout(std::unique_ptr<CPageBuild> build);
-    void DropPage();
+    std::unique_ptr<CPageBuild> DropPage();
     void SetImage(const std::wstring& url, CFetchResult& result);
     bool IsPageAway() const { return !m_container; }
     // Whether the load counted loads is still going on: the host began no other in an event,
