@@ -1,6 +1,7 @@
 #include "CGdiContainer.h"
 
 #include "CPageRoot.h"
+#include "CVisibleText.h"
 #include "TextFragments.h"
 #include "WkeText.h"
 
@@ -273,14 +274,23 @@ void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
     if (!hFont || color.alpha == 0)
         return;
     const HDC hDC = reinterpret_cast<HDC>(hdc);
-    const std::wstring wide = FromUtf8(text);
+    const size_t length = std::strlen(text);
     CGdiFont& font = *reinterpret_cast<CGdiFont*>(hFont);
-    CGdiFace& face = FaceFor(font, wide);
+    CGdiFace& face = font.cjk && CVisibleText::NeedsCjkFace(text, length) ? *font.cjk : font.main;
+    int x = pos.x;
+    RECT clip {};
+    std::wstring wide;
+    if (length > CVisibleText::kWholeBytes && ::GetClipBox(hDC, &clip) != ERROR)
+        wide = CVisibleText::Find(m_fonts, face, m_hMeasureDC, text, length, clip.left, clip.right, x);
+    else
+        wide = FromUtf8(text, length);
+    if (wide.empty())
+        return;
     const HGDIOBJ old = ::SelectObject(hDC, face.handle);
     ::SetTextColor(hDC, ToColorRef(color));
     // Both faces stand on the page font's baseline.
     const UINT align = ::SetTextAlign(hDC, TA_BASELINE | TA_LEFT);
-    ::ExtTextOutW(hDC, pos.x, pos.y + font.main.ascent, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+    ::ExtTextOutW(hDC, x, pos.y + font.main.ascent, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     ::SetTextAlign(hDC, align);
     ::SelectObject(hDC, old);
 }

@@ -194,24 +194,32 @@ int CGdiFontCache::TextWidth(CGdiFace& face, HDC hMeasureDC, const std::wstring&
 {
     std::lock_guard<std::mutex> guard(m_lock);
     int width = 0;
+    unsigned lastBlock = UINT_MAX;
+    const int* widths = nullptr;
     for (wchar_t c : text) {
         const unsigned block = static_cast<unsigned>(c) >> 8;
+        if (block == lastBlock) {
+            width += widths[c & 0xFF];
+            continue;
+        }
         auto found = face.widths.find(block);
         if (found == face.widths.end()) {
-            std::unique_ptr<int[]> widths(new int[256]());
+            std::unique_ptr<int[]> measured(new int[256]());
             const HGDIOBJ old = ::SelectObject(hMeasureDC, face.handle);
-            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, widths.get())) {
+            if (!::GetCharWidth32W(hMeasureDC, block << 8, (block << 8) + 255, measured.get())) {
                 for (unsigned i = 0; i < 256; ++i) {
                     const wchar_t one = static_cast<wchar_t>((block << 8) + i);
                     SIZE size {};
                     ::GetTextExtentPoint32W(hMeasureDC, &one, 1, &size);
-                    widths[i] = size.cx;
+                    measured[i] = size.cx;
                 }
             }
             ::SelectObject(hMeasureDC, old);
-            found = face.widths.emplace(block, std::move(widths)).first;
+            found = face.widths.emplace(block, std::move(measured)).first;
         }
-        width += found->second[c & 0xFF];
+        lastBlock = block;
+        widths = found->second.get();
+        width += widths[c & 0xFF];
     }
     return width;
 }
