@@ -116,6 +116,8 @@ TEST_F(WkeView, PagesOfManyImagesKeepTheProcessWithinThePagesBudgets)
         { "thirty large images", 30, &large, L".bmp" },
         // More images than the page may ask for, each of its own address.
         { "eleven hundred distinct small images", 1100, &small, L".png" },
+        // Each page has a budget of its own: the first page's images do not count against it.
+        { "thirty large images again", 30, &large, L".bmp" },
     };
     const long handlesBefore = GdiHandles();
     const long long memoryBefore = MemoryInUse();

@@ -79,6 +79,55 @@ TEST(WkePageImages, APageOfManyImagesStaysWithinItsBudgetsAndGivesItsHandlesBack
     }
 }
 
+// Small images share one scratch bitmap when they are drawn: each must still show its own pixels,
+// row by row, however many there are.
+TEST(WkePageImages, ManySmallImagesOfOddSizesAreEachDrawnAsTheyAre)
+{
+    const int kImages = 3 * static_cast<int>(CPageImages::kMaxBitmaps);
+    const int kSide = CPageImages::kScratchSide;
+    const struct {
+        int width;
+        int height;
+    } sizes[] = { { 3, 5 }, { 7, 2 }, { 1, 1 }, { kSide, 3 }, { 2, kSide } };
+    ImageHost host;
+    CGdiFontCache fonts;
+    CGdiContainer container(&host, fonts);
+    container.SetClientSize(kWidth, kHeight);
+    std::string page = "<body style=\"margin:0\">";
+    std::vector<POINT> places;
+    for (int i = 0; i < kImages; ++i) {
+        const POINT place { (i % 40) * 10, (i / 40) * 10 };
+        places.push_back(place);
+        page += "<img style=\"position:absolute;left:" + std::to_string(place.x) + "px;top:" + std::to_string(place.y)
+            + "px\" src=\"i" + std::to_string(i) + ".png\">";
+    }
+    litehtml::document::ptr document = litehtml::document::createFromString(page.c_str(), &container,
+        CGdiContainer::MasterCss());
+    ASSERT_EQ(host.requested.size(), static_cast<size_t>(kImages));
+    // Row y of image i is of its own colour: a row copied from the wrong place shows another.
+    const auto colour = [](int i, int y) { return 0xFF000000u | (static_cast<uint32_t>(i) << 8) | static_cast<uint32_t>(y); };
+    for (int i = 0; i < kImages; ++i) {
+        const auto size = sizes[i % (sizeof sizes / sizeof sizes[0])];
+        std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height);
+        for (int y = 0; y < size.height; ++y)
+            std::fill_n(pixels.begin() + static_cast<size_t>(y) * size.width, size.width, colour(i, y));
+        container.SetImage(host.requested[static_cast<size_t>(i)], size.width, size.height, std::move(pixels));
+    }
+    document->render(kWidth);
+    WkeContainerKit::Picture picture(kWidth, kHeight);
+    picture.Draw(container, document, 0, { 0, 0, kWidth, kHeight });
+    for (int i = kImages - 1; i >= 0; --i) {
+        // Later images cover the long ones of earlier places: look where none covers.
+        const auto size = sizes[i % (sizeof sizes / sizeof sizes[0])];
+        if (size.width > 10 || size.height > 10)
+            continue;
+        const POINT place = places[static_cast<size_t>(i)];
+        for (int y = 0; y < size.height; ++y)
+            ASSERT_EQ(picture.At(place.x + size.width - 1, place.y + y), colour(i, y)) << "image " << i << ", row " << y;
+    }
+    EXPECT_EQ(container.Images().Bitmaps(), 0u) << "small images were given bitmaps of their own";
+}
+
 TEST(WkePageImages, AnImageOverThePixelBudgetIsShownAsFailed)
 {
     ImageHost host;

@@ -115,6 +115,12 @@ void CGdiContainer::SetImage(const std::wstring& url, int width, int height, std
     m_images.Arrive(url, width, height, std::move(pixels));
 }
 
+void CGdiContainer::SetImage(const std::wstring& url, int width, int height, CImageBitmap bitmap)
+{
+    m_tiles.Forget(url);
+    m_images.Arrive(url, width, height, std::move(bitmap));
+}
+
 std::wstring CGdiContainer::ImageUrl(const std::string& src, const std::string& base) const
 {
     return src.empty() ? std::wstring() : m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str()));

@@ -67,6 +67,7 @@ public:
     // past the page's budgets is taken as failed.
     void SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels);
     void SetImage(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels);
+    void SetImage(const std::wstring& url, int width, int height, CImageBitmap bitmap);
     // Draws the part of the page in clip (view coordinates), walking only the boxes it meets.
     void Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip);
     // Finds the boxes of the page as laid out last, ahead of its first draw (which would find them
@@ -91,7 +92,7 @@ public:
     int FontHeight(litehtml::uint_ptr font) const;
 
     // A 32-bit top-down DIB section; its pixels through pBits.
-    static HBITMAP CreateDib32(int width, int height, void** pBits) { return CPageImages::CreateDib32(width, height, pBits); }
+    static HBITMAP CreateDib32(int width, int height, void** pBits) { return CImageBitmap::CreateDib32(width, height, pBits); }
 
     // document_container
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,

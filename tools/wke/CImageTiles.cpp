@@ -80,7 +80,7 @@ HBITMAP CImageTiles::MakeTile(HBITMAP image, SIZE imageSize, SIZE cell, SIZE cou
 {
     const int tileWidth = cell.cx * count.cx, tileHeight = cell.cy * count.cy;
     void* bits = nullptr;
-    HBITMAP tile = CPageImages::CreateDib32(tileWidth, tileHeight, &bits);
+    HBITMAP tile = CImageBitmap::CreateDib32(tileWidth, tileHeight, &bits);
     if (!tile || !bits) {
         if (tile)
             ::DeleteObject(tile);

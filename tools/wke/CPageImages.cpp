@@ -9,18 +9,6 @@ CPageImages::~CPageImages()
     Forget();
 }
 
-HBITMAP CPageImages::CreateDib32(int width, int height, void** pBits)
-{
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pBits, nullptr, 0);
-}
-
 bool CPageImages::Size(const std::wstring& url, SIZE& size) const
 {
     const auto found = m_images.find(url);
@@ -38,26 +26,59 @@ bool CPageImages::Request(const std::wstring& url)
     return true;
 }
 
-void CPageImages::Arrive(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels)
+// The image's entry, emptied, when the image's pixels fit the page's budgets: they are then
+// counted as held.
+bool CPageImages::Accept(const std::wstring& url, int width, int height, CImage*& image)
 {
     auto found = m_images.find(url);
     if (found == m_images.end()) {
         if (m_images.size() >= kMaxImages)
-            return;
+            return false;
         found = m_images.emplace(url, CImage()).first;
     }
-    CImage& image = found->second;
-    Drop(image);
+    image = &found->second;
+    Drop(*image);
     if (width <= 0 || height <= 0)
-        return;
+        return false;
     const long long count = static_cast<long long>(width) * height;
-    if (count > kMaxImagePixels || m_nPixels + count > kMaxPixels || pixels.size() < static_cast<size_t>(count))
-        return;  // failed: the page is shown without it
-    pixels.resize(static_cast<size_t>(count));
-    image.width = width;
-    image.height = height;
-    image.pixels = std::move(pixels);
-    m_nPixels += count;
+    if (count > kMaxImagePixels || m_nPixels + count > kMaxPixels)
+        return false;  // failed: the page is shown without it
+    image->width = width;
+    image->height = height;
+    return true;
+}
+
+void CPageImages::Arrive(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels)
+{
+    CImage* image = nullptr;
+    if (!Accept(url, width, height, image))
+        return;
+    const size_t count = static_cast<size_t>(width) * height;
+    if (pixels.size() < count) {
+        *image = CImage();
+        return;
+    }
+    pixels.resize(count);
+    image->pixels = std::move(pixels);
+    m_nPixels += static_cast<long long>(count);
+}
+
+void CPageImages::Arrive(const std::wstring& url, int width, int height, CImageBitmap bitmap)
+{
+    CImage* image = nullptr;
+    if (!Accept(url, width, height, image))
+        return;
+    if (!bitmap) {
+        *image = CImage();
+        return;
+    }
+    if (m_live.size() >= kMaxBitmaps)
+        ReleaseOldestBitmap();
+    image->bits = bitmap.Bits();
+    image->bitmap = bitmap.Detach();
+    image->arrivedAsBitmap = true;
+    m_live.push_back(image);
+    m_nPixels += static_cast<long long>(width) * height;
 }
 
 HBITMAP CPageImages::Bitmap(const std::wstring& url)
@@ -67,9 +88,23 @@ HBITMAP CPageImages::Bitmap(const std::wstring& url)
         return nullptr;
     CImage& image = found->second;
     image.lastDrawn = ++m_nDraws;
+    if (!image.bitmap && image.width <= kScratchSide && image.height <= kScratchSide)
+        return DrawnThroughScratch(image);
     if (!image.bitmap && !MakeBitmap(image))
         return nullptr;
     return image.bitmap;
+}
+
+// The image's rows copied into the scratch bitmap's top left.
+HBITMAP CPageImages::DrawnThroughScratch(const CImage& image)
+{
+    if (!m_scratch && !m_scratch.Create(kScratchSide, kScratchSide))
+        return nullptr;
+    ::GdiFlush();  // the last blend from the scratch is done
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(m_scratch.Bits() + static_cast<size_t>(y) * kScratchSide,
+            image.pixels.data() + static_cast<size_t>(y) * image.width, static_cast<size_t>(image.width) * 4);
+    return m_scratch.Handle();
 }
 
 void CPageImages::Forget()
@@ -97,17 +132,13 @@ bool CPageImages::MakeBitmap(CImage& image)
 {
     if (m_live.size() >= kMaxBitmaps)
         ReleaseOldestBitmap();
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDib32(image.width, image.height, &bits);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            ::DeleteObject(bitmap);
+    CImageBitmap bitmap;
+    if (!bitmap.Create(image.width, image.height))
         return false;
-    }
-    std::memcpy(bits, image.pixels.data(), image.pixels.size() * 4);
+    std::memcpy(bitmap.Bits(), image.pixels.data(), image.pixels.size() * 4);
     std::vector<uint32_t>().swap(image.pixels);
-    image.bitmap = bitmap;
-    image.bits = static_cast<uint32_t*>(bits);
+    image.bits = bitmap.Bits();
+    image.bitmap = bitmap.Detach();
     m_live.push_back(&image);
     return true;
 }
@@ -116,8 +147,10 @@ bool CPageImages::MakeBitmap(CImage& image)
 // dropped instead.
 void CPageImages::ReleaseOldestBitmap()
 {
-    const auto oldest = std::min_element(m_live.begin(), m_live.end(),
-        [](const CImage* a, const CImage* b) { return a->lastDrawn < b->lastDrawn; });
+    auto oldest = m_live.end();
+    for (auto live = m_live.begin(); live != m_live.end(); ++live)
+        if (!(*live)->arrivedAsBitmap && (oldest == m_live.end() || (*live)->lastDrawn < (*oldest)->lastDrawn))
+            oldest = live;
     if (oldest == m_live.end())
         return;
     CImage& image = **oldest;

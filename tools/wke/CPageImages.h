@@ -4,7 +4,12 @@
 // take the page past its pixel budget is dropped; either is shown as an image that failed. Pixels
 // are kept as memory, and a bitmap is made of them only while the image is drawn: at most
 // kMaxBitmaps at a time, the least recently drawn turned back into memory when another is needed.
+// A small image is drawn through one scratch bitmap instead: a page of hundreds of icons would
+// otherwise make and free a bitmap for each at every paint. A large image comes as a bitmap,
+// made off this thread, and stays one: the pixel budget allows few of them.
 #pragma once
+
+#include "CImageBitmap.h"
 
 #include <windows.h>
 
@@ -19,6 +24,11 @@ public:
     static constexpr long long kMaxPixels = 32LL << 20;       // decoded pixels a page holds: 128 MB
     static constexpr long long kMaxImagePixels = 16LL << 20;  // decoded pixels of one image: 64 MB
     static constexpr size_t kMaxBitmaps = 64;                 // bitmaps of a page's images at a time
+    // An image of at most this side each way is drawn through the scratch bitmap.
+    static constexpr int kScratchSide = 256;
+    // An image of this many pixels or more is decoded into a bitmap of its own; the pixel budget
+    // allows kMaxPixels / kBitmapPixels of them, well within kMaxBitmaps.
+    static constexpr long long kBitmapPixels = 1LL << 20;
 
     // construction
     CPageImages() = default;
@@ -42,13 +52,12 @@ public:
     // The image of url has come: width x height premultiplied BGRA pixels, top-down; none when it
     // failed. Kept if the page's pixels stay within the budget.
     void Arrive(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels);
-    // The bitmap of a shown image, made now if it is not; valid until the next call. Null for an
-    // image not shown, or when no bitmap can be had.
+    // Likewise for an image that came decoded into a bitmap.
+    void Arrive(const std::wstring& url, int width, int height, CImageBitmap bitmap);
+    // A bitmap holding the pixels of a shown image at its top left, made now if it is not; valid
+    // until the next call. Null for an image not shown, or when no bitmap can be had.
     HBITMAP Bitmap(const std::wstring& url);
     void Forget();
-
-    // A 32-bit top-down DIB section; its pixels through pBits.
-    static HBITMAP CreateDib32(int width, int height, void** pBits);
 
 private:
     struct CImage {
@@ -58,16 +67,20 @@ private:
         HBITMAP bitmap { nullptr };    // holds the pixels while it is drawn
         uint32_t* bits { nullptr };
         unsigned long long lastDrawn { 0 };
+        bool arrivedAsBitmap { false };  // never turned back into memory
     };
 
     static bool IsShown(const CImage& image) { return image.bitmap || !image.pixels.empty(); }
     void Drop(CImage& image);
+    bool Accept(const std::wstring& url, int width, int height, CImage*& image);
     bool MakeBitmap(CImage& image);
     void ReleaseOldestBitmap();
+    HBITMAP DrawnThroughScratch(const CImage& image);
 
     // state
     std::map<std::wstring, CImage> m_images;  // by absolute address
     std::vector<CImage*> m_live;              // those with a bitmap
     long long m_nPixels { 0 };
     unsigned long long m_nDraws { 0 };
+    CImageBitmap m_scratch;  // kScratchSide square, made at the first small image drawn
 };

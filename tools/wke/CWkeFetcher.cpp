@@ -254,6 +254,8 @@ void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
     m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) {
         return job.view == view && job.request < first;
     }), m_jobs.end());
+    if (request == UINT_MAX)
+        m_pagePixels.erase(view);
     const auto left = std::count_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) { return job.view == view; });
     if (left == 0)
         m_queued.erase(view);
@@ -352,7 +354,7 @@ void CWkeFetcher::RunJob(const CJob& job)
         else
             ReadFile(job, *result);
         if (job.image && result->error.empty())
-            DecodeInTurn(*result);
+            DecodeWithinBudget(job, *result);
         // A page's text is made UTF-8 here: a page of megabytes costs the window nothing.
         if (!job.image && result->error.empty() && result->redirect.empty()
             && result->contentType.compare(0, 6, "image/") != 0)
@@ -361,6 +363,7 @@ void CWkeFetcher::RunJob(const CJob& job)
         // The answer did not fit in memory: its view is told so and the worker goes on.
         std::string().swap(result->body);
         std::vector<uint32_t>().swap(result->pixels);
+        result->bitmap.Reset();
         result->width = result->height = 0;
         result->redirect.clear();
         result->error = L"\x8A18\x61B6\x9AD4\x4E0D\x8DB3";  // out of memory
@@ -369,6 +372,44 @@ void CWkeFetcher::RunJob(const CJob& job)
         return;
     if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(result.get())))
         result.release();
+}
+
+// The page keeps no more decoded pixels than its budget (CPageImages): an image past it is not
+// decoded at all, which on a page of many large images is most of the work.
+void CWkeFetcher::DecodeWithinBudget(const CJob& job, CFetchResult& result)
+{
+    int width = 0, height = 0;
+    const long long reserved = ImageSize(result.body, width, height) && width > 0 && height > 0
+            && static_cast<long long>(width) * height <= CPageImages::kMaxImagePixels
+        ? static_cast<long long>(width) * height : 0;
+    if (reserved > 0 && !ReservePixels(job, reserved)) {
+        result.error = L"the page holds as many image pixels as it may";
+        std::string().swap(result.body);
+        return;
+    }
+    try {
+        DecodeInTurn(result);
+    } catch (...) {
+        ReservePixels(job, -reserved);
+        throw;
+    }
+    const long long decoded = result.error.empty() ? static_cast<long long>(result.width) * result.height : 0;
+    if (decoded != reserved)
+        ReservePixels(job, decoded - reserved);
+}
+
+bool CWkeFetcher::ReservePixels(const CJob& job, long long pixels)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    CPagePixels& page = m_pagePixels[job.view];
+    if (job.request > page.request)
+        page = CPagePixels { job.request, 0 };
+    else if (job.request < page.request)
+        return false;  // an older page's, no longer wanted
+    if (pixels > 0 && page.pixels + pixels > CPageImages::kMaxPixels)
+        return false;
+    page.pixels += pixels;
+    return true;
 }
 
 void CWkeFetcher::DecodeInTurn(CFetchResult& result)
@@ -500,18 +541,29 @@ void CWkeFetcher::Decode(CFetchResult& result)
         result.error = L"the image cannot be decoded";
         return;
     }
-    // Converted straight into the result's pixels: a large image is held twice while it is
-    // decoded, not three times.
-    result.pixels.resize(static_cast<size_t>(count));
+    // Converted straight into the result's pixels or bitmap: a large image is held twice while it
+    // is decoded, not three times.
+    void* pixels = nullptr;
+    if (count >= CPageImages::kBitmapPixels) {
+        if (!result.bitmap.Create(all.Width, all.Height)) {
+            result.error = L"the image cannot be decoded";
+            return;
+        }
+        pixels = result.bitmap.Bits();
+    } else {
+        result.pixels.resize(static_cast<size_t>(count));
+        pixels = result.pixels.data();
+    }
     Gdiplus::BitmapData data {};
     data.Width = all.Width;
     data.Height = all.Height;
     data.Stride = all.Width * 4;
     data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = result.pixels.data();
+    data.Scan0 = pixels;
     if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
             &data) != Gdiplus::Ok) {
         std::vector<uint32_t>().swap(result.pixels);
+        result.bitmap.Reset();
         result.error = L"the image cannot be decoded";
         return;
     }

@@ -3,6 +3,7 @@
 // is posted to the library's message window, which hands it to its view on that window's thread.
 #pragma once
 
+#include "CImageBitmap.h"
 #include "CNavigationPolicy.h"
 
 #include <windows.h>
@@ -31,7 +32,8 @@ struct CFetchResult {
     std::wstring error;     // empty on success
     int width { 0 };        // a decoded image: premultiplied BGRA, top-down
     int height { 0 };
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> pixels;  // a small image's
+    CImageBitmap bitmap;           // a large image's (CPageImages::kBitmapPixels)
 };
 
 class CWkeFetcher {
@@ -76,6 +78,11 @@ private:
     // Starts another worker when every one is busy and a view waits (under the lock).
     void AddWorkerIfAllBusy();
     void RunJob(const CJob& job);
+    // Decodes an image whose pixels fit what its page may still hold.
+    void DecodeWithinBudget(const CJob& job, CFetchResult& result);
+    // Counts pixels (or gives them back, when negative) for the job's page; false when they do
+    // not fit, or the view has moved on to a newer page.
+    bool ReservePixels(const CJob& job, long long pixels);
     // Decodes once fewer than a few images are being decoded: decoded pixels are large.
     void DecodeInTurn(CFetchResult& result);
     void Transfer(const CJob& job, CFetchResult& result);
@@ -97,6 +104,11 @@ private:
     std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
     int m_nRunning { 0 };                         // jobs the workers run, of every view
     uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
+    struct CPagePixels {
+        unsigned request { 0 };
+        long long pixels { 0 };  // decoded or being decoded for the request's page
+    };
+    std::map<uintptr_t, CPagePixels> m_pagePixels;  // per view: its newest page's
     int m_nDecoding { 0 };
     std::condition_variable m_decodeFree;
     bool m_bStopping { false };

@@ -15,9 +15,10 @@ namespace {
 const int kLineStep = 20;        // pixels a line of scrolling moves
 const int kWheelLines = 3;       // lines a wheel notch moves
 // How long a load or a layout waits for the page's build on the worker: a page done by then is
-// shown within the call (the window is held no longer than this); a longer one is shown when it
-// comes, the window answering meanwhile.
-const DWORD kBuildWaitMs = 70;
+// shown within the call; a longer one is shown when it comes, the window answering meanwhile.
+// The picture is drawn after the wait, in the same turn of the message loop: the two together
+// stay well within the tenth of a second the window may be held.
+const DWORD kBuildWaitMs = 40;
 const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
 
 } // namespace
@@ -168,10 +169,13 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
 // The pixels move into the page's images, which keep them within the page's budgets.
 void CWkeView::SetImage(const std::wstring& url, CFetchResult& result)
 {
-    const bool decoded = result.error.empty() && result.width > 0 && result.height > 0
-        && result.pixels.size() >= static_cast<size_t>(result.width) * result.height;
-    m_container->SetImage(url, decoded ? result.width : 0, decoded ? result.height : 0,
-        decoded ? std::move(result.pixels) : std::vector<uint32_t>());
+    const bool decoded = result.error.empty() && result.width > 0 && result.height > 0;
+    if (decoded && result.bitmap)
+        m_container->SetImage(url, result.width, result.height, std::move(result.bitmap));
+    else if (decoded && result.pixels.size() >= static_cast<size_t>(result.width) * result.height)
+        m_container->SetImage(url, result.width, result.height, std::move(result.pixels));
+    else
+        m_container->SetImage(url, 0, 0, std::vector<uint32_t>());
 }
 
 void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)
