@@ -206,6 +206,53 @@ TEST(WkePageBuilder, ARunawayBuildIsLeftOnItsCancelWhileAnotherViewsPageIsBuilt)
     EXPECT_TRUE(target.Arrivals().empty()) << "a cancelled build was handed back";
 }
 
+// A container whose first measuring waits until the test lets it go: a build that cannot see its
+// cancel. It says when it is in the wait, and when the build that owns it has freed it.
+class StuckContainer : public CGdiContainer {
+public:
+    StuckContainer(CGdiFontCache& fonts, HANDLE entered, HANDLE release, HANDLE freed)
+        : CGdiContainer(nullptr, fonts), m_hEntered(entered), m_hRelease(release), m_hFreed(freed)
+    {
+    }
+    ~StuckContainer() override { ::SetEvent(m_hFreed); }
+    int text_width(const char* text, litehtml::uint_ptr font) override
+    {
+        ::SetEvent(m_hEntered);
+        ::WaitForSingleObject(m_hRelease, INFINITE);
+        return CGdiContainer::text_width(text, font);
+    }
+
+private:
+    HANDLE m_hEntered, m_hRelease, m_hFreed;
+};
+
+TEST(WkePageBuilder, AWorkerThatDoesNotEndIsLeftBehindAndEndsOnItsOwnWithWhatItHolds)
+{
+    const HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE freed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(entered && release && freed);
+    CGdiFontCache fonts;  // the caller keeps what a left build uses
+    BuildTarget target;
+    {
+        CPageBuilder builder(target.Handle(), kBuiltMessage);
+        builder.Build(std::unique_ptr<CPageBuild>(new CPageBuild(1, 1, "<p>stuck</p>",
+            std::unique_ptr<CGdiContainer>(new StuckContainer(fonts, entered, release, freed)), L"about:blank",
+            L"C:\\")), 600, 400);
+        ASSERT_EQ(::WaitForSingleObject(entered, 120000), WAIT_OBJECT_0) << "the build never ran";
+        EXPECT_FALSE(builder.Leave(0)) << "a worker that still runs was said to have ended";
+        EXPECT_EQ(::WaitForSingleObject(freed, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the build was freed under the worker that runs it";
+    }  // the builder is gone: its shared state lives on with the worker
+    ::SetEvent(release);
+    EXPECT_EQ(::WaitForSingleObject(freed, 120000), WAIT_OBJECT_0) << "the worker left behind never ended";
+    PumpPosted();
+    EXPECT_TRUE(target.Arrivals().empty()) << "a build left behind was handed back";
+    ::CloseHandle(entered);
+    ::CloseHandle(release);
+    ::CloseHandle(freed);
+}
+
 TEST(WkePageBuilder, ABuildDoneWithinTheWaitIsHandedBackAndALongerOneIsPosted)
 {
     const uintptr_t kSmall = 1, kLarge = 2;

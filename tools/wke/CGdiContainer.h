@@ -36,7 +36,8 @@ public:
     // construction
     // fonts: the library's shared cache, which outlives the container.
     CGdiContainer(IPageHost* host, CGdiFontCache& fonts);
-    ~CGdiContainer();
+    // Virtual: a page's container is held and freed as a CGdiContainer, whatever it is.
+    virtual ~CGdiContainer();
     CGdiContainer(const CGdiContainer&) = delete;
     CGdiContainer& operator=(const CGdiContainer&) = delete;
 
