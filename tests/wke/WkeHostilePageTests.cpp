@@ -421,8 +421,8 @@ namespace {
 // The emulated 32-bit build runs some four times slower.
 constexpr DWORD kSlowerBuild = sizeof(void*) == 4 ? 4 : 1;
 constexpr DWORD kAnswerMs = 10000 * kSlowerBuild;
-// A page of thirty large images decodes each of them: ten seconds on a quiet machine, and
-// several times that on a loaded one, where the bound must still only catch a page that never ends.
+// Every kind ends within a few seconds on a quiet machine, and several times that on a loaded
+// one, where the bound must still only catch a page that never ends.
 constexpr DWORD kEndMs = 60000 * kSlowerBuild;
 // The child's own bounds end it; this catches a child whose watchdog could not end it (under
 // Wine, a process busy laying out a page has been seen to outlive its watchdog's call).

@@ -4,6 +4,7 @@
 // and moved by the wheel and the keys, and a picture of a page with Traditional Chinese
 // text and an image saved for a person to look at.
 #include "DialogTestKit.h"
+#include "HostilePages.h"
 #include "TestImages.h"
 #include "TestFiles.h"
 #include "TestInput.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -447,4 +449,41 @@ TEST_F(WkePage, ALargePageLoadsWhileTheDialogKeepsAnswering)
                     return true;
         return false;
     }, 10000)) << "the page's text was not shown";
+}
+
+// A few of the hostile pages the library is tried with, through the control in the shown dialog:
+// each ends (shown, shown cut or as the error page) while the dialog answers, and the real wheel
+// and mouse over it are answered too. The waits only catch a hang; the bench measures the holds.
+TEST_F(WkePage, HostilePagesEndWhileTheDialogKeepsAnswering)
+{
+    Open();
+    const char* const kinds[] = { "HtmlTables40Deep", "ReferencesWithoutSemicolon", "OneLongWord", "ManySmallImages" };
+    size_t nFinished = 0;
+    for (const char* pszKind : kinds) {
+        const HostilePages::Kind* pKind = HostilePages::FindKind(pszKind);
+        ASSERT_NE(nullptr, pKind) << pszKind;
+        const std::wstring strFolder = s_strFolder + std::wstring(pszKind, pszKind + std::strlen(pszKind)) + L"\\";
+        ::CreateDirectoryW(strFolder.c_str(), nullptr);
+        const HostilePages::Page page = pKind->make();
+        for (const HostilePages::File& file : page.files)
+            TestFiles::WriteFile(strFolder + std::wstring(file.name.begin(), file.name.end()), file.bytes);
+        TestFiles::WriteFile(strFolder + L"page.html", page.html);
+
+        PostedSentinel probe([] {});
+        probe.Post();
+        m_pView->LoadFile((strFolder + L"page.html").c_str());
+        ASSERT_TRUE(WaitFinished(++nFinished, 120000)) << pszKind << ": the page did not end";
+        EXPECT_TRUE(probe.Arrived()) << pszKind;
+        const int nResult = m_recorder.Last(WkeViewNotify::kLoadingFinished)->nResult;
+        EXPECT_TRUE(nResult == 0 || nResult == 1) << pszKind << ": finished with " << nResult;
+
+        POINT pt { kViewWidth / 2, kViewHeight / 2 };
+        ::ClientToScreen(ViewWindow(), &pt);
+        TestInput::WheelAtScreen(pt, -120);
+        DialogTestKit::ClickAt(ViewWindow(), CPoint(kViewWidth / 3, kViewHeight / 3));
+        bool bAnswered = false;
+        PostedSentinel after([&] { bAnswered = true; });
+        after.Post();
+        EXPECT_TRUE(PumpUntil([&] { return bAnswered; }, 60000)) << pszKind << ": the dialog stopped answering";
+    }
 }
