@@ -52,6 +52,13 @@ public:
         return std::vector<uint32_t>(m_pBits + top * m_nWidth, m_pBits + bottom * m_nWidth);
     }
     uint32_t At(int x, int y) const { return m_pBits[y * m_nWidth + x]; }
+    // White, for drawing into directly.
+    HDC Clear()
+    {
+        ::GdiFlush();
+        std::fill(m_pBits, m_pBits + m_nWidth * m_nHeight, 0xFFFFFFFFu);
+        return m_hDC;
+    }
 
 private:
     const int m_nWidth;

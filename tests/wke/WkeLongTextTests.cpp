@@ -17,39 +17,24 @@ namespace {
 const int kWidth = 300;
 const int kHeight = 40;
 
-// A DIB of its own, white, with the DC's clip narrowed to the columns [left, right).
+// A white picture whose DC lets through the columns [left, right) only, drawn into directly.
 class Canvas {
 public:
-    Canvas(int left, int right)
+    Canvas(int left, int right) : m_picture(kWidth, kHeight), m_hDC(m_picture.Clear())
     {
-        m_hDC = ::CreateCompatibleDC(nullptr);
-        m_hBitmap = CGdiContainer::CreateDib32(kWidth, kHeight, reinterpret_cast<void**>(&m_pBits));
-        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
-        std::fill(m_pBits, m_pBits + kWidth * kHeight, 0xFFFFFFFFu);
         ::IntersectClipRect(m_hDC, left, 0, right, kHeight);
         ::SetBkMode(m_hDC, TRANSPARENT);  // as the container's Draw leaves it
     }
-    ~Canvas()
-    {
-        ::SelectObject(m_hDC, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hDC);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
     HDC DC() const { return m_hDC; }
     std::vector<uint32_t> Pixels() const
     {
         ::GdiFlush();
-        return std::vector<uint32_t>(m_pBits, m_pBits + kWidth * kHeight);
+        return m_picture.Rows(0, kHeight);
     }
 
 private:
-    HDC m_hDC { nullptr };
-    HBITMAP m_hBitmap { nullptr };
-    HGDIOBJ m_hOld { nullptr };
-    uint32_t* m_pBits { nullptr };
+    WkeContainerKit::Picture m_picture;
+    HDC m_hDC;
 };
 
 std::string Repeat(const std::string& part, size_t bytes)
