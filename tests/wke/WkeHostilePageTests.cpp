@@ -498,7 +498,10 @@ private:
         while (!m_bStop) {
             // The message is posted again only once the loop has taken the last one and turned:
             // one that came back just before a long call still leaves the thread held.
-            const DWORD waited = ::GetTickCount() - m_nPosted;
+            // The post's time is read before the clock: read after, a post in between would
+            // make it later than the clock and the wait wrap round to weeks.
+            const DWORD posted = m_nPosted;
+            const DWORD waited = ::GetTickCount() - posted;
             if (waited > kAnswerMs)
                 End("the window did not answer a posted message for %lu s", waited / 1000);
             const SIZE_T bytes = PrivateBytes();
