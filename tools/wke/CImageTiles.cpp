@@ -79,15 +79,11 @@ void CImageTiles::ReleaseOldestTile()
 HBITMAP CImageTiles::MakeTile(HBITMAP image, SIZE imageSize, SIZE cell, SIZE count)
 {
     const int tileWidth = cell.cx * count.cx, tileHeight = cell.cy * count.cy;
-    void* bits = nullptr;
-    HBITMAP tile = CImageBitmap::CreateDib32(tileWidth, tileHeight, &bits);
-    if (!tile || !bits) {
-        if (tile)
-            ::DeleteObject(tile);
+    CImageBitmap tile;
+    if (!tile.Create(tileWidth, tileHeight))
         return nullptr;
-    }
     const HDC hTileDC = ::CreateCompatibleDC(nullptr);
-    const HGDIOBJ oldTile = ::SelectObject(hTileDC, tile);
+    const HGDIOBJ oldTile = ::SelectObject(hTileDC, tile.Handle());
     const HGDIOBJ oldImage = ::SelectObject(m_hImageDC, image);
     const BLENDFUNCTION copy { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
     ::AlphaBlend(hTileDC, 0, 0, cell.cx, cell.cy, m_hImageDC, 0, 0, imageSize.cx, imageSize.cy, copy);
@@ -95,14 +91,14 @@ HBITMAP CImageTiles::MakeTile(HBITMAP image, SIZE imageSize, SIZE cell, SIZE cou
     ::SelectObject(hTileDC, oldTile);
     ::DeleteDC(hTileDC);
     ::GdiFlush();
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    uint32_t* pixels = tile.Bits();
     for (int y = 0; y < cell.cy; ++y)
         for (int x = cell.cx; x < tileWidth; ++x)
             pixels[static_cast<size_t>(y) * tileWidth + x] = pixels[static_cast<size_t>(y) * tileWidth + x % cell.cx];
     for (int y = cell.cy; y < tileHeight; ++y)
         std::memcpy(pixels + static_cast<size_t>(y) * tileWidth, pixels + static_cast<size_t>(y % cell.cy) * tileWidth,
             static_cast<size_t>(tileWidth) * 4);
-    return tile;
+    return tile.Detach();
 }
 
 HBITMAP CImageTiles::TileOf(const std::wstring& url, HBITMAP image, bool repeatX, bool repeatY, SIZE& cell,

@@ -380,7 +380,6 @@ void CWkeFetcher::DecodeWithinBudget(const CJob& job, CFetchResult& result)
 {
     int width = 0, height = 0;
     const long long reserved = ImageSize(result.body, width, height) && width > 0 && height > 0
-            && static_cast<long long>(width) * height <= CPageImages::kMaxImagePixels
         ? static_cast<long long>(width) * height : 0;
     if (reserved > 0 && !ReservePixels(job, reserved)) {
         result.error = L"the page holds as many image pixels as it may";
