@@ -1,7 +1,7 @@
 #include "framework/rich/CDuiWebBrowserCtrl.h"
 #include "framework/rich/CWebBrowserCtrl.h"
 #include "framework/runtime/DuiSystem.h"
-#include "tools/wke/CNavigationPolicy.h"
+#include "tools/wke/host/CNavigationPolicy.h"
 #include <exdisp.h>
 #include <wrl/client.h>
 #include <new>

@@ -2,7 +2,7 @@
 #include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
-#include "tools/wke/CNavigationPolicy.h"
+#include "tools/wke/host/CNavigationPolicy.h"
 #include <imm.h>
 #include <windowsx.h>
 #include <string>

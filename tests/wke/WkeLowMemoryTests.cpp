@@ -6,8 +6,8 @@
 
 #include "WkeViewFixture.h"
 
-#include "tools/wke/CImageTiles.h"
-#include "tools/wke/CPageImages.h"
+#include "tools/wke/renderer/CImageTiles.h"
+#include "tools/wke/renderer/CPageImages.h"
 
 #include <psapi.h>
 

@@ -1,6 +1,6 @@
 #include "CViewPicture.h"
 
-#include "CGdiContainer.h"
+#include "CImageBitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,7 +61,7 @@ void CViewPicture::Resize(int width, int height)
     m_pBits = nullptr;
     if (width > 0 && height > 0) {
         void* bits = nullptr;
-        m_hBitmap = CGdiContainer::CreateDib32(width, height, &bits);
+        m_hBitmap = CImageBitmap::CreateDib32(width, height, &bits);
         if (m_hBitmap && bits) {
             m_pBits = static_cast<uint32_t*>(bits);
             std::fill(m_pBits, m_pBits + static_cast<size_t>(width) * height, Ground());
