@@ -5,6 +5,7 @@
 #include "NavigationCases.h"
 
 #include <algorithm>
+#include <functional>
 #include <cwctype>
 
 using namespace WkeTest;
@@ -237,7 +238,8 @@ TEST_F(WkeView, PaintsABlockAndTheWheelMovesIt)
     EXPECT_FALSE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, WHEEL_DELTA, 0) && Api().wkeIsDirty(m_view));
     EXPECT_FALSE(Api().wkeIsDirty(m_view));
     EXPECT_TRUE(Api().wkeFireMouseWheelEvent(m_view, 10, 10, -WHEEL_DELTA, 0));
-    EXPECT_TRUE(Api().wkeIsDirty(m_view));
+    // The page is scrolled where it is drawn: the picture is dirty once the moved one has come.
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return Api().wkeIsDirty(m_view); }, kWaitMs));
     pixels = Picture();
     EXPECT_EQ(at(50, 45), 0xFF0000FFu);
     EXPECT_EQ(at(50, 150), 0xFFFFFFFFu);
@@ -278,14 +280,22 @@ TEST_F(WkeView, TypingReachesTheFocusedTextInputAndItsCaret)
     Api().wkeSetFocus(m_view);
     Api().wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     Api().wkeFireMouseEvent(m_view, WM_LBUTTONUP, 10, 10, 0);
-    const wkeRect empty = Api().wkeGetCaretRect(m_view);
-    EXPECT_GT(empty.h, 0);
-    for (wchar_t ch : std::wstring(L"ab"))
+    // The caret is where the page last drew it, which comes after the click.
+    const auto caretAfter = [this](const std::function<bool(const wkeRect&)>& reached) {
+        return MessagePump::RunUntil([&] { return reached(Api().wkeGetCaretRect(m_view)); }, kWaitMs);
+    };
+    ASSERT_TRUE(caretAfter([](const wkeRect& caret) { return caret.h > 0; })) << "the click gave no caret";
+    // Each character moves the caret on; the back key moves it back.
+    int x = Api().wkeGetCaretRect(m_view).x;
+    for (wchar_t ch : std::wstring(L"ab")) {
         EXPECT_TRUE(Api().wkeFireKeyPressEvent(m_view, ch, 0, false));
+        EXPECT_TRUE(caretAfter([&](const wkeRect& caret) { return caret.x > x; }))
+            << "the caret did not move with the text";
+        x = Api().wkeGetCaretRect(m_view).x;
+    }
     const wkeRect typed = Api().wkeGetCaretRect(m_view);
-    EXPECT_GT(typed.x, empty.x) << "the caret did not move with the text";
     EXPECT_TRUE(Api().wkeFireKeyPressEvent(m_view, VK_BACK, 0, false));
-    EXPECT_LT(Api().wkeGetCaretRect(m_view).x, typed.x);
+    EXPECT_TRUE(caretAfter([&](const wkeRect& caret) { return caret.x < typed.x; }));
 }
 
 TEST_F(WkeView, AViewDestroyedByItsOwnCallbackIsFreedAfterTheCall)
@@ -405,7 +415,8 @@ TEST_F(WkeView, InputOnALargePageBeingLaidOutAgainIsAnsweredFromWhatItShows)
     };
     EXPECT_FALSE(hasRed(Picture()));
     EXPECT_TRUE(Api().wkeFireMouseEvent(m_view, WM_MOUSEMOVE, 30, 105, 0));
-    EXPECT_TRUE(hasRed(Picture())) << "the hovered paragraph's colour waited for a new layout";
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return hasRed(Picture()); }, kWaitMs))
+        << "the hovered paragraph's colour never came";
 
     // Another width: the page is laid out again on the worker, and input comes meanwhile.
     Api().wkeResize(m_view, kWidth - 40, kHeight);

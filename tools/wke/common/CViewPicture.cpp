@@ -186,6 +186,33 @@ void CViewPicture::Clear()
     m_bDirty = true;
 }
 
+void CViewPicture::CopyIn(const RECT& area, const uint32_t* pixels)
+{
+    RECT part {};
+    const RECT whole = Whole();
+    if (!m_pBits || !pixels || !::IntersectRect(&part, &area, &whole))
+        return;
+    ::GdiFlush();
+    for (int y = part.top; y < part.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * m_nWidth + part.left;
+        std::memcpy(m_pBits + at, pixels + at, static_cast<size_t>(part.right - part.left) * 4);
+    }
+    m_bDirty = true;
+}
+
+void CViewPicture::CopyOut(const RECT& area, uint32_t* pixels) const
+{
+    RECT part {};
+    const RECT whole = Whole();
+    if (!m_pBits || !pixels || !::IntersectRect(&part, &area, &whole))
+        return;
+    ::GdiFlush();
+    for (int y = part.top; y < part.bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * m_nWidth + part.left;
+        std::memcpy(pixels + at, m_pBits + at, static_cast<size_t>(part.right - part.left) * 4);
+    }
+}
+
 void CViewPicture::CopyTo(void* bits, int pitch)
 {
     if (!bits || !m_pBits)

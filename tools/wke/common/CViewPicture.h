@@ -24,6 +24,8 @@ public:
     RECT Whole() const { return RECT { 0, 0, m_nWidth, m_nHeight }; }
     bool HasPixels() const { return m_pBits != nullptr; }
     HDC DC() const { return m_hDC; }
+    // The pixels, rows of Width() apart; null without pixels.
+    const uint32_t* Bits() const { return m_pBits; }
     // Changed since the caller last copied it.
     bool IsDirty() const { return m_bDirty; }
     void SetDirty(bool dirty) { m_bDirty = dirty; }
@@ -49,6 +51,10 @@ public:
     RECT Uncovered(int moved) const;
     // Nothing but the ground.
     void Clear();
+    // Copies area from pixels of the picture's size (another picture's, in another process).
+    void CopyIn(const RECT& area, const uint32_t* pixels);
+    // Copies area of the picture into pixels of its size.
+    void CopyOut(const RECT& area, uint32_t* pixels) const;
     // Copies the picture into the caller's buffer, rows pitch bytes apart (0: the picture's own).
     void CopyTo(void* bits, int pitch);
 

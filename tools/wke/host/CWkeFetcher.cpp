@@ -3,12 +3,9 @@
 
 #include "CWkeFetcher.h"
 
-#include "CPageImages.h"
 #include "WkeText.h"
 
 #include <curl/curl.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -26,7 +23,6 @@ const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
 const size_t kMaxBody = 32u * 1024 * 1024;
 const int kWorkers = 2;                 // started with the library
 const int kMaxWorkers = 6;              // started as views wait: views that stall hold one each
-const int kMaxDecodes = 2;              // images decoded at once
 const int kMaxRedirects = 8;            // of an image, as of a page
 
 struct CTransfer {
@@ -53,49 +49,6 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<CTransfer*>(user);
     return transfer->fetcher->IsWanted(transfer->view, transfer->request) ? 0 : 1;
-}
-
-unsigned BigEndian(const std::string& bytes, size_t at, int size)
-{
-    unsigned value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-unsigned LittleEndian(const std::string& bytes, size_t at, int size)
-{
-    unsigned value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// The frame size of a JPEG: its first start-of-frame segment.
-bool JpegSize(const std::string& bytes, int& width, int& height)
-{
-    size_t at = 2;
-    while (at + 9 < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[at]) != 0xFF)
-            return false;
-        const unsigned marker = static_cast<unsigned char>(bytes[at + 1]);
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            height = static_cast<int>(BigEndian(bytes, at + 5, 2));
-            width = static_cast<int>(BigEndian(bytes, at + 7, 2));
-            return true;
-        }
-        at += 2 + BigEndian(bytes, at + 2, 2);
-    }
-    return false;
 }
 
 // Asks url once: the answer with its type and status, the address it redirects to (not
@@ -143,31 +96,6 @@ void Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message
 }
 
 } // namespace
-
-bool CWkeFetcher::ImageSize(const std::string& bytes, int& width, int& height)
-{
-    width = height = 0;
-    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
-        width = static_cast<int>(std::min<unsigned>(BigEndian(bytes, 16, 4), INT_MAX));
-        height = static_cast<int>(std::min<unsigned>(BigEndian(bytes, 20, 4), INT_MAX));
-        return true;
-    }
-    if (bytes.size() >= 10 && (bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0)) {
-        width = static_cast<int>(LittleEndian(bytes, 6, 2));
-        height = static_cast<int>(LittleEndian(bytes, 8, 2));
-        return true;
-    }
-    if (bytes.size() >= 26 && bytes.compare(0, 2, "BM") == 0) {
-        const int w = static_cast<int>(LittleEndian(bytes, 18, 4));
-        const int h = static_cast<int>(LittleEndian(bytes, 22, 4));
-        width = w == INT_MIN ? INT_MAX : std::abs(w);
-        height = h == INT_MIN ? INT_MAX : std::abs(h);
-        return true;
-    }
-    if (bytes.size() >= 4 && bytes.compare(0, 2, "\xFF\xD8") == 0)
-        return JpegSize(bytes, width, height);
-    return false;
-}
 
 std::string CWkeFetcher::PageUtf8(std::string bytes, const std::string& contentType)
 {
@@ -227,7 +155,6 @@ CWkeFetcher::~CWkeFetcher()
         m_queued.clear();
     }
     m_wake.notify_all();
-    m_decodeFree.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
 }
@@ -254,8 +181,6 @@ void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
     m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) {
         return job.view == view && job.request < first;
     }), m_jobs.end());
-    if (request == UINT_MAX)
-        m_pagePixels.erase(view);
     const auto left = std::count_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) { return job.view == view; });
     if (left == 0)
         m_queued.erase(view);
@@ -353,8 +278,6 @@ void CWkeFetcher::RunJob(const CJob& job)
             Transfer(job, *result);
         else
             ReadFile(job, *result);
-        if (job.image && result->error.empty())
-            DecodeWithinBudget(job, *result);
         // A page's text is made UTF-8 here: a page of megabytes costs the window nothing.
         if (!job.image && result->error.empty() && result->redirect.empty()
             && result->contentType.compare(0, 6, "image/") != 0)
@@ -362,9 +285,6 @@ void CWkeFetcher::RunJob(const CJob& job)
     } catch (const std::bad_alloc&) {
         // The answer did not fit in memory: its view is told so and the worker goes on.
         std::string().swap(result->body);
-        std::vector<uint32_t>().swap(result->pixels);
-        result->bitmap.Reset();
-        result->width = result->height = 0;
         result->redirect.clear();
         result->error = L"\x8A18\x61B6\x9AD4\x4E0D\x8DB3";  // out of memory
     }
@@ -372,68 +292,6 @@ void CWkeFetcher::RunJob(const CJob& job)
         return;
     if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(result.get())))
         result.release();
-}
-
-// The page keeps no more decoded pixels than its budget (CPageImages): an image past it is not
-// decoded at all, which on a page of many large images is most of the work.
-void CWkeFetcher::DecodeWithinBudget(const CJob& job, CFetchResult& result)
-{
-    int width = 0, height = 0;
-    const long long reserved = ImageSize(result.body, width, height) && width > 0 && height > 0
-        ? static_cast<long long>(width) * height : 0;
-    if (reserved > 0 && !ReservePixels(job, reserved)) {
-        result.error = L"the page holds as many image pixels as it may";
-        std::string().swap(result.body);
-        return;
-    }
-    try {
-        DecodeInTurn(result);
-    } catch (...) {
-        ReservePixels(job, -reserved);
-        throw;
-    }
-    const long long decoded = result.error.empty() ? static_cast<long long>(result.width) * result.height : 0;
-    if (decoded != reserved)
-        ReservePixels(job, decoded - reserved);
-}
-
-bool CWkeFetcher::ReservePixels(const CJob& job, long long pixels)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    CPagePixels& page = m_pagePixels[job.view];
-    if (job.request > page.request)
-        page = CPagePixels { job.request, 0 };
-    else if (job.request < page.request)
-        return false;  // an older page's, no longer wanted
-    if (pixels > 0 && page.pixels + pixels > CPageImages::kMaxPixels)
-        return false;
-    page.pixels += pixels;
-    return true;
-}
-
-void CWkeFetcher::DecodeInTurn(CFetchResult& result)
-{
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_decodeFree.wait(guard, [this] { return m_bStopping || m_nDecoding < kMaxDecodes; });
-        if (m_bStopping)
-            return;
-        ++m_nDecoding;
-    }
-    const auto done = [this] {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            --m_nDecoding;
-        }
-        m_decodeFree.notify_one();
-    };
-    try {
-        Decode(result);
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
 }
 
 void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
@@ -512,61 +370,4 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
     for (const auto& known : kTypes)
         if (_wcsicmp(extension.c_str(), known.extension) == 0)
             result.contentType = known.type;
-}
-
-void CWkeFetcher::Decode(CFetchResult& result)
-{
-    // The size is read before anything is decoded: a small file may ask for billions of pixels.
-    int width = 0, height = 0;
-    if (!ImageSize(result.body, width, height) || width <= 0 || height <= 0
-        || static_cast<long long>(width) * height > CPageImages::kMaxImagePixels) {
-        result.error = L"the image is too large or of an unknown kind";
-        result.body.clear();
-        return;
-    }
-    IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(result.body.data()),
-        static_cast<UINT>(result.body.size()));
-    std::string().swap(result.body);  // the stream has its own copy
-    if (!stream) {
-        result.error = L"the image cannot be read";
-        return;
-    }
-    const std::unique_ptr<IStream, void (*)(IStream*)> owned(stream, [](IStream* s) { s->Release(); });
-    Gdiplus::Bitmap bitmap(stream);
-    const Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
-    const long long count = static_cast<long long>(all.Width) * all.Height;
-    if (bitmap.GetLastStatus() != Gdiplus::Ok || all.Width <= 0 || all.Height <= 0
-        || count > CPageImages::kMaxImagePixels) {
-        result.error = L"the image cannot be decoded";
-        return;
-    }
-    // Converted straight into the result's pixels or bitmap: a large image is held twice while it
-    // is decoded, not three times.
-    void* pixels = nullptr;
-    if (count >= CPageImages::kBitmapPixels) {
-        if (!result.bitmap.Create(all.Width, all.Height)) {
-            result.error = L"the image cannot be decoded";
-            return;
-        }
-        pixels = result.bitmap.Bits();
-    } else {
-        result.pixels.resize(static_cast<size_t>(count));
-        pixels = result.pixels.data();
-    }
-    Gdiplus::BitmapData data {};
-    data.Width = all.Width;
-    data.Height = all.Height;
-    data.Stride = all.Width * 4;
-    data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = pixels;
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
-            &data) != Gdiplus::Ok) {
-        std::vector<uint32_t>().swap(result.pixels);
-        result.bitmap.Reset();
-        result.error = L"the image cannot be decoded";
-        return;
-    }
-    bitmap.UnlockBits(&data);
-    result.width = all.Width;
-    result.height = all.Height;
 }

@@ -1,9 +1,9 @@
 // Fetches pages and images off the user-interface thread: http/https through libcurl (verified
-// against the program's CA bundle) and local files, images decoded by GDI+. Each finished fetch
+// against the program's CA bundle) and local files. An image's bytes are handed on as they came:
+// the view's renderer decodes them. Each finished fetch
 // is posted to the library's message window, which hands it to its view on that window's thread.
 #pragma once
 
-#include "CImageBitmap.h"
 #include "CNavigationPolicy.h"
 
 #include <windows.h>
@@ -30,10 +30,6 @@ struct CFetchResult {
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
-    int width { 0 };        // a decoded image: premultiplied BGRA, top-down
-    int height { 0 };
-    std::vector<uint32_t> pixels;  // a small image's
-    CImageBitmap bitmap;           // a large image's (CPageImages::kBitmapPixels)
 };
 
 class CWkeFetcher {
@@ -55,9 +51,6 @@ public:
     // later call with a lower request keeps the higher threshold); a running transfer stops at
     // its next progress check.
     void Cancel(uintptr_t view, unsigned request);
-    // The size of a PNG, JPEG, GIF or BMP from its header, without decoding it; false for any
-    // other data.
-    static bool ImageSize(const std::string& bytes, int& width, int& height);
     bool IsWanted(uintptr_t view, unsigned request);
 
     // The bytes of a page as UTF-8: the charset of the answer's Content-Type, else the one the
@@ -78,16 +71,8 @@ private:
     // Starts another worker when every one is busy and a view waits (under the lock).
     void AddWorkerIfAllBusy();
     void RunJob(const CJob& job);
-    // Decodes an image whose pixels fit what its page may still hold.
-    void DecodeWithinBudget(const CJob& job, CFetchResult& result);
-    // Counts pixels (or gives them back, when negative) for the job's page; false when they do
-    // not fit, or the view has moved on to a newer page.
-    bool ReservePixels(const CJob& job, long long pixels);
-    // Decodes once fewer than a few images are being decoded: decoded pixels are large.
-    void DecodeInTurn(CFetchResult& result);
     void Transfer(const CJob& job, CFetchResult& result);
     void ReadFile(const CJob& job, CFetchResult& result);
-    static void Decode(CFetchResult& result);
 
     // state
     HWND m_hTarget { nullptr };
@@ -104,13 +89,6 @@ private:
     std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
     int m_nRunning { 0 };                         // jobs the workers run, of every view
     uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
-    struct CPagePixels {
-        unsigned request { 0 };
-        long long pixels { 0 };  // decoded or being decoded for the request's page
-    };
-    std::map<uintptr_t, CPagePixels> m_pagePixels;  // per view: its newest page's
-    int m_nDecoding { 0 };
-    std::condition_variable m_decodeFree;
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;
 };

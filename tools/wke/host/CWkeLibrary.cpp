@@ -3,24 +3,34 @@
 
 #include "CWkeLibrary.h"
 
-#include "CGdiFontCache.h"
-#include "CPageBuild.h"
-#include "CPageBuilder.h"
+#include "CRendererMessage.h"
+#include "CRendererProcess.h"
+#include "CRendererWatchdog.h"
 #include "CWkeFetcher.h"
 #include "CWkeView.h"
 #include "WkeText.h"
 
 #include <curl/curl.h>
-#include <objidl.h>
-#include <gdiplus.h>
+
+#include <cwchar>
 
 namespace {
 
 const UINT kFetched = WM_APP + 1;
-const UINT kLayOut = WM_APP + 2;
-const UINT kBuilt = WM_APP + 3;
+const UINT kRendererMessage = WM_APP + 2;
+const UINT kRendererFault = WM_APP + 3;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
-const DWORD kLeaveBuildsMs = 1000;
+
+// The renderers' times are multiplied by this (1 to 50) where the machine is known to be slower,
+// as an emulated one is: WKE_RENDERER_TIME_SCALE in the environment.
+DWORD RendererTimeScale()
+{
+    wchar_t value[16] {};
+    if (!::GetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", value, 16))
+        return 1;
+    const unsigned long scale = std::wcstoul(value, nullptr, 10);
+    return scale < 1 ? 1 : scale > 50 ? 50 : static_cast<DWORD>(scale);
+}
 
 HMODULE SelfModule()
 {
@@ -47,8 +57,7 @@ CWkeLibrary::~CWkeLibrary()
     if (!m_bInitialised)
         return;
     (void)m_fetcher.release();
-    (void)m_builder.release();
-    (void)m_fonts.release();
+    (void)m_watchdog.release();
     for (std::unique_ptr<CWkeView>& view : m_retired)
         (void)view.release();
     m_views.clear();
@@ -73,9 +82,6 @@ bool CWkeLibrary::Initialise()
 {
     if (m_bInitialised)
         return true;
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok)
-        return false;
     curl_global_init(CURL_GLOBAL_ALL);
     WNDCLASSEXW windowClass {};
     windowClass.cbSize = sizeof(windowClass);
@@ -86,13 +92,11 @@ bool CWkeLibrary::Initialise()
     m_hWnd = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, SelfModule(), nullptr);
     if (!m_hWnd) {
         curl_global_cleanup();
-        Gdiplus::GdiplusShutdown(m_gdiplusToken);
         return false;
     }
     m_programFolder = ModuleFolder(nullptr);
     m_fetcher.reset(new CWkeFetcher(m_hWnd, kFetched));
-    m_fonts.reset(new CGdiFontCache);
-    m_builder.reset(new CPageBuilder(m_hWnd, kBuilt));
+    m_watchdog.reset(new CRendererWatchdog(m_hWnd, kRendererFault, RendererTimeScale()));
     m_bInitialised = true;
     return true;
 }
@@ -107,38 +111,27 @@ void CWkeLibrary::Finalise()
         delete view;
     m_views.clear();
     m_retired.clear();
-    // Builds running are cancelled and their workers given a second. One that does not end (a
-    // build that cannot see its cancel) is left to end on its own: it holds the page and the
-    // builder's shared state and uses the fonts, which are kept for it (leaked with their GDI
-    // handles); the module stays loaded, and it posts nothing once left.
-    const bool ended = m_builder->Leave(kLeaveBuildsMs);
-    m_builder.reset();
-    MSG built;
-    while (::PeekMessageW(&built, m_hWnd, kBuilt, kBuilt, PM_REMOVE))
-        delete reinterpret_cast<CPageBuild*>(built.lParam);
-    if (ended)
-        m_fonts.reset();
-    else
-        (void)m_fonts.release();
+    m_watchdog.reset();
+    // Renderers' messages posted but not yet taken are of renderers ended with their views.
+    MSG posted;
+    while (::PeekMessageW(&posted, m_hWnd, kRendererMessage, kRendererMessage, PM_REMOVE))
+        delete reinterpret_cast<CRendererMessage*>(posted.lParam);
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
     MSG message;
     while (::PeekMessageW(&message, m_hWnd, kFetched, kFetched, PM_REMOVE))
         delete reinterpret_cast<CFetchResult*>(message.lParam);
-    m_bLayOutPosted = false;
     ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     ::UnregisterClassW(kWindowClass, SelfModule());
     curl_global_cleanup();
-    Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
 }
 
 CWkeView* CWkeLibrary::CreateView()
 {
     if (!Initialise())
         return nullptr;
-    CWkeView* view = new CWkeView(*m_fetcher, *m_builder, *m_fonts, m_programFolder, ++m_nLastViewId);
+    CWkeView* view = new CWkeView(*m_fetcher, m_programFolder, ++m_nLastViewId);
     m_views.insert(view);
     return view;
 }
@@ -154,40 +147,47 @@ void CWkeLibrary::DestroyView(CWkeView* view)
     m_retired.emplace_back(view);
 }
 
-// No exception may leave through the system's frames: a view that fails while it takes its
-// fetch drops its page.
+std::unique_ptr<CRendererProcess> CWkeLibrary::StartRenderer(std::wstring& error)
+{
+    std::unique_ptr<CRendererProcess> renderer = CRendererProcess::Start(m_programFolder, m_hWnd, kRendererMessage,
+        ++m_nLastRendererKey, error);
+    if (renderer)
+        m_watchdog->Watch(renderer->Watch());
+    return renderer;
+}
+
+void CWkeLibrary::ForgetRenderer(uintptr_t key)
+{
+    if (m_watchdog)
+        m_watchdog->Forget(key);
+}
+
+CWkeView* CWkeLibrary::ViewOfRenderer(uintptr_t key) const
+{
+    for (CWkeView* view : m_views)
+        if (key != 0 && view->RendererKey() == key)
+            return view;
+    return nullptr;
+}
+
+// No exception may leave through the system's frames: a view that fails while it takes a fetch
+// or a renderer's message shows its error page.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != kFetched && message != kLayOut && message != kBuilt)
+    if (message != kFetched && message != kRendererMessage && message != kRendererFault)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const CCall call;
     try {
         if (message == kFetched)
             Instance().OnFetched(lParam);
-        else if (message == kBuilt)
-            Instance().OnBuilt(lParam);
+        else if (message == kRendererMessage)
+            Instance().OnRendererMessage(wParam, lParam);
         else
-            Instance().OnLayOut();
+            Instance().OnRendererFault(wParam, lParam);
     } catch (...) {
-        ::OutputDebugStringW(L"wke: a fetch could not be taken\n");
+        ::OutputDebugStringW(L"wke: a fetch or a renderer's message could not be taken\n");
     }
     return 0;
-}
-
-void CWkeLibrary::RequestLayOut()
-{
-    if (!m_bLayOutPosted && m_hWnd)
-        m_bLayOutPosted = ::PostMessageW(m_hWnd, kLayOut, 0, 0) != FALSE;
-}
-
-void CWkeLibrary::OnLayOut()
-{
-    m_bLayOutPosted = false;
-    // A copy: a callback of one view may create or destroy another.
-    const std::vector<CWkeView*> views(m_views.begin(), m_views.end());
-    for (CWkeView* view : views)
-        if (m_views.count(view))
-            view->Guard([&] { view->LayOutPending(); });
 }
 
 void CWkeLibrary::OnFetched(LPARAM lParam)
@@ -200,14 +200,16 @@ void CWkeLibrary::OnFetched(LPARAM lParam)
         }
 }
 
-void CWkeLibrary::OnBuilt(LPARAM lParam)
+// A message of a renderer its view has ended since is dropped.
+void CWkeLibrary::OnRendererMessage(WPARAM key, LPARAM lParam)
 {
-    std::unique_ptr<CPageBuild> build(reinterpret_cast<CPageBuild*>(lParam));
-    for (CWkeView* view : m_views)
-        if (view->Id() == build->View()) {
-            view->Guard([&] { view->OnBuilt(std::move(build)); });
-            return;
-        }
-    // Its view is gone: the page is freed on the worker.
-    m_builder->Discard(std::move(build));
+    std::unique_ptr<CRendererMessage> received(reinterpret_cast<CRendererMessage*>(lParam));
+    if (CWkeView* view = ViewOfRenderer(key))
+        view->Guard([&] { view->OnRendererMessage(std::move(received)); });
+}
+
+void CWkeLibrary::OnRendererFault(WPARAM key, LPARAM fault)
+{
+    if (CWkeView* view = ViewOfRenderer(key))
+        view->Guard([&] { view->OnRendererFault(static_cast<int>(fault)); });
 }

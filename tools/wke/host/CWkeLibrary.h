@@ -1,6 +1,6 @@
-// The library's process-wide part: GDI+ and libcurl started once, the hidden message window on
-// the thread that started the library (fetches and pages built on the workers come back through
-// it), the fetcher, the page builder and the views that exist.
+// The library's process-wide part: libcurl started once, the hidden message window on the thread
+// that started the library (fetches and the renderers' messages come back through it), the
+// fetcher, the watchdog over the renderers and the views that exist.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-class CGdiFontCache;
-class CPageBuilder;
+class CRendererProcess;
+class CRendererWatchdog;
 class CWkeFetcher;
 class CWkeView;
 
@@ -42,8 +42,10 @@ public:
     void Finalise();
     CWkeView* CreateView();
     void DestroyView(CWkeView* view);
-    // Views lay out the images that arrived once the fetches queued now are all taken.
-    void RequestLayOut();
+    // A renderer for a view, watched from now on; null, with the reason, when it cannot start.
+    std::unique_ptr<CRendererProcess> StartRenderer(std::wstring& error);
+    // The renderer of key is being ended by its view: no longer watched.
+    void ForgetRenderer(uintptr_t key);
 
 private:
     CWkeLibrary() = default;
@@ -51,20 +53,19 @@ private:
     void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnFetched(LPARAM lParam);
-    void OnBuilt(LPARAM lParam);
-    void OnLayOut();
+    void OnRendererMessage(WPARAM key, LPARAM lParam);
+    void OnRendererFault(WPARAM key, LPARAM fault);
+    CWkeView* ViewOfRenderer(uintptr_t key) const;
 
     // state
     bool m_bInitialised { false };
-    ULONG_PTR m_gdiplusToken { 0 };
     HWND m_hWnd { nullptr };
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;
-    std::unique_ptr<CGdiFontCache> m_fonts;  // every view's
-    std::unique_ptr<CPageBuilder> m_builder;  // its pages hold fonts of m_fonts
+    std::unique_ptr<CRendererWatchdog> m_watchdog;
     std::set<CWkeView*> m_views;
     uintptr_t m_nLastViewId { 0 };
+    uintptr_t m_nLastRendererKey { 0 };
     int m_nCallDepth { 0 };
-    bool m_bLayOutPosted { false };
     std::vector<std::unique_ptr<CWkeView>> m_retired;  // destroyed, freed once no call of theirs runs
 };

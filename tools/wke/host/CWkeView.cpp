@@ -1,47 +1,61 @@
 #include "CWkeView.h"
 
-#include "CPageBuild.h"
-#include "CPageBuilder.h"
 #include "CPageAddress.h"
+#include "CRendererMessage.h"
+#include "CRendererProcess.h"
+#include "CRendererWatchdog.h"
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
+#include "RendererProtocol.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
-const int kLineStep = 20;        // pixels a line of scrolling moves
-const int kWheelLines = 3;       // lines a wheel notch moves
-// How long a load or a layout waits for the page's build on the worker: a page done by then is
-// shown within the call; a longer one is shown when it comes, the window answering meanwhile.
-// The picture is drawn after the wait, in the same turn of the message loop: the two together
-// stay well within the tenth of a second the window may be held.
-const DWORD kBuildWaitMs = 40;
-const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
+using namespace RendererProtocol;
+
+const wchar_t kEnded[] = L"\x7DB2\x9801\x8655\x7406\x7A0B\x5E8F\x610F\x5916\x7D50\x675F";   // the page's process ended unexpectedly
+const wchar_t kTooLong[] = L"\x7DB2\x9801\x8655\x7406\x903E\x6642";                          // the page took too long
+const wchar_t kNoAnswer[] = L"\x7DB2\x9801\x6C92\x6709\x56DE\x61C9";                         // the page does not answer
+const wchar_t kTooMuchMemory[] = L"\x7DB2\x9801\x4F7F\x7528\x7684\x8A18\x61B6\x9AD4\x904E\x591A";  // the page uses too much memory
+const wchar_t kNoRenderer[] = L"\x7121\x6CD5\x555F\x52D5\x7DB2\x9801\x8655\x7406\x7A0B\x5E8F";  // the page's process cannot start
+const wchar_t kStopped[] = L"\x5DF2\x505C\x6B62";  // stopped
+
+// A failed renderer's page is shown by a fresh one; after this many in a row the view draws its
+// error page itself and starts no other until the next load.
+const int kMaxFailures = 2;
+
+CRendererMessage Command(ToRenderer kind)
+{
+    return CRendererMessage(static_cast<uint32_t>(kind));
+}
 
 } // namespace
 
-CWkeView::CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& fonts, const std::wstring& programFolder,
-    uintptr_t id)
-    : m_fetcher(fetcher), m_builder(builder), m_fonts(fonts), m_nId(id), m_programFolder(programFolder),
-      m_navigator(*this, fetcher, id, programFolder), m_container(new CGdiContainer(this, fonts))
+const wchar_t CWkeView::kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
+
+CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
+    : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_navigator(*this, fetcher, id, programFolder)
 {
 }
 
 CWkeView::~CWkeView()
 {
     m_fetcher.Cancel(Id(), UINT_MAX);
-    m_builder.Discard(DropPage());
+    EndRenderer();
+}
+
+uintptr_t CWkeView::RendererKey() const
+{
+    return m_renderer ? m_renderer->Key() : 0;
 }
 
 void CWkeView::Retire()
 {
     m_bRetired = true;
-    ++m_nGeneration;
-    m_builder.Overtake(Id());
     m_fetcher.Cancel(Id(), UINT_MAX);
+    EndRenderer();
     m_title = {};
     m_urlChanged = {};
     m_navigation = {};
@@ -51,42 +65,319 @@ void CWkeView::Retire()
     m_loadingFinish = {};
 }
 
-void CWkeView::Fault()
+// ---- the renderer ----
+
+// The view's renderer, started when it has none or a fresh one is wanted; false when none could be.
+bool CWkeView::HaveRenderer(bool fresh)
 {
-    ::OutputDebugStringW(L"wke: the page could not be shown\n");
-    const bool loading = m_navigator.IsLoading();
-    const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
-    m_navigator.NewRequest();
-    m_builder.Discard(DropPage());
-    m_imageFetches.clear();
-    m_nPendingImages = 0;
-    m_nPageHeight = 0;
-    m_picture.SetTop(0);
-    if (m_bRetired)
+    if (m_renderer && !fresh)
+        return true;
+    EndRenderer();
+    std::wstring error;
+    m_renderer = CWkeLibrary::Instance().StartRenderer(error);
+    if (!m_renderer) {
+        Warn(L"wke: " + error);
+        return false;
+    }
+    m_bRecycle = false;
+    m_renderer->Send(Command(ToRenderer::Hello).Put(kVersion).PutText(m_programFolder));
+    SendSize();
+    if (m_bTransparent)
+        m_renderer->Send(Command(ToRenderer::Transparent).PutFlag(true));
+    if (m_bFocused)
+        m_renderer->Send(Command(ToRenderer::Focus).PutFlag(true));
+    return true;
+}
+
+void CWkeView::EndRenderer()
+{
+    if (!m_renderer)
         return;
-    try {
-        m_navigator.BeginInPlace();
-        m_navigator.ShowError(url, kCannotShow);
-    } catch (...) {
-        // Not even the error page: the view stays empty.
-        m_builder.Discard(DropPage());
-        m_navigator.Finished();
-        m_picture.Clear();
-        if (loading && m_loadingFinish.callback) {
-            static const std::wstring reason = kCannotShow;
-            m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_url), WKE_LOADING_FAILED, String(reason));
-        }
+    CWkeLibrary::Instance().ForgetRenderer(m_renderer->Key());
+    m_renderer.reset();  // ended, waited for up to a second
+    m_bPageAwaited = false;
+    m_bMarkAwaited = false;
+}
+
+// A new section for the picture's size goes with the size: the renderer draws the whole picture
+// into it.
+void CWkeView::SendSize()
+{
+    uint64_t section = 0, bytes = 0;
+    if (!m_renderer->NewSection(m_picture.Width(), m_picture.Height(), section, bytes)) {
+        RendererFailed(kTooMuchMemory);
+        return;
+    }
+    m_renderer->Send(Command(ToRenderer::Resize).PutInt(m_picture.Width()).PutInt(m_picture.Height())
+        .Put64(section).Put64(bytes));
+}
+
+void CWkeView::OnRendererFault(int fault)
+{
+    switch (static_cast<CRendererWatchdog::Fault>(fault)) {
+    case CRendererWatchdog::Fault::PageTime: RendererFailed(kTooLong); break;
+    case CRendererWatchdog::Fault::NoAnswer: RendererFailed(kNoAnswer); break;
+    case CRendererWatchdog::Fault::Memory: RendererFailed(kTooMuchMemory); break;
+    default: RendererFailed(kEnded); break;
     }
 }
 
-// ---- addresses and events ----
-
-std::wstring CWkeView::ResolveUrl(const std::wstring& href, const std::wstring& pageBase) const
+// The renderer is ended; the error page takes the place of the page, drawn by a fresh renderer,
+// or by the view itself when renderers keep failing. The load, if any, fails with the reason.
+void CWkeView::RendererFailed(const std::wstring& reason)
 {
-    const std::wstring pageOwn = m_container ? m_container->BaseUrl() : std::wstring();
-    const std::wstring& base = !pageBase.empty() ? pageBase : pageOwn.empty() ? m_url : pageOwn;
-    return CPageAddress::Resolve(href, base, m_programFolder);
+    ::OutputDebugStringW((L"wke: the page could not be shown: " + reason + L"\n").c_str());
+    const bool wasErrorPage = m_bPageFailed && m_bPageAwaited;
+    EndRenderer();
+    const bool loading = m_navigator.IsLoading();
+    const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
+    m_navigator.NewRequest();
+    m_imageFetches.clear();
+    m_nPendingImages = 0;
+    m_bHasPage = false;
+    m_links.clear();
+    m_caret = wkeRect {};
+    m_bCaretField = false;
+    if (m_bRetired)
+        return;
+    const std::wstring shown = std::wstring(kCannotShow) + L"\xFF1A" + reason;
+    if (wasErrorPage || ++m_nFailures > kMaxFailures) {
+        ShowPlainError(shown);
+        m_navigator.Finished();
+        if (loading && m_loadingFinish.callback)
+            m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(url), WKE_LOADING_FAILED, String(shown));
+        return;
+    }
+    m_navigator.BeginInPlace();
+    m_navigator.ShowError(url, shown);
 }
+
+// The error page without a renderer: the reason on the view's ground.
+void CWkeView::ShowPlainError(const std::wstring& reason)
+{
+    m_nTop = 0;
+    m_nPageHeight = 0;
+    m_deferredPaint = RECT {};
+    RECT drawn {};
+    if (!m_picture.Redraw(m_picture.Whole(), [&](HDC hDC, const RECT& clip) {
+            RECT text { 16, 16, std::max<LONG>(clip.right - 16, 16), std::max<LONG>(clip.bottom - 16, 16) };
+            ::SetBkMode(hDC, TRANSPARENT);
+            ::SetTextColor(hDC, RGB(0xA0, 0, 0));
+            ::SelectObject(hDC, ::GetStockObject(DEFAULT_GUI_FONT));
+            ::DrawTextW(hDC, reason.c_str(), static_cast<int>(reason.size()), &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        }, drawn))
+        return;
+    Painted(m_picture.Whole());
+}
+
+void CWkeView::OnRendererMessage(std::unique_ptr<CRendererMessage> message)
+{
+    if (!m_renderer)
+        return;
+    if (!message) {
+        RendererFailed(kEnded);
+        return;
+    }
+    m_renderer->Taken();
+    // A message that breaks the protocol: the renderer is not what it should be.
+    if (!TakeMessage(*message))
+        RendererFailed(kEnded);
+}
+
+bool CWkeView::TakeMessage(CRendererMessage& message)
+{
+    switch (static_cast<ToHost>(message.Kind())) {
+    case ToHost::Hello: {
+        uint32_t version = 0, process = 0;
+        return message.Get(version) && message.Get(process) && message.IsReadWhole() && version == kVersion;
+    }
+    case ToHost::Answered:
+        return message.IsReadWhole();
+    case ToHost::Painted:
+        return TakePainted(message);
+    case ToHost::PageShown:
+        return TakePageShown(message);
+    case ToHost::PageFailed:
+        return TakePageFailed(message);
+    case ToHost::ImagesAsked:
+        return TakeImagesAsked(message);
+    case ToHost::ImagesShown:
+        return TakeImagesShown(message);
+    case ToHost::Warning: {
+        std::wstring text;
+        if (!message.GetText(text, kMaxReasonChars) || !message.IsReadWhole())
+            return false;
+        Warn(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CWkeView::TakePainted(CRendererMessage& message)
+{
+    uint32_t page = 0;
+    int width = 0, height = 0, top = 0, pageHeight = 0;
+    RECT area {};
+    wkeRect caret {};
+    bool caretField = false, hasLinks = false;
+    if (!message.Get(page) || !message.GetInt(width) || !message.GetInt(height) || !message.GetInt(area.left)
+        || !message.GetInt(area.top) || !message.GetInt(area.right) || !message.GetInt(area.bottom)
+        || !message.GetInt(top) || !message.GetInt(pageHeight) || !message.GetInt(caret.x) || !message.GetInt(caret.y)
+        || !message.GetInt(caret.w) || !message.GetInt(caret.h) || !message.GetFlag(caretField)
+        || !message.GetFlag(hasLinks))
+        return false;
+    std::vector<CLink> links;
+    std::wstring base;
+    if (hasLinks) {
+        uint32_t count = 0;
+        if (!message.GetText(base, kMaxUrlChars) || !message.Get(count) || count > kMaxLinks)
+            return false;
+        links.resize(count);
+        for (CLink& link : links)
+            if (!message.GetInt(link.box.left) || !message.GetInt(link.box.top) || !message.GetInt(link.box.right)
+                || !message.GetInt(link.box.bottom) || !message.GetText(link.href, kMaxUrlChars))
+                return false;
+    }
+    if (!message.IsReadWhole())
+        return false;
+    // A picture of another size was drawn into the section before the last resize: the renderer
+    // draws the whole of the new one next.
+    const bool current = width == m_picture.Width() && height == m_picture.Height();
+    if (current) {
+        const RECT whole = m_picture.Whole();
+        ::IntersectRect(&area, &area, &whole);
+        m_picture.CopyIn(area, m_renderer->Pixels());
+        m_nTop = std::max(top, 0);
+        m_nPageHeight = std::max(pageHeight, 0);
+        m_caret = caret;
+        m_bCaretField = caretField;
+        if (hasLinks) {
+            m_links.swap(links);
+            m_linkBase.swap(base);
+        }
+    }
+    m_renderer->Send(Command(ToRenderer::PaintTaken));
+    if (!current || ::IsRectEmpty(&area))
+        return true;
+    if (m_bPageAwaited) {
+        const RECT deferred = m_deferredPaint;
+        ::UnionRect(&m_deferredPaint, &deferred, &area);
+    } else {
+        Painted(area);
+    }
+    return true;
+}
+
+bool CWkeView::TakePageShown(CRendererMessage& message)
+{
+    uint32_t page = 0;
+    std::wstring title;
+    bool cut = false, recycle = false;
+    if (!message.Get(page) || !message.GetText(title, kMaxTitleChars) || !message.GetFlag(cut)
+        || !message.GetFlag(recycle) || !message.IsReadWhole())
+        return false;
+    if (page != m_nPage || !m_bPageAwaited)
+        return true;
+    m_bPageAwaited = false;
+    m_renderer->WorkDone();
+    m_bRecycle = recycle;
+    m_bHasPage = true;
+    if (!m_bPageFailed)
+        m_nFailures = 0;
+    // A load the host began in an event wins: this page's picture is reported with the page that
+    // replaces it.
+    const unsigned loads = m_nPageLoads;
+    if (!IsLoadCurrent(loads))
+        return true;
+    m_pageTitle = title.empty() ? m_url : title;
+    if (m_title.callback)
+        m_title.callback(Handle(), m_title.param, String(m_pageTitle));
+    // A page handed on in the event replaces this one before it is drawn; one only begun to be
+    // fetched leaves it drawn, but raising nothing more.
+    if (m_bRetired || m_nPage != page)
+        return true;
+    PaintedDeferred();
+    if (!IsLoadCurrent(loads))
+        return true;
+    if (m_documentReady.callback)
+        m_documentReady.callback(Handle(), m_documentReady.param, String(m_url));
+    if (!IsLoadCurrent(loads))
+        return true;
+    std::vector<std::wstring> images;
+    images.swap(m_askedEarly);
+    for (const std::wstring& image : images)
+        FetchImage(image);
+    if (m_nPendingImages == 0)
+        Finish(m_bPageFailed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, m_pageReason);
+    return true;
+}
+
+bool CWkeView::TakePageFailed(CRendererMessage& message)
+{
+    uint32_t page = 0;
+    std::wstring reason;
+    if (!message.Get(page) || !message.GetText(reason, kMaxReasonChars) || !message.IsReadWhole())
+        return false;
+    if (page != m_nPage)
+        return true;
+    m_renderer->WorkDone();
+    if (m_bPageFailed || ++m_nFailures > kMaxFailures) {
+        // Not even the error page: the view draws it.
+        m_bPageAwaited = true;
+        m_bPageFailed = true;
+        RendererFailed(reason);
+        return true;
+    }
+    m_bPageAwaited = false;
+    const bool loading = m_navigator.IsLoading();
+    const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
+    m_navigator.NewRequest();
+    m_imageFetches.clear();
+    m_nPendingImages = 0;
+    m_navigator.BeginInPlace();
+    m_navigator.ShowError(url, kCannotShow);
+    return true;
+}
+
+bool CWkeView::TakeImagesAsked(CRendererMessage& message)
+{
+    uint32_t page = 0, count = 0;
+    if (!message.Get(page) || !message.Get(count) || count > kMaxImages)
+        return false;
+    std::vector<std::wstring> images(count);
+    for (std::wstring& image : images)
+        if (!message.GetText(image, kMaxUrlChars))
+            return false;
+    if (!message.IsReadWhole())
+        return false;
+    if (page != m_nPage || m_bPageFailed)
+        return true;
+    if (m_bPageAwaited) {
+        m_askedEarly.insert(m_askedEarly.end(), images.begin(), images.end());
+        return true;
+    }
+    for (const std::wstring& image : images)
+        FetchImage(image);
+    return true;
+}
+
+bool CWkeView::TakeImagesShown(CRendererMessage& message)
+{
+    uint32_t page = 0, mark = 0;
+    if (!message.Get(page) || !message.Get(mark) || !message.IsReadWhole())
+        return false;
+    if (page != m_nPage || mark != m_nMark || !m_bMarkAwaited)
+        return true;
+    m_bMarkAwaited = false;
+    m_renderer->WorkDone();
+    // Images asked by a later layout finish too, though the page's load had ended.
+    Finish(WKE_LOADING_SUCCEEDED, std::wstring());
+    return true;
+}
+
+// ---- addresses and events ----
 
 bool CWkeView::AllowNavigation(wkeNavigationType type, const std::wstring& url)
 {
@@ -105,25 +396,27 @@ void CWkeView::Warn(const std::wstring& message)
 
 bool CWkeView::Stop()
 {
-    if (!m_navigator.IsLoading() && m_nPendingImages == 0)
+    if (!m_navigator.IsLoading() && m_nPendingImages == 0 && !m_bMarkAwaited)
         return false;
     m_navigator.NewRequest();
     m_nPendingImages = 0;
-    if (m_bBuilding && !IsPageAway()) {
-        // The new page being read on the worker is let go of when it comes.
-        ++m_nGeneration;
-        m_bBuilding = false;
-        m_builder.Overtake(Id());
+    m_imageFetches.clear();
+    if (m_renderer && (m_bPageAwaited || m_bMarkAwaited)) {
+        // The page being read is let go of when it comes: its messages are of a page no longer awaited.
+        m_renderer->Send(Command(ToRenderer::Stop));
+        m_renderer->WorkDone();
+        ++m_nPage;
+        m_bPageAwaited = false;
+        m_bMarkAwaited = false;
     }
-    static const std::wstring reason = L"\x5DF2\x505C\x6B62";  // stopped
     if (m_navigator.IsLoading()) {
         m_navigator.Finished();
         if (m_loadingFinish.callback)
             m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_navigator.PendingUrl()),
-                WKE_LOADING_CANCELED, String(reason));
+                WKE_LOADING_CANCELED, String(kStopped));
         return true;
     }
-    Finish(WKE_LOADING_CANCELED, reason);
+    Finish(WKE_LOADING_CANCELED, kStopped);
     return true;
 }
 
@@ -148,34 +441,28 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
         return;
     const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
-    if (IsPageAway())
-        m_arrivedImages.emplace_back(image, std::move(result));
-    else
-        SetImage(image, *result);
-    // Images that arrive together are laid out once, when the library's queue is through them.
-    if (!m_bLayOutPending) {
-        m_bLayOutPending = true;
-        CWkeLibrary::Instance().RequestLayOut();
-    }
-    if (m_nPendingImages > 0 && --m_nPendingImages == 0) {
-        const unsigned loads = m_navigator.Loads();
-        LayOutPending();
-        // Images asked by a later layout finish too, though the page's load had ended.
-        if (!m_bRetired && m_navigator.Loads() == loads)
-            Finish(WKE_LOADING_SUCCEEDED, std::wstring());
-    }
+    SendImage(image, result->error.empty(), result->body);
+    if (m_nPendingImages > 0 && --m_nPendingImages == 0)
+        ImagesFetched();
 }
 
-// The pixels move into the page's images, which keep them within the page's budgets.
-void CWkeView::SetImage(const std::wstring& url, CFetchResult& result)
+void CWkeView::SendImage(const std::wstring& url, bool ok, const std::string& bytes)
 {
-    const bool decoded = result.error.empty() && result.width > 0 && result.height > 0;
-    if (decoded && result.bitmap)
-        m_container->SetImage(url, result.width, result.height, std::move(result.bitmap));
-    else if (decoded && result.pixels.size() >= static_cast<size_t>(result.width) * result.height)
-        m_container->SetImage(url, result.width, result.height, std::move(result.pixels));
-    else
-        m_container->SetImage(url, 0, 0, std::vector<uint32_t>());
+    if (!m_renderer)
+        return;
+    const bool fits = bytes.size() <= kMaxImageBytes && url.size() <= kMaxUrlChars;
+    m_renderer->Send(Command(ToRenderer::Image).Put(m_nPage).PutText(fits ? url : std::wstring())
+        .PutFlag(ok && fits).PutBytes(ok && fits ? bytes : std::string()));
+}
+
+// Every image asked is here: the renderer says when they are decoded, laid out and drawn, and the
+// load finishes then.
+void CWkeView::ImagesFetched()
+{
+    if (!m_renderer)
+        return;
+    m_bMarkAwaited = true;
+    m_renderer->SendWork(Command(ToRenderer::ImagesDone).Put(m_nPage).Put(++m_nMark));
 }
 
 void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)
@@ -188,144 +475,22 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     if (!IsLoadCurrent(loads))
         return;
 
-    std::unique_ptr<CPageBuild> previous = DropPage();
     m_imageFetches.clear();
+    m_askedEarly.clear();
+    m_nPendingImages = 0;
     m_bPageFailed = failed;
     m_pageReason = reason;
-    std::unique_ptr<CPageBuild> next(new CPageBuild(Id(), m_nGeneration, std::move(html),
-        std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
-    next->Replaces(std::move(previous));
-    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::move(next));
-    if (build)
-        TakeNewPage(std::move(build));
-}
-
-void CWkeView::OnBuilt(std::unique_ptr<CPageBuild> build)
-{
-    if (m_bRetired || !m_bBuilding || build->Generation() != m_nGeneration) {
-        m_builder.Discard(std::move(build));
+    // A renderer still busy with the page before, or whose tables are full, is replaced.
+    if (!HaveRenderer(m_bRecycle || m_bPageAwaited || m_bMarkAwaited)) {
+        m_bPageAwaited = true;
+        m_bPageFailed = true;
+        RendererFailed(kNoRenderer);
         return;
     }
-    m_bBuilding = false;
-    if (build->IsNewPage()) {
-        TakeNewPage(std::move(build));
-        return;
-    }
-    if (!TakeLayout(std::move(build)))
-        return;
-    Repaint(m_picture.Whole());
-    if (m_bLayOutAgain && !m_bRetired) {
-        m_bLayOutAgain = false;
-        LayOut();
-        Repaint(m_picture.Whole());
-    }
-}
-
-// The page read (here or on the worker) becomes the view's: it is shown, its images are fetched,
-// and the load finishes when the last of them has come.
-void CWkeView::TakeNewPage(std::unique_ptr<CPageBuild> build)
-{
-    if (build->Failed()) {
-        m_builder.Discard(std::move(build));
-        Fault();
-        return;
-    }
-    const unsigned loads = m_navigator.Loads();
-    if (build->WasCut())
-        Warn(L"wke: the page is larger or deeper than can be shown; it was cut: " + m_url);
-    if (!IsLoadCurrent(loads)) {
-        m_builder.Discard(std::move(build));
-        return;
-    }
-    m_container = build->TakeContainer(this);
-    m_container->SetClientSize(m_picture.Width(), m_picture.Height());
-    m_fields.Collect(build->Inputs());
-    m_document = build->TakeDocument();
-    m_nPageHeight = build->PageHeight();
-    const bool resized = build->Width() != m_picture.Width();  // while the page was read
-    const std::vector<std::wstring> images = build->Images();
-    build.reset();
-    m_picture.SetTop(0);
-    m_bLinkClicked = false;
-    m_pageTitle = m_container->Caption().empty() ? m_url : m_container->Caption();
-    const unsigned generation = m_nGeneration;
-    if (m_title.callback)
-        m_title.callback(Handle(), m_title.param, String(m_pageTitle));
-    // A load the host began in an event wins: this page is drawn while it is still the view's,
-    // but raises nothing more.
-    if (m_bRetired || m_nGeneration != generation)
-        return;
-    if (resized)
-        LayOut();
-    Repaint(m_picture.Whole());
-    if (!IsLoadCurrent(loads))
-        return;
-    if (m_documentReady.callback)
-        m_documentReady.callback(Handle(), m_documentReady.param, String(m_url));
-    if (!IsLoadCurrent(loads))
-        return;
-
-    m_nPendingImages = 0;
-    if (!m_bPageFailed)
-        for (const std::wstring& image : images)
-            FetchImage(image);
-    if (m_nPendingImages == 0)
-        Finish(m_bPageFailed ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, m_pageReason);
-}
-
-// The page laid out again is back, with the images that came meanwhile (which lay it out once
-// more: m_bLayOutAgain). False when it failed: the error page replaces it.
-bool CWkeView::TakeLayout(std::unique_ptr<CPageBuild> build)
-{
-    if (build->Failed()) {
-        m_builder.Discard(std::move(build));
-        Fault();
-        return false;
-    }
-    m_container = build->TakeContainer(this);
-    m_container->SetClientSize(m_picture.Width(), m_picture.Height());
-    m_document = build->TakeDocument();
-    m_nPageHeight = build->PageHeight();
-    const std::vector<std::wstring> images = build->Images();
-    build.reset();
-    m_picture.KeepWithin(m_nPageHeight);
-    if (!m_arrivedImages.empty()) {
-        for (const auto& arrived : m_arrivedImages)
-            SetImage(arrived.first, *arrived.second);
-        m_arrivedImages.clear();
-        m_bLayOutAgain = true;
-    }
-    for (const std::wstring& image : images)
-        FetchImage(image);
-    return true;
-}
-
-// Lets go of the page shown and of its builds: one running is cancelled. The page is handed
-// back for a worker to free (null when there was none). The view keeps an empty container for
-// the addresses it resolves until the next page comes.
-std::unique_ptr<CPageBuild> CWkeView::DropPage()
-{
-    m_fields.Clear();
-    ++m_nGeneration;
-    m_bBuilding = false;
-    m_builder.Overtake(Id());
-    m_bLayOutPending = false;
-    m_bLayOutAgain = false;
-    m_arrivedImages.clear();
-    std::unique_ptr<CPageBuild> page;
-    if (m_document)
-        page.reset(new CPageBuild(Id(), m_nGeneration, std::move(m_document), std::move(m_container), m_url,
-            m_programFolder));
-    m_document.reset();
-    m_container.reset();
-    m_container.reset(new CGdiContainer(this, m_fonts));
-    m_nPageHeight = 0;
-    return page;
-}
-
-void CWkeView::RequestImage(const std::wstring& url)
-{
-    FetchImage(url);
+    m_nPageLoads = loads;
+    m_bPageAwaited = true;
+    m_renderer->SendWork(Command(ToRenderer::Page).Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring())
+        .PutFlag(failed).PutBytes(html).PutInt(m_picture.Width()).PutInt(m_picture.Height()));
 }
 
 void CWkeView::FetchImage(const std::wstring& url)
@@ -334,8 +499,7 @@ void CWkeView::FetchImage(const std::wstring& url)
         return;
     std::wstring address, path;
     if (!m_navigator.ResolveAddress(url, m_url, address, path)) {
-        if (!IsPageAway())
-            m_container->SetImage(url, 0, 0, nullptr);
+        SendImage(url, false, std::string());
         return;
     }
     const std::wstring fetched = path.empty() ? address : path;
@@ -344,13 +508,6 @@ void CWkeView::FetchImage(const std::wstring& url)
     m_imageFetches[fetched] = url;
     m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true);
     ++m_nPendingImages;
-}
-
-void CWkeView::AnchorClicked(const std::wstring& href)
-{
-    // Followed once litehtml's click handling has returned: the navigation may replace the page.
-    m_clickedLink = href;
-    m_bLinkClicked = true;
 }
 
 void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
@@ -364,48 +521,12 @@ void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
 
 // ---- picture ----
 
-void CWkeView::LayOutPending()
-{
-    if (!m_bLayOutPending)
-        return;
-    m_bLayOutPending = false;
-    LayOut();
-    Repaint(m_picture.Whole());
-}
-
-// The page is laid out on a worker; one laid out within a short wait is the view's again at
-// once, its caller drawing it. A longer one is drawn when it comes back (OnBuilt): meanwhile
-// the page is away and the picture stays as it was.
-void CWkeView::LayOut()
-{
-    if (IsPageAway()) {
-        m_bLayOutAgain = true;
-        return;
-    }
-    if (!m_document)
-        return;
-    m_awayLinks.Take(*m_container, m_document, m_picture.Top(), m_picture.Top() + m_picture.Height());
-    std::unique_ptr<CPageBuild> build = BuildOnWorker(std::unique_ptr<CPageBuild>(new CPageBuild(Id(), m_nGeneration,
-        std::move(m_document), std::move(m_container), m_url, m_programFolder)));
-    if (build)
-        TakeLayout(std::move(build));
-}
-
-// Hands a build to a worker and waits for it a short while: the build when it finished by
-// then, else null, the build coming to OnBuilt later.
-std::unique_ptr<CPageBuild> CWkeView::BuildOnWorker(std::unique_ptr<CPageBuild> build)
-{
-    m_bBuilding = true;
-    build = m_builder.BuildWithin(std::move(build), m_picture.Width(), m_picture.Height(), kBuildWaitMs);
-    if (build)
-        m_bBuilding = false;
-    return build;
-}
-
 void CWkeView::SetTransparent(bool transparent)
 {
-    if (m_picture.SetTransparent(transparent))
-        Repaint(m_picture.Whole());
+    m_bTransparent = transparent;
+    m_picture.SetTransparent(transparent);
+    if (m_renderer)
+        m_renderer->Send(Command(ToRenderer::Transparent).PutFlag(transparent));
 }
 
 void CWkeView::Resize(int width, int height)
@@ -414,37 +535,17 @@ void CWkeView::Resize(int width, int height)
     height = std::max(height, 0);
     if (width == m_picture.Width() && height == m_picture.Height())
         return;
-    const bool relayout = width != m_picture.Width();
     m_picture.Resize(width, height);
-    if (m_container)
-        m_container->SetClientSize(width, height);
-    if (relayout)
-        LayOut();
-    else
-        m_picture.KeepWithin(m_nPageHeight);
-    Repaint(m_picture.Whole());
+    if (m_renderer)
+        SendSize();
 }
 
-// Draws the part of the view in area into the picture and reports it changed; nothing while the
-// page is away being laid out (its picture stays).
-void CWkeView::Repaint(const RECT& area)
+void CWkeView::PaintedDeferred()
 {
-    RECT drawn {};
-    if (IsPageAway() || !m_picture.Redraw(area, [&](HDC hDC, const RECT& clip) {
-            m_container->Draw(m_document, hDC, m_picture.Top(), clip);
-            m_fields.Draw(hDC, *m_container, m_picture.Top(), clip);
-        }, drawn))
-        return;
-    Painted(drawn);
-}
-
-// A repaint that reports nothing: its caller reports a larger change at once.
-void CWkeView::RepaintQuietly(const RECT& area)
-{
-    const auto notify = m_paintUpdated;
-    m_paintUpdated.callback = nullptr;
-    Repaint(area);
-    m_paintUpdated = notify;
+    const RECT area = m_deferredPaint;
+    m_deferredPaint = RECT {};
+    if (!::IsRectEmpty(&area))
+        Painted(area);
 }
 
 void CWkeView::Painted(const RECT& area)
@@ -454,157 +555,82 @@ void CWkeView::Painted(const RECT& area)
             area.right - area.left, area.bottom - area.top);
 }
 
-// Moves the page by delta pixels: the picture that stays is moved, only the strip uncovered is drawn.
-// While the page is away being laid out again, the strip is left blank until it comes back.
-void CWkeView::Scroll(int delta)
-{
-    if ((!m_document && !IsPageAway()) || !m_picture.HasPixels())
-        return;
-    const int moved = m_picture.Scroll(delta, m_nPageHeight);
-    if (moved == 0)
-        return;
-    if (IsPageAway()) {
-        RECT blank {};
-        const RECT strip = std::abs(moved) >= m_picture.Height() ? m_picture.Whole() : m_picture.Uncovered(moved);
-        m_picture.Redraw(strip, [](HDC, const RECT&) {}, blank);
-        Painted(m_picture.Whole());
-        return;
-    }
-    if (std::abs(moved) >= m_picture.Height()) {
-        Repaint(m_picture.Whole());
-        return;
-    }
-    RepaintQuietly(m_picture.Uncovered(moved));
-    Painted(m_picture.Whole());
-}
-
-wkeRect CWkeView::CaretRect() const
-{
-    if (IsPageAway())
-        return wkeRect {};
-    return m_fields.CaretRect(*m_container, m_picture.Top());
-}
-
-void CWkeView::RepaintCaretField()
-{
-    RECT box {};
-    if (!IsPageAway() && m_fields.CaretFieldBox(m_picture.Top(), box))
-        Repaint(box);
-}
-
 // ---- input ----
 
-void CWkeView::RepaintChanged(CGdiContainer::Restyle restyle)
+const std::wstring* CWkeView::LinkAt(int x, int y) const
 {
-    // Only a restyle that moves boxes lays the page out again: a new colour is drawn where it is.
-    if (restyle == CGdiContainer::Restyle::None)
-        return;
-    if (restyle == CGdiContainer::Restyle::Layout)
-        LayOut();
-    Repaint(m_picture.Whole());
+    const POINT point { x, y + m_nTop };
+    for (auto link = m_links.rbegin(); link != m_links.rend(); ++link)
+        if (::PtInRect(&link->box, point))
+            return &link->href;
+    return nullptr;
 }
 
 bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
 {
-    if (IsPageAway())
-        return FireMouseAway(message, x, y);
-    if (!m_document)
+    if (!m_bHasPage || !m_renderer)
         return false;
-    litehtml::position::vector boxes;
-    const int pageY = y + m_picture.Top();
-    switch (message) {
-    case WM_MOUSEMOVE:
-        RepaintChanged(m_container->HitTest(m_document, pageY,
-            [&] { return m_document->on_mouse_over(x, pageY, x, y, boxes); }));
-        if (m_hHostWnd && m_container && m_container->Cursor() == "pointer")
-            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return true;
-    case WM_LBUTTONDOWN: {
-        const bool caretMoved = m_fields.ClickAt(x, y, m_picture.Top());
-        const CGdiContainer::Restyle restyle = m_container->HitTest(m_document, pageY,
-            [&] { return m_document->on_lbutton_down(x, pageY, x, y, boxes); });
-        if (restyle != CGdiContainer::Restyle::None)
-            RepaintChanged(restyle);
-        else if (caretMoved)
-            Repaint(m_picture.Whole());
-        return true;
-    }
-    case WM_LBUTTONUP: {
-        m_bLinkClicked = false;
-        const std::wstring base = m_container->BaseUrl();
-        RepaintChanged(m_container->HitTest(m_document, pageY,
-            [&] { return m_document->on_lbutton_up(x, pageY, x, y, boxes); }));
-        if (!m_bLinkClicked)
-            return true;
-        m_bLinkClicked = false;
-        FollowClickedLink(m_clickedLink, base);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool CWkeView::FireMouseAway(unsigned message, int x, int y)
-{
-    const std::wstring* href = m_awayLinks.At(x, y + m_picture.Top());
+    const std::wstring* href = LinkAt(x, y);
     switch (message) {
     case WM_MOUSEMOVE:
         if (m_hHostWnd && href)
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y), true);
         return true;
     case WM_LBUTTONDOWN:
+        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
         return true;
     case WM_LBUTTONUP:
+        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
+        // Followed from the links the user sees, whatever the renderer is doing.
         if (href)
-            FollowClickedLink(std::wstring(*href), m_awayLinks.Base());
+            FollowClickedLink(std::wstring(*href));
         return true;
     default:
         return false;
     }
 }
 
-void CWkeView::FollowClickedLink(const std::wstring& href, const std::wstring& base)
+void CWkeView::FollowClickedLink(const std::wstring& href)
 {
     if (!href.empty() && href[0] == L'#')
         return;  // a place on the same page
-    m_navigator.FollowLink(ResolveUrl(href, base), m_url);
+    const std::wstring& base = m_linkBase.empty() ? m_url : m_linkBase;
+    m_navigator.FollowLink(CPageAddress::Resolve(href, base, m_programFolder), m_url);
 }
 
 bool CWkeView::FireWheel(int delta)
 {
-    if ((!m_document && !IsPageAway()) || m_nPageHeight <= m_picture.Height())
+    if (!m_bHasPage || !m_renderer || m_nPageHeight <= m_picture.Height())
         return false;
-    Scroll(-::MulDiv(delta, kWheelLines * kLineStep, WHEEL_DELTA));
+    m_renderer->Send(Command(ToRenderer::Wheel).PutInt(delta));
     return true;
 }
 
 bool CWkeView::FireKeyDown(unsigned key)
 {
-    if ((!m_document && !IsPageAway()) || m_fields.HasCaretField())
+    if (!m_bHasPage || !m_renderer || m_bCaretField)
         return false;
-    const int page = std::max(m_picture.Height() - kLineStep, kLineStep);
     switch (key) {
-    case VK_DOWN: Scroll(kLineStep); return true;
-    case VK_UP: Scroll(-kLineStep); return true;
-    case VK_NEXT: case VK_SPACE: Scroll(page); return true;
-    case VK_PRIOR: Scroll(-page); return true;
-    case VK_HOME: Scroll(-m_picture.Top()); return true;
-    case VK_END: Scroll(m_nPageHeight); return true;
-    default: return false;
+    case VK_DOWN: case VK_UP: case VK_NEXT: case VK_SPACE: case VK_PRIOR: case VK_HOME: case VK_END:
+        m_renderer->Send(Command(ToRenderer::KeyDown).Put(key));
+        return true;
+    default:
+        return false;
     }
 }
 
 bool CWkeView::FireKeyPress(unsigned ch)
 {
-    if (!m_fields.Type(ch))
+    if (!m_bHasPage || !m_renderer || !m_bCaretField)
         return false;
-    RepaintCaretField();  // while the page is away, drawn with it when it comes back
+    m_renderer->Send(Command(ToRenderer::KeyPress).Put(ch));
     return true;
 }
 
 void CWkeView::SetFocus(bool focused)
 {
-    if (m_fields.SetWindowFocus(focused))
-        RepaintCaretField();
+    m_bFocused = focused;
+    if (m_renderer)
+        m_renderer->Send(Command(ToRenderer::Focus).PutFlag(focused));
 }

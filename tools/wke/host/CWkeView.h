@@ -1,13 +1,12 @@
-// One web view: its page and the events it raises, answering the library's C interface. Where it
-// goes (addresses, redirects, history), the page's form fields with their caret and its picture
-// with the scrolling are kept by the three objects it owns. Lives on the user-interface thread; its
-// fetches (OnFetched) and the pages read and laid out on the library's workers that took longer
-// than the view waits for them (OnBuilt) come back through the library's message window.
+// One web view as the library's C interface sees it: where it goes (the navigator: addresses,
+// redirects, history), its fetches, the events it raises and the picture the caller copies. Its
+// pages are read, laid out and drawn by a renderer process of its own (CRendererProcess), which
+// the view commands without waiting on it; what the view answers at once (a link under the
+// pointer, the caret, whether a wheel turn scrolls) comes from what the renderer last told it. A
+// renderer that fails in any way is ended: the view shows the error page and its next page gets a
+// fresh renderer. Lives on the user-interface thread.
 #pragma once
 
-#include "CFormFields.h"
-#include "CGdiContainer.h"
-#include "CPageLinks.h"
 #include "CPageNavigator.h"
 #include "CViewPicture.h"
 #include "wke.h"
@@ -18,24 +17,25 @@
 #include <string>
 #include <vector>
 
-class CPageBuild;
-class CPageBuilder;
+class CRendererMessage;
+class CRendererProcess;
 class CWkeFetcher;
 struct CFetchResult;
 
-class CWkeView final : private IPageHost, private INavigationHost {
+class CWkeView final : private INavigationHost {
 public:
     // construction
     // id: the view's number for its fetches, never used twice in a process.
-    // fetcher, builder, fonts: the library's, which outlive the view.
-    CWkeView(CWkeFetcher& fetcher, CPageBuilder& builder, CGdiFontCache& fonts, const std::wstring& programFolder,
-        uintptr_t id);
+    // fetcher: the library's, which outlives the view.
+    CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id);
     ~CWkeView();
     CWkeView(const CWkeView&) = delete;
     CWkeView& operator=(const CWkeView&) = delete;
 
     wkeWebView Handle() { return reinterpret_cast<wkeWebView>(this); }
     uintptr_t Id() const { return m_nId; }
+    // The key of the view's renderer, 0 without one.
+    uintptr_t RendererKey() const;
 
     // attributes
     void SetHostWindow(HWND hWnd) { m_hHostWnd = hWnd; }
@@ -43,7 +43,7 @@ public:
     void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
     // What the page does not paint is left see-through in the picture, for the host to blend.
     void SetTransparent(bool transparent);
-    wkeRect CaretRect() const;
+    wkeRect CaretRect() const { return m_caret; }
 
     // callbacks
     void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
@@ -72,55 +72,65 @@ public:
     bool FireKeyDown(unsigned key);
     bool FireKeyPress(unsigned ch);
     void SetFocus(bool focused);
-    // The view's handle is gone: it raises no more events and fetches nothing more.
+    // The view's handle is gone: it raises no more events, fetches nothing more, and its renderer
+    // is ended.
     void Retire();
     bool IsRetired() const override { return m_bRetired; }
-    // Runs a call of the view; a failure inside (litehtml out of memory) ends in the error page
-    // instead of leaving through the caller's frames.
+    // Runs a call of the view; a failure inside (out of memory) ends in the error page instead of
+    // leaving through the caller's frames.
     template <typename F> void Guard(F&& body)
     {
         try {
             body();
         } catch (...) {
-            Fault();
+            RendererFailed(kCannotShow);
         }
     }
-    // Lays out and repaints the page once for the images that arrived since the last time.
-    void LayOutPending();
-    // A page that could not be laid out or drawn: the error page replaces it, or nothing at all.
-    void Fault();
     // A fetch of this view has finished (on the thread of the message window).
     void OnFetched(std::unique_ptr<CFetchResult> result);
-    // A page of this view was read or laid out on the worker; one the view has moved on from is
-    // let go of.
-    void OnBuilt(std::unique_ptr<CPageBuild> build);
+    // A message of the view's renderer, or null: its pipe has ended.
+    void OnRendererMessage(std::unique_ptr<CRendererMessage> message);
+    // The watchdog ended the view's renderer for fault (CRendererWatchdog::Fault).
+    void OnRendererFault(int fault);
     // Texts that must outlive a callback.
     static wkeString String(const std::wstring& text) { return reinterpret_cast<wkeString>(const_cast<std::wstring*>(&text)); }
+
+    static const wchar_t kCannotShow[];
 
 private:
     template <typename F> struct CSubscription {
         F callback { nullptr };
         void* param { nullptr };
     };
+    struct CLink {
+        RECT box;
+        std::wstring href;
+    };
 
-    // IPageHost
-    void RequestImage(const std::wstring& url) override;
-    void AnchorClicked(const std::wstring& href) override;
-    std::wstring ResolveUrl(const std::wstring& href, const std::wstring& base) const override;
     // INavigationHost
     bool AllowNavigation(wkeNavigationType type, const std::wstring& url) override;
     bool StopLoading() override { return Stop(); }
     void ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason) override;
     void Warn(const std::wstring& message) override;
 
+    // the renderer
+    bool HaveRenderer(bool fresh);
+    void EndRenderer();
+    void SendSize();
+    void RendererFailed(const std::wstring& reason);
+    void ShowPlainError(const std::wstring& reason);
+    bool TakeMessage(CRendererMessage& message);
+    bool TakePainted(CRendererMessage& message);
+    bool TakePageShown(CRendererMessage& message);
+    bool TakePageFailed(CRendererMessage& message);
+    bool TakeImagesAsked(CRendererMessage& message);
+    bool TakeImagesShown(CRendererMessage& message);
+
+    // loading
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
-    std::unique_ptr<CPageBuild> BuildOnWorker(std::unique_ptr<CPageBuild> build);
-    void TakeNewPage(std::unique_ptr<CPageBuild> build);
-    bool TakeLayout(std::unique_ptr<CPageBuild> build);
-    std::unique_ptr<CPageBuild> DropPage();
-    void SetImage(const std::wstring& url, CFetchResult& result);
-    bool IsPageAway() const { return !m_container; }
+    void SendImage(const std::wstring& url, bool ok, const std::string& bytes);
+    void ImagesFetched();
     // Whether the load counted loads is still going on: the host began no other in an event,
     // did not stop it, and the view lives.
     bool IsLoadCurrent(unsigned loads) const
@@ -128,21 +138,14 @@ private:
         return !m_bRetired && m_navigator.IsLoading() && m_navigator.Loads() == loads;
     }
     void Finish(wkeLoadingResult result, const std::wstring& reason);
-    void LayOut();
-    void Repaint(const RECT& area);
-    void RepaintQuietly(const RECT& area);
     void Painted(const RECT& area);
-    void Scroll(int delta);
-    void RepaintChanged(CGdiContainer::Restyle restyle);
-    // The page is away being laid out again: the links it showed answer the pointer.
-    bool FireMouseAway(unsigned message, int x, int y);
-    void FollowClickedLink(const std::wstring& href, const std::wstring& base);
-    void RepaintCaretField();
+    // The picture of a page being shown is reported after its title, as a browser raises them.
+    void PaintedDeferred();
+    const std::wstring* LinkAt(int x, int y) const;
+    void FollowClickedLink(const std::wstring& href);
 
     // state
     CWkeFetcher& m_fetcher;
-    CPageBuilder& m_builder;
-    CGdiFontCache& m_fonts;
     const uintptr_t m_nId;
     std::wstring m_programFolder;  // with its trailing backslash
     bool m_bRetired { false };
@@ -155,28 +158,34 @@ private:
     CSubscription<wkeDocumentReadyCallback> m_documentReady;
     CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
     CPageNavigator m_navigator;
-    CFormFields m_fields;
     CViewPicture m_picture;
+    bool m_bTransparent { false };
+    bool m_bFocused { false };
 
-    // the page; the container outlives the document, whose fonts it made. Both are away (null)
-    // while the page is laid out again on a worker: the picture stays as it was meanwhile.
-    std::unique_ptr<CGdiContainer> m_container;
-    litehtml::document::ptr m_document;
-    std::wstring m_url;         // of the page shown
-    std::wstring m_pageTitle;
+    // the renderer, and what it last told of the page it shows
+    std::unique_ptr<CRendererProcess> m_renderer;
+    bool m_bRecycle { false };     // its tables are full: the next page gets a fresh one
+    int m_nFailures { 0 };         // renderers failed since a page was last shown
+    bool m_bHasPage { false };
+    int m_nTop { 0 };
     int m_nPageHeight { 0 };
-    std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
-    std::wstring m_clickedLink;
-    bool m_bLinkClicked { false };
-    CPageLinks m_awayLinks;  // of the rows shown when the page went away
+    wkeRect m_caret {};
+    bool m_bCaretField { false };
+    std::vector<CLink> m_links;    // of the rows shown, later over earlier
+    std::wstring m_linkBase;
+    RECT m_deferredPaint {};
 
     // loading
-    unsigned m_nGeneration { 0 };  // of the page: a build of an older one is let go of
-    bool m_bBuilding { false };    // a build of this generation is on a worker
-    bool m_bLayOutAgain { false };  // asked while the page was away
-    bool m_bPageFailed { false };  // the page being read is an error page...
+    unsigned m_nPage { 0 };        // the page last handed to the renderer
+    bool m_bPageAwaited { false };  // ...not yet shown, cut or failed
+    unsigned m_nPageLoads { 0 };   // the navigator's load it belongs to
+    std::wstring m_url;            // of the page shown
+    std::wstring m_pageTitle;
+    bool m_bPageFailed { false };  // the page is an error page...
     std::wstring m_pageReason;     // ...for this reason
-    std::vector<std::pair<std::wstring, std::unique_ptr<CFetchResult>>> m_arrivedImages;  // while away
-    bool m_bLayOutPending { false };
+    std::vector<std::wstring> m_askedEarly;  // images asked before the page was shown
+    std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
     int m_nPendingImages { 0 };
+    unsigned m_nMark { 0 };        // the last images-done mark sent...
+    bool m_bMarkAwaited { false };  // ...and not yet answered
 };

@@ -12,7 +12,14 @@ class CGdiContainer;
 
 class CPageLinks {
 public:
+    struct CLink {
+        litehtml::position box;
+        std::wstring href;
+    };
+
     // attributes
+    // In the page's order: a later one lies over an earlier one.
+    const std::vector<CLink>& Links() const { return m_links; }
     // The page's base address when the links were taken.
     const std::wstring& Base() const { return m_base; }
     // The address (as written) of the link at the page's point (x, y), or null.
@@ -23,11 +30,6 @@ public:
     void Take(CGdiContainer& container, const litehtml::document::ptr& document, int top, int bottom);
 
 private:
-    struct CLink {
-        litehtml::position box;
-        std::wstring href;
-    };
-
     // state
     std::vector<CLink> m_links;  // in the page's order: a later one lies over an earlier one
     std::wstring m_base;

@@ -1,0 +1,114 @@
+// The messages between the library (the host, in the program's process) and a view's renderer
+// process, over two anonymous pipes: commands go down one, the renderer's messages come up the
+// other. Each is a frame: CFrameHeader, then `size` bytes of fields written by CRendererMessage
+// (little-endian 32-bit integers, texts and byte strings with their length first). Nothing in a
+// frame is trusted by its reader: a frame of an unknown kind, over its side's size bound, or with
+// a field that runs past its end or past the field's bound, ends the connection.
+//
+// The picture travels apart from the pipe, in a section the host makes for each size of the view
+// and hands to the renderer (Resize). The renderer writes into it only while it holds the
+// picture: it has it at first and after each PaintTaken, and hands it over with each Painted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace RendererProtocol {
+
+// Both sides check it first (Hello): a host and a renderer of other versions do not talk.
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kMagic = 0x52454B57;  // "WKER"
+
+#pragma pack(push, 4)
+struct CFrameHeader {
+    uint32_t magic;
+    uint32_t kind;  // ToRenderer or ToHost
+    // Down: the command's number, counted from 1. Up: the last command the renderer has finished
+    // with, so that any message answers the commands before it.
+    uint32_t seq;
+    uint32_t size;  // bytes of fields after the header
+};
+#pragma pack(pop)
+static_assert(sizeof(CFrameHeader) == 16, "the frame header has one layout on both builds");
+
+// ---- bounds ----
+// A page's text (PageLimits::kMaxPageBytes) with its address, or an image's bytes.
+constexpr uint32_t kMaxToRenderer = 40u * 1024 * 1024;
+// The renderer's messages are small: its texts and lists are bounded below.
+constexpr uint32_t kMaxToHost = 4u * 1024 * 1024;
+constexpr uint32_t kMaxUrlChars = 8192;
+constexpr uint32_t kMaxTitleChars = 1024;
+constexpr uint32_t kMaxReasonChars = 1024;
+constexpr uint32_t kMaxLinks = 4096;         // links of the rows shown, in one Painted
+constexpr uint32_t kMaxImages = 1000;        // images a page asks for (CPageImages' bound)
+constexpr uint32_t kMaxImageBytes = 32u * 1024 * 1024;
+// The view's picture: a section of width * height * 4 bytes.
+constexpr int kMaxViewSide = 16384;
+constexpr uint64_t kMaxSectionBytes = 256ull * 1024 * 1024;
+
+// ---- commands (host to renderer) ----
+enum class ToRenderer : uint32_t {
+    // version, programFolder (text): the folder local addresses resolve against.
+    Hello = 1,
+    // generation, url (text), failed (0/1), html (bytes, UTF-8), width, height. A new page; it
+    // replaces the one shown. failed: an error page made by the host (its images are not asked).
+    Page = 2,
+    // generation, url (text: as the page asked for it, ImagesAsked), ok (0/1), bytes: a fetched
+    // image, decoded by the renderer. Images of an older generation are dropped.
+    Image = 3,
+    // generation, marker: every image asked so far has been sent; answered by ImagesShown(marker)
+    // once they are decoded, laid out and drawn.
+    ImagesDone = 4,
+    // width, height, section (the renderer's handle value, 64 bits), sectionBytes: the view's new
+    // size and the section its picture goes into from now on.
+    Resize = 5,
+    // transparent (0/1)
+    Transparent = 6,
+    // message (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP), x, y in view pixels.
+    Mouse = 7,
+    // delta (WHEEL_DELTA units)
+    Wheel = 8,
+    // virtual key
+    KeyDown = 9,
+    // character
+    KeyPress = 10,
+    // focused (0/1): the window's focus came or went.
+    Focus = 11,
+    // no fields: the loads of the page being read stop; it is dropped when done.
+    Stop = 12,
+    // no fields: the host has copied the last Painted; the picture is the renderer's again.
+    PaintTaken = 13,
+};
+
+// ---- messages (renderer to host) ----
+enum class ToHost : uint32_t {
+    // version, process id.
+    Hello = 1,
+    // no fields: the commands up to the header's seq are done.
+    Answered = 2,
+    // generation, width, height (the picture's), left, top, right, bottom (the part that changed),
+    // scrollTop, pageHeight, caret (x, y, w, h; all zero without a caret field), hasCaretField,
+    // hasLinks (0/1) and when 1: base (text), count, count x (left, top, right, bottom, href text)
+    // in page coordinates, later over earlier. The picture is in the section; it is the host's
+    // until it answers PaintTaken.
+    Painted = 3,
+    // generation, title (text), cut (0/1), recycle (0/1): the page is read, laid out and drawn
+    // (a Painted came first). recycle: the renderer has grown tables a later page would lack room
+    // in; the host starts a fresh renderer for the view's next page.
+    PageShown = 4,
+    // generation, reason (text): the page could not be read, laid out or drawn.
+    PageFailed = 5,
+    // generation, count, count x url (text, as the page names it, made absolute against its
+    // base): images a reading or layout of the page asked for.
+    ImagesAsked = 6,
+    // generation, marker
+    ImagesShown = 7,
+    // message (text): a warning for the host's console event.
+    Warning = 8,
+};
+
+// The renderer's command line: wkerender.exe <version> <commands pipe> <messages pipe> <host process>,
+// handle values in decimal, inherited from the host.
+constexpr int kCommandLineFields = 4;
+
+} // namespace RendererProtocol

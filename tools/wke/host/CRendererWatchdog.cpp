@@ -1,0 +1,85 @@
+#include "CRendererWatchdog.h"
+
+#include "CRendererProcess.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const DWORD kLookEveryMs = 100;
+
+bool Passed(DWORD since, DWORD now, DWORD span)
+{
+    return since != 0 && now - since > span;
+}
+
+} // namespace
+
+CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale)
+    : m_hTarget(hTarget), m_message(message), m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)),
+      m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1))
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+CRendererWatchdog::~CRendererWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void CRendererWatchdog::Watch(const std::shared_ptr<CRendererWatch>& watch)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_watched.push_back(watch);
+}
+
+void CRendererWatchdog::Forget(uintptr_t key)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
+        [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->key == key; }), m_watched.end());
+}
+
+int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
+{
+    if (::WaitForSingleObject(watch.process, 0) != WAIT_TIMEOUT)
+        return static_cast<int>(Fault::Ended);
+    if (Passed(watch.workSince.load(), now, m_nPageMs))
+        return static_cast<int>(Fault::PageTime);
+    if (watch.answered.load() < watch.sent.load() && Passed(watch.waitingSince.load(), now, m_nAnswerMs))
+        return static_cast<int>(Fault::NoAnswer);
+    PROCESS_MEMORY_COUNTERS_EX memory {};
+    memory.cb = sizeof(memory);
+    if (::GetProcessMemoryInfo(watch.process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))
+        && std::max(memory.PrivateUsage, memory.PagefileUsage) > kMemoryBytes)
+        return static_cast<int>(Fault::Memory);
+    return 0;
+}
+
+void CRendererWatchdog::Run()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    while (!m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs), [this] { return m_bStopping; })) {
+        const DWORD now = ::GetTickCount();
+        for (auto watch = m_watched.begin(); watch != m_watched.end();) {
+            const int fault = Check(**watch, now);
+            if (fault == 0) {
+                ++watch;
+                continue;
+            }
+            // Ended here, so that a renderer that holds the machine stops at once; the view shows
+            // its error page when the window takes the report.
+            ::TerminateProcess((*watch)->process, 0xDEAD);
+            ::PostMessageW(m_hTarget, m_message, (*watch)->key, fault);
+            watch = m_watched.erase(watch);
+        }
+    }
+}

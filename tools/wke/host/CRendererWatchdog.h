@@ -1,0 +1,56 @@
+// The library's watch over its renderers, on a thread of its own: a renderer that has ended (a
+// crash, a stack overflow, out of memory, or any other way), that goes past its time for a page's
+// work, that leaves commands unanswered past the time for an answer, or whose memory passes the
+// budget, is ended here and reported to the library's window (wParam its key, lParam the fault),
+// once. The times grow with the scale the library is given (an emulated machine is slower).
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct CRendererWatch;
+
+class CRendererWatchdog {
+public:
+    enum class Fault { Ended = 1, PageTime, NoAnswer, Memory };
+
+    // A page's work (read, styled, laid out and drawn; its images decoded and drawn) ends within this.
+    static const DWORD kPageMs = 5000;
+    // Commands are answered within this of the last answer.
+    static const DWORD kAnswerMs = 3000;
+    // The memory a renderer may commit: a page at the library's node bound takes some 300 MB.
+    static const SIZE_T kMemoryBytes = static_cast<SIZE_T>(1024) * 1024 * 1024;
+
+    // construction
+    CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale);
+    ~CRendererWatchdog();
+    CRendererWatchdog(const CRendererWatchdog&) = delete;
+    CRendererWatchdog& operator=(const CRendererWatchdog&) = delete;
+
+    // operations
+    void Watch(const std::shared_ptr<CRendererWatch>& watch);
+    // Watched no more (its view let it go); a fault found meanwhile may still be posted.
+    void Forget(uintptr_t key);
+
+private:
+    void Run();
+    // The fault of a renderer at tick now, or 0.
+    int Check(CRendererWatch& watch, DWORD now) const;
+
+    // state
+    HWND m_hTarget { nullptr };
+    UINT m_message { 0 };
+    DWORD m_nPageMs { kPageMs };
+    DWORD m_nAnswerMs { kAnswerMs };
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::vector<std::shared_ptr<CRendererWatch>> m_watched;
+    bool m_bStopping { false };
+    std::thread m_thread;
+};
