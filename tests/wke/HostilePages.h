@@ -251,6 +251,156 @@ inline Page WideTile(int cellWidth)
     return { Detail::Document("", "<div style=\"" + style + "\">tiled</div>"), { { "tile.bmp", Detail::SmallBmp(7) } } };
 }
 
+// Rules nested in @media blocks thousands deep: a reader that recurses per block runs out of
+// stack, one that copies the rules per level does the work again at every level.
+inline Page NestedMedia(int depth)
+{
+    const std::string css = Detail::Repeat("@media screen{", static_cast<size_t>(depth)) + "p{color:#c00000}"
+        + Detail::Repeat("}", static_cast<size_t>(depth));
+    return { Detail::Document("<style>" + css + "</style>", "<p>inmost</p>"), {} };
+}
+
+// One selector of thousands of compound parts joined by the combinator (">" or "+") over
+// thousands of siblings: each element is tried against the whole chain, backtracking through
+// its siblings or parents.
+inline Page CombinatorChain(const char* combinator, int parts, int elements)
+{
+    std::string selector = "p";
+    for (int i = 1; i < parts; ++i)
+        selector += std::string(combinator) + "p";
+    return { Detail::Document("<style>" + selector + "{color:#c00000}</style>",
+        Detail::Repeat("<p>sibling", static_cast<size_t>(elements))), {} };
+}
+
+// A style sheet of nothing but comments before its one rule: each is a token to skip.
+inline Page CssComments(int count)
+{
+    return { Detail::Document("<style>" + Detail::Repeat("/**/", static_cast<size_t>(count)) + "p{color:#c00000}</style>",
+        "<p>after the comments</p>"), {} };
+}
+
+// Floats on both sides in turn: each is placed against every float still beside the line.
+inline Page Floats(int count)
+{
+    return { Detail::Document("<style>.l{float:left;width:7px}.r{float:right;width:9px}</style>",
+        Detail::Repeat("<div class=l>l</div><div class=r>r</div>", static_cast<size_t>(count / 2))), {} };
+}
+
+// A float then a box that clears it, many times: each clearance looks down the floats before it.
+inline Page ClearedFloats(int count)
+{
+    return { Detail::Document("<style>.f{float:left;width:20px}.c{clear:both}</style>",
+        Detail::Repeat("<div class=f>f</div><div class=c>c</div>", static_cast<size_t>(count))), {} };
+}
+
+// Rules by position among tens of thousands of siblings: each match counts the siblings
+// before (or after) the element.
+inline Page NthChildRules(int siblings)
+{
+    const std::string css = "li:nth-child(3n+1){color:#c00000}li:nth-last-child(4n){color:#008000}"
+        "li:nth-of-type(5n+2){font-weight:bold}li:nth-last-of-type(7n+3){font-style:italic}";
+    return { Detail::Document("<style>" + css + "</style>",
+        "<ul>" + Detail::Repeat("<li>item", static_cast<size_t>(siblings)) + "</ul>"), {} };
+}
+
+// Formatting elements with the same long list of attributes but the last: the parser compares
+// each new one, attribute by attribute, with those already open.
+inline Page SimilarFormattingAttributes(int attributes, int count)
+{
+    std::string shared;
+    for (int i = 1; i < attributes; ++i)
+        shared += " a" + std::to_string(i);
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<b" + shared + " z" + std::to_string(i) + ">b";
+    return { Detail::Document("", body), {} };
+}
+
+// One cell as wide as the most columns a table may have, over tens of thousands of rows of one
+// cell each: a grid kept whole holds rows x columns.
+inline Page WideCellOverRows(int colspan, int rows)
+{
+    return { Detail::Document("", "<table><tr><td colspan=" + std::to_string(colspan) + ">wide"
+        + Detail::Repeat("<tr><td>r", static_cast<size_t>(rows)) + "</table>"), {} };
+}
+
+// Generated text of many words before every paragraph: a small page whose text, and whose
+// boxes of words, are thousands of times its size.
+inline Page GeneratedContent(int words, int paragraphs)
+{
+    return { Detail::Document("<style>p::before{content:\"" + Detail::Repeat("ab ", static_cast<size_t>(words))
+        + "\"}</style>", Detail::Repeat("<p>", static_cast<size_t>(paragraphs))), {} };
+}
+
+// Rows of cells each spanning the most columns a cell may: a small table thousands of columns wide.
+inline Page ColspanTable(int rows, int cells)
+{
+    const std::string row = "<tr>" + Detail::Repeat("<td colspan=1000>", static_cast<size_t>(cells));
+    return { Detail::Document("", "<table>" + Detail::Repeat(row, static_cast<size_t>(rows)) + "</table>"), {} };
+}
+
+// A cell in every row spanning to the table's end: each row's spans overlap all those above,
+// a grid of rows x rows.
+inline Page OverlappingRowspans(int rows)
+{
+    const std::string row = "<tr><td rowspan=" + std::to_string(rows) + ">r";
+    return { Detail::Document("", "<table border=1>" + Detail::Repeat(row, static_cast<size_t>(rows)) + "</table>"), {} };
+}
+
+// A table striped by a rule on every other row, tens of thousands of rows long.
+inline Page StripedTable(int rows)
+{
+    return { Detail::Document("<style>tr:nth-child(even){background:#e0e8f0}</style>",
+        "<table>" + Detail::Repeat("<tr><td>cell<td>cell", static_cast<size_t>(rows)) + "</table>"), {} };
+}
+
+// Positioned boxes each in a stacking layer of its own: each is sorted among the others.
+inline Page ZIndexBoxes(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<div style=\"position:absolute;left:" + std::to_string(i % 500) + "px;top:" + std::to_string(i % 350)
+            + "px;z-index:" + std::to_string(count - i) + "\">z</div>";
+    return { Detail::Document("", body), {} };
+}
+
+// Boxes each covering the whole view: every one is drawn for every part of the view, and every
+// one is under the mouse.
+inline Page CoveringBoxes(int count)
+{
+    return { Detail::Document("<style>.c{position:absolute;top:0;right:0;bottom:0;left:0;background:#fff}</style>",
+        Detail::Repeat("<div class=c>c</div>", static_cast<size_t>(count))), {} };
+}
+
+// One line that may not break, of tens of thousands of inline elements.
+inline Page UnbreakableLine(int spans)
+{
+    return { Detail::Document("", "<p style=\"white-space:nowrap\">"
+        + Detail::Repeat("<span>w</span> ", static_cast<size_t>(spans)) + "</p>"), {} };
+}
+
+inline Page SquareTable(int side)
+{
+    const std::string row = "<tr>" + Detail::Repeat("<td>c", static_cast<size_t>(side));
+    return { Detail::Document("", "<table border=1>" + Detail::Repeat(row, static_cast<size_t>(side)) + "</table>"), {} };
+}
+
+// Class names all different, a few to an element, each with a rule of its own: every one is a
+// name to keep, and every rule a candidate for the elements.
+inline Page DistinctClassNames(int names, int perElement)
+{
+    std::string css, body;
+    for (int i = 0; i < names; i += perElement) {
+        body += "<i class=\"";
+        for (int j = i; j < i + perElement && j < names; ++j) {
+            body += (j > i ? " c" : "c") + std::to_string(j);
+            css += ".c" + std::to_string(j) + "{color:#" + std::to_string(100000 + j % 900000) + "}";
+        }
+        body += "\">i</i>";
+    }
+    return { Detail::Document("<style>" + css + "</style>", body), {} };
+}
+
 // Every kind, by a name made of letters and digits (a test's and a bench line's name).
 struct Kind {
     const char* name;
@@ -280,6 +430,32 @@ inline const std::vector<Kind>& Kinds()
         { "ManySmallImages", "2,000 distinct small images", [] { return ManySmallImages(2000); } },
         { "ManyLargeImages", "30 images of 2,896 x 2,896", [] { return ManyLargeImages(30, 2896); } },
         { "WideTile", "a tile 200,000 px wide repeated down", [] { return WideTile(200000); } },
+        { "NestedMedia", "@media nested 5,000 deep", [] { return NestedMedia(5000); } },
+        { "ChildSelectorChain", "a child selector of 5,000 parts over 5,000 paragraphs",
+          [] { return CombinatorChain(">", 5000, 5000); } },
+        { "SiblingSelectorChain", "a sibling selector of 5,000 parts over 5,000 paragraphs",
+          [] { return CombinatorChain("+", 5000, 5000); } },
+        { "CssComments", "200,000 CSS comments", [] { return CssComments(200000); } },
+        { "Floats", "20,000 floats of both sides", [] { return Floats(20000); } },
+        { "ClearedFloats", "15,000 floats each followed by a clear", [] { return ClearedFloats(15000); } },
+        { "NthChildRules", ":nth-child() rules over 50,000 siblings", [] { return NthChildRules(50000); } },
+        { "SimilarFormattingAttributes", "5,000 <b> of 30 attributes differing in the last",
+          [] { return SimilarFormattingAttributes(30, 5000); } },
+        { "WideCellOverRows", "99,000 rows under one cell spanning 1,000 columns",
+          [] { return WideCellOverRows(1000, 99000); } },
+        { "GeneratedContent", "p::before of 1,900 words over 5,000 paragraphs (21 KB)",
+          [] { return GeneratedContent(1900, 5000); } },
+        { "ColspanTable", "a 9.5 KB table of colspan=1000 cells", [] { return ColspanTable(28, 20); } },
+        { "OverlappingRowspans", "overlapping rowspans over 3,000 rows", [] { return OverlappingRowspans(3000); } },
+        { "ReopenedFormatting1MB", "160 open formatting elements re-created in every paragraph (1 MB)",
+          [] { return ReopenedFormatting(160, 1024 * 1024); } },
+        { "StripedTable", "a tr:nth-child(even) striped table of 20,000 rows", [] { return StripedTable(20000); } },
+        { "ZIndexBoxes", "10,000 positioned boxes of distinct z-index", [] { return ZIndexBoxes(10000); } },
+        { "CoveringBoxes", "20,000 boxes each covering the view", [] { return CoveringBoxes(20000); } },
+        { "UnbreakableLine", "one nowrap line of 60,000 spans", [] { return UnbreakableLine(60000); } },
+        { "SquareTable", "a table of 250 x 250 cells", [] { return SquareTable(250); } },
+        { "DistinctClassNames", "70,000 distinct class names, each with a rule",
+          [] { return DistinctClassNames(70000, 10); } },
     };
     return kinds;
 }
