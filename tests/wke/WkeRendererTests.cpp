@@ -39,11 +39,15 @@ const wchar_t kNoAnswer[] = L"\x7DB2\x9801\x6C92\x6709\x56DE\x61C9";
 const wchar_t kTooMuchMemory[] = L"\x7DB2\x9801\x4F7F\x7528\x7684\x8A18\x61B6\x9AD4\x904E\x591A";
 const wchar_t kPidFileVariable[] = L"ZELO_WKE_RENDERER_PID_FILE";
 
+// Non-ASCII as \uXXXX, so that a failure says which reason came.
 std::string Narrow(const std::wstring& text)
 {
     std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
+    for (wchar_t c : text) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c) & 0xFFFF);
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+    }
     return out;
 }
 
