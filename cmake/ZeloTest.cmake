@@ -11,9 +11,13 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(ZELO_TEST_WINE_BITS 32)
   # Emulated: plain code runs about 3 times, drawing about 10 times slower than natively.
   set(ZELO_TEST_TIMEOUT 1800)
+  # The web view's renderers are given the time an emulated machine needs for a page.
+  set(ZELO_TEST_RENDERER_TIME_SCALE 8)
 else()
   set(ZELO_TEST_WINE_BITS 64)
   set(ZELO_TEST_TIMEOUT 600)
+  # Test programs run side by side: a page's work may take a loaded machine twice its time.
+  set(ZELO_TEST_RENDERER_TIME_SCALE 2)
 endif()
 
 add_library(zelo::gtest STATIC IMPORTED GLOBAL)
@@ -52,7 +56,7 @@ function(zelo_add_test name)
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
     WORKING_DIRECTORY "${ZELO_TEST_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS}"
+    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS};WKE_RENDERER_TIME_SCALE=${ZELO_TEST_RENDERER_TIME_SCALE}"
     TIMEOUT ${ZELO_TEST_TIMEOUT})
   # Every test runs on the stage's copy (fixture "stage" in tests/CMakeLists.txt), so the check
   # of the stage comes after the last of them. Added once the folder's build file has run:

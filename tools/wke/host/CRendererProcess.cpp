@@ -134,7 +134,9 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(const std::wstring& pr
 
 CRendererProcess::~CRendererProcess()
 {
-    Terminate(0);
+    Terminate();
+    if (m_hProcess)
+        ::WaitForSingleObject(m_hProcess, kEndWaitMs);
     if (m_pipe)
         m_pipe->StopWriting();
     m_pipe.reset();
@@ -145,14 +147,12 @@ CRendererProcess::~CRendererProcess()
         ::CloseHandle(m_hJob);
 }
 
-void CRendererProcess::Terminate(UINT code)
+void CRendererProcess::Terminate()
 {
-    if (!m_hProcess)
-        return;
-    if (::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT) {
-        ::TerminateProcess(m_hProcess, code);
-        ::WaitForSingleObject(m_hProcess, kEndWaitMs);
-    }
+    if (m_pipe)
+        m_pipe->StopWriting();
+    if (m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
+        ::TerminateProcess(m_hProcess, 0);
 }
 
 void CRendererProcess::Send(const CRendererMessage& command, bool coalesce)

@@ -62,7 +62,8 @@ public:
     // A section for a picture of width x height, mapped here to read; remote is its handle in the
     // renderer, to send with the new size. False when it could not be made or handed over.
     bool NewSection(int width, int height, uint64_t& remote, uint64_t& bytes);
-    void Terminate(UINT code);
+    // Ends the process without waiting for it.
+    void Terminate();
 
 private:
     CRendererProcess() = default;

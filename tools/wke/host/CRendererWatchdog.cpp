@@ -11,9 +11,10 @@ namespace {
 
 const DWORD kLookEveryMs = 100;
 
+// Signed: a time set by another thread after the clock was read is not in the past.
 bool Passed(DWORD since, DWORD now, DWORD span)
 {
-    return since != 0 && now - since > span;
+    return since != 0 && static_cast<LONG>(now - since) > static_cast<LONG>(span);
 }
 
 } // namespace
@@ -33,6 +34,7 @@ CRendererWatchdog::~CRendererWatchdog()
     }
     m_wake.notify_all();
     m_thread.join();
+    m_reaped.clear();
 }
 
 void CRendererWatchdog::Watch(const std::shared_ptr<CRendererWatch>& watch)
@@ -41,11 +43,18 @@ void CRendererWatchdog::Watch(const std::shared_ptr<CRendererWatch>& watch)
     m_watched.push_back(watch);
 }
 
-void CRendererWatchdog::Forget(uintptr_t key)
+void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
-        [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->key == key; }), m_watched.end());
+    if (!renderer)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
+            [&](const std::shared_ptr<CRendererWatch>& watch) { return watch->key == renderer->Key(); }),
+            m_watched.end());
+        m_reaped.push_back(std::move(renderer));
+    }
+    m_wake.notify_all();
 }
 
 int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
@@ -67,7 +76,18 @@ int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
 void CRendererWatchdog::Run()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    while (!m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs), [this] { return m_bStopping; })) {
+    for (;;) {
+        m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs),
+            [this] { return m_bStopping || !m_reaped.empty(); });
+        if (!m_reaped.empty()) {
+            std::vector<std::unique_ptr<CRendererProcess>> reaped;
+            reaped.swap(m_reaped);
+            guard.unlock();
+            reaped.clear();  // each ended and waited for
+            guard.lock();
+        }
+        if (m_bStopping)
+            return;
         const DWORD now = ::GetTickCount();
         for (auto watch = m_watched.begin(); watch != m_watched.end();) {
             const int fault = Check(**watch, now);
@@ -76,9 +96,10 @@ void CRendererWatchdog::Run()
                 continue;
             }
             // Ended here, so that a renderer that holds the machine stops at once; the view shows
-            // its error page when the window takes the report.
-            ::TerminateProcess((*watch)->process, 0xDEAD);
+            // its error page when the window takes the report, which comes before the end of the
+            // renderer's pipe.
             ::PostMessageW(m_hTarget, m_message, (*watch)->key, fault);
+            ::TerminateProcess((*watch)->process, 0xDEAD);
             watch = m_watched.erase(watch);
         }
     }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+class CRendererProcess;
 struct CRendererWatch;
 
 class CRendererWatchdog {
@@ -29,14 +30,16 @@ public:
 
     // construction
     CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale);
+    // Ends the renderers given to reap and not yet ended.
     ~CRendererWatchdog();
     CRendererWatchdog(const CRendererWatchdog&) = delete;
     CRendererWatchdog& operator=(const CRendererWatchdog&) = delete;
 
     // operations
     void Watch(const std::shared_ptr<CRendererWatch>& watch);
-    // Watched no more (its view let it go); a fault found meanwhile may still be posted.
-    void Forget(uintptr_t key);
+    // Ends a renderer its view let go of here, off the window's thread: the process's end and its
+    // pipes' threads are waited for here.
+    void Reap(std::unique_ptr<CRendererProcess> renderer);
 
 private:
     void Run();
@@ -51,6 +54,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
+    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
     bool m_bStopping { false };
     std::thread m_thread;
 };

@@ -156,10 +156,10 @@ std::unique_ptr<CRendererProcess> CWkeLibrary::StartRenderer(std::wstring& error
     return renderer;
 }
 
-void CWkeLibrary::ForgetRenderer(uintptr_t key)
+void CWkeLibrary::EndRenderer(std::unique_ptr<CRendererProcess> renderer)
 {
     if (m_watchdog)
-        m_watchdog->Forget(key);
+        m_watchdog->Reap(std::move(renderer));
 }
 
 CWkeView* CWkeLibrary::ViewOfRenderer(uintptr_t key) const

@@ -44,8 +44,8 @@ public:
     void DestroyView(CWkeView* view);
     // A renderer for a view, watched from now on; null, with the reason, when it cannot start.
     std::unique_ptr<CRendererProcess> StartRenderer(std::wstring& error);
-    // The renderer of key is being ended by its view: no longer watched.
-    void ForgetRenderer(uintptr_t key);
+    // A renderer its view lets go of, ended off the window's thread.
+    void EndRenderer(std::unique_ptr<CRendererProcess> renderer);
 
 private:
     CWkeLibrary() = default;

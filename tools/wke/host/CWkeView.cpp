@@ -93,8 +93,9 @@ void CWkeView::EndRenderer()
 {
     if (!m_renderer)
         return;
-    CWkeLibrary::Instance().ForgetRenderer(m_renderer->Key());
-    m_renderer.reset();  // ended, waited for up to a second
+    // Stopped from sending at once; ended off the window's thread, which never waits on it.
+    m_renderer->Terminate();
+    CWkeLibrary::Instance().EndRenderer(std::move(m_renderer));
     m_bPageAwaited = false;
     m_bMarkAwaited = false;
 }

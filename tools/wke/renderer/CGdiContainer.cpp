@@ -1,6 +1,7 @@
 #include "CGdiContainer.h"
 
 #include "CPageRoot.h"
+#include "PageLimits.h"
 #include "CVisibleText.h"
 #include "TextFragments.h"
 #include "WkeText.h"
@@ -501,6 +502,14 @@ void CGdiContainer::on_work(int units)
 {
     if (m_work)
         m_work->Charge(units);
+}
+
+bool CGdiContainer::on_generated_elements(int count)
+{
+    if (count > 0 && m_nElements + count > PageLimits::kMaxNodes)
+        return false;
+    m_nElements = std::max<long long>(m_nElements + count, 0);
+    return true;
 }
 
 litehtml::element::ptr CGdiContainer::create_element(const char* tag_name,

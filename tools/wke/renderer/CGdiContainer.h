@@ -128,6 +128,9 @@ public:
     void split_text(const char* text, const std::function<void(const char*)>& on_word,
         const std::function<void(const char*)>& on_space) override;
     void on_work(int units) override;
+    // The page's elements: those of its tree (told by the reader), then its generated content,
+    // refused past the page's node bound.
+    bool on_generated_elements(int count) override;
 
 private:
     // The absolute address of an image the page names.
@@ -138,6 +141,7 @@ private:
     // state
     IPageHost* m_host { nullptr };
     CPageWork* m_work { nullptr };
+    long long m_nElements { 0 };
     CGdiFontCache& m_fonts;
     HDC m_hMeasureDC { nullptr };
     HDC m_hDrawDC { nullptr };  // while Draw runs

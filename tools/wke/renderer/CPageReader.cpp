@@ -77,5 +77,7 @@ litehtml::document::ptr CPageReader::Read(const std::string& html, const char* m
     if ((tree.Cut() || shortened) && noticeElement)
         tree.Append(*noticeElement);
     m_bCut = tree.Changed() || shortened;
+    // what the page's style sheets generate counts with the elements of its tree
+    m_container.on_generated_elements(tree.Nodes());
     return litehtml::document::createFromGumbo(page, &m_container, masterCss);
 }

@@ -28,6 +28,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     ::AddVectoredExceptionHandler(1, EndOnStackOverflow);
     ::SetUnhandledExceptionFilter(EndAtOnce);
-    CRendererApp app;
-    return app.Run(commandLine);
+    // Ended where it stands: the page's threads may hold what a tidy end would wait for.
+    CRendererApp* app = new CRendererApp;
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(app->Run(commandLine)));
+    return 0;
 }

@@ -1,0 +1,242 @@
+// Small pages whose layout or parse grows faster than the page: many floats, table grids of many
+// more cells than the page has, generated content of many words, formatting elements opened again
+// and again. Each is built as the library builds pages, within the default work budget, and must
+// end shown with its boxes where they belong, or cut, without the process growing large.
+#include "CPageBuild.h"
+#include "PageLimits.h"
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 400;
+const int kHeight = 300;
+// A page held to its bounds takes some 300 MB at most; the grids and words unbounded take GBs.
+constexpr SIZE_T kMaxGrowth = SIZE_T(600) << 20;
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof(counters);
+    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakPagefileUsage : 0;
+}
+
+int ElementsOf(const litehtml::element::ptr& root)
+{
+    int elements = 0;
+    std::vector<litehtml::element::ptr> stack { root };
+    while (!stack.empty()) {
+        const litehtml::element::ptr element = stack.back();
+        stack.pop_back();
+        ++elements;
+        for (const auto& child : element->children())
+            stack.push_back(child);
+    }
+    return elements;
+}
+
+litehtml::position Place(const litehtml::document::ptr& document, const char* selector, size_t index)
+{
+    const litehtml::elements_list found = document->root()->select_all(selector);
+    if (index >= found.size())
+        return {};
+    auto it = found.begin();
+    std::advance(it, index);
+    return (*it)->get_placement();
+}
+
+size_t Count(const litehtml::document::ptr& document, const char* selector)
+{
+    return document->root()->select_all(selector).size();
+}
+
+struct CBuilt {
+    bool failed { true };
+    bool cut { false };
+    litehtml::document::ptr document;
+};
+
+CBuilt Build(CGdiFontCache& fonts, const std::string& html)
+{
+    CPageBuild build(1, 1, html, std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, fonts)), L"about:blank",
+        L"C:\\");
+    build.Run(kWidth, kHeight);
+    CBuilt built;
+    built.failed = build.Failed();
+    built.cut = build.WasCut();
+    built.document = build.TakeDocument();
+    return built;
+}
+
+std::string Floats(int pairs, const std::string& between)
+{
+    return "<body style=\"margin:0\">"
+        + Repeat("<div class=l style=\"float:left;width:10px;height:10px\"></div>" + between
+                + "<div class=r style=\"float:right;width:10px;height:10px\"></div>" + between,
+            pairs)
+        + "</body>";
+}
+
+std::string ClearedFloats(int floats)
+{
+    return "<body style=\"margin:0\">"
+        + Repeat("<div class=l style=\"float:left;width:10px;height:10px\"></div><div style=\"clear:both\"></div>", floats)
+        + "</body>";
+}
+
+// One cell spanning columns over rows of one cell each.
+std::string WideCellOverRows(int columns, int rows)
+{
+    return "<table style=\"border-spacing:0\"><tr><td colspan=" + std::to_string(columns) + ">a</td></tr>"
+        + Repeat("<tr><td>b</td></tr>", rows) + "</table>";
+}
+
+std::string ColspanRows(int rows, int cells, int span)
+{
+    return "<table>" + Repeat("<tr>" + Repeat("<td colspan=" + std::to_string(span) + "></td>", cells) + "</tr>", rows)
+        + "</table>";
+}
+
+// Each row's cell spans every row: each takes a column of its own beside the ones above it.
+std::string OverlappingRowspans(int rows)
+{
+    return "<table>" + Repeat("<tr><td rowspan=" + std::to_string(rows) + ">c</td></tr>", rows) + "</table>";
+}
+
+std::string GeneratedWords(int words, int paragraphs)
+{
+    return "<style>p::before{content:\"" + Repeat("w ", words) + "\"}</style><body>" + Repeat("<p></p>", paragraphs)
+        + "</body>";
+}
+
+// Formatting elements whose attribute lists differ only in their last value.
+std::string NearIdenticalAttributes(int attributes, int elements)
+{
+    std::string page = "<body>";
+    for (int i = 0; i < elements; ++i) {
+        page += "<b";
+        for (int a = 0; a < attributes; ++a)
+            page += " a" + std::to_string(a) + "=1";
+        page += " z=" + std::to_string(i) + ">x</b>";
+    }
+    return page;
+}
+
+// Formatting elements left open, reopened in each of many short paragraphs.
+std::string ReopenedFormatting(int open, int paragraphs)
+{
+    std::string page = "<body><p>";
+    for (int i = 0; i < open; ++i)
+        page += "<font class=f" + std::to_string(i) + ">";
+    return page + "</p>" + Repeat("<p>x</p>", paragraphs);
+}
+
+} // namespace
+
+TEST(WkeLayoutBounds, HostilePagesEndShownOrCutWithinTheDefaultBudget)
+{
+    const struct {
+        const char* name;
+        std::string html;
+        bool mayBeCut;
+        std::function<void(const litehtml::document::ptr&)> check;
+    } cases[] = {
+        { "20,000 floats of both sides", Floats(10000, ""), false,
+            [](const litehtml::document::ptr& document) {
+                // 20 a row on each side: the 21st left float starts the second row
+                EXPECT_EQ(Place(document, "div.l", 19).x, 190);
+                EXPECT_EQ(Place(document, "div.l", 20).x, 0);
+                EXPECT_EQ(Place(document, "div.l", 20).y, 10);
+                EXPECT_EQ(Place(document, "div.r", 0).x, kWidth - 10);
+                EXPECT_EQ(Place(document, "div.l", 9999).y, 4990);
+            } },
+        { "15,000 floats each followed by a clear", ClearedFloats(15000), false,
+            [](const litehtml::document::ptr& document) {
+                EXPECT_EQ(Place(document, "div.l", 1).y, 10);
+                EXPECT_EQ(Place(document, "div.l", 14999).y, 149990);
+                EXPECT_EQ(Place(document, "div.l", 14999).x, 0);
+            } },
+        { "99,000 rows under a cell spanning 1,000 columns", WideCellOverRows(1000, 99000), true, nullptr },
+        { "a 9.5 KB table of colspans", ColspanRows(30, 20, 1000), true, nullptr },
+        { "overlapping rowspans over 3,000 rows", OverlappingRowspans(3000), true, nullptr },
+        { "21 KB of generated content", GeneratedWords(3000, 2000), true,
+            [](const litehtml::document::ptr& document) {
+                EXPECT_LE(ElementsOf(document->root()), PageLimits::kMaxNodes);
+                EXPECT_GT(Count(document, "p"), 1000u);
+            } },
+        { "near-identical attribute lists", NearIdenticalAttributes(300, 3000), true, nullptr },
+        { "1 MB of text after reopened formatting elements", ReopenedFormatting(60, 130000), true, nullptr },
+    };
+    CGdiFontCache fonts;
+    for (const auto& c : cases) {
+        const SIZE_T before = PrivateBytes();
+        {
+            CBuilt built = Build(fonts, c.html);
+            EXPECT_FALSE(built.failed) << c.name << ": failed";
+            if (!c.mayBeCut) {
+                EXPECT_FALSE(built.cut) << c.name << ": cut";
+            }
+            if (!built.failed && built.document && c.check)
+                c.check(built.document);
+        }
+        EXPECT_LT(PrivateBytes() - before, kMaxGrowth) << c.name << ": the process grew too large";
+    }
+}
+
+// Small versions laid out as browsers lay them out: the bounds change nothing of them.
+TEST(WkeLayoutBounds, SmallFloatsAndSpansAreLaidOutWhereTheyBelong)
+{
+    CGdiFontCache fonts;
+    {
+        // a cleared float goes below the floats of both sides
+        CBuilt built = Build(fonts, "<body style=\"margin:0\">"
+            "<div class=a style=\"float:left;width:50px;height:20px\"></div>"
+            "<div class=a style=\"float:right;width:50px;height:40px\"></div>"
+            "<div class=a style=\"float:left;width:50px;height:10px\"></div>"
+            "<div class=a style=\"float:left;clear:both;width:50px;height:10px\"></div></body>");
+        ASSERT_FALSE(built.failed);
+        EXPECT_EQ(Place(built.document, "div.a", 0).x, 0);
+        EXPECT_EQ(Place(built.document, "div.a", 1).x, kWidth - 50);
+        EXPECT_EQ(Place(built.document, "div.a", 2).x, 50);
+        EXPECT_EQ(Place(built.document, "div.a", 2).y, 0);
+        EXPECT_EQ(Place(built.document, "div.a", 3).x, 0);
+        EXPECT_EQ(Place(built.document, "div.a", 3).y, 40);
+    }
+    {
+        // a float too wide for what is left of its line goes below the float that ends first
+        CBuilt built = Build(fonts, "<body style=\"margin:0\">"
+            "<div class=a style=\"float:left;width:300px;height:30px\"></div>"
+            "<div class=a style=\"float:right;width:50px;height:10px\"></div>"
+            "<div class=a style=\"float:right;width:150px;height:10px\"></div></body>");
+        ASSERT_FALSE(built.failed);
+        EXPECT_EQ(Place(built.document, "div.a", 2).y, 30);
+        EXPECT_EQ(Place(built.document, "div.a", 2).x, kWidth - 150);
+    }
+    {
+        // a cell spanning two rows and two columns keeps both columns of the next row
+        CBuilt built = Build(fonts, "<body style=\"margin:0\"><table style=\"border-spacing:0\">"
+            "<tr><td class=c rowspan=2 colspan=2 style=\"width:100px;padding:0\">a</td>"
+            "<td class=c style=\"width:50px;padding:0\">b</td></tr>"
+            "<tr><td class=c style=\"width:50px;padding:0\">c</td></tr>"
+            "<tr><td class=c style=\"width:50px;padding:0\">d</td></tr></table></body>");
+        ASSERT_FALSE(built.failed);
+        const int bX = Place(built.document, "td.c", 1).x;
+        EXPECT_GE(bX, 100);
+        EXPECT_EQ(Place(built.document, "td.c", 2).x, bX) << "the second row's cell is not beside the span";
+        EXPECT_EQ(Place(built.document, "td.c", 3).x, 0);
+    }
+}
