@@ -12,6 +12,8 @@
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
 //   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
 //   to another on both.
+// - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
+//   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
 // on the screen pays on top.
@@ -19,6 +21,7 @@
 #include "BenchHoldProbe.h"
 #include "CGdiContainer.h"
 #include "HostilePageBench.h"
+#include "RendererBench.h"
 #include "wke.h"
 
 #include <algorithm>
@@ -270,6 +273,8 @@ void ReportLoadAndLayOut(const std::wstring& folder)
         height = document->height();
     };
     loadThroughLibrary();  // the fonts' widths measured once on either side
+    // Before litehtml runs in this process for the comparison below.
+    ReportHostMemory(("page of " + std::to_string(bytes.size()) + " bytes").c_str());
     parseAndLayOut();
     const BenchPair load = BenchFastestAlternating(kLoadRounds, parseAndLayOut, loadThroughLibrary);
     const double dLoadRatio = load.dSubject / load.dBase;
@@ -368,7 +373,8 @@ void ReportLargePage(const std::wstring& folder)
     };
     const BenchPair hover = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
         [&] { move(smallView, bSmallUp); }, [&] { move(largeView, bLargeUp); });
-    const double dHoverRatio = hover.dSubject / hover.dBase;
+    // The call only sends the move on: both sides may be below the clock's resolution.
+    const double dHoverRatio = hover.dSubject > 0 ? hover.dSubject / hover.dBase : 1;
     std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
         hover.dBase * 1e3, hover.dSubject * 1e3, dHoverRatio, kTargetHoverRatio, Verdict(dHoverRatio <= kTargetHoverRatio));
     wkeDestroyWebView(smallView);
@@ -395,6 +401,8 @@ int main(int argc, char** argv)
     wkeInitialize();
     ReportLoadAndLayOut(folder);
     ReportPlainWindow();
+    ReportRendererStart();
+    ReportHoverRepaint(folder, MakeParagraphPage(10 * 1024));
     ReportDeepPage(folder);
     ReportLargePage(folder);
     wkeFinalize();
