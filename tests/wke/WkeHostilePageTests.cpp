@@ -98,12 +98,16 @@ TEST_F(WkeView, HostilePagesLoadWithinTheirBoundsAndSaySoWhenCut)
           true },
     };
     for (const auto& c : cases) {
-        const size_t logged = m_console.size();
+        const auto cutReports = [this] {
+            return std::count_if(m_console.begin(), m_console.end(),
+                [](const std::wstring& line) { return line.find(L"it was cut") != std::wstring::npos; });
+        };
+        const auto logged = cutReports();
         const int finished = m_nFinished;
         Api().wkeLoadHTMLW(m_view, c.html.c_str());
         ASSERT_TRUE(WaitFinished(finished + 1)) << c.name;
         EXPECT_EQ(m_events.back(), L"finish 0") << c.name;
-        EXPECT_EQ(m_console.size(), logged + (c.cut ? 1 : 0)) << c.name << ": the cut page was not reported";
+        EXPECT_EQ(cutReports(), logged + (c.cut ? 1 : 0)) << c.name << ": the cut page was not reported once";
     }
 }
 

@@ -63,13 +63,15 @@ int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
         return static_cast<int>(Fault::Ended);
     if (Passed(watch.workSince.load(), now, m_nPageMs))
         return static_cast<int>(Fault::PageTime);
-    if (watch.answered.load() < watch.sent.load() && Passed(watch.waitingSince.load(), now, m_nAnswerMs))
-        return static_cast<int>(Fault::NoAnswer);
+    // Under Wine another process's committed bytes may read as nothing: its resident set
+    // counts too.
     PROCESS_MEMORY_COUNTERS_EX memory {};
     memory.cb = sizeof(memory);
     if (::GetProcessMemoryInfo(watch.process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))
-        && std::max(memory.PrivateUsage, memory.PagefileUsage) > kMemoryBytes)
+        && std::max({ memory.PrivateUsage, memory.PagefileUsage, memory.WorkingSetSize }) > kMemoryBytes)
         return static_cast<int>(Fault::Memory);
+    if (watch.answered.load() < watch.sent.load() && Passed(watch.waitingSince.load(), now, m_nAnswerMs))
+        return static_cast<int>(Fault::NoAnswer);
     return 0;
 }
 

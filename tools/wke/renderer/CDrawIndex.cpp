@@ -10,19 +10,9 @@ namespace {
 const size_t kMinChildren = 32;  // fewer are walked as litehtml walks them
 const int kSlack = 32;           // pixels glyphs and borders may reach past their box
 
-bool IsTablePart(const litehtml::render_item& item)
+bool IsTableRow(const litehtml::render_item& item)
 {
-    switch (item.src_el()->css().get_display()) {
-    case litehtml::display_table:
-    case litehtml::display_inline_table:
-    case litehtml::display_table_row_group:
-    case litehtml::display_table_header_group:
-    case litehtml::display_table_footer_group:
-    case litehtml::display_table_row:
-        return true;
-    default:
-        return false;
-    }
+    return item.src_el()->css().get_display() == litehtml::display_table_row;
 }
 
 } // namespace
@@ -47,15 +37,27 @@ void CDrawIndex::Build(const std::shared_ptr<litehtml::render_item>& root)
 // children lists long enough are indexed on the way.
 CDrawIndex::CExtent CDrawIndex::Walk(litehtml::render_item& item, int originY, int depth)
 {
-    CExtent extent { originY + item.top(), originY + item.bottom(), item.src_el()->is_positioned() };
+    // A table's row is given no place of its own: it reaches as far as its cells, which are placed
+    // from the top of the table, as the row is (its group has no place either).
+    const bool row = IsTableRow(item);
+    CExtent extent { row ? INT_MAX : originY + item.top(), row ? INT_MIN : originY + item.bottom(),
+        item.src_el()->is_positioned() };
+    if (row)
+        extent.top = extent.bottom = originY;
     std::list<std::shared_ptr<litehtml::render_item>>& children = item.children();
     // Below the library's depth a box and what it holds are always drawn (the walk is a recursion).
     if (depth >= PageLimits::kMaxDepth) {
         extent.pinned = true;
         return extent;
     }
-    const int contentY = originY + item.pos().y;
-    const bool indexed = children.size() >= kMinChildren && !IsTablePart(item);
+    if (row && !children.empty()) {
+        extent.top = INT_MAX;
+        extent.bottom = INT_MIN;
+    }
+    const int contentY = row ? originY : originY + item.pos().y;
+    // A table draws from its grid of cells, not from its lists of boxes: narrowed, its rows are
+    // only those a search for the box under the mouse looks into. A row's cells share its rows.
+    const bool indexed = children.size() >= kMinChildren && !IsTableRow(item);
     CChildren list { &item, 0, 0, {}, {}, {}, {} };
     size_t order = 0;
     for (const std::shared_ptr<litehtml::render_item>& child : children) {

@@ -3,7 +3,9 @@
 // thousand paragraphs costs the whole walk for each line that a wheel step uncovers. Every box
 // with many children gets its children's extents, sorted; for one draw the box's list of
 // children is narrowed to those the strip meets, and given back whole afterwards. Children that
-// hold a positioned box are always drawn: they may be placed anywhere.
+// hold a positioned box are always drawn: they may be placed anywhere. A table draws from its grid
+// (litehtml passes by the rows out of the clip), but its rows are narrowed too, for the search
+// for the box under the mouse.
 #pragma once
 
 #include <litehtml.h>

@@ -3,6 +3,7 @@
 #include "WkeText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 namespace {
@@ -17,6 +18,8 @@ bool IsButtonType(const std::wstring& type)
 {
     return type == L"submit" || type == L"button" || type == L"reset";
 }
+
+const int kReach = 4;  // the field's padding and frame, which a click may meet
 
 } // namespace
 
@@ -44,13 +47,56 @@ void CFormFields::Clear()
 {
     m_fields.clear();
     m_nFocus = -1;
+    m_bPlaced = false;
+}
+
+void CFormFields::Place() const
+{
+    if (m_fields.empty())
+        return;
+    const litehtml::document::ptr document = m_fields.front().element->get_document();
+    const unsigned layouts = document ? document->layouts() : 0;
+    if (m_bPlaced && layouts == m_nPlacedAt && m_boxes.size() == m_fields.size())
+        return;
+    m_boxes.clear();
+    m_byTop.clear();
+    m_bottomsSoFar.clear();
+    for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+        const litehtml::position box = m_fields[i].element->get_placement();
+        m_boxes.push_back(RECT { box.x, box.y, box.x + box.width, box.y + box.height });
+        m_byTop.push_back(i);
+    }
+    std::stable_sort(m_byTop.begin(), m_byTop.end(), [&](int a, int b) { return m_boxes[a].top < m_boxes[b].top; });
+    int lowest = INT_MIN;
+    for (int field : m_byTop)
+        m_bottomsSoFar.push_back(lowest = std::max<int>(lowest, m_boxes[field].bottom));
+    m_nPlacedAt = layouts;
+    m_bPlaced = true;
+}
+
+std::vector<int> CFormFields::InRows(int top, int bottom) const
+{
+    Place();
+    // m_byTop[first, last) start above the rows' bottom, and from first on some end below their top.
+    const auto last = std::lower_bound(m_byTop.begin(), m_byTop.end(), bottom,
+        [&](int field, int row) { return m_boxes[field].top < row; });
+    const auto firstBottom = std::upper_bound(m_bottomsSoFar.begin(), m_bottomsSoFar.end(), top);
+    std::vector<int> fields;
+    for (auto field = m_byTop.begin() + (firstBottom - m_bottomsSoFar.begin()); field < last; ++field)
+        if (m_boxes[*field].bottom > top)
+            fields.push_back(*field);
+    std::sort(fields.begin(), fields.end());
+    m_nLooked = static_cast<int>(fields.size());
+    return fields;
 }
 
 // The content box of a field in view coordinates.
 RECT CFormFields::Box(int field, int top) const
 {
-    const litehtml::position box = m_fields[field].element->get_placement();
-    return RECT { box.x, box.y - top, box.x + box.width, box.y + box.height - top };
+    Place();
+    RECT box = m_boxes[field];
+    ::OffsetRect(&box, 0, -top);
+    return box;
 }
 
 std::wstring CFormFields::Shown(const CField& field)
@@ -62,9 +108,9 @@ bool CFormFields::ClickAt(int x, int y, int top)
 {
     const int before = m_nFocus;
     m_nFocus = -1;
-    for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+    for (int i : InRows(y + top - kReach, y + top + kReach + 1)) {
         RECT box = Box(i, top);
-        ::InflateRect(&box, 4, 4);  // the field's padding and frame
+        ::InflateRect(&box, kReach, kReach);
         if (m_fields[i].editable && ::PtInRect(&box, POINT { x, y }))
             m_nFocus = i;
     }
@@ -107,7 +153,10 @@ bool CFormFields::CaretFieldBox(int top, RECT& box) const
 // litehtml draws the fields' boxes; their texts and the caret are drawn here.
 void CFormFields::Draw(HDC hDC, const CGdiContainer& container, int top, const RECT& clip) const
 {
-    for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+    std::vector<int> seen = InRows(clip.top + top, clip.bottom + top);
+    if (HasCaretField() && !std::binary_search(seen.begin(), seen.end(), m_nFocus))
+        seen.push_back(m_nFocus);  // its caret may reach into the clip
+    for (int i : seen) {
         const CField& field = m_fields[i];
         RECT box = Box(i, top);
         RECT visible {};

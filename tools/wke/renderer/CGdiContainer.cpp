@@ -18,6 +18,8 @@ const wchar_t kDefaultFace[] = L"Microsoft JhengHei";
 const char kDefaultFaceUtf8[] = "Microsoft JhengHei";
 const wchar_t kMonospaceFace[] = L"Courier New";
 const int kDefaultFontSize = 16;
+const long long kPixelsPerUnit = 4096;  // filled in about the time of a box walked
+const size_t kGlyphsPerUnit = 4;
 
 // Cell padding given as a table's attribute, which litehtml reads only as a style.
 std::string CellPaddingCss()
@@ -132,19 +134,31 @@ void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int s
     if (!document)
         return;
     m_hDrawDC = hDC;
+    m_drawClip = clip;
     ::SetBkMode(hDC, TRANSPARENT);
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    // The paint is charged to a budget of its own: past it the draw ends where it is.
+    CPageWork paint(kPaintBudget);
+    CPageWork* const pageWork = m_work;
+    m_work = &paint;
+    m_bPaintCut = false;
+    const auto end = [&] {
+        m_boxes.Restore();
+        while (!m_clips.empty())
+            del_clip();
+        m_hDrawDC = nullptr;
+        m_work = pageWork;
+        m_nPaintWork = paint.Spent();
+    };
     try {
         document->draw(reinterpret_cast<litehtml::uint_ptr>(hDC), 0, -scroll, &area);
+    } catch (const CPageWork::CStop&) {
+        m_bPaintCut = true;
     } catch (...) {
-        m_boxes.Restore();
-        m_hDrawDC = nullptr;
+        end();
         throw;
     }
-    m_boxes.Restore();
-    while (!m_clips.empty())
-        del_clip();
-    m_hDrawDC = nullptr;
+    end();
 }
 
 // A draw of no rows: the root hands its box over, and the walk is narrowed to nothing.
@@ -293,6 +307,7 @@ void CGdiContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
         wide = FromUtf8(text, length);
     if (wide.empty())
         return;
+    on_work(static_cast<int>(1 + wide.size() / kGlyphsPerUnit));
     const HGDIOBJ old = ::SelectObject(hDC, face.handle);
     ::SetTextColor(hDC, ToColorRef(color));
     // Both faces stand on the page font's baseline.
@@ -365,6 +380,17 @@ void CGdiContainer::split_text(const char* text, const std::function<void(const 
 
 // ---- drawing ----
 
+void CGdiContainer::ChargeFill(const RECT& box)
+{
+    RECT drawn {};
+    if (!m_hDrawDC || !::IntersectRect(&drawn, &box, &m_drawClip)) {
+        on_work(1);
+        return;
+    }
+    const long long pixels = static_cast<long long>(drawn.right - drawn.left) * (drawn.bottom - drawn.top);
+    on_work(static_cast<int>(1 + pixels / kPixelsPerUnit));
+}
+
 void CGdiContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker)
 {
     const HDC hDC = reinterpret_cast<HDC>(hdc);
@@ -419,6 +445,7 @@ void CGdiContainer::draw_background(litehtml::uint_ptr hdc, const std::vector<li
 {
     const HDC hDC = reinterpret_cast<HDC>(hdc);
     for (auto layer = bg.rbegin(); layer != bg.rend(); ++layer) {
+        ChargeFill(ToRect(layer->clip_box));
         if (layer == bg.rbegin())
             FillBox(hDC, ToRect(layer->clip_box), layer->color);
         if (!layer->image.empty())
@@ -432,8 +459,10 @@ void CGdiContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
     const HDC hDC = reinterpret_cast<HDC>(hdc);
     const RECT box = ToRect(draw_pos);
     const auto side = [&](const litehtml::border& border, const RECT& rc) {
-        if (border.width > 0 && border.style > litehtml::border_style_hidden)
+        if (border.width > 0 && border.style > litehtml::border_style_hidden) {
+            ChargeFill(rc);
             FillBox(hDC, rc, border.color);
+        }
     };
     side(borders.top, { box.left, box.top, box.right, box.top + borders.top.width });
     side(borders.bottom, { box.left, box.bottom - borders.bottom.width, box.right, box.bottom });

@@ -52,6 +52,10 @@ public:
     const std::wstring& Caption() const { return m_caption; }
     const std::wstring& BaseUrl() const { return m_baseUrl; }
     const std::string& Cursor() const { return m_cursor; }
+    // Whether the last draw went over its bound of work and left the rest of its strip blank.
+    bool PaintWasCut() const { return m_bPaintCut; }
+    // The work the last draw cost: the boxes it walked and the pixels and text it drew.
+    long long PaintWork() const { return m_nPaintWork; }
     // The blends of background images so far (one per cell drawn): the work the paints cost.
     long long BackgroundBlends() const { return m_tiles.Blends(); }
     // The page's images and their tiles, within the page's budgets.
@@ -69,7 +73,8 @@ public:
     void SetImage(const std::wstring& url, int width, int height, const uint32_t* pixels);
     void SetImage(const std::wstring& url, int width, int height, std::vector<uint32_t> pixels);
     void SetImage(const std::wstring& url, int width, int height, CImageBitmap bitmap);
-    // Draws the part of the page in clip (view coordinates), walking only the boxes it meets.
+    // Draws the part of the page in clip (view coordinates), walking only the boxes it meets; a
+    // draw past kPaintBudget stops there (PaintWasCut).
     void Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip);
     // Finds the boxes of the page as laid out last, ahead of its first draw (which would find them
     // otherwise): a large page's are found on the worker that laid it out.
@@ -91,6 +96,10 @@ public:
         const RECT& box) const;
     int TextWidth(litehtml::uint_ptr font, const std::wstring& text) const;
     int FontHeight(litehtml::uint_ptr font) const;
+
+    // The work one draw may cost: some 0.15 s (a unit is a box walked, some 4,000 pixels filled or
+    // a few glyphs); a view of ordinary pages takes a tenth of it.
+    static constexpr long long kPaintBudget = 300000;
 
     // A 32-bit top-down DIB section; its pixels through pBits.
     static HBITMAP CreateDib32(int width, int height, void** pBits) { return CImageBitmap::CreateDib32(width, height, pBits); }
@@ -135,6 +144,8 @@ public:
 private:
     // The absolute address of an image the page names.
     std::wstring ImageUrl(const std::string& src, const std::string& base) const;
+    // Charges the paint for filling box, as far as it lies in the strip drawn.
+    void ChargeFill(const RECT& box);
     // Runs body with the indexed boxes narrowed to the page's rows [top, bottom).
     void Narrowed(const litehtml::document::ptr& document, int top, int bottom, const std::function<void()>& body);
 
@@ -156,4 +167,7 @@ private:
     CDrawIndex m_boxes;
     mutable bool m_bBoxesStale { true };  // laid out since they were found
     bool m_bIndexing { false };           // a draw that only finds the boxes
+    RECT m_drawClip {};                   // while Draw runs
+    bool m_bPaintCut { false };
+    long long m_nPaintWork { 0 };
 };

@@ -75,6 +75,7 @@ void CRendererView::ShowPage(unsigned page, const std::wstring& url, std::string
     m_nPage = page;
     m_url = url;
     m_bPageFailed = failed;
+    m_bPaintCutSaid = false;
     m_marks.clear();
     m_decoder.NewPage(page);
     std::unique_ptr<CPageBuild> next(new CPageBuild(0, m_nGeneration, std::move(html),
@@ -349,6 +350,10 @@ void CRendererView::Repaint(const RECT& area)
             m_fields.Draw(hDC, *m_container, m_picture.Top(), clip);
         }, drawn))
         return;
+    if (m_container->PaintWasCut() && !m_bPaintCutSaid) {
+        m_bPaintCutSaid = true;
+        Warn(L"wke: the page costs too much to draw; part of it is left blank: " + m_url);
+    }
     Painted(drawn);
 }
 

@@ -114,6 +114,7 @@ private:
     std::wstring m_url;
     int m_nPageHeight { 0 };
     bool m_bPageFailed { false };  // an error page: its images are not asked for
+    bool m_bPaintCutSaid { false };  // a paint over its budget was reported
     CPageLinks m_links;            // of the rows shown
 
     // loading
