@@ -137,7 +137,8 @@ public:
         m_bUp = !m_bUp;
         const int nBefore = m_events.nPainted;
         const double dStart = BenchSeconds();
-        wkeFireMouseEvent(m_view, WM_MOUSEMOVE, kWidth / 2, m_bUp ? 10 : kHeight - 10, 0);
+        // Near the left edge: the table is as narrow as its cells.
+        wkeFireMouseEvent(m_view, WM_MOUSEMOVE, 20, m_bUp ? kHeight / 4 : kHeight * 3 / 4, 0);
         double dBusy = BenchSeconds() - dStart;
         const double dEnd = dStart + kMoveWaitSeconds;
         MSG msg;
