@@ -221,6 +221,21 @@ TEST_F(WkeView, StopEndsALoadThatHangs)
     EXPECT_EQ(m_nFinished, 1);
 }
 
+// litehtml keeps every class and id name it meets for the life of its process, up to a cap: a page
+// of very many names must not leave the view's later pages without room for theirs.
+TEST_F(WkeView, APageOfManyClassNamesLeavesLaterPagesTheirOwn)
+{
+    std::wstring many = L"<body>";
+    for (int i = 0; i < 70000; ++i)
+        many += L"<i class=\"n" + std::to_wstring(i) + L"\"></i>";
+    Api().wkeLoadHTMLW(m_view, many.c_str());
+    ASSERT_TRUE(WaitFinished(1));
+    Api().wkeLoadHTMLW(m_view, L"<style>body{margin:0} .fresh-after-many{background:#0000ff;height:50px}</style>"
+        L"<div class=\"fresh-after-many\"></div>");
+    ASSERT_TRUE(WaitFinished(2));
+    EXPECT_EQ(Picture()[20 * kWidth + 20], 0xFF0000FFu) << "the later page's class styled nothing";
+}
+
 TEST_F(WkeView, PaintsABlockAndTheWheelMovesIt)
 {
     Api().wkeLoadHTMLW(m_view, L"<body style=\"margin:0\"><div style=\"height:100px\"></div>"

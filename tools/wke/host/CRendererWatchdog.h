@@ -21,8 +21,9 @@ class CRendererWatchdog {
 public:
     enum class Fault { Ended = 1, PageTime, NoAnswer, Memory };
 
-    // A page's work (read, styled, laid out and drawn; its images decoded and drawn) ends within this.
-    static const DWORD kPageMs = 5000;
+    // A page's work (read, styled, laid out and drawn; its images decoded and drawn) ends within
+    // this, so that a page that does not is replaced by its error page within five seconds.
+    static const DWORD kPageMs = 4000;
     // Commands are answered within this of the last answer.
     static const DWORD kAnswerMs = 3000;
     // The memory a renderer may commit: a page at the library's node bound takes some 300 MB.
