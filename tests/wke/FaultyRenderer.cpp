@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,8 +154,8 @@ private:
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
             m_nDone = command.Seq();
-            Misbehave(html, page);
-            ShowPage(html, page);
+            if (!Misbehave(html, page))
+                ShowPage(html, page);
             return true;
         }
         default:  // nothing else matters to a page of a single picture
@@ -188,11 +189,12 @@ private:
                 m_pPixels[static_cast<size_t>(y) * m_nWidth + x] = ink;
     }
 
-    void Misbehave(const std::string& html, uint32_t page)
+    // False for a page without a fault; true for one left unshown while the renderer goes on.
+    bool Misbehave(const std::string& html, uint32_t page)
     {
         const size_t marker = html.find("<!--fault:");
         if (marker == std::string::npos)
-            return;
+            return false;
         const std::string fault = html.substr(marker + 10, html.find("-->", marker) - marker - 10);
         if (fault == "stack") {
             volatile unsigned bottom = 0xFFFFFFFFu;
@@ -206,7 +208,9 @@ private:
             for (volatile unsigned n = 0;; n = n + 1) {
             }
         } else if (fault == "grow") {
-            Grow();
+            // Grown beside a renderer that goes on answering: only its memory gives it away.
+            std::thread(Grow).detach();
+            return true;
         } else if (fault == "exit") {
             ::ExitProcess(0);
         } else if (fault == "magic") {

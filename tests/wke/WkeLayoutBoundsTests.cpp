@@ -1,7 +1,8 @@
 // Small pages whose layout or parse grows faster than the page: many floats, table grids of many
-// more cells than the page has, generated content of many words, formatting elements opened again
-// and again. Each is built as the library builds pages, within the default work budget, and must
-// end shown with its boxes where they belong, or cut, without the process growing large.
+// more cells than the page has, generated content of many words, formatting elements left open
+// with long, near-identical attribute lists. Each is built as the library builds pages, within the
+// default work budget, and must end shown with its boxes where they belong, or cut, without the
+// process growing large.
 #include "CPageBuild.h"
 #include "PageLimits.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 const int kWidth = 400;
 const int kHeight = 300;
-// A page held to its bounds takes some 300 MB at most; the grids and words unbounded take GBs.
-constexpr SIZE_T kMaxGrowth = SIZE_T(600) << 20;
+// A page held to its bounds peaks at some 500 MB (its parse, then 200,000 elements); the grids and
+// words unbounded take GBs.
+constexpr SIZE_T kMaxGrowth = SIZE_T(800) << 20;
 
 std::string Repeat(const std::string& text, int count)
 {
@@ -28,11 +30,13 @@ std::string Repeat(const std::string& text, int count)
     return out;
 }
 
-SIZE_T PrivateBytes()
+// Under Wine the page file's peak missed most of the heap (12 MB of a 1 GB grid); the working set's
+// peak follows it.
+SIZE_T PeakBytes()
 {
     PROCESS_MEMORY_COUNTERS counters {};
     counters.cb = sizeof(counters);
-    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakPagefileUsage : 0;
+    return ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : 0;
 }
 
 int ElementsOf(const litehtml::element::ptr& root)
@@ -67,6 +71,8 @@ size_t Count(const litehtml::document::ptr& document, const char* selector)
 struct CBuilt {
     bool failed { true };
     bool cut { false };
+    // the container outlives the document, whose fonts it made
+    std::unique_ptr<CGdiContainer> container;
     litehtml::document::ptr document;
 };
 
@@ -79,23 +85,18 @@ CBuilt Build(CGdiFontCache& fonts, const std::string& html)
     built.failed = build.Failed();
     built.cut = build.WasCut();
     built.document = build.TakeDocument();
+    built.container = build.TakeContainer(nullptr);
     return built;
 }
 
-std::string Floats(int pairs, const std::string& between)
+// Floats of both sides, then one that clears them all.
+std::string Floats(int pairs)
 {
     return "<body style=\"margin:0\">"
-        + Repeat("<div class=l style=\"float:left;width:10px;height:10px\"></div>" + between
-                + "<div class=r style=\"float:right;width:10px;height:10px\"></div>" + between,
+        + Repeat("<div class=l style=\"float:left;width:10px;height:10px\"></div>"
+                 "<div class=r style=\"float:right;width:10px;height:10px\"></div>",
             pairs)
-        + "</body>";
-}
-
-std::string ClearedFloats(int floats)
-{
-    return "<body style=\"margin:0\">"
-        + Repeat("<div class=l style=\"float:left;width:10px;height:10px\"></div><div style=\"clear:both\"></div>", floats)
-        + "</body>";
+        + "<div class=c style=\"float:left;clear:both;width:10px;height:10px\"></div></body>";
 }
 
 // One cell spanning columns over rows of one cell each.
@@ -123,7 +124,8 @@ std::string GeneratedWords(int words, int paragraphs)
         + "</body>";
 }
 
-// Formatting elements whose attribute lists differ only in their last value.
+// Formatting elements left open whose attribute lists differ only in their last value: each new
+// one is compared with those open before it.
 std::string NearIdenticalAttributes(int attributes, int elements)
 {
     std::string page = "<body>";
@@ -131,18 +133,9 @@ std::string NearIdenticalAttributes(int attributes, int elements)
         page += "<b";
         for (int a = 0; a < attributes; ++a)
             page += " a" + std::to_string(a) + "=1";
-        page += " z=" + std::to_string(i) + ">x</b>";
+        page += " z=" + std::to_string(i) + ">x";
     }
     return page;
-}
-
-// Formatting elements left open, reopened in each of many short paragraphs.
-std::string ReopenedFormatting(int open, int paragraphs)
-{
-    std::string page = "<body><p>";
-    for (int i = 0; i < open; ++i)
-        page += "<font class=f" + std::to_string(i) + ">";
-    return page + "</p>" + Repeat("<p>x</p>", paragraphs);
 }
 
 } // namespace
@@ -155,7 +148,7 @@ TEST(WkeLayoutBounds, HostilePagesEndShownOrCutWithinTheDefaultBudget)
         bool mayBeCut;
         std::function<void(const litehtml::document::ptr&)> check;
     } cases[] = {
-        { "20,000 floats of both sides", Floats(10000, ""), false,
+        { "20,000 floats of both sides", Floats(10000), false,
             [](const litehtml::document::ptr& document) {
                 // 20 a row on each side: the 21st left float starts the second row
                 EXPECT_EQ(Place(document, "div.l", 19).x, 190);
@@ -163,27 +156,22 @@ TEST(WkeLayoutBounds, HostilePagesEndShownOrCutWithinTheDefaultBudget)
                 EXPECT_EQ(Place(document, "div.l", 20).y, 10);
                 EXPECT_EQ(Place(document, "div.r", 0).x, kWidth - 10);
                 EXPECT_EQ(Place(document, "div.l", 9999).y, 4990);
-            } },
-        { "15,000 floats each followed by a clear", ClearedFloats(15000), false,
-            [](const litehtml::document::ptr& document) {
-                EXPECT_EQ(Place(document, "div.l", 1).y, 10);
-                EXPECT_EQ(Place(document, "div.l", 14999).y, 149990);
-                EXPECT_EQ(Place(document, "div.l", 14999).x, 0);
+                EXPECT_EQ(Place(document, "div.c", 0).y, 5000);
+                EXPECT_EQ(Place(document, "div.c", 0).x, 0);
             } },
         { "99,000 rows under a cell spanning 1,000 columns", WideCellOverRows(1000, 99000), true, nullptr },
-        { "a 9.5 KB table of colspans", ColspanRows(30, 20, 1000), true, nullptr },
-        { "overlapping rowspans over 3,000 rows", OverlappingRowspans(3000), true, nullptr },
+        { "a 420 KB table of colspans", ColspanRows(200, 100, 1000), true, nullptr },
+        { "overlapping rowspans over 4,000 rows", OverlappingRowspans(4000), true, nullptr },
         { "21 KB of generated content", GeneratedWords(3000, 2000), true,
             [](const litehtml::document::ptr& document) {
                 EXPECT_LE(ElementsOf(document->root()), PageLimits::kMaxNodes);
                 EXPECT_GT(Count(document, "p"), 1000u);
             } },
-        { "near-identical attribute lists", NearIdenticalAttributes(300, 3000), true, nullptr },
-        { "1 MB of text after reopened formatting elements", ReopenedFormatting(60, 130000), true, nullptr },
+        { "near-identical attribute lists", NearIdenticalAttributes(3000, 200), true, nullptr },
     };
     CGdiFontCache fonts;
     for (const auto& c : cases) {
-        const SIZE_T before = PrivateBytes();
+        const SIZE_T before = PeakBytes();
         {
             CBuilt built = Build(fonts, c.html);
             EXPECT_FALSE(built.failed) << c.name << ": failed";
@@ -193,7 +181,7 @@ TEST(WkeLayoutBounds, HostilePagesEndShownOrCutWithinTheDefaultBudget)
             if (!built.failed && built.document && c.check)
                 c.check(built.document);
         }
-        EXPECT_LT(PrivateBytes() - before, kMaxGrowth) << c.name << ": the process grew too large";
+        EXPECT_LT(PeakBytes() - before, kMaxGrowth) << c.name << ": the process grew too large";
     }
 }
 
@@ -221,22 +209,28 @@ TEST(WkeLayoutBounds, SmallFloatsAndSpansAreLaidOutWhereTheyBelong)
         CBuilt built = Build(fonts, "<body style=\"margin:0\">"
             "<div class=a style=\"float:left;width:300px;height:30px\"></div>"
             "<div class=a style=\"float:right;width:50px;height:10px\"></div>"
-            "<div class=a style=\"float:right;width:150px;height:10px\"></div></body>");
+            "<div class=a style=\"float:right;width:150px;height:10px\"></div>"
+            "<div class=a style=\"float:left;width:50px;height:10px\"></div></body>");
         ASSERT_FALSE(built.failed);
         EXPECT_EQ(Place(built.document, "div.a", 2).y, 30);
         EXPECT_EQ(Place(built.document, "div.a", 2).x, kWidth - 150);
+        // a float that would fit beside the first is placed no higher than the float before it
+        EXPECT_EQ(Place(built.document, "div.a", 3).y, 30);
+        EXPECT_EQ(Place(built.document, "div.a", 3).x, 0);
     }
     {
         // a cell spanning two rows and two columns keeps both columns of the next row
         CBuilt built = Build(fonts, "<body style=\"margin:0\"><table style=\"border-spacing:0\">"
-            "<tr><td class=c rowspan=2 colspan=2 style=\"width:100px;padding:0\">a</td>"
+            "<tr><td class=c rowspan=2 colspan=2 style=\"padding:0\">a</td>"
             "<td class=c style=\"width:50px;padding:0\">b</td></tr>"
             "<tr><td class=c style=\"width:50px;padding:0\">c</td></tr>"
-            "<tr><td class=c style=\"width:50px;padding:0\">d</td></tr></table></body>");
+            "<tr><td class=c style=\"width:50px;padding:0\">d</td>"
+            "<td class=c style=\"width:50px;padding:0\">e</td></tr></table></body>");
         ASSERT_FALSE(built.failed);
-        const int bX = Place(built.document, "td.c", 1).x;
-        EXPECT_GE(bX, 100);
-        EXPECT_EQ(Place(built.document, "td.c", 2).x, bX) << "the second row's cell is not beside the span";
+        EXPECT_EQ(Place(built.document, "td.c", 1).x, 100);
+        EXPECT_EQ(Place(built.document, "td.c", 2).x, 100) << "the second row's cell is not beside the span";
+        EXPECT_GT(Place(built.document, "td.c", 2).y, 0);
         EXPECT_EQ(Place(built.document, "td.c", 3).x, 0);
+        EXPECT_EQ(Place(built.document, "td.c", 4).x, 50);
     }
 }

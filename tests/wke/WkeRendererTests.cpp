@@ -341,8 +341,17 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
     for (const FaultCase& c : cases) {
         const std::wstring page = L"<!--fault:" + std::wstring(c.fault, c.fault + std::strlen(c.fault))
             + L"--><p>faulty</p>";
+        // Memory grows at the pace of the machine's page faults: the page's time is made long
+        // enough that only the memory bound can end the renderer.
+        const bool growing = std::strcmp(c.fault, "grow") == 0;
+        wchar_t scale[16] {};
+        ::GetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale, 16);
+        if (growing)
+            ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", L"50");
         ExpectFailureGivesWayToAFreshRenderer(*wke, c.name,
             [&](RendererView& view, DWORD) { view.Start(page); }, c.reason);
+        if (growing)
+            ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale[0] ? scale : nullptr);
     }
 }
 

@@ -186,31 +186,29 @@ void CViewPicture::Clear()
     m_bDirty = true;
 }
 
-void CViewPicture::CopyIn(const RECT& area, const uint32_t* pixels)
+// Copies the rows of area, within a picture of width x height, from one buffer of that size to another.
+void CViewPicture::CopyArea(const RECT& area, const uint32_t* from, uint32_t* to) const
 {
     RECT part {};
     const RECT whole = Whole();
-    if (!m_pBits || !pixels || !::IntersectRect(&part, &area, &whole))
+    if (!from || !to || !::IntersectRect(&part, &area, &whole))
         return;
     ::GdiFlush();
     for (int y = part.top; y < part.bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * m_nWidth + part.left;
-        std::memcpy(m_pBits + at, pixels + at, static_cast<size_t>(part.right - part.left) * 4);
+        std::memcpy(to + at, from + at, static_cast<size_t>(part.right - part.left) * 4);
     }
+}
+
+void CViewPicture::CopyIn(const RECT& area, const uint32_t* pixels)
+{
+    CopyArea(area, pixels, m_pBits);
     m_bDirty = true;
 }
 
 void CViewPicture::CopyOut(const RECT& area, uint32_t* pixels) const
 {
-    RECT part {};
-    const RECT whole = Whole();
-    if (!m_pBits || !pixels || !::IntersectRect(&part, &area, &whole))
-        return;
-    ::GdiFlush();
-    for (int y = part.top; y < part.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * m_nWidth + part.left;
-        std::memcpy(pixels + at, m_pBits + at, static_cast<size_t>(part.right - part.left) * 4);
-    }
+    CopyArea(area, m_pBits, pixels);
 }
 
 void CViewPicture::CopyTo(void* bits, int pitch)

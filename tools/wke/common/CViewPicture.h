@@ -60,6 +60,7 @@ public:
 
 private:
     uint32_t Ground() const { return m_bTransparent ? 0u : 0xFFFFFFFFu; }
+    void CopyArea(const RECT& area, const uint32_t* from, uint32_t* to) const;
     void DrawOn(HBRUSH ground, const RECT& area, const std::function<void(HDC, const RECT&)>& draw);
     void MakeOpaque(const RECT& area);
     void DrawSeeThrough(const RECT& area, const std::function<void(HDC, const RECT&)>& draw);
