@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,14 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (const char* pszKind = HostilePageArgument(argc, argv))
         return MeasureHostilePage(pszKind);
+    // The renderer's start alone: the line asked of the emulated 32-bit build, where the rest
+    // would take an hour.
+    if (argc > 1 && std::strcmp(argv[1], "--renderer-start") == 0) {
+        wkeInitialize();
+        ReportRendererStart();
+        wkeFinalize();
+        return 0;
+    }
     const std::wstring folder = BenchScratchFolder(L"wke_bench");
     wkeInitialize();
     ReportLoadAndLayOut(folder);
