@@ -56,7 +56,7 @@ function(zelo_add_test name)
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
     WORKING_DIRECTORY "${ZELO_TEST_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS};WKE_RENDERER_TIME_SCALE=${ZELO_TEST_RENDERER_TIME_SCALE}"
+    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS};WKE_RENDERER_TIME_SCALE=${ZELO_TEST_RENDERER_TIME_SCALE};ZELO_WINE_NO_DEBUGGER=1"
     TIMEOUT ${ZELO_TEST_TIMEOUT})
   # Every test runs on the stage's copy (fixture "stage" in tests/CMakeLists.txt), so the check
   # of the stage comes after the last of them. Added once the folder's build file has run:

@@ -20,6 +20,10 @@ export ZELO_ROOT ZELO_CACHE ZELO_BUILD ZELO_WINE64 ZELO_WINE32 ZELO_WINESERVER Z
 zelo_wine_env() {
   export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # The tests want a crash to end its program at once too, never to wait on a debugger.
+  if [ -n "${ZELO_WINE_NO_DEBUGGER:-}" ]; then
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+  fi
   if [ "$ZELO_WINE_BITS" = 32 ]; then
     export ZELO_WINE="$ZELO_WINE32" WINEARCH=win32
     export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
