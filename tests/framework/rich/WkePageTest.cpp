@@ -246,7 +246,9 @@ TEST_F(WkePage, HtmlTextRaisesItsEventsInOrder)
 TEST_F(WkePage, ALocalFileUnderTheSkinPathRaisesItsEventsInOrder)
 {
     Open(L"url=\"file://wkepages/a.html\"");
-    // The page was asked for while the dialog was made; its events come from the loop.
+    // The page was asked for while the dialog was made; its events come from the loop, once its
+    // renderer has drawn it.
+    ASSERT_TRUE(WaitFinished());
     m_recorder.m_events.clear();
     m_pView->Navigate(L"file://wkepages/b.html");
     ASSERT_TRUE(WaitFinished());
