@@ -42,7 +42,7 @@ set_target_properties(zelo::gmock PROPERTIES
 # packing, exports, COM, exception and crash handling): the README's test command always
 # runs these in the 32-bit build too.
 function(zelo_add_test name)
-  cmake_parse_arguments(T "MAIN;SERIAL;ABI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "MAIN;SERIAL;ABI" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZELO_TEST_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -52,21 +52,38 @@ function(zelo_add_test name)
     target_link_libraries(${name} PRIVATE zelo::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE ZELO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${name}
-    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
-    WORKING_DIRECTORY "${ZELO_TEST_DIR}")
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS};WKE_RENDERER_TIME_SCALE=${ZELO_TEST_RENDERER_TIME_SCALE};ZELO_WINE_NO_DEBUGGER=1"
-    TIMEOUT ${ZELO_TEST_TIMEOUT})
-  # Every test runs on the stage's copy (fixture "stage" in tests/CMakeLists.txt), so the check
-  # of the stage comes after the last of them. Added once the folder's build file has run:
-  # a set_tests_properties there would replace the property.
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER CALL set_property TEST [[${name}]] APPEND PROPERTY FIXTURES_REQUIRED stage)")
-  if(T_SERIAL)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  # SHARDS n: a long program runs as n ctest entries side by side (name, name_2, ...), each
+  # running its share of the tests through GoogleTest's sharding.
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
   endif()
-  if(T_ABI)
-    set_tests_properties(${name} PROPERTIES LABELS abi)
-  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    set(shardEnvironment "")
+    if(T_SHARDS GREATER 1)
+      set(shardEnvironment ";GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(shard GREATER 0)
+        math(EXPR number "${shard} + 1")
+        set(test ${name}_${number})
+      endif()
+    endif()
+    add_test(NAME ${test}
+      COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh" "$<TARGET_FILE:${name}>" --gtest_color=no
+      WORKING_DIRECTORY "${ZELO_TEST_DIR}")
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "WINEPREFIX=${ZELO_WINEPREFIX};ZELO_WINE_UNMANAGED=1;ZELO_STAGE=${ZELO_TEST_STAGE};ZELO_WINE_BITS=${ZELO_TEST_WINE_BITS};WKE_RENDERER_TIME_SCALE=${ZELO_TEST_RENDERER_TIME_SCALE};ZELO_WINE_NO_DEBUGGER=1${shardEnvironment}"
+      TIMEOUT ${ZELO_TEST_TIMEOUT})
+    # Every test runs on the stage's copy (fixture "stage" in tests/CMakeLists.txt), so the check
+    # of the stage comes after the last of them. Added once the folder's build file has run:
+    # a set_tests_properties there would replace the property.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER CALL set_property TEST [[${test}]] APPEND PROPERTY FIXTURES_REQUIRED stage)")
+    if(T_SERIAL)
+      set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(T_ABI)
+      set_tests_properties(${test} PROPERTIES LABELS abi)
+    endif()
+  endforeach()
 endfunction()

@@ -561,6 +561,9 @@ ChildRun RunOwnProcess(const std::string& kind)
     }
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // The child runs its one test whatever share of the tests this program was given.
+    ::SetEnvironmentVariableW(L"GTEST_TOTAL_SHARDS", nullptr);
+    ::SetEnvironmentVariableW(L"GTEST_SHARD_INDEX", nullptr);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=WkeView.DISABLED_OneHostilePage"
         L" --gtest_also_run_disabled_tests --gtest_color=no";
     STARTUPINFOW startup {};
