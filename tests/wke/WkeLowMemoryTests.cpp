@@ -158,7 +158,9 @@ TEST_F(WkeView, PagesOfManyImagesKeepTheProcessWithinThePagesBudgets)
     }
 }
 
-TEST_F(WkeView, APageThatDoesNotFitInTheProcessEndsInTheErrorPage)
+// The page is read in the view's renderer, a process of its own: however little room the
+// program has left, the page is shown, and the program goes on.
+TEST_F(WkeView, APageThatWouldNotFitInTheProgramIsReadInItsRenderer)
 {
     if (sizeof(void*) != 4)
         GTEST_SKIP() << "a 64-bit process does not run out of addresses";
@@ -171,8 +173,8 @@ TEST_F(WkeView, APageThatDoesNotFitInTheProcessEndsInTheErrorPage)
         Api().wkeLoadHTMLW(m_view, page.c_str());
         ASSERT_TRUE(WaitFinished(1));
     }
-    EXPECT_EQ(m_events.back(), L"finish 1") << Narrow(Events());
-    // The view and the library go on: the next page is shown.
+    EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(Events());
+    EXPECT_NE(std::find(m_events.begin(), m_events.end(), L"title big"), m_events.end());
     Api().wkeLoadHTMLW(m_view, L"<title>after</title><p>after</p>");
     ASSERT_TRUE(WaitFinished(2));
     EXPECT_EQ(m_events.back(), L"finish 0");
