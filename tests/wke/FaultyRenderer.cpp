@@ -4,6 +4,7 @@
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
+#include "CRendererLaunch.h"
 #include "CRendererMessage.h"
 #include "RendererProtocol.h"
 
@@ -19,28 +20,6 @@
 namespace {
 
 using namespace RendererProtocol;
-
-// As the real renderer does: a fault ends the process at once, with no dialog or debugger.
-LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* exception)
-{
-    ::TerminateProcess(::GetCurrentProcess(), exception && exception->ExceptionRecord
-        ? exception->ExceptionRecord->ExceptionCode : 1);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-LONG WINAPI EndOnStackOverflow(EXCEPTION_POINTERS* exception)
-{
-    if (exception && exception->ExceptionRecord && exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
-        ::TerminateProcess(::GetCurrentProcess(), EXCEPTION_STACK_OVERFLOW);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-DWORD WINAPI WatchHost(void* host)
-{
-    ::WaitForSingleObject(static_cast<HANDLE>(host), INFINITE);
-    ::TerminateProcess(::GetCurrentProcess(), 0);
-    return 0;
-}
 
 // Each frame keeps its locals alive past the call, so no compiler turns it into a loop; the
 // bottom lies far past any stack.
@@ -71,26 +50,14 @@ class FaultyRenderer {
 public:
     bool Connect(const wchar_t* commandLine)
     {
-        uint64_t fields[kCommandLineFields] {};
-        const wchar_t* at = commandLine;
-        for (uint64_t& field : fields) {
-            wchar_t* end = nullptr;
-            field = std::wcstoull(at, &end, 10);
-            if (end == at)
-                return false;
-            at = end;
-        }
-        if (fields[0] != kVersion)
+        CRendererLaunch launch;
+        if (!launch.Parse(commandLine) || !launch.WatchHost())
             return false;
-        HANDLE watcher = ::CreateThread(nullptr, 64 * 1024, WatchHost, Handle(fields[3]), 0, nullptr);
-        if (!watcher)
-            return false;
-        ::CloseHandle(watcher);
         // A second handle to the messages pipe, for frames no CRendererMessage can make.
-        if (!::DuplicateHandle(::GetCurrentProcess(), Handle(fields[2]), ::GetCurrentProcess(), &m_hRawWrite, 0,
+        if (!::DuplicateHandle(::GetCurrentProcess(), launch.Messages(), ::GetCurrentProcess(), &m_hRawWrite, 0,
                 FALSE, DUPLICATE_SAME_ACCESS))
             return false;
-        m_pipe.reset(new CMessagePipe(Handle(fields[1]), Handle(fields[2]), kMaxToRenderer));
+        m_pipe.reset(new CMessagePipe(launch.Commands(), launch.Messages(), kMaxToRenderer));
         return true;
     }
 
@@ -243,9 +210,8 @@ private:
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
 {
-    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    ::AddVectoredExceptionHandler(1, EndOnStackOverflow);
-    ::SetUnhandledExceptionFilter(EndAtOnce);
+    // As the real renderer does: a fault ends the process at once, with no dialog or debugger.
+    CRendererLaunch::EndOnFault();
     FaultyRenderer renderer;
     if (!renderer.Connect(commandLine))
         return 2;

@@ -52,28 +52,10 @@ std::string Narrow(const std::wstring& text)
 }
 
 // wke.dll loaded from a full path, by no name the loader could resolve to another copy.
-struct Library {
-    HMODULE module { nullptr };
+// A copy of the library loaded by its full path, and the folder it was loaded from.
+struct Library : WkeApi {
+    explicit Library(const std::wstring& from) : WkeApi(from + L"wke.dll"), folder(from) {}
     std::wstring folder;
-#define WKE_FUNCTION(name) decltype(&::name) name { nullptr };
-    WKE_FUNCTIONS(WKE_FUNCTION)
-#undef WKE_FUNCTION
-    std::vector<std::string> missing;
-
-    explicit Library(const std::wstring& from) : folder(from)
-    {
-        module = ::LoadLibraryW((folder + L"wke.dll").c_str());
-        if (!module) {
-            missing.push_back("wke.dll from " + Narrow(folder));
-            return;
-        }
-#define WKE_FUNCTION(name) \
-    name = reinterpret_cast<decltype(name)>(::GetProcAddress(module, #name)); \
-    if (!name) \
-        missing.push_back(#name);
-        WKE_FUNCTIONS(WKE_FUNCTION)
-#undef WKE_FUNCTION
-    }
 };
 
 // The process's one wke.dll, from the folder first asked for; null when asked for another.

@@ -32,7 +32,8 @@ constexpr DWORD kWaitMs = 120000;
     F(wkeFireContextMenuEvent) F(wkeFireMouseWheelEvent) F(wkeFireKeyDownEvent) F(wkeFireKeyUpEvent) \
     F(wkeFireKeyPressEvent) F(wkeSetFocus) F(wkeKillFocus) F(wkeGetCaretRect)
 
-// The library's functions by name; a missing one is null.
+// The library's functions by name; a missing one is null. path: the library's file, found the way
+// LoadLibrary finds it.
 struct WkeApi {
     HMODULE module { nullptr };
 #define WKE_FUNCTION(name) decltype(&::name) name { nullptr };
@@ -40,11 +41,11 @@ struct WkeApi {
 #undef WKE_FUNCTION
     std::vector<std::string> missing;
 
-    WkeApi()
+    explicit WkeApi(const std::wstring& path = L"wke.dll")
     {
-        module = ::LoadLibraryW(L"wke.dll");
+        module = ::LoadLibraryW(path.c_str());
         if (!module) {
-            missing.push_back("wke.dll");
+            missing.push_back(std::string(path.begin(), path.end()));
             return;
         }
 #define WKE_FUNCTION(name) \

@@ -107,6 +107,10 @@ enum class ToHost : uint32_t {
     Warning = 8,
 };
 
+// The reason given for a page that could not be read, laid out or drawn, on both sides: "the page
+// cannot be shown".
+constexpr wchar_t kPageCannotBeShown[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";
+
 // The renderer's command line: wkerender.exe <version> <commands pipe> <messages pipe> <host process>,
 // handle values in decimal, inherited from the host.
 constexpr int kCommandLineFields = 4;

@@ -33,8 +33,6 @@ CRendererMessage Command(ToRenderer kind)
 
 } // namespace
 
-const wchar_t CWkeView::kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
-
 CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uintptr_t id)
     : m_fetcher(fetcher), m_nId(id), m_programFolder(programFolder), m_navigator(*this, fetcher, id, programFolder)
 {
@@ -124,25 +122,31 @@ void CWkeView::OnRendererFault(int fault)
 }
 
 // The renderer is ended; the error page takes the place of the page, drawn by a fresh renderer,
-// or by the view itself when renderers keep failing. The load, if any, fails with the reason.
-void CWkeView::RendererFailed(const std::wstring& reason)
+// or by the view itself when renderers keep failing (or drawnHere). The load, if any, fails with
+// the reason.
+void CWkeView::RendererFailed(const std::wstring& reason, bool drawnHere)
 {
     ::OutputDebugStringW((L"wke: the page could not be shown: " + reason + L"\n").c_str());
     const bool wasErrorPage = m_bPageFailed && m_bPageAwaited;
     EndRenderer();
+    m_bHasPage = false;
+    m_links.clear();
+    m_caret = wkeRect {};
+    m_bCaretField = false;
+    ShowErrorPage(std::wstring(kPageCannotBeShown) + L"\xFF1A" + reason,
+        drawnHere || wasErrorPage || ++m_nFailures > kMaxFailures);
+}
+
+void CWkeView::ShowErrorPage(const std::wstring& shown, bool drawnHere)
+{
     const bool loading = m_navigator.IsLoading();
     const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
     m_navigator.NewRequest();
     m_imageFetches.clear();
     m_nPendingImages = 0;
-    m_bHasPage = false;
-    m_links.clear();
-    m_caret = wkeRect {};
-    m_bCaretField = false;
     if (m_bRetired)
         return;
-    const std::wstring shown = std::wstring(kCannotShow) + L"\xFF1A" + reason;
-    if (wasErrorPage || ++m_nFailures > kMaxFailures) {
+    if (drawnHere) {
         ShowPlainError(shown);
         m_navigator.Finished();
         if (loading && m_loadingFinish.callback)
@@ -324,21 +328,12 @@ bool CWkeView::TakePageFailed(CRendererMessage& message)
     if (page != m_nPage)
         return true;
     m_renderer->WorkDone();
-    if (m_bPageFailed || ++m_nFailures > kMaxFailures) {
-        // Not even the error page: the view draws it.
-        m_bPageAwaited = true;
-        m_bPageFailed = true;
-        RendererFailed(reason);
-        return true;
-    }
     m_bPageAwaited = false;
-    const bool loading = m_navigator.IsLoading();
-    const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
-    m_navigator.NewRequest();
-    m_imageFetches.clear();
-    m_nPendingImages = 0;
-    m_navigator.BeginInPlace();
-    m_navigator.ShowError(url, kCannotShow);
+    // Not even the error page: the view draws it.
+    if (m_bPageFailed || ++m_nFailures > kMaxFailures)
+        RendererFailed(reason, true);
+    else
+        ShowErrorPage(kPageCannotBeShown, false);
     return true;
 }
 
@@ -483,9 +478,7 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_pageReason = reason;
     // A renderer still busy with the page before, or whose tables are full, is replaced.
     if (!HaveRenderer(m_bRecycle || m_bPageAwaited || m_bMarkAwaited)) {
-        m_bPageAwaited = true;
-        m_bPageFailed = true;
-        RendererFailed(kNoRenderer);
+        RendererFailed(kNoRenderer, true);
         return;
     }
     m_nPageLoads = loads;

@@ -9,6 +9,7 @@
 
 #include "CPageNavigator.h"
 #include "CViewPicture.h"
+#include "RendererProtocol.h"
 #include "wke.h"
 
 #include <cstdint>
@@ -83,7 +84,7 @@ public:
         try {
             body();
         } catch (...) {
-            RendererFailed(kCannotShow);
+            RendererFailed(RendererProtocol::kPageCannotBeShown);
         }
     }
     // A fetch of this view has finished (on the thread of the message window).
@@ -94,8 +95,6 @@ public:
     void OnRendererFault(int fault);
     // Texts that must outlive a callback.
     static wkeString String(const std::wstring& text) { return reinterpret_cast<wkeString>(const_cast<std::wstring*>(&text)); }
-
-    static const wchar_t kCannotShow[];
 
 private:
     template <typename F> struct CSubscription {
@@ -117,7 +116,9 @@ private:
     bool HaveRenderer(bool fresh);
     void EndRenderer();
     void SendSize();
-    void RendererFailed(const std::wstring& reason);
+    void RendererFailed(const std::wstring& reason, bool drawnHere = false);
+    // The error page in place of the page; drawnHere: by the view, without a renderer.
+    void ShowErrorPage(const std::wstring& shown, bool drawnHere);
     void ShowPlainError(const std::wstring& reason);
     bool TakeMessage(CRendererMessage& message);
     bool TakePainted(CRendererMessage& message);

@@ -1,5 +1,7 @@
 #include "CRendererApp.h"
 
+#include "CRendererLaunch.h"
+
 #include "CGdiFontCache.h"
 #include "CImageDecoder.h"
 #include "CMessagePipe.h"
@@ -10,7 +12,6 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include <cwchar>
 #include <vector>
 
 namespace {
@@ -22,26 +23,6 @@ const UINT kBuilt = WM_APP + 2;
 const UINT kDecoded = WM_APP + 3;
 const UINT kPipeEnded = WM_APP + 4;
 const wchar_t kWindowClass[] = L"wkeRendererWindow";
-
-// The process ends at once when its host does: nothing of a page outlives the program that showed it.
-DWORD WINAPI WatchHost(void* host)
-{
-    ::WaitForSingleObject(static_cast<HANDLE>(host), INFINITE);
-    ::TerminateProcess(::GetCurrentProcess(), 0);
-    return 0;
-}
-
-bool ParseHandle(const wchar_t*& at, uint64_t& value)
-{
-    while (*at == L' ')
-        ++at;
-    wchar_t* end = nullptr;
-    value = std::wcstoull(at, &end, 10);
-    if (end == at)
-        return false;
-    at = end;
-    return true;
-}
 
 } // namespace
 
@@ -62,20 +43,10 @@ CRendererApp::~CRendererApp()
 
 bool CRendererApp::Connect(const wchar_t* commandLine)
 {
-    uint64_t fields[kCommandLineFields] {};
-    const wchar_t* at = commandLine;
-    for (uint64_t& field : fields)
-        if (!ParseHandle(at, field))
-            return false;
-    if (fields[0] != kVersion)
+    CRendererLaunch launch;
+    if (!launch.Parse(commandLine) || !launch.WatchHost())
         return false;
-    m_hHost = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(fields[3]));
-    HANDLE watcher = ::CreateThread(nullptr, 64 * 1024, WatchHost, m_hHost, 0, nullptr);
-    if (!watcher)
-        return false;
-    ::CloseHandle(watcher);
-    m_pipe.reset(new CMessagePipe(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(fields[1])),
-        reinterpret_cast<HANDLE>(static_cast<uintptr_t>(fields[2])), kMaxToRenderer));
+    m_pipe.reset(new CMessagePipe(launch.Commands(), launch.Messages(), kMaxToRenderer));
     return true;
 }
 

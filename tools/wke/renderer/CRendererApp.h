@@ -41,7 +41,6 @@ private:
 
     // state
     HWND m_hWnd { nullptr };
-    HANDLE m_hHost { nullptr };
     ULONG_PTR m_gdiplusToken { 0 };
     std::unique_ptr<CMessagePipe> m_pipe;
     std::unique_ptr<CGdiFontCache> m_fonts;

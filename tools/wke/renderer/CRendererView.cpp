@@ -18,7 +18,6 @@ const int kWheelLines = 3;       // lines a wheel notch moves
 // How long a load or a layout waits for the page's build on the worker: a page done by then is
 // drawn in the same turn; a longer one is drawn when it comes, the renderer answering meanwhile.
 const DWORD kBuildWaitMs = 40;
-const wchar_t kCannotShow[] = L"\x7DB2\x9801\x7121\x6CD5\x986F\x793A";  // the page cannot be shown
 // litehtml keeps at most this many names for the life of the process (our string table's cap).
 const int kMaxNames = 65536;
 
@@ -57,7 +56,7 @@ void CRendererView::Fault()
     m_nPageHeight = 0;
     m_picture.SetTop(0);
     m_marks.clear();
-    m_outbox.Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageFailed)).Put(m_nPage).PutText(kCannotShow));
+    m_outbox.Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageFailed)).Put(m_nPage).PutText(kPageCannotBeShown));
 }
 
 std::wstring CRendererView::ResolveUrl(const std::wstring& href, const std::wstring& pageBase) const
