@@ -7,8 +7,8 @@ a client puts into its base address (QRN.ini, key "QRN"); its segments select ho
 stand-in behaves for that request, so that tests running side by side never share state:
 
   fail           the connection is closed without an answer
-  status500      an HTML error page with status 500
-  status404      an HTML error page with status 404
+  statusNNN      an HTML error page with the status NNN (status500, status503, ...); with
+                 an answer set that holds the request's answer, that answer with the status
   timeout        the answer comes after --slow seconds (default 12)
   malformed      the body is cut-off JSON
   reject         "code" is "40001" with a message
@@ -42,6 +42,7 @@ import base64
 import hashlib
 import json
 import os
+import re
 import socket
 import ssl
 import sys
@@ -54,7 +55,8 @@ import feedback
 import peers
 
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
-MODE_WORDS = {"fail", "status500", "status404", "timeout", "malformed", "reject", "nocdn",
+STATUS_WORD = re.compile(r"status[1-5][0-9][0-9]")
+MODE_WORDS = {"fail", "timeout", "malformed", "reject", "nocdn",
               "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https",
               "redirect-file", "trickle", "oversized"}
 DEMO_ACCOUNT = "demo"
@@ -93,12 +95,12 @@ class StandIn:
         self.placeholders = {}  # "{quote_peer}" and the like: addresses of the peers
 
     def modes_for(self, prefix_segments):
-        words = {s for s in prefix_segments if s in MODE_WORDS}
+        words = {s for s in prefix_segments if s in MODE_WORDS or STATUS_WORD.fullmatch(s)}
         if words:
             return words
         if self.options.control and os.path.exists(self.options.control):
             with open(self.options.control, encoding="utf-8") as f:
-                return {w for w in f.read().split() if w in MODE_WORDS}
+                return {w for w in f.read().split() if w in MODE_WORDS or STATUS_WORD.fullmatch(w)}
         return {self.options.mode} if self.options.mode else set()
 
     def load_answer(self, name, base, prefix=()):
@@ -114,6 +116,14 @@ class StandIn:
         for name, value in self.placeholders.items():
             text = text.replace(name, value)
         return text.replace("{base}", base)
+
+    def set_answer(self, api, base, prefix):
+        # The answer an answer set holds for the request ("/v1/useTimeLog": useTimeLog.json), or None.
+        name = api.rsplit("/", 1)[-1] + ".json"
+        for segment in prefix:
+            if segment not in ("", ".", "..") and os.path.isfile(os.path.join(self.data, "sets", segment, name)):
+                return self.load_answer(name, base, prefix)
+        return None
 
 
 def split_path(path):
@@ -234,10 +244,13 @@ def make_handler(standin, secure):
             if "redirect-https" in modes:
                 target = "https://127.0.0.1:%d%s" % (port, self.path.replace("/redirect-https", "", 1))
                 return self.send(307, "", "text/plain", {"Location": target})
-            for status in (500, 404):
-                if "status%d" % status in modes:
-                    page = "<html><body><h1>%d</h1>stand-in error page</body></html>" % status
-                    return self.send(status, page, "text/html; charset=utf-8")
+            for word in sorted(w for w in modes if STATUS_WORD.fullmatch(w)):
+                status = int(word[len("status"):])
+                answer = standin.set_answer(api, base, prefix)
+                if answer is not None:
+                    return self.send(status, answer)
+                page = "<html><body><h1>%d</h1>stand-in error page</body></html>" % status
+                return self.send(status, page, "text/html; charset=utf-8")
             if api.startswith("/files/") or api.startswith("/tree/"):
                 return self.serve_file(api, modes)
             if api == "/web/echo" and self.command == "GET":
