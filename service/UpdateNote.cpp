@@ -157,7 +157,9 @@ int UpdateNote::RefusalsOf(const CStringW& text, const CStringW& body)
 
 std::vector<UpdateNote::WaitingUseTimeRecord> UpdateNote::GetWaitingUseTimeRecords()
 {
-    // A slot an earlier build emptied (it knows "PostJson" alone) leaves no gap.
+    // A slot an earlier build emptied (it knows "PostJson" alone) leaves no gap. The list is
+    // rewritten one slot at a time: a run that ended half-way may have left a record in two
+    // slots, which is one record; refusals only grow, so the higher count is the later.
     std::vector<WaitingUseTimeRecord> records;
     for (size_t i = 0; i < MaxWaitingUseTimeRecords; ++i) {
         WaitingUseTimeRecord record;
@@ -165,12 +167,22 @@ std::vector<UpdateNote::WaitingUseTimeRecord> UpdateNote::GetWaitingUseTimeRecor
         if (record.body.IsEmpty())
             continue;
         record.nRefusals = RefusalsOf(GetUseTimeValue(WaitingUseTimeKey(i) + L"Refused"), record.body);
-        records.push_back(record);
+        const auto same = std::find_if(records.begin(), records.end(),
+            [&record](const WaitingUseTimeRecord& other) { return other.body == record.body; });
+        if (same == records.end())
+            records.push_back(record);
+        else
+            same->nRefusals = std::max(same->nRefusals, record.nRefusals);
     }
     return records;
 }
 
 void UpdateNote::SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records)
+{
+    SetWaitingUseTimeRecords(records, &UpdateNote::SetUseTimeValue);
+}
+
+void UpdateNote::SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records, const ValueWriter& writeValue)
 {
     // "PostJson" is always written, so that it stays in the file also when empty; the
     // other keys only while they hold or held something.
@@ -178,10 +190,10 @@ void UpdateNote::SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord
         const WaitingUseTimeRecord record = i < records.size() ? records[i] : WaitingUseTimeRecord();
         const CStringW key = WaitingUseTimeKey(i);
         if (i == 0 || !record.body.IsEmpty() || !GetUseTimeValue(key).IsEmpty())
-            SetUseTimeValue(key, record.body);
+            writeValue(key, record.body);
         const CStringW refusals = RefusalText(record);
         if (!refusals.IsEmpty() || !GetUseTimeValue(key + L"Refused").IsEmpty())
-            SetUseTimeValue(key + L"Refused", refusals);
+            writeValue(key + L"Refused", refusals);
     }
 }
 

@@ -3,6 +3,7 @@
 // versions, the agreement time, usage times and the product tree's version. Every call
 // opens the file by name; nothing is cached.
 #include "platform/CStringT.h"
+#include <functional>
 #include <vector>
 
 class UpdateNote
@@ -34,6 +35,10 @@ public:
     // slot another build has written anew starts again from none.
     static std::vector<WaitingUseTimeRecord> GetWaitingUseTimeRecords();
     static void SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records);
+    // The same through one [UseTime] write at a time, each handed to writeValue (key,
+    // value), so that a stop between any two of them can be tried.
+    typedef std::function<void(const CStringW& key, const CStringW& value)> ValueWriter;
+    static void SetWaitingUseTimeRecords(const std::vector<WaitingUseTimeRecord>& records, const ValueWriter& writeValue);
     static const size_t MaxWaitingUseTimeRecords = 16;
     // "00000000000000" when no tree version is stored.
     static void GetTreeTimestamp(CStringW& out);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "service/CTextCodec.h"
 #include "service/CUpdateHttp.h"
@@ -138,6 +140,100 @@ TEST_F(UpdateTest, WaitingUseTimeRecordsKeepTheirOrderAndRefusals)
     EXPECT_TRUE(UpdateNote::GetWaitingUseTimeRecords().empty());
     EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJson").GetString());
     EXPECT_STREQ(L"", folder.ReadIni(ini, L"UseTime", L"PostJsonRefused").GetString());
+}
+
+namespace {
+
+std::vector<UpdateNote::WaitingUseTimeRecord> NumberedRecords(int nFirst, int nLast)
+{
+    std::vector<UpdateNote::WaitingUseTimeRecord> records;
+    for (int n = nFirst; n <= nLast; ++n) {
+        CStringW body;
+        body.Format(L"{\"r\":%d}", n);
+        records.push_back({ body, n % 3 });
+    }
+    return records;
+}
+
+std::vector<std::wstring> BodiesOf(const std::vector<UpdateNote::WaitingUseTimeRecord>& records)
+{
+    std::vector<std::wstring> bodies;
+    for (const auto& record : records)
+        bodies.push_back(record.body.GetString());
+    return bodies;
+}
+
+} // namespace
+
+// The program may end between any two writes of the waiting list. Whatever it leaves reads
+// as a list in which no record is there twice, every record that both the old and the new
+// list hold is there, and the order is kept.
+TEST_F(UpdateTest, WaitingListStoppedBetweenAnyTwoWritesHoldsNoRecordTwice)
+{
+    const auto records = NumberedRecords(1, 16);
+    const auto withRefusal = [](std::vector<UpdateNote::WaitingUseTimeRecord> list, size_t nIndex) {
+        ++list[nIndex].nRefusals;
+        return list;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<UpdateNote::WaitingUseTimeRecord> before, after;
+    } cases[] = {
+        { "the oldest taken", NumberedRecords(1, 3), NumberedRecords(2, 3) },
+        { "one in the middle taken", NumberedRecords(1, 3), { records[0], records[2] } },
+        { "one added", NumberedRecords(1, 2), NumberedRecords(1, 3) },
+        { "a full list takes one more", NumberedRecords(1, 16), NumberedRecords(2, 17) },
+        { "a refusal counted", NumberedRecords(1, 3), withRefusal(NumberedRecords(1, 3), 1) },
+        { "all taken", NumberedRecords(1, 3), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::wstring> before = BodiesOf(c.before), after = BodiesOf(c.after);
+        for (int nStop = 0;; ++nStop) {
+            SCOPED_TRACE(nStop);
+            UpdateNote::SetWaitingUseTimeRecords({});
+            UpdateNote::SetWaitingUseTimeRecords(c.before);
+            int nWrites = 0;
+            UpdateNote::SetWaitingUseTimeRecords(c.after, [&nWrites, nStop](const CStringW& key, const CStringW& value) {
+                if (nWrites++ < nStop)
+                    UpdateNote::SetUseTimeValue(key, value);
+            });
+            const auto leftRecords = UpdateNote::GetWaitingUseTimeRecords();
+            const std::vector<std::wstring> left = BodiesOf(leftRecords);
+            // A record both lists hold keeps its refusals, counted or not yet.
+            for (const auto& record : leftRecords) {
+                const auto refusalsIn = [&record](const std::vector<UpdateNote::WaitingUseTimeRecord>& list) {
+                    for (const auto& other : list)
+                        if (other.body == record.body)
+                            return other.nRefusals;
+                    return -1;
+                };
+                const int nBefore = refusalsIn(c.before), nAfter = refusalsIn(c.after);
+                if (nBefore >= 0 && nAfter >= 0) {
+                    EXPECT_TRUE(record.nRefusals == nBefore || record.nRefusals == nAfter) << record.nRefusals;
+                }
+            }
+            std::vector<std::wstring> sorted = left;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a record is there twice";
+            size_t nAt = 0;
+            for (const std::wstring& body : after) {
+                if (std::find(before.begin(), before.end(), body) == before.end())
+                    continue;
+                const auto found = std::find(left.begin(), left.end(), body);
+                EXPECT_NE(left.end(), found) << "a record both lists hold is lost";
+                if (found != left.end()) {
+                    EXPECT_LE(nAt, static_cast<size_t>(found - left.begin())) << "the order changed";
+                    nAt = found - left.begin();
+                }
+            }
+            if (nWrites <= nStop) {
+                EXPECT_EQ(after, left) << "all written";
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(UpdateTest, ExistingAnsiFileStillReadsAndNewFileKeepsChineseNames)
