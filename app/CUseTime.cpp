@@ -1,6 +1,7 @@
 #include "app/CUseTime.h"
 #include "app/CUseTimeTask.h"
 #include "framework/runtime/DuiSystem.h"
+#include "service/QRN.h"
 #include "service/QRNLogin.h"
 #include "service/UpdateNote.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 const wchar_t kLoginTime[] = L"LoginTime";
 const wchar_t kEndTime[] = L"EndTime";
+const wchar_t kLoginMember[] = L"LoginMem";
 
 void LocalTimeNow(SYSTEMTIME* pTime)
 {
@@ -62,11 +64,13 @@ BOOL CUseTime::IsQuietTime(const SYSTEMTIME& time)
 
 void CUseTime::StartUseTime()
 {
+    BeginUseTimeRun();
     CloseLeftPeriod();
     UpdateNote::SetUseTimeValue(kLoginTime, L"");
     UpdateNote::SetUseTimeValue(kEndTime, L"");
+    UpdateNote::SetUseTimeValue(kLoginMember, L"");
     if (!IsQuietTime(LocalNow()))
-        UpdateNote::SetUseTimeValue(kLoginTime, Now());
+        OpenPeriod(Now());
     SendWaitingRecords(PassHandler());
 }
 
@@ -95,6 +99,7 @@ void CUseTime::EndUseTime()
     ClosePeriod(strNow);
     UpdateNote::SetUseTimeValue(kLoginTime, L"");
     UpdateNote::SetUseTimeValue(kEndTime, L"");
+    UpdateNote::SetUseTimeValue(kLoginMember, L"");
     SendWaitingRecords(PassHandler());
     // Bounded: each request has its own bounds, and the whole end waits no longer than this.
     const DWORD dwStart = ::GetTickCount();
@@ -107,6 +112,20 @@ void CUseTime::EndUseTime()
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CUseTime: the usage records still being sent wait for the next run");
 }
 
+void CUseTime::OpenPeriod(const CStringW& strStart)
+{
+    UpdateNote::SetUseTimeValue(kLoginMember, QRN::CopyInfo().mem);
+    UpdateNote::SetUseTimeValue(kLoginTime, strStart);
+}
+
+void CUseTime::SessionEnding(BOOL bEnds)
+{
+    const CStringW strNow = Now();
+    if (bEnds)
+        ClosePeriod(strNow);
+    UpdateNote::SetUseTimeValue(kEndTime, strNow);
+}
+
 void CUseTime::ClosePeriod(const CStringW& strEnd)
 {
     const CStringW strStart = NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
@@ -115,7 +134,7 @@ void CUseTime::ClosePeriod(const CStringW& strEnd)
         return;
     // The record first, then the start moves: a run that ends in between has the period
     // twice at worst, and the next start counts it once (CloseLeftPeriod).
-    AddWaitingUseTimeRecord(m_pfnMakeRecord(strStart, strNormalEnd));
+    AddWaitingUseTimeRecord(m_pfnMakeRecord(strStart, strNormalEnd, UpdateNote::GetUseTimeValue(kLoginMember)));
     UpdateNote::SetUseTimeValue(kLoginTime, strNormalEnd);
 }
 

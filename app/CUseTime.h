@@ -21,7 +21,8 @@ class CUseTime
 public:
     typedef void (*PFN_LOCALTIME)(SYSTEMTIME* pTime);
     typedef UseTimeOutcome (*PFN_SEND)(const CStringW& strBody);
-    typedef CStringW (*PFN_MAKE_RECORD)(const CStringW& strStart, const CStringW& strEnd);
+    // The record of a period and the account member that used it.
+    typedef CStringW (*PFN_MAKE_RECORD)(const CStringW& strStart, const CStringW& strEnd, const CStringW& strMember);
     // The end of a sending pass, told on the user-interface thread: TRUE when no record
     // waits any more.
     typedef std::function<void(BOOL bAllTaken)> PassHandler;
@@ -58,9 +59,16 @@ public:
     // Closes this run's period and sends the waiting records, waiting a bounded time for
     // them; what is not taken by then waits for the next run.
     void EndUseTime();
+    // Opens a period at strStart for the signed-in account: LoginTime, and the account
+    // member beside it, whose period it is also when another account signs in next.
+    void OpenPeriod(const CStringW& strStart);
     // Closes the open period at strEnd: its record waits and LoginTime becomes strEnd.
     // Nothing happens without an open period or when it would not end after its start.
     void ClosePeriod(const CStringW& strEnd);
+    // The session ends (logoff, shutdown), and the process may be ended at any moment after:
+    // asked (bEnds FALSE), the end time is kept; told (bEnds TRUE), the period is closed to
+    // the file. Nothing is sent and nothing waits.
+    void SessionEnding(BOOL bEnds);
     // Sends the waiting records, oldest first, one at a time; a record the service could
     // not be reached for ends the pass. Asked while a pass runs, another pass follows it.
     void SendWaitingRecords(PassHandler fnDone);

@@ -212,6 +212,12 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case MsgErrorBox:
         ShowErrorBox(lParam);
         return 1;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+        // Kept before the modules and the default answer hear of it.
+        if (auto* pHandler = dynamic_cast<CZeloMainHandler*>(GetDuiHandler()))
+            pHandler->OnSessionEnd(nMessage, wParam);
+        break;
     default:
         break;
     }

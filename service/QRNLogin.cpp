@@ -172,14 +172,16 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message)
     return TRUE;
 }
 
-CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt)
+CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt, const CStringW& member)
 {
     SetLocalIp(GetLocalIPAddress());
     const QRN::_QRN info = QRN::CopyInfo();
     const ClientTexts texts = CopyClientTexts();
+    // The token is the signed-in account's: another account's period goes without one.
+    const bool bSignedIn = member.IsEmpty() || member == info.mem;
     CServiceJsonWriter writer;
-    writer.String("mem", info.mem);
-    writer.String("ostrel_token", info.ostrel_token);
+    writer.String("mem", bSignedIn ? info.mem : member);
+    writer.String("ostrel_token", bSignedIn ? info.ostrel_token : CStringW());
     writer.String("pid", GetProductCode());
     writer.String("app_key", GetAppKey());
     writer.String("app_ver", g_strAppVersion);
@@ -212,14 +214,17 @@ UseTimeOutcome SendUseTimeRecord(const CStringW& body)
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: %s", error.GetString());
         return UseTimeOutcome::Undelivered;
     }
-    return ParseUseTimeAnswer(answer) ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
+    const UseTimeOutcome outcome = UseTimeAnswerOutcome(curl.GetHttpStatus(), answer);
+    if (outcome == UseTimeOutcome::Undelivered)
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: no usable answer (HTTP %ld)", curl.GetHttpStatus());
+    return outcome;
 }
 
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
 {
     if (!postJson.IsEmpty())
         SetLocalIp(GetLocalIPAddress());
-    const CStringW body = postJson.IsEmpty() ? MakeUseTimeRecord(sdt, edt) : postJson;
+    const CStringW body = postJson.IsEmpty() ? MakeUseTimeRecord(sdt, edt, CStringW()) : postJson;
     const UseTimeOutcome outcome = SendUseTimeRecord(body);
     // A record the service did not take waits, unchanged, beside the others, until it is
     // taken or given up; with no service address nothing was sent and nothing is stored.
@@ -227,15 +232,23 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
     return outcome == UseTimeOutcome::Accepted;
 }
 
-BOOL ParseUseTimeAnswer(const CStringA& answer)
+UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer)
 {
     rapidjson::Document document;
-    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
-        return FALSE;
+    if (nHttpStatus < 200 || nHttpStatus > 299 || !ParseServiceAnswer(document, answer) || !document.IsObject())
+        return UseTimeOutcome::Undelivered;
     const rapidjson::Value* pCode = FindMember(document, "code");
-    if (pCode != nullptr && pCode->IsString() && std::strcmp(pCode->GetString(), "00000") != 0)
-        return FALSE;
-    return TRUE;
+    if (pCode == nullptr)
+        return UseTimeOutcome::Accepted;
+    // 0 is "00000" written as a number; any other code, of any type, is a refusal.
+    const bool bSuccess = pCode->IsString() ? std::strcmp(pCode->GetString(), "00000") == 0
+                                            : pCode->IsNumber() && pCode->GetDouble() == 0.0;
+    return bSuccess ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
+}
+
+BOOL ParseUseTimeAnswer(const CStringA& answer)
+{
+    return UseTimeAnswerOutcome(200, answer) == UseTimeOutcome::Accepted;
 }
 
 CStringW UseTimeRecordEnd(const CStringW& body)

@@ -12,11 +12,16 @@ BOOL ParseLoginAnswer(const CStringA& answer, CStringW& message);
 // Makes, sends and settles one usage record (UseTimeRecords): the body kept from an earlier
 // attempt when one is given, else a new one for the period.
 BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson);
-// The body of a usage record of the period sdt..edt ("%Y-%m-%d %H:%M:%S"); the local
-// address is refreshed for it.
-CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt);
+// The body of a usage record of the period sdt..edt ("%Y-%m-%d %H:%M:%S") that the account
+// member used (the signed-in one when empty); the local address is refreshed for it.
+CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt, const CStringW& member);
 // Sends a record's body once, as it is; stores nothing.
 UseTimeOutcome SendUseTimeRecord(const CStringW& body);
+// What an answer with this HTTP status makes of a record. Only a JSON object whose "code"
+// is not "00000" is a refusal; such an object without "code" is the service's taking it.
+// An error status, or an answer that is no JSON object, is no delivery.
+UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer);
+// TRUE when a successful status with this answer takes the record.
 BOOL ParseUseTimeAnswer(const CStringA& answer);
 // The end ("edt") of the period that a usage record's body reports; empty when the body
 // does not name one.

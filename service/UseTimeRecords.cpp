@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "framework/runtime/DuiSystem.h"
 #include "service/CTextCodec.h"
@@ -13,6 +14,8 @@
 namespace {
 
 std::mutex g_recordsMutex;
+// The records that counted a refusal in this run; under the same lock.
+std::set<CStringW> g_refusedThisRun;
 
 typedef std::vector<UpdateNote::WaitingUseTimeRecord> Records;
 
@@ -43,6 +46,12 @@ bool IsReadableRecord(const CStringW& body)
 
 } // namespace
 
+void BeginUseTimeRun()
+{
+    std::lock_guard<std::mutex> lock(g_recordsMutex);
+    g_refusedThisRun.clear();
+}
+
 void AddWaitingUseTimeRecord(const CStringW& body)
 {
     if (body.IsEmpty())
@@ -62,12 +71,16 @@ void SettleUseTimeRecord(const CStringW& body, UseTimeOutcome outcome)
     std::lock_guard<std::mutex> lock(g_recordsMutex);
     Records records = UpdateNote::GetWaitingUseTimeRecords();
     auto found = FindRecord(records, body);
+    const bool bCountsRefusal = outcome == UseTimeOutcome::Refused && g_refusedThisRun.insert(body).second;
     if (outcome == UseTimeOutcome::Accepted) {
-        if (found != records.end())
-            records.erase(found);
+        if (found == records.end())
+            return;
+        records.erase(found);
     } else if (found == records.end()) {
-        AppendRecord(records, body, outcome == UseTimeOutcome::Refused ? 1 : 0);
-    } else if (outcome == UseTimeOutcome::Refused && ++found->nRefusals >= UseTimeRefusalLimit) {
+        AppendRecord(records, body, bCountsRefusal ? 1 : 0);
+    } else if (!bCountsRefusal) {
+        return;
+    } else if (++found->nRefusals >= UseTimeRefusalLimit) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"UseTime: a usage record refused %d times is dropped: %s",
             found->nRefusals, found->body.Left(256).GetString());
         records.erase(found);

@@ -16,13 +16,17 @@ enum class UseTimeOutcome
     NotSent,        // no service address to send it to
 };
 
-// Refusals after which a record is given up.
+// Refusals after which a record is given up. A record counts one refusal a run, however
+// often the run offers it, so that one stretch of refusals cannot use them all up.
 const int UseTimeRefusalLimit = 8;
+
+// A run of the program starts: each waiting record may count a refusal again.
+void BeginUseTimeRun();
 
 // Adds a record after the others (the oldest goes when the list is full).
 void AddWaitingUseTimeRecord(const CStringW& body);
 // Applies what became of a record that was sent: taken and given-up records leave the list,
-// a refused one counts its refusal, an undelivered one waits (it is added when it was not
+// a refused one counts its refusal (once a run), an undelivered one waits (it is added when it was not
 // waiting yet); not sent changes nothing.
 void SettleUseTimeRecord(const CStringW& body, UseTimeOutcome outcome);
 // The waiting records, oldest first; those that are no JSON object are dropped first.

@@ -73,6 +73,17 @@ CZeloMainHandler::~CZeloMainHandler() = default;
 
 // operations
 
+void CZeloMainHandler::OnSessionEnd(UINT nMessage, WPARAM wParam)
+{
+    CUseTime* pUseTime = UseTime();
+    if (!pUseTime)
+        return;
+    if (nMessage == WM_QUERYENDSESSION)
+        pUseTime->SessionEnding(FALSE);
+    else if (nMessage == WM_ENDSESSION && wParam)
+        pUseTime->SessionEnding(TRUE);
+}
+
 void CZeloMainHandler::SaveLayout()
 {
     if (auto* pPanel = dynamic_cast<CDuiPanel*>(GetControl(L"layout_full"))) {
@@ -319,8 +330,8 @@ void CZeloMainHandler::EndLayoutTimer(const CString& strTimerName, UINT uMessage
     DuiSystem::Instance()->KillMainTimerByName(strTimerName);
 }
 
-// Once an hour (minute 0), or while no login time is stored, the end time is refreshed.
-// The period is reported once it has passed a 15:00, also by a tick that comes late:
+// Every tick keeps the end time, so that a run ended without its end (killed, crashed) loses
+// a minute at most. The period is reported once it has passed a 15:00, also by a tick that comes late:
 // closing it moves the login time past that 15:00, so it is closed once. Its record is sent
 // on the task thread; when it is not taken, the resends start again.
 void CZeloMainHandler::CheckUseTime()
@@ -332,8 +343,6 @@ void CZeloMainHandler::CheckUseTime()
     const CStringW strNow = CUseTime::FormatTime(now);
     const CStringW strLogin = CUseTime::NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
     const bool bReportDue = !strLogin.IsEmpty() && strLogin.Compare(LastReportBoundary(now)) < 0;
-    if (now.wMinute != 0 && !strLogin.IsEmpty() && !bReportDue)
-        return;
     UpdateNote::SetUseTimeValue(kEndTime, strNow);
     if (bReportDue) {
         pUseTime->ClosePeriod(strNow);
@@ -343,7 +352,7 @@ void CZeloMainHandler::CheckUseTime()
                 m_nResendCount = 0;
         });
     } else if (strLogin.IsEmpty() && now.wHour == kReportHour) {
-        UpdateNote::SetUseTimeValue(kLoginTime, strNow);
+        pUseTime->OpenPeriod(strNow);
     }
 }
 

@@ -25,6 +25,9 @@ public:
     int GetResendCount() const { return m_nResendCount; }
 
     // operations
+    // WM_QUERYENDSESSION and WM_ENDSESSION of the main window: the usage period is kept to
+    // the file before the session ends.
+    void OnSessionEnd(UINT nMessage, WPARAM wParam);
     // Hands the layout of "layout_full" to the quote module and saves the selected split
     // button of "toolbar.split" (main menu, tray icon, close check).
     void SaveLayout();

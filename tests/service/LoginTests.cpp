@@ -184,6 +184,48 @@ TEST_F(LoginTest, UsageRecordIsKeptUntilAcceptedAndResentUnchanged)
     EXPECT_STREQ(L"unchanged", UpdateNote::GetUseTimeValue(L"PostJson").GetString()) << "nothing sent, nothing stored";
 }
 
+// What the service's answer makes of a usage record: only a JSON object with a "code" other
+// than "00000" is a refusal; an error status, an answer that is no JSON object, or none at
+// all is no delivery, and the record waits with no refusal counted.
+TEST_F(LoginTest, UsageAnswerIsTakenRefusedOrNotDeliveredByItsStatusAndBody)
+{
+    enum Meaning { Taken, Refused, NotDelivered };
+    const struct { const char* words; Meaning meaning; } cases[] = {
+        { "", Taken },                            // 200 {"code":"00000"}
+        { "nocode", Taken },                      // 200 {"message":...}
+        { "reject", Refused },                    // 200 {"code":"40001"}
+        { "numericcode", Refused },               // 200 {"code":40001}
+        { "status503", NotDelivered },            // 503 HTML page
+        { "status502", NotDelivered },
+        { "status503/emptyanswer", NotDelivered },
+        { "status503/nocode", NotDelivered },
+        { "status500/numericcode", NotDelivered },
+        { "status404", NotDelivered },
+        { "emptyanswer", NotDelivered },          // 200 with no body
+        { "malformed", NotDelivered },            // 200 cut-off JSON
+        { "fail", NotDelivered },                 // the connection closes unanswered
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        UseBase(StandIn::UniqueTag("useanswer") + (*c.words ? "/" : "") + c.words);
+        UpdateNote::SetWaitingUseTimeRecords({});
+        CStringW body;
+        body.Format(L"{\"sdt\":\"2026-12-12 09:00:00\",\"edt\":\"2026-12-12 10:%02d:00\"}", nCase++);
+        EXPECT_EQ(c.meaning == Taken, PostUseTimeLog(L"", L"", body));
+        const auto waiting = UpdateNote::GetWaitingUseTimeRecords();
+        if (c.meaning == Taken) {
+            EXPECT_TRUE(waiting.empty());
+        } else {
+            EXPECT_EQ(1u, waiting.size());
+            if (waiting.size() != 1u)
+                continue;
+            EXPECT_STREQ(body.GetString(), waiting[0].body.GetString());
+            EXPECT_EQ(c.meaning == Refused ? 1 : 0, waiting[0].nRefusals);
+        }
+    }
+}
+
 TEST_F(LoginTest, UsageAnswerCases)
 {
     const struct { const char* answer; BOOL accepted; } cases[] = {

@@ -1,4 +1,4 @@
-// The usage-time record: the main window's check timer closes the period once it has
+// The usage-time record: the main window's check timer keeps the end time, closes the period once it has
 // passed 15:00 (also when the tick at 15:00 was missed), the resend timer sends the waiting
 // records at most three times, every span of use is in one record only, a record the
 // service keeps refusing or that cannot be read goes, start-up never waits for the service,
@@ -31,6 +31,8 @@ namespace {
 
 SYSTEMTIME g_now {};
 std::vector<std::wstring> g_posts;
+// The account member ("mem") of each post.
+std::vector<std::wstring> g_postMembers;
 std::vector<DWORD> g_postThreads;
 // The periods (start, end) that the service accepted.
 std::vector<std::pair<std::wstring, std::wstring>> g_accepted;
@@ -58,7 +60,7 @@ std::wstring JsonText(const std::wstring& strBody, const wchar_t* pszKey)
 }
 
 // A record's body is its period; the real body's other members change nothing here.
-CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd)
+CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd, const CStringW& = CStringW())
 {
     return L"{\"sdt\":\"" + strStart + L"\",\"edt\":\"" + strEnd + L"\"}";
 }
@@ -76,6 +78,7 @@ UseTimeOutcome FakeSend(const CStringW& strBody)
         ::WaitForSingleObject(g_hHoldSends, 60000);
     const std::wstring strText(strBody.GetString());
     g_posts.push_back(PostText(strText));
+    g_postMembers.push_back(JsonText(strText, L"mem"));
     g_postThreads.push_back(::GetCurrentThreadId());
     const bool bPoison = !g_strPoison.empty() && strText.find(g_strPoison) != std::wstring::npos;
     if (!g_bPostSucceeds || bPoison)
@@ -109,6 +112,7 @@ protected:
     void SetUp() override
     {
         g_posts.clear();
+        g_postMembers.clear();
         g_postThreads.clear();
         g_accepted.clear();
         g_bPostSucceeds = TRUE;
@@ -178,7 +182,7 @@ protected:
 
 } // namespace
 
-TEST_F(UseTimeTimerTest, CheckTickRefreshesTheEndTimeAndClosesThePeriodOnceAfterFifteenOClock)
+TEST_F(UseTimeTimerTest, EveryCheckTickRefreshesTheEndTimeAndClosesThePeriodOnceAfterFifteenOClock)
 {
     struct Step
     {
@@ -195,20 +199,20 @@ TEST_F(UseTimeTimerTest, CheckTickRefreshesTheEndTimeAndClosesThePeriodOnceAfter
         const wchar_t* pszFirstPost;
     };
     const Case cases[] = {
-        { "14:30 changes nothing", L"2026-12-11 09:00:00",
-            { { 11, 14, 30, 0, L"2026-12-11 09:00:00", L"" } }, nullptr },
+        { "14:30 only refreshes the end time", L"2026-12-11 09:00:00",
+            { { 11, 14, 30, 0, L"2026-12-11 09:00:00", L"2026-12-11 14:30:00" } }, nullptr },
         { "the hour's tick only refreshes the end time", L"2026-12-11 09:00:00",
             { { 11, 14, 0, 0, L"2026-12-11 09:00:00", L"2026-12-11 14:00:00" } }, nullptr },
         { "15:00 reports and starts a new period", L"2026-12-11 09:00:00",
             { { 11, 15, 0, 1, L"2026-12-11 15:00:00", L"2026-12-11 15:00:00" },
-                { 11, 15, 1, 1, L"2026-12-11 15:00:00", L"2026-12-11 15:00:00" },
+                { 11, 15, 1, 1, L"2026-12-11 15:00:00", L"2026-12-11 15:01:00" },
                 { 11, 16, 0, 1, L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } },
             L"2026-12-11 09:00:00|2026-12-11 15:00:00" },
         { "15:23 with no login time stored starts one", L"",
             { { 11, 15, 23, 0, L"2026-12-11 15:23:00", L"2026-12-11 15:23:00" } }, nullptr },
         { "a missed 15:00 tick is reported late, once", L"2026-12-11 09:00:00",
             { { 11, 15, 7, 1, L"2026-12-11 15:07:00", L"2026-12-11 15:07:00" },
-                { 11, 15, 8, 1, L"2026-12-11 15:07:00", L"2026-12-11 15:07:00" } },
+                { 11, 15, 8, 1, L"2026-12-11 15:07:00", L"2026-12-11 15:08:00" } },
             L"2026-12-11 09:00:00|2026-12-11 15:07:00" },
         { "a period that slept over 15:00 is reported the next morning", L"2026-12-10 11:00:00",
             { { 11, 9, 12, 1, L"2026-12-11 09:12:00", L"2026-12-11 09:12:00" },
@@ -723,4 +727,100 @@ TEST_F(UseTimeTimerTest, MinutesTheServiceTookAcrossTwoRunsAreExactlyTheMinutesO
         }
         EXPECT_EQ(nMinutes, 9 * 60 + 60) << "the minutes the service took are not the minutes of use";
     }
+}
+
+// The session ends (logoff, shutdown): the query keeps the end time, the end closes the
+// period to the file, and nothing is sent or waited for. A run killed right after loses
+// nothing, and its next start sends the period once. A cancelled end closes nothing.
+TEST_F(UseTimeTimerTest, SessionEndClosesThePeriodToTheFileWithoutSending)
+{
+    Restart(L"2026-12-11 09:00:00", L"");
+    const HWND hMain = m_pMain->GetSafeHwnd();
+    SetNow(11, 17, 20);
+    EXPECT_NE(::SendMessageW(hMain, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the session may end";
+    EXPECT_EQ(Value(L"EndTime"), L"2026-12-11 17:20:00");
+    EXPECT_TRUE(Waiting().empty());
+
+    SetNow(11, 17, 21);
+    ::SendMessageW(hMain, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(Waiting().empty()) << "a cancelled end closed the period";
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-11 09:00:00");
+
+    SetNow(11, 17, 22);
+    ::SendMessageW(hMain, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(Waiting(), (std::vector<std::wstring> { std::wstring(FakeRecord(L"2026-12-11 09:00:00", L"2026-12-11 17:22:00")) }));
+    EXPECT_FALSE(m_useTime.IsSending()) << "the end of the session sent the period";
+    DialogTestKit::PumpQueued();
+    EXPECT_TRUE(g_posts.empty());
+
+    // Killed here: the next start sends the period once and starts its own.
+    Restart(L"", L"", true);
+    CUseTime nextRun;
+    UseFakes(nextRun);
+    SetNow(12, 9, 0);
+    nextRun.StartUseTime();
+    WaitForSending(nextRun);
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-11 09:00:00|2026-12-11 17:22:00" }));
+    EXPECT_EQ(Value(L"LoginTime"), L"2026-12-12 09:00:00");
+}
+
+// A start makes several passes over the waiting records (its own and the resend ticks'); a
+// record the service refuses counts one refusal a run, however often it is offered.
+TEST_F(UseTimeTimerTest, RecordRefusedInSeveralPassesOfARunCountsOneRefusal)
+{
+    const CStringW strRecord = FakeRecord(L"2026-12-01 09:00:00", L"2026-12-01 10:00:00");
+    UpdateNote::SetWaitingUseTimeRecords({ { strRecord, 0 } });
+    g_bPostSucceeds = FALSE;
+    for (int nRun = 1; nRun <= 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        g_posts.clear();
+        Restart(L"", L"", true);
+        SetNow(11, 9, 0);
+        m_useTime.StartUseTime();
+        WaitForSending(m_useTime);
+        for (int i = 0; i < 3; ++i)
+            Tick(L"WM_TIMER_RESEND_USE_TIME");
+        EXPECT_EQ(g_posts.size(), 4u) << "offered by the start and each resend";
+        const auto records = UpdateNote::GetWaitingUseTimeRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].nRefusals, nRun);
+    }
+}
+
+// A run that ended without closing its period leaves it to the next start, which may sign in
+// another account: the period is reported for the account that used it.
+TEST_F(UseTimeTimerTest, PeriodLeftOpenIsReportedForTheAccountThatUsedIt)
+{
+    m_useTime.SetRecordMaker(MakeUseTimeRecord);
+    {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.mem = L"M-FIRST";
+    }
+    SetNow(11, 9, 0);
+    m_useTime.StartUseTime();
+    WaitForSending(m_useTime);
+    SetNow(11, 10, 0);
+    Tick(L"WM_TIMER_CHECK_TIME");
+
+    // The run ends without its end; the next signs in another account.
+    Restart(L"", L"", true);
+    CUseTime nextRun;
+    UseFakes(nextRun);
+    nextRun.SetRecordMaker(MakeUseTimeRecord);
+    {
+        QRN::CInfoLock lock;
+        QRN::g_qrnInfo.mem = L"M-SECOND";
+    }
+    g_posts.clear();
+    g_postMembers.clear();
+    SetNow(12, 9, 0);
+    nextRun.StartUseTime();
+    WaitForSending(nextRun);
+    SetNow(12, 11, 0);
+    nextRun.EndUseTime();
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-11 09:00:00|2026-12-11 10:00:00",
+                           L"2026-12-12 09:00:00|2026-12-12 11:00:00" }));
+    EXPECT_EQ(g_postMembers, (std::vector<std::wstring> { L"M-FIRST", L"M-SECOND" }));
+    QRN::CInfoLock lock;
+    QRN::g_qrnInfo.mem.Empty();
 }

@@ -113,7 +113,7 @@ std::wstring JsonText(const std::wstring& strBody, const wchar_t* pszKey)
     return strBody.substr(nStart, strBody.find(L'"', nStart) - nStart);
 }
 
-CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd)
+CStringW FakeRecord(const CStringW& strStart, const CStringW& strEnd, const CStringW& = CStringW())
 {
     return L"{\"sdt\":\"" + strStart + L"\",\"edt\":\"" + strEnd + L"\"}";
 }
