@@ -233,6 +233,26 @@ TEST_F(LoginTest, UsageAnswerCases)
         { R"({"code":"40001"})", FALSE }, { R"({"code":)", FALSE }, { "", FALSE } };
     for (const auto& c : cases)
         EXPECT_EQ(c.accepted, ParseUseTimeAnswer(c.answer)) << c.answer;
+
+    const struct { long status; const char* answer; UseTimeOutcome outcome; } withStatus[] = {
+        { 200, R"({"code":"00000"})", UseTimeOutcome::Accepted },
+        { 201, R"({"message":"ok"})", UseTimeOutcome::Accepted },
+        { 200, R"({"code":0})", UseTimeOutcome::Accepted },
+        { 200, R"({"code":40001})", UseTimeOutcome::Refused },
+        { 200, R"({"code":null})", UseTimeOutcome::Refused },
+        { 200, R"({"code":"0"})", UseTimeOutcome::Refused },
+        { 200, R"(["00000"])", UseTimeOutcome::Undelivered },
+        { 200, R"("ok")", UseTimeOutcome::Undelivered },
+        { 204, "", UseTimeOutcome::Undelivered },
+        { 200, "<html><body>login</body></html>", UseTimeOutcome::Undelivered },
+        { 302, R"({"code":"00000"})", UseTimeOutcome::Undelivered },
+        { 429, R"({"code":"40001"})", UseTimeOutcome::Undelivered },
+        { 503, R"({"message":"busy"})", UseTimeOutcome::Undelivered },
+        { 0, R"({"code":"00000"})", UseTimeOutcome::Undelivered },
+    };
+    for (const auto& c : withStatus)
+        EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(UseTimeAnswerOutcome(c.status, c.answer)))
+            << c.status << " " << c.answer;
 }
 
 TEST_F(LoginTest, TreeRequestIsUtf8WithStoredVersionAndFillsTheList)

@@ -1,6 +1,7 @@
-// The usage-time record: the main window's check timer keeps the end time, closes the period once it has
-// passed 15:00 (also when the tick at 15:00 was missed), the resend timer sends the waiting
-// records at most three times, every span of use is in one record only, a record the
+// The usage-time record: the main window's check timer keeps the end time at every tick and
+// closes the period once it has passed 15:00 (also when the tick at 15:00 was missed), the
+// resend timer sends the waiting records at most three times, a session end closes the
+// period to the file, every span of use is in one record only, a record the
 // service keeps refusing or that cannot be read goes, start-up never waits for the service,
 // and the minutes the service takes across runs are the minutes of use. The timers tick on
 // the user-interface thread; the records are sent on the task thread and their answers
