@@ -341,6 +341,15 @@ void CDuiEdit::SetControlRect(CRect rc)
         DestroyEditWnd();
 }
 
+// Hidden, the edit hides its own window with it (the text kept); shown, the window opens
+// again only when the edit takes the focus.
+void CDuiEdit::SetControlVisible(BOOL bIsVisible)
+{
+    m_bIsVisible = bIsVisible;
+    if (!IsControlVisible())
+        HideEditWnd();
+}
+
 void CDuiEdit::SetControlWndVisible(BOOL bIsVisible)
 {
     if (bIsVisible)

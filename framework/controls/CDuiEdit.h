@@ -58,6 +58,7 @@ public:
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     BOOL HitTestSmallImage(CPoint point) override;
     void SetControlRect(CRect rc) override;
+    void SetControlVisible(BOOL bIsVisible) override;
     void SetControlWndVisible(BOOL bIsVisible) override;
     void SetControlDisable(BOOL bIsDisable) override;
     BOOL OnFocus(BOOL bFocus) override;

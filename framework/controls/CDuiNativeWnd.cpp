@@ -1,4 +1,5 @@
 #include "framework/controls/CDuiNativeWnd.h"
+#include "framework/windows/CDlgBase.h"
 #include "platform/CWnd.h"
 
 // construction
@@ -42,8 +43,12 @@ bool CDuiNativeWnd::SetNativeHWnd(HWND hWnd)
         OnAttributePosChange(m_strPos, FALSE);
     // A control that keeps its place would not move a newly attached window.
     ::MoveWindow(hWnd, m_rc.left, m_rc.top, m_rc.Width(), m_rc.Height(), TRUE);
-    // In place, the window shows as its control does.
+    // In place, the window shows and takes input as its control does, and the keyboard goes
+    // to it when its control has the focus (a module that makes its view anew).
     SetControlWndVisible(TRUE);
+    ::EnableWindow(hWnd, m_bIsDisable ? FALSE : TRUE);
+    if (CDlgBase* pDialog = GetParentDialog(TRUE))
+        pDialog->PlaceKeyboardLater();
     return true;
 }
 

@@ -40,7 +40,7 @@ HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strNa
                 } };
     };
     static const Table table {
-        Table::Flag(L"show", &CControlBase::m_bIsVisible),
+        { L"show", &OnShow },
         Table::Flag(L"response", &CControlBase::m_bRresponse),
         Table::Flag(L"tabstop", &CControlBase::m_bTabStop),
         Table::Flag(L"drag", &CControlBase::m_bDragEnable),
@@ -69,12 +69,28 @@ HRESULT CControlAttributeParser::Set(CControlBase& control, const CString& strNa
     return table.Set(control, strName, strValue, bLoading);
 }
 
-// Through SetControlDisable, so that derived controls react.
+// Through SetControlVisible, so that derived controls (a panel, a native window) react; on
+// a control already shown, as SetVisible does it, repaint and keyboard placement included.
+HRESULT CControlAttributeParser::OnShow(CControlBase& control, const CString& strValue, BOOL bLoading)
+{
+    if (bLoading)
+        control.SetControlVisible(CDuiObject::ParseBool(strValue));
+    else
+        control.SetVisible(CDuiObject::ParseBool(strValue));
+    return S_OK;
+}
+
+// Through SetControlDisable, so that derived controls react; a change on a control already
+// shown, as SetDisable makes it.
 HRESULT CControlAttributeParser::OnDisable(CControlBase& control, const CString& strValue, BOOL bLoading)
 {
     if (strValue.IsEmpty())
         return E_FAIL;
-    control.SetControlDisable(CDuiObject::ParseBool(strValue));
+    const BOOL bDisable = CDuiObject::ParseBool(strValue);
+    if (!bLoading && bDisable != control.GetDisable())
+        control.SetDisable(bDisable);
+    else
+        control.SetControlDisable(bDisable);
     return CDuiObject::LoadingResult(bLoading);
 }
 

@@ -17,6 +17,7 @@ public:
 
 private:
     // handlers of the attributes that parse their value (each refuses an empty one)
+    static HRESULT OnShow(CControlBase& control, const CString& strValue, BOOL bLoading);
     static HRESULT OnDisable(CControlBase& control, const CString& strValue, BOOL bLoading);
     // "width" (bWidth) and "height"
     static HRESULT OnSize(CControlBase& control, const CString& strValue, BOOL bLoading, BOOL bWidth);

@@ -53,6 +53,15 @@ CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
     return IsDialogObject(pHolder) ? static_cast<CDlgBase*>(pHolder) : nullptr;
 }
 
+// The control was shown, hidden, enabled or disabled: its dialog places the keyboard by
+// the one rule once the change is done, whichever path made it.
+void PlaceKeyboardAfterChange(HWND hWnd, CDuiObject* pParent)
+{
+    CDlgBase* pDialog = HostDialogOf(hWnd, pParent);
+    if (pDialog && pDialog->GetSafeHwnd())
+        pDialog->PlaceKeyboardLater();
+}
+
 bool IsTabCandidate(CControlBase* pControl)
 {
     return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
@@ -272,6 +281,9 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 void CControlBase::SetControlVisible(BOOL bIsVisible)
 {
     m_bIsVisible = bIsVisible;
+    // A native window shows only while its control does, up through its parents.
+    if (GetFocusWindow())
+        SetControlWndVisible(IsControlVisible());
 }
 
 BOOL CControlBase::IsControlVisible()
@@ -290,6 +302,10 @@ void CControlBase::SetControlWndVisible(BOOL /*bIsVisible*/)
 void CControlBase::SetControlDisable(BOOL bIsDisable)
 {
     m_bIsDisable = bIsDisable;
+    // A disabled control's native window takes no input either (a panel-wide disable reaches
+    // every child this way).
+    if (HWND hNative = GetFocusWindow())
+        ::EnableWindow(hNative, bIsDisable ? FALSE : TRUE);
 }
 
 BOOL CControlBase::PtInRect(CPoint point)
@@ -626,6 +642,7 @@ void CControlBase::SetVisible(BOOL bIsVisible)
     SetControlVisible(bIsVisible);
     // Also when hiding: the place the control leaves is repainted.
     RequestParentUpdate(m_rc, TRUE);
+    PlaceKeyboardAfterChange(m_hWnd, m_pParentDuiObject);
 }
 
 void CControlBase::SetDisable(BOOL bIsDisable)
@@ -635,6 +652,7 @@ void CControlBase::SetDisable(BOOL bIsDisable)
     SetControlDisable(bIsDisable);
     if (m_bIsVisible)
         RequestParentUpdate(m_rc, TRUE);
+    PlaceKeyboardAfterChange(m_hWnd, m_pParentDuiObject);
 }
 
 void CControlBase::UpdateControl(BOOL bUpdate, BOOL bForce)

@@ -26,6 +26,7 @@ namespace {
 // The single-instance hand-over message; the same name gives the same number in every
 // module, so the dialog's map needs no other initialisation.
 const UINT g_uInterProcessMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATION##");
+const UINT g_uKeyboardPlacementMessage = CInputRouter::KeyboardPlacementMessage();
 
 } // namespace
 
@@ -67,6 +68,7 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_MESSAGE(DuiKit::kMsgSkinPicture, OnSkinPicture)
     ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayIcon)
     ON_REGISTERED_MESSAGE(g_uInterProcessMessage, OnInterProcessMessage)
+    ON_REGISTERED_MESSAGE(g_uKeyboardPlacementMessage, OnKeyboardPlacement)
 END_MESSAGE_MAP()
 
 namespace {
@@ -227,7 +229,10 @@ BOOL CDlgBase::OnInitDialog()
     m_bInit = TRUE;
     if (m_pDuiHandler)
         m_pDuiHandler->OnInit();
-    return TRUE;
+    // FALSE: the dialog manager would give the keyboard to the first child window (a web
+    // view, a module's view) whatever control has the focus; the rule places it instead.
+    m_input.GetRouter().PlaceKeyboardLater();
+    return FALSE;
 }
 
 void CDlgBase::DoDataExchange(CDataExchange* /*pDX*/)
@@ -776,19 +781,37 @@ void CDlgBase::OnSetFocus(CWnd* /*pOldWnd*/)
     m_input.GetRouter().PlaceKeyboard();
 }
 
+// Activated, the dialog manager would hand the keyboard back to the child window that had
+// it when the dialog was left (and a web view given it makes itself the focus control
+// again), though the focus control may have changed meanwhile: only the window's own
+// activation runs, and the rule places the keyboard.
 void CDlgBase::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
+    if (nState == WA_INACTIVE || bMinimized) {
+        CDialog::OnActivate(nState, pWndOther, bMinimized);
+        return;
+    }
     const std::shared_ptr<bool> alive = m_spAlive;
-    CDialog::OnActivate(nState, pWndOther, bMinimized);
-    if (*alive && nState != WA_INACTIVE && !bMinimized)
+    ::DefWindowProcW(m_hWnd, WM_ACTIVATE, MAKEWPARAM(nState, bMinimized),
+        reinterpret_cast<LPARAM>(pWndOther ? pWndOther->GetSafeHwnd() : nullptr));
+    if (*alive)
         m_input.GetRouter().PlaceKeyboard();
+}
+
+LRESULT CDlgBase::OnKeyboardPlacement(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    m_input.GetRouter().OnKeyboardPlacementDue();
+    return 0;
 }
 
 // A press in a child window (a module's view, an ActiveX control) goes to that window alone,
 // which may take the keyboard without telling anyone: its control becomes the focus control.
+// A child window destroyed may have held the keyboard: the rule places it anew.
 LRESULT CDlgBase::OnParentNotify(WPARAM wParam, LPARAM lParam)
 {
     const UINT uEvent = LOWORD(wParam);
+    if (uEvent == WM_DESTROY)
+        m_input.GetRouter().PlaceKeyboardLater();
     if (uEvent == WM_LBUTTONDOWN || uEvent == WM_RBUTTONDOWN || uEvent == WM_MBUTTONDOWN) {
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         ::ClientToScreen(m_hWnd, &pt);

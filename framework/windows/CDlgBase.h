@@ -123,6 +123,9 @@ public:
 
     // operations: input
     void SetFocusControl(CControlBase* pControl);
+    // A control of the dialog was shown, hidden, enabled or disabled: the keyboard is placed
+    // by the rule once the change is done.
+    void PlaceKeyboardLater() { m_input.GetRouter().PlaceKeyboardLater(); }
     void SetTooltip(CControlBase* pControl, CString strTooltip, CRect rect, BOOL bControlWidth, int nTipWidth);
     void ClearTooltip();
     void SetTooltipCtrlID(UINT uID) { m_tooltip.SetCtrlID(uID); }
@@ -210,6 +213,7 @@ protected:
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg LRESULT OnParentNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnKeyboardPlacement(WPARAM wParam, LPARAM lParam);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     afx_msg void OnDisplayChange(UINT nImageDepth, int cxScreen, int cyScreen);

@@ -10,6 +10,12 @@
 
 IMPLEMENT_DYNAMIC(CDlgPopup, CWnd)
 
+namespace {
+
+const UINT g_uKeyboardPlacementMessage = CInputRouter::KeyboardPlacementMessage();
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDlgPopup, CWnd)
     ON_WM_CREATE()
     ON_WM_NCCALCSIZE()
@@ -31,6 +37,7 @@ BEGIN_MESSAGE_MAP(CDlgPopup, CWnd)
     ON_WM_CLOSE()
     ON_WM_PAINT()
     ON_WM_DESTROY()
+    ON_REGISTERED_MESSAGE(g_uKeyboardPlacementMessage, OnKeyboardPlacement)
 END_MESSAGE_MAP()
 
 namespace {
@@ -373,6 +380,12 @@ void CDlgPopup::Invalidate(BOOL bErase)
 }
 
 // message handlers: window
+
+LRESULT CDlgPopup::OnKeyboardPlacement(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    m_input.GetRouter().OnKeyboardPlacementDue();
+    return 0;
+}
 
 int CDlgPopup::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {

@@ -5,8 +5,8 @@
 
 namespace {
 
-// A control changes; the window then looks again for the control under the mouse, and the
-// keyboard leaves a focus control that was hidden or disabled.
+// A control changes; the window then looks again for the control under the mouse, and
+// places the keyboard once the change is done.
 template <class Change>
 CControlBase* ChangeControlOf(CInputRouter& router, CControlBase* pControl, Change change)
 {
@@ -17,7 +17,7 @@ CControlBase* ChangeControlOf(CInputRouter& router, CControlBase* pControl, Chan
     if (*alive)
         router.RecheckHover();
     if (*alive)
-        router.PlaceKeyboard();
+        router.PlaceKeyboardLater();
     return pControl;
 }
 
@@ -28,12 +28,14 @@ bool KeyboardIsWithin(HWND hRoot, HWND hFocus)
     return hFocus ? (hFocus == hRoot || ::IsChild(hRoot, hFocus)) : ::GetActiveWindow() == hRoot;
 }
 
-// The native window of the control while it can take keys: it shows, and it and the
-// control are enabled. A hidden window (its panel hidden) would swallow what is typed.
-HWND KeyboardWindowOf(const CControlBase& control)
+// The native window of the control while it can take keys: it and the control show, and
+// both are enabled. A hidden window (its panel hidden) would swallow what is typed, and so
+// would a window left showing by a control that is hidden.
+HWND KeyboardWindowOf(CControlBase& control)
 {
     const HWND hNative = control.GetFocusWindow();
-    if (!hNative || control.GetDisable() || !::IsWindowVisible(hNative) || !::IsWindowEnabled(hNative))
+    if (!hNative || control.GetDisable() || !control.IsControlVisible() || !::IsWindowVisible(hNative) ||
+        !::IsWindowEnabled(hNative))
         return nullptr;
     return hNative;
 }
@@ -326,4 +328,25 @@ void CInputRouter::PlaceKeyboard()
     ::SetFocus(hTarget);
     if (*alive)
         m_bPlacingKeyboard = false;
+}
+
+void CInputRouter::PlaceKeyboardLater()
+{
+    if (m_bPlacementPosted)
+        return;
+    HWND hWnd = m_host.GetInputWindow();
+    if (hWnd && ::IsWindow(hWnd) && ::PostMessageW(hWnd, KeyboardPlacementMessage(), 0, 0))
+        m_bPlacementPosted = true;
+}
+
+void CInputRouter::OnKeyboardPlacementDue()
+{
+    m_bPlacementPosted = false;
+    PlaceKeyboard();
+}
+
+UINT CInputRouter::KeyboardPlacementMessage()
+{
+    static const UINT uMessage = ::RegisterWindowMessageW(L"DuiKit.PlaceKeyboard");
+    return uMessage;
 }

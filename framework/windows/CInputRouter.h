@@ -102,6 +102,15 @@ public:
     // this window. A keyboard in another program or in another top-level window of this one
     // is left there.
     void PlaceKeyboard();
+    // A control of the window was shown, hidden, enabled or disabled, by whatever path: the
+    // keyboard is placed once the change is done, from the window's message queue, so that
+    // a change made inside another routine (a click handler, a panel's children one by one)
+    // is never placed halfway; every change before then is placed by one placement.
+    void PlaceKeyboardLater();
+    // The window got the message that PlaceKeyboardLater posted.
+    void OnKeyboardPlacementDue();
+    // The window message that carries a placement asked for later.
+    static UINT KeyboardPlacementMessage();
 
 private:
     // The control, in the layers or below them, whose native window is hWnd or holds it.
@@ -114,6 +123,8 @@ private:
     // Set while PlaceKeyboard moves the keyboard: a hosted window that hands its focus back
     // to this window at once brings PlaceKeyboard here again, which then leaves it be.
     bool m_bPlacingKeyboard { false };
+    // A placement is posted and not yet done.
+    bool m_bPlacementPosted { false };
     // False once the router is destroyed with its window.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };

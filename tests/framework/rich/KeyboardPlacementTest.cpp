@@ -2,13 +2,17 @@
 // a web view (over the staged library), a windowed ActiveX control that never reports its
 // focus to its site, a module's view (a native window of its own class that reports nothing),
 // a rich edit and a plain edit. Real clicks and keys under the display, in every order of two
-// of them, and with the focused one hidden, disabled or its dialog left and come back to;
-// and a hosted window that hands its focus straight back to the dialog.
+// of them; with the focused one hidden or disabled by every path there is (the dialog, the
+// control itself, its attributes, its panel, its own click), its window destroyed and made
+// anew; with its dialog left and come back to, for another window or a modal one, while the
+// program gave the focus to another control; before any click; and a hosted window that
+// hands its focus straight back to the dialog.
 #include "ActiveXTestKit.h"
 #include "DialogTestKit.h"
 #include "RichEditTestKit.h"
 #include "TestFiles.h"
 #include "TestInput.h"
+#include "framework/DuiDefines.h"
 #include "framework/controls/CDuiEdit.h"
 #include "platform/CEdit.h"
 #include "framework/controls/CDuiNativeWnd.h"
@@ -17,10 +21,12 @@
 #include "framework/rich/CDuiRichEdit.h"
 #include "framework/rich/CDuiWkeView.h"
 #include "framework/rich/CWkeLoader.h"
+#include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -58,8 +64,18 @@ struct WindowRecord
     bool bPassesFocusBack { false };
     // The window swallows its focus messages: the control inside never hears of them.
     bool bSwallowsFocus { false };
+    // Run once, when the window has handled the release of its next click.
+    std::function<void()> fnOnClick;
     WNDPROC pfnOld { nullptr };
 };
+
+void RunClickAction(WindowRecord& record)
+{
+    std::function<void()> fnAction;
+    fnAction.swap(record.fnOnClick);
+    if (fnAction)
+        fnAction();
+}
 
 const int kPassBackLimit = 32;
 
@@ -90,6 +106,11 @@ LRESULT CALLBACK RecordingProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
         if (record.bSwallowsFocus)
             return 0;
         break;
+    case WM_LBUTTONUP: {
+        const LRESULT lResult = ::CallWindowProcW(pfnOld, hWnd, uMsg, wParam, lParam);
+        RunClickAction(record);
+        return lResult;
+    }
     case WM_NCDESTROY:
         Subclassed().erase(it);
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
@@ -120,6 +141,10 @@ LRESULT CALLBACK ModuleViewProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDOWN:
         ::SetFocus(hWnd);
         return 0;
+    case WM_LBUTTONUP:
+        if (pRecord)
+            RunClickAction(*pRecord);
+        return 0;
     case WM_CHAR:
         if (pRecord)
             pRecord->strChars += static_cast<wchar_t>(wParam);
@@ -146,6 +171,56 @@ LPCWSTR ModuleViewClass()
         return ::RegisterClassW(&wc);
     }();
     return atom ? L"KeyboardPlacementTestModuleView" : nullptr;
+}
+
+// The handler of a windowless control: its click (the release, as the control reports it)
+// runs the action once.
+class ClickHandler : public CDuiHandler
+{
+public:
+    explicit ClickHandler(WindowRecord& record) : m_record(record) {}
+    LONG OnDuiMessage(UINT /*uID*/, CString /*strName*/, UINT uMsg, WPARAM /*wParam*/, LPARAM lParam) override
+    {
+        if (uMsg == DuiKit::kNotifyPart && lParam == kReleased)
+            RunClickAction(m_record);
+        return 0;
+    }
+
+private:
+    static const LPARAM kReleased = 2;
+    WindowRecord& m_record;
+};
+
+// A modal dialog of its own loop over the owner: at its start it runs an action, then it
+// ends itself.
+INT_PTR CALLBACK ModalProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        (*reinterpret_cast<std::function<void()>*>(lParam))();
+        ::PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            ::EndDialog(hDlg, IDOK);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void RunModal(HWND hOwner, std::function<void()> fnWhileOpen)
+{
+    struct alignas(DWORD) Template
+    {
+        DLGTEMPLATE dlg;
+        WORD wMenu, wClass, wTitle;
+    } tmpl {};
+    tmpl.dlg.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    tmpl.dlg.cx = 120;
+    tmpl.dlg.cy = 60;
+    ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &tmpl.dlg, hOwner, &ModalProc,
+        reinterpret_cast<LPARAM>(&fnWhileOpen));
 }
 
 // The controls under test, each alone in a panel of its own that the program may hide.
@@ -197,6 +272,8 @@ protected:
         ASSERT_TRUE(m_pModule->SetNativeHWnd(MakeModuleView(m_records[kModule])));
         m_passBack.bPassesFocusBack = true;
         ASSERT_TRUE(m_pPassBack->SetNativeHWnd(MakeModuleView(m_passBack)));
+        m_pRich->RegisterHandler(&m_richClicks);
+        m_pPlain->RegisterHandler(&m_plainClicks);
         RichEditTestKit::WaitPainted(m_pDialog);
     }
 
@@ -284,8 +361,10 @@ protected:
         }
     }
 
-    // Another top-level window of the program is brought in front, then the dialog again.
-    void LeaveAndComeBack()
+public:
+    // Another top-level window of the program is brought in front, then the dialog again;
+    // fnMeanwhile runs while the other window is in front.
+    void LeaveAndComeBack(const std::function<void()>& fnMeanwhile = std::function<void()>())
     {
         if (!m_hOther) {
             m_hOther = ::CreateWindowExW(0, L"STATIC", L"another window", WS_POPUP | WS_VISIBLE | WS_BORDER, 600, 100,
@@ -293,7 +372,44 @@ protected:
         }
         ASSERT_NE(nullptr, m_hOther);
         ASSERT_TRUE(DialogTestKit::BringToFront(m_hOther));
+        if (fnMeanwhile)
+            fnMeanwhile();
         ASSERT_TRUE(DialogTestKit::BringToFront(Dialog()));
+    }
+
+    // A click on the control opens a modal dialog over this one, which runs fnWhileOpen and
+    // closes; then the click is done.
+    void ClickOpensModal(int nTarget, const std::function<void()>& fnWhileOpen)
+    {
+        bool bClosed = false;
+        HWND hOwner = Dialog();
+        ArmClick(nTarget, [hOwner, fnWhileOpen, &bClosed] {
+            RunModal(hOwner, fnWhileOpen);
+            bClosed = true;
+        });
+        DialogTestKit::ClickAt(Dialog(), Control(nTarget)->GetRect().CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return bClosed; }, 5000)) << "the click opened the modal dialog, and it closed";
+    }
+
+protected:
+    // The next click on the control runs fnAction once it is done. A plain edit that has
+    // opened its own window is clicked in that window.
+    void ArmClick(int nTarget, std::function<void()> fnAction)
+    {
+        m_records[nTarget].fnOnClick = std::move(fnAction);
+        CEdit* pEditWnd = nTarget == kPlain ? m_pPlain->GetEditWnd() : nullptr;
+        if (pEditWnd && pEditWnd->GetSafeHwnd() && Subclassed().count(pEditWnd->GetSafeHwnd()) == 0)
+            Subclass(pEditWnd->GetSafeHwnd(), m_records[kPlain]);
+    }
+
+    // Shown or enabled again, the control has the keyboard and takes what is typed; the
+    // plain edit opens its window only when clicked.
+    void ExpectKeyboardBack(int nTarget, wchar_t chLetter)
+    {
+        if (nTarget == kPlain)
+            return;
+        EXPECT_EQ(KeyboardWindowOf(nTarget), ::GetFocus()) << "back, it has the keyboard again";
+        TypeLands(chLetter, nTarget, "when it can take it again");
     }
 
     CDlgBase* m_pDialog { nullptr };
@@ -305,6 +421,8 @@ protected:
     CDuiNativeWnd* m_pPassBack { nullptr };
     std::array<WindowRecord, kTargetCount> m_records;
     WindowRecord m_passBack;
+    ClickHandler m_richClicks { m_records[kRich] };
+    ClickHandler m_plainClicks { m_records[kPlain] };
     HWND m_hOther { nullptr };
 };
 
@@ -331,9 +449,11 @@ TEST_F(KeyboardPlacement, EachClickTakesTheKeyboardWhateverWasClickedBefore)
     }
 }
 
-// The program hides the panel of the focused control, or disables the control: the keyboard
-// comes back to the dialog (no hidden or disabled window keeps it), and nothing typed reaches
-// the control. Shown or enabled again, the control has the keyboard again.
+// The program hides or disables the focused control, by every path it has: through the
+// dialog, on the control itself, by its attributes, through its panel. The keyboard comes
+// back to the dialog (no hidden or disabled window keeps it), and nothing typed reaches the
+// control. Shown or enabled again the same way, the control has the keyboard again: Windows,
+// which moves the keyboard off a window it hides, never gives it back.
 TEST_F(KeyboardPlacement, AHiddenOrDisabledFocusControlGivesUpTheKeyboard)
 {
     struct Change
@@ -342,11 +462,29 @@ TEST_F(KeyboardPlacement, AHiddenOrDisabledFocusControlGivesUpTheKeyboard)
         void (*pfnApply)(CDlgBase& dialog, CControlBase& control, CControlBase& panel, BOOL bOn);
     };
     const Change changes[] = {
-        { "its panel hidden", [](CDlgBase& dialog, CControlBase&, CControlBase& panel, BOOL bOn) {
+        { "its panel hidden by the dialog", [](CDlgBase& dialog, CControlBase&, CControlBase& panel, BOOL bOn) {
              dialog.SetControlVisible(&panel, !bOn);
          } },
-        { "disabled", [](CDlgBase& dialog, CControlBase& control, CControlBase&, BOOL bOn) {
+        { "disabled by the dialog", [](CDlgBase& dialog, CControlBase& control, CControlBase&, BOOL bOn) {
              dialog.SetControlDisable(&control, bOn);
+         } },
+        { "hidden itself", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             control.SetVisible(!bOn);
+         } },
+        { "disabled itself", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             control.SetDisable(bOn);
+         } },
+        { "hidden by its \"show\" attribute", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             control.SetAttribute(L"show", bOn ? L"0" : L"1", FALSE);
+         } },
+        { "disabled by its \"disable\" attribute", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             control.SetAttribute(L"disable", bOn ? L"1" : L"0", FALSE);
+         } },
+        { "its panel hidden", [](CDlgBase&, CControlBase&, CControlBase& panel, BOOL bOn) {
+             panel.SetVisible(!bOn);
+         } },
+        { "its panel disabled", [](CDlgBase&, CControlBase&, CControlBase& panel, BOOL bOn) {
+             panel.SetDisable(bOn);
          } },
     };
     for (const Change& change : changes) {
@@ -360,12 +498,60 @@ TEST_F(KeyboardPlacement, AHiddenOrDisabledFocusControlGivesUpTheKeyboard)
             TypeLands(L'q', kTargetCount, "while it cannot take it");
             change.pfnApply(*m_pDialog, *Control(nTarget), *PanelOf(nTarget), FALSE);
             PumpQueued();
-            if (nTarget != kPlain) {
-                // The plain edit opens its window again only when clicked.
-                EXPECT_EQ(KeyboardWindowOf(nTarget), ::GetFocus()) << "back, it has the keyboard again";
-            }
+            ExpectKeyboardBack(nTarget, L'r');
         }
     }
+}
+
+// The control hides itself in its own click handler (a module's view that closes on a
+// click, a field that gives way to another): when the click is done the keyboard is in
+// the dialog, not in the hidden control; shown again, the control has it back.
+TEST_F(KeyboardPlacement, AControlHiddenInItsOwnClickHandlerGivesUpTheKeyboard)
+{
+    for (int nTarget = 0; nTarget < kTargetCount; ++nTarget) {
+        SCOPED_TRACE(std::string("the ") + TargetName(nTarget) + " hidden as it is clicked");
+        ClickInto(nTarget == kRich ? kPlain : kRich);
+        bool bClicked = false;
+        CControlBase* pControl = Control(nTarget);
+        ArmClick(nTarget, [pControl, &bClicked] {
+            pControl->SetVisible(FALSE);
+            bClicked = true;
+        });
+        DialogTestKit::ClickAt(Dialog(), pControl->GetRect().CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return bClicked; }, 3000)) << "the click reached the control";
+        PumpQueued();
+        EXPECT_EQ(Dialog(), ::GetFocus()) << "the keyboard is in the dialog";
+        TypeLands(L'h', kTargetCount, "after the click hid it");
+        pControl->SetVisible(TRUE);
+        PumpQueued();
+        ExpectKeyboardBack(nTarget, L'j');
+    }
+}
+
+// A module destroys the window of its focused view: the keyboard is in the dialog; the
+// module makes the view anew, and the keyboard is in the new window.
+TEST_F(KeyboardPlacement, AFocusedWindowDestroyedAndMadeAnewHasTheKeyboardAgain)
+{
+    ClickInto(kModule);
+    TypeLands(L'm', kModule, "into the module's view");
+    ASSERT_TRUE(::DestroyWindow(m_pModule->GetNativeHWnd()));
+    PumpQueued();
+    EXPECT_EQ(Dialog(), ::GetFocus()) << "the keyboard is in the dialog";
+    TypeLands(L'n', kTargetCount, "while the view has no window");
+    ASSERT_TRUE(m_pModule->SetNativeHWnd(MakeModuleView(m_records[kModule])));
+    PumpQueued();
+    EXPECT_EQ(m_pModule, m_pDialog->GetFocusControl());
+    EXPECT_EQ(m_pModule->GetNativeHWnd(), ::GetFocus()) << "the new window has the keyboard";
+    TypeLands(L'o', kModule, "into the view made anew");
+}
+
+// The dialog is opened: before any click no control has the focus, and no child window
+// (the web view, the ActiveX control's) has the keyboard.
+TEST_F(KeyboardPlacement, ANewDialogLeavesTheKeyboardToTheRule)
+{
+    EXPECT_EQ(nullptr, m_pDialog->GetFocusControl());
+    EXPECT_EQ(Dialog(), ::GetFocus()) << "the keyboard is in the dialog";
+    TypeLands(L'i', kTargetCount, "before any click");
 }
 
 // The dialog left for another window and come back to: the keyboard is where it was.
@@ -377,6 +563,41 @@ TEST_F(KeyboardPlacement, BackFromAnotherWindowTheKeyboardIsInTheFocusControl)
         EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == KeyboardWindowOf(nTarget); }, 3000))
             << "the " << TargetName(nTarget) << " has the keyboard again";
         TypeLands(L'w', nTarget, std::string("after coming back to the ") + TargetName(nTarget));
+    }
+}
+
+// The focus control changes while the dialog is left, for another window or for a modal
+// dialog opened by a click: back, the keyboard is in the new focus control, not in the
+// window that had it when the dialog was left.
+TEST_F(KeyboardPlacement, BackFromAnotherWindowTheKeyboardIsInTheControlGivenTheFocusMeanwhile)
+{
+    struct Way
+    {
+        const char* pszName;
+        void (*pfnLeave)(KeyboardPlacement& test, int nFrom, std::function<void()> fnMeanwhile);
+    };
+    const Way ways[] = {
+        { "another window brought in front", [](KeyboardPlacement& test, int, std::function<void()> fnMeanwhile) {
+             test.LeaveAndComeBack(fnMeanwhile);
+         } },
+        { "a modal dialog opened by a click", [](KeyboardPlacement& test, int nFrom, std::function<void()> fnMeanwhile) {
+             test.ClickOpensModal(nFrom, fnMeanwhile);
+         } },
+    };
+    for (const Way& way : ways) {
+        for (int nFrom = 0; nFrom < kTargetCount; ++nFrom) {
+            // The plain edit, given the focus, takes the keyboard at once and would bring its
+            // dialog back by itself.
+            const int nTo = nFrom == kRich ? kView : kRich;
+            SCOPED_TRACE(std::string(way.pszName) + ", from the " + TargetName(nFrom) + " to the " + TargetName(nTo));
+            ClickInto(nFrom);
+            way.pfnLeave(*this, nFrom, [this, nTo] { m_pDialog->SetFocusControl(Control(nTo)); });
+            PumpQueued();
+            EXPECT_TRUE(PumpUntil([&] {
+                return m_pDialog->GetFocusControl() == Control(nTo) && ::GetFocus() == KeyboardWindowOf(nTo);
+            }, 3000)) << "the control given the focus meanwhile has it, and the keyboard";
+            TypeLands(L'k', nTo, "back in the dialog");
+        }
     }
 }
 
