@@ -18,15 +18,20 @@ void LocalTimeNow(SYSTEMTIME* pTime)
 
 } // namespace
 
-CUseTime::CUseTime() : m_pfnLocalTime(LocalTimeNow), m_pfnSend(SendUseTimeRecord), m_pfnMakeRecord(MakeUseTimeRecord)
+CUseTime::CUseTime()
+    : m_pfnLocalTime(LocalTimeNow)
+    , m_pfnSend(SendUseTimeRecord)
+    , m_pfnMakeRecord(MakeUseTimeRecord)
+    , m_spGate(std::make_shared<UseTimeRecordGate>())
 {
 }
 
 CUseTime::~CUseTime()
 {
-    // A request may still be on the task thread: its answer finds no one to apply it.
+    // A request may still be on its thread: it posts to no one.
     if (m_spRequest)
-        m_spRequest->pOwner = nullptr;
+        m_spRequest->bDetached = true;
+    m_wndReply.Destroy();
 }
 
 CStringW CUseTime::Now() const
@@ -108,8 +113,31 @@ void CUseTime::EndUseTime()
         if (dwSpent >= m_dwEndWait || !FinishRequest(m_dwEndWait - dwSpent))
             break;
     }
-    if (m_bPassRunning)
+    if (m_bPassRunning) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CUseTime: the usage records still being sent wait for the next run");
+        DetachPass();
+    }
+}
+
+// The request under way keeps running on its thread, but nothing of the pass comes back:
+// no answer is applied, no record follows, no one is told.
+void CUseTime::DetachPass()
+{
+    if (m_spRequest)
+        m_spRequest->bDetached = true;
+    m_spRequest.reset();
+    m_bPassRunning = false;
+    m_bPassAgain = false;
+    m_vecPass.clear();
+    m_nPassNext = 0;
+    m_vecPassDone.clear();
+    m_vecAgainDone.clear();
+}
+
+void CUseTime::CloseRecords()
+{
+    std::lock_guard<std::mutex> lock(m_spGate->mutex);
+    m_spGate->bClosed = true;
 }
 
 void CUseTime::OpenPeriod(const CStringW& strStart)
@@ -168,16 +196,25 @@ void CUseTime::SendNextRecord()
     auto spRequest = std::make_shared<UseTimeRequest>();
     spRequest->strBody = m_vecPass[m_nPassNext++];
     spRequest->pfnSend = m_pfnSend;
-    spRequest->pOwner = this;
-    if (!spRequest->hDone) {
+    spRequest->spGate = m_spGate;
+    if (!m_wndReply.GetSafeHwnd())
+        m_wndReply.Create(&CUseTime::OnReplyDue, this);
+    spRequest->hReply = m_wndReply.GetSafeHwnd();
+    if (!spRequest->hDone || !spRequest->hReply) {
         EndPass();
         return;
     }
     m_spRequest = spRequest;
-    if (DuiSystem::Instance()->GetTaskRunner().AddTask(new CUseTimeTask(spRequest, CUseTimeTask::PostStep)) == 0) {
+    if (!CUseTimeTask::Start(spRequest)) {
         m_spRequest.reset();
         EndPass();
     }
+}
+
+void CUseTime::OnReplyDue(void* pTarget, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    // Also a late message of a request that was waited for already: it finds nothing to do.
+    static_cast<CUseTime*>(pTarget)->FinishRequest(0);
 }
 
 void CUseTime::EndPass()
@@ -187,7 +224,7 @@ void CUseTime::EndPass()
     m_nPassNext = 0;
     std::vector<PassHandler> handlers;
     handlers.swap(m_vecPassDone);
-    // Read before another pass puts a request on the task thread.
+    // Read before another pass puts a request on its way.
     const BOOL bAllTaken = UpdateNote::GetWaitingUseTimeRecords().empty();
     if (m_bPassAgain) {
         m_bPassAgain = false;

@@ -4,17 +4,20 @@
 // closing it (the 15:00 report, the end of the run, a period an earlier run left open) makes
 // it a waiting record (UseTimeRecords) and moves LoginTime to its end in the same step, so a
 // span of time is in at most one record, sent or waiting. The waiting records are then sent,
-// oldest first, one at a time on the framework's task thread, never on the user-interface
-// thread; their answers are applied back on the user-interface thread. The clock and the
-// sending are replaceable, so the rules can be checked at any time of day.
+// oldest first, one at a time, each on a thread of its own (CUseTimeTask), never on the
+// user-interface thread nor on the framework's task thread; their answers are applied back
+// on the user-interface thread. The clock and the sending are replaceable, so the rules can
+// be checked at any time of day.
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
+#include "framework/runtime/CHandOverWnd.h"
 #include "service/UseTimeRecords.h"
 #include <functional>
 #include <memory>
 #include <vector>
 
 struct UseTimeRequest;
+struct UseTimeRecordGate;
 
 class CUseTime
 {
@@ -49,7 +52,7 @@ public:
     SYSTEMTIME LocalNow() const;
     // No login time is recorded from 13:31 to 14:59.
     static BOOL IsQuietTime(const SYSTEMTIME& time);
-    // A sending pass runs: a request is on the task thread or its answer not applied yet.
+    // A sending pass runs: a request is on its way or its answer not applied yet.
     BOOL IsSending() const { return m_bPassRunning; }
 
     // operations
@@ -57,11 +60,15 @@ public:
     // waiting records in the background.
     void StartUseTime();
     // Closes this run's period and sends the waiting records, waiting a bounded time for
-    // them; what is not taken by then waits for the next run.
+    // them; what is not taken by then waits for the next run. A pass still running then is
+    // let go of: nothing of it comes back here (DetachPass).
     void EndUseTime();
     // Opens a period at strStart for the signed-in account: LoginTime, and the account
     // member beside it, whose period it is also when another account signs in next.
     void OpenPeriod(const CStringW& strStart);
+    // The very end of the run: an answer that comes after this no longer touches the file
+    // (it may wait for one being written now, never for a request).
+    void CloseRecords();
     // Closes the open period at strEnd: its record waits and LoginTime becomes strEnd.
     // Nothing happens without an open period or when it would not end after its start.
     void ClosePeriod(const CStringW& strEnd);
@@ -75,8 +82,8 @@ public:
     // Waits up to the time-out for the request under way and applies its answer here.
     // FALSE when it is still under way.
     BOOL FinishRequest(DWORD dwTimeout);
-    // The answer of a request, on the user-interface thread (CUseTimeTask); once only. A
-    // request dropped unsent ends the pass.
+    // The answer of a request, on the user-interface thread; once only. A request that
+    // could not be sent ends the pass.
     void ApplyReply(const std::shared_ptr<UseTimeRequest>& spRequest);
 
 private:
@@ -84,6 +91,8 @@ private:
     void StartPass();
     void SendNextRecord();
     void EndPass();
+    void DetachPass();
+    static void OnReplyDue(void* pTarget, WPARAM wParam, LPARAM lParam);
 
     // state
     PFN_LOCALTIME m_pfnLocalTime { nullptr };
@@ -97,4 +106,6 @@ private:
     std::vector<PassHandler> m_vecPassDone;        // told when this pass ends
     bool m_bPassAgain { false };                   // another pass was asked for meanwhile
     std::vector<PassHandler> m_vecAgainDone;
+    std::shared_ptr<UseTimeRecordGate> m_spGate;
+    CHandOverWnd m_wndReply;                       // the requests' threads post here
 };

@@ -1,42 +1,39 @@
 #include "app/CUseTimeTask.h"
-#include "framework/runtime/CTaskRunner.h"
+#include "framework/runtime/CHandOverWnd.h"
+#include <process.h>
 
-namespace {
-
-const int kUseTimeTaskType = 0x5554;
-// After the action tasks already queued: a click's action does not wait for a report.
-const int kUseTimeTaskPriority = 0x20000;
-
-} // namespace
-
-CUseTimeTask::CUseTimeTask(std::shared_ptr<UseTimeRequest> spRequest, Step step)
-    : DuiKit::IBaseTask(kUseTimeTaskType, kUseTimeTaskPriority, step == ReplyStep)
-    , m_spRequest(std::move(spRequest))
-    , m_step(step)
+BOOL CUseTimeTask::Start(const std::shared_ptr<UseTimeRequest>& spRequest)
 {
+    auto* pKeep = new std::shared_ptr<UseTimeRequest>(spRequest);
+    const uintptr_t hThread = ::_beginthreadex(nullptr, 0, &CUseTimeTask::ThreadProc, pKeep, 0, nullptr);
+    if (hThread == 0) {
+        delete pKeep;
+        return FALSE;
+    }
+    // Nobody waits for the thread itself: the request tells when the sending has run.
+    ::CloseHandle(reinterpret_cast<HANDLE>(hThread));
+    return TRUE;
 }
 
-BOOL CUseTimeTask::TaskProcess(CTaskRunner* pManager)
+unsigned __stdcall CUseTimeTask::ThreadProc(void* pParam)
 {
-    UseTimeRequest& request = *m_spRequest;
-    if (m_step == ReplyStep) {
-        if (request.pOwner)
-            request.pOwner->ApplyReply(m_spRequest);
-        return TRUE;
-    }
+    std::unique_ptr<std::shared_ptr<UseTimeRequest>> spKeep(static_cast<std::shared_ptr<UseTimeRequest>*>(pParam));
+    Send(**spKeep);
+    return 0;
+}
+
+void CUseTimeTask::Send(UseTimeRequest& request)
+{
     const UseTimeOutcome outcome = request.pfnSend(request.strBody);
-    // The list of waiting records follows at once, here: the answer is the service's also
-    // when nobody is left to apply it.
-    SettleUseTimeRecord(request.strBody, outcome);
+    {
+        // The list of waiting records follows at once, here: the answer is the service's also
+        // when nobody is left to apply it.
+        std::lock_guard<std::mutex> lock(request.spGate->mutex);
+        if (!request.spGate->bClosed)
+            SettleUseTimeRecord(request.strBody, outcome);
+    }
     request.nOutcome = static_cast<LONG>(outcome);
     ::SetEvent(request.hDone);
-    if (pManager)
-        pManager->AddTask(new CUseTimeTask(m_spRequest, ReplyStep));
-    return outcome == UseTimeOutcome::Accepted;
-}
-
-void CUseTimeTask::TaskNotify(CTaskRunner* /*pManager*/, int nStatus)
-{
-    if (nStatus == DuiKit::TASK_STATUS_DROPPED && m_spRequest->pOwner)
-        m_spRequest->pOwner->ApplyReply(m_spRequest);
+    if (!request.bDetached)
+        CHandOverWnd::Post(request.hReply, 0, 0);
 }

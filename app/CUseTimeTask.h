@@ -1,21 +1,31 @@
 #pragma once
-// One usage-time request on the framework's task thread: the sending runs there, off the
-// user-interface thread, so that a slow service cannot freeze a window or the start-up; its
-// answer comes back to the user-interface thread (WM_USER+3 to the main dialog, or the
-// task runner's own hand-over window before there is one) and CUseTime applies it there.
-// The same class serves both steps: the first, on the task thread, queues the second,
-// marked for the user-interface thread.
+// One usage-time request on a thread of its own: the sending runs there, off the
+// user-interface thread and off the framework's task thread (which the clicks' actions go
+// through), so that a slow service holds neither. When it has run, the thread posts to
+// CUseTime's reply window and CUseTime applies the answer on the user-interface thread. A
+// request its pass let go of (the end of the run) is not posted about; its answer still
+// settles the list of waiting records, unless the records were closed for good first.
 #include "app/CUseTime.h"
-#include "framework/runtime/IBaseTask.h"
 #include <atomic>
 #include <memory>
+#include <mutex>
 
-// What a request carries and what became of it; shared by its two steps and CUseTime.
+// Where late answers may still settle the waiting records: closed for good at the very
+// end of the run, so that no write is cut off by the process's end.
+struct UseTimeRecordGate
+{
+    std::mutex mutex;
+    bool bClosed { false };
+};
+
+// What a request carries and what became of it; shared by its thread and CUseTime.
 struct UseTimeRequest
 {
     CUseTime::PFN_SEND pfnSend { nullptr };
     CStringW strBody;
-    CUseTime* pOwner { nullptr };       // user-interface thread only; null once it is gone
+    std::shared_ptr<UseTimeRecordGate> spGate;
+    HWND hReply { nullptr };            // told when the sending has run
+    std::atomic<bool> bDetached { false };
     std::atomic<LONG> nOutcome { -1 };  // -1 while the sending runs, then a UseTimeOutcome
     HANDLE hDone { nullptr };           // set once the sending has run
     bool bApplied { false };            // user-interface thread only
@@ -30,23 +40,14 @@ struct UseTimeRequest
     UseTimeRequest& operator=(const UseTimeRequest&) = delete;
 };
 
-class CUseTimeTask : public DuiKit::IBaseTask
+class CUseTimeTask
 {
 public:
-    enum Step { PostStep, ReplyStep };
-
-    // construction
-    CUseTimeTask(std::shared_ptr<UseTimeRequest> spRequest, Step step);
-
-    // overridables
-    BOOL TaskProcess(CTaskRunner* pManager) override;
-    // A step dropped because the task thread stopped (on the user-interface thread, which
-    // stops it): the answer, when there is one, is applied all the same, so that CUseTime
-    // never waits for a request that is gone.
-    void TaskNotify(CTaskRunner* pManager, int nStatus) override;
+    // Starts the sending on a new thread, which keeps the request; FALSE when no thread
+    // can be made (nothing was sent).
+    static BOOL Start(const std::shared_ptr<UseTimeRequest>& spRequest);
 
 private:
-    // state
-    std::shared_ptr<UseTimeRequest> m_spRequest;
-    Step m_step { PostStep };
+    static unsigned __stdcall ThreadProc(void* pParam);
+    static void Send(UseTimeRequest& request);
 };

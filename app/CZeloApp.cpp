@@ -39,6 +39,14 @@ const wchar_t kBenchExitSwitch[] = L"ZELO_BENCH_EXIT_AFTER_FRAMEWORK";
 const DWORD kProbeWait = 5000;
 // How long the end waits for the dump sender once it was asked to stop.
 const DWORD kDumpSenderWait = 2000;
+// How long the whole end waits on the network (the dump sender, then the usage records):
+// a usual request takes well under a second, and a start right after finds the program
+// gone within seconds. What is not sent by then waits for the next run; nothing else in
+// the end waits on a request.
+const DWORD kEndNetworkWait = 5000;
+// How long a start waits for a run that is ending to be gone: the ending run's bound, with
+// room for a loaded machine and the unloading of its modules.
+const DWORD kEndingRunWait = 15000;
 
 } // namespace
 
@@ -155,26 +163,27 @@ BOOL CZeloApp::RunCrashReport()
 BOOL CZeloApp::CheckSingleInstance()
 {
     new DuiSystem(AfxGetInstanceHandle(), this, 0, kPatchSkin, AppId, DialogTemplateId, CString());
-    CString strMutex = L"Global\\";
-    strMutex += kProductCode;
-    m_hSingleInstance.Attach(::CreateMutexW(nullptr, TRUE, strMutex));
-    const DWORD dwError = ::GetLastError();
-    if (m_hSingleInstance.IsValid() && dwError != ERROR_ALREADY_EXISTS && dwError != ERROR_ACCESS_DENIED)
+    switch (m_singleInstance.Acquire(kProductCode, kEndingRunWait)) {
+    case CSingleInstance::Acquired:
         return TRUE;
-    m_hSingleInstance.Attach(nullptr);
-    if (!m_strCommandArgument.IsEmpty())
-        DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Command line:%s", m_strCommandArgument.GetString());
-    DuiSystem::SendToRunningInstance(0, AppId, 1, kProductCode, m_strCommandArgument);
+    case CSingleInstance::Running:
+        if (!m_strCommandArgument.IsEmpty())
+            DuiSystem::LogEvent(LOG_LEVEL_DEBUG, L"Command line:%s", m_strCommandArgument.GetString());
+        DuiSystem::SendToRunningInstance(0, AppId, 1, kProductCode, m_strCommandArgument);
+        break;
+    case CSingleInstance::StillEnding:
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloApp: the run before has not ended; this start ends");
+        ::MessageBoxW(nullptr, L"前一次執行的程式仍在結束中，請稍後再開啟。", DuiSystem::Instance()->GetString(L"APP_NAME"),
+            MB_OK | MB_ICONINFORMATION);
+        break;
+    }
     DuiSystem::Release();
     return FALSE;
 }
 
 void CZeloApp::ReleaseSingleInstance()
 {
-    if (!m_hSingleInstance.IsValid())
-        return;
-    ::ReleaseMutex(m_hSingleInstance);
-    m_hSingleInstance.Attach(nullptr);
+    m_singleInstance.Release();
 }
 
 BOOL CZeloApp::InitDuiSystem()
@@ -372,17 +381,25 @@ void CZeloApp::StopDumpThread()
 
 void CZeloApp::EndRun()
 {
+    // A start from now on waits for this run to be gone instead of handing over to it: its
+    // windows no longer answer.
+    m_singleInstance.MarkEnding();
+    const DWORD dwStart = ::GetTickCount();
     StopDumpThread();
     m_probeThread.StopAndWait(0);
     // Only a run that recorded a login posts usage time: a second copy that handed over,
     // or a run that never reached the login, must not post (and clear) the running copy's.
-    if (m_bUseTimeStarted)
+    if (m_bUseTimeStarted) {
+        const DWORD dwSpent = ::GetTickCount() - dwStart;
+        m_useTime.SetEndWait(dwSpent < kEndNetworkWait ? kEndNetworkWait - dwSpent : 0);
         EndUseTime();
-    DuiSystem::Release();
+    }
+    DuiSystem::ReleaseForGood();
     m_pMainWnd = nullptr;
     // The dialogs that showed them are gone with the framework.
     m_dragCursors.Release();
     m_modules.UnloadModules();
+    m_useTime.CloseRecords();
 }
 
 // framework call-backs

@@ -5,6 +5,7 @@
 // and the main window, then the end in order. It always returns FALSE: every loop of the
 // program is a dialog's modal loop.
 #include "app/CDragCursors.h"
+#include "app/CSingleInstance.h"
 #include "app/CUseTime.h"
 #include "app/CWorkerThread.h"
 #include "app/CZeloModuleHost.h"
@@ -86,7 +87,7 @@ private:
     CZeloModuleHost m_modules;
     CWorkerThread m_dumpThread { L"Dump sender" };
     CWorkerThread m_probeThread { L"Connection probe" };
-    CHandle m_hSingleInstance;
+    CSingleInstance m_singleInstance;
     CrashInfo m_crashInfo;          // read by the dump sender for the whole run
     // The probe's results as the quote module holds them: the application's own copy,
     // written on this thread only.

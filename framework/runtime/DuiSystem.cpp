@@ -21,6 +21,7 @@
 #include "framework/runtime/IDuiLoadCallback.h"
 #include "framework/runtime/RichEditLibrary.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cwchar>
 #include <memory>
@@ -30,6 +31,11 @@
 namespace {
 
 DuiSystem* g_pDuiSystem = nullptr;
+// Set while an instance is being destroyed, and for good after the program's last release:
+// a call that comes in then (a task dropped by the dying task thread, say) must not build
+// a framework that nobody will release.
+std::atomic<bool> g_bReleasing { false };
+std::atomic<bool> g_bClosed { false };
 
 IDuiLoadCallback* g_pLoadCallback = nullptr;
 
@@ -73,6 +79,7 @@ void DuiSystem::Construct(CString strVariant, HINSTANCE hInst, IDuiLoadCallback*
     CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle)
 {
     g_pDuiSystem = this;
+    g_bClosed = false;
 
     m_hInst = hInst;
     m_uAppID = uAppID;
@@ -124,6 +131,8 @@ DuiSystem::~DuiSystem()
     // An older instance that is destroyed late must not take the log or the instance
     // pointer away from the one that replaced it.
     const bool bCurrent = (g_pDuiSystem == this);
+    const bool bWasReleasing = g_bReleasing;
+    g_bReleasing = true;
 
     // The worker goes first: a task running on it must not meet half-emptied tables.
     m_TaskRunner.Stop(INFINITE);
@@ -144,11 +153,12 @@ DuiSystem::~DuiSystem()
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     if (bCurrent)
         g_pDuiSystem = nullptr;
+    g_bReleasing = bWasReleasing;
 }
 
 DuiSystem* DuiSystem::Instance()
 {
-    if (!g_pDuiSystem)
+    if (!g_pDuiSystem && !g_bReleasing && !g_bClosed)
         new DuiSystem(nullptr, nullptr, 0, CString(), 0, 0, CString());
     return g_pDuiSystem;
 }
@@ -157,8 +167,18 @@ void DuiSystem::Release()
 {
     if (!g_pDuiSystem)
         return;
+    // Its members (the task thread's last dropped tasks) go after the destructor's body.
+    const bool bWasReleasing = g_bReleasing;
+    g_bReleasing = true;
     delete g_pDuiSystem;
     g_pDuiSystem = nullptr;
+    g_bReleasing = bWasReleasing;
+}
+
+void DuiSystem::ReleaseForGood()
+{
+    g_bClosed = true;
+    Release();
 }
 
 void DuiSystem::DeleteAllDialogsAndHandlers()

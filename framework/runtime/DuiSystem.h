@@ -59,8 +59,12 @@ public:
     DuiSystem(CString strVariant, HINSTANCE hInst, IDuiLoadCallback* pCallback, LANGID wLangID,
         CString strResourceFile, UINT uAppID, UINT nIDTemplate, CString strStyle);
     virtual ~DuiSystem();
+    // The instance; when none exists, a default one is made, but never while an instance
+    // is being released nor after ReleaseForGood (null then) until one is made explicitly.
     static DuiSystem* Instance();
     static void Release();
+    // The program's last release: a late call of Instance() finds no framework and makes none.
+    static void ReleaseForGood();
     void DeleteAllDialogsAndHandlers();
 
     // attributes: configuration, strings, images, templates and fonts

@@ -537,3 +537,47 @@ TEST_F(DuiSystemTest, LoadingABitmapDeletesTheOneTheWrapperOwnedAndKeepsABorrowe
     EXPECT_TRUE(borrowing.IsOwner());
     ::DeleteObject(hBorrowed);
 }
+
+namespace {
+
+// A task that the release drops. The first one queues a second on the framework of the
+// moment as it is dropped; the second asks for the framework as it is dropped in turn.
+class LateTask : public DuiKit::IBaseTask
+{
+public:
+    LateTask(bool bFirst, DuiSystem** ppSeen) : DuiKit::IBaseTask(0, 0, TRUE), m_bFirst(bFirst), m_ppSeen(ppSeen) {}
+    void TaskNotify(CTaskRunner* /*pManager*/, int nStatus) override
+    {
+        if (nStatus != DuiKit::TASK_STATUS_DROPPED)
+            return;
+        DuiSystem* pSystem = DuiSystem::Instance();
+        if (!m_bFirst)
+            *m_ppSeen = pSystem;
+        else if (pSystem)
+            pSystem->GetTaskRunner().AddTask(new LateTask(false, m_ppSeen));
+    }
+
+private:
+    bool m_bFirst;
+    DuiSystem** m_ppSeen;
+};
+
+} // namespace
+
+// A late caller finds no framework, and makes none, while one is released and after the
+// program's last release; a framework made explicitly afterwards is the instance again.
+TEST_F(DuiSystemTest, NoFrameworkIsMadeDuringAReleaseNorAfterTheLastOne)
+{
+    DuiSystem* pSystem = CreateOnFolder("");
+    DuiSystem* pSeen = pSystem;
+    // Not handed over yet: nothing runs this thread's messages before the release.
+    pSystem->GetTaskRunner().AddTask(new LateTask(true, &pSeen));
+    DuiSystem::Release();
+    EXPECT_EQ(pSeen, nullptr) << "a framework was made while the last one was released";
+
+    CreateOnFolder("");
+    DuiSystem::ReleaseForGood();
+    EXPECT_EQ(DuiSystem::Instance(), nullptr) << "a framework was made after the program's last release";
+    pSystem = CreateOnFolder("");
+    EXPECT_EQ(DuiSystem::Instance(), pSystem);
+}

@@ -44,6 +44,8 @@ UseTimeOutcome g_failure = UseTimeOutcome::Refused;
 std::wstring g_strPoison;
 // While set, a send waits for this event first (a service that holds the request).
 HANDLE g_hHoldSends = nullptr;
+// Sends begun, held or not.
+std::atomic<int> g_nSendsBegun { 0 };
 
 void FakeLocalTime(SYSTEMTIME* pTime)
 {
@@ -75,6 +77,7 @@ std::wstring PostText(const std::wstring& strBody)
 
 UseTimeOutcome FakeSend(const CStringW& strBody)
 {
+    ++g_nSendsBegun;
     if (g_hHoldSends)
         ::WaitForSingleObject(g_hHoldSends, 60000);
     const std::wstring strText(strBody.GetString());
@@ -120,6 +123,7 @@ protected:
         g_failure = UseTimeOutcome::Refused;
         g_strPoison.clear();
         g_hHoldSends = nullptr;
+        g_nSendsBegun = 0;
         UseFakes(m_useTime);
         Restart(L"", L"");
     }
@@ -824,4 +828,76 @@ TEST_F(UseTimeTimerTest, PeriodLeftOpenIsReportedForTheAccountThatUsedIt)
     EXPECT_EQ(g_postMembers, (std::vector<std::wstring> { L"M-FIRST", L"M-SECOND" }));
     QRN::CInfoLock lock;
     QRN::g_qrnInfo.mem.Empty();
+}
+
+namespace {
+
+// A task for the user-interface thread that only says it ran.
+class SignalTask : public DuiKit::IBaseTask
+{
+public:
+    explicit SignalTask(std::atomic<bool>& bRan) : DuiKit::IBaseTask(0, 0x10000, TRUE), m_bRan(bRan) {}
+    BOOL TaskProcess(CTaskRunner* /*pManager*/) override
+    {
+        m_bRan = true;
+        return TRUE;
+    }
+
+private:
+    std::atomic<bool>& m_bRan;
+};
+
+} // namespace
+
+// The end's wait runs out while the service holds a record: the pass is let go of. Nothing
+// of it comes back once the framework is gone: no answer applied, no next record sent, no
+// one told, and no framework made again to send it; the late answer still settles the list.
+TEST_F(UseTimeTimerTest, EndWaitThatRunsOutLetsGoOfThePassForGood)
+{
+    std::vector<UpdateNote::WaitingUseTimeRecord> records;
+    records.push_back({ FakeRecord(L"2026-12-01 09:00:00", L"2026-12-01 10:00:00"), 0 });
+    records.push_back({ FakeRecord(L"2026-12-02 09:00:00", L"2026-12-02 10:00:00"), 0 });
+    UpdateNote::SetWaitingUseTimeRecords(records);
+    g_hHoldSends = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_hHoldSends, nullptr);
+
+    SetNow(11, 9, 0);
+    m_useTime.StartUseTime();
+    int nTold = 0;
+    m_useTime.SendWaitingRecords([&nTold](BOOL) { ++nTold; });
+    ASSERT_TRUE(m_useTime.IsSending());
+    SetNow(11, 17, 0);
+    m_useTime.SetEndWait(0);
+    m_useTime.EndUseTime();
+    EXPECT_FALSE(m_useTime.IsSending()) << "the pass was not let go of";
+
+    // The service answers the held record while the framework goes away.
+    ::SetEvent(g_hHoldSends);
+    StopProgram();
+    EXPECT_EQ(nTold, 0) << "the pass told its end after the framework was gone";
+    EXPECT_FALSE(m_useTime.IsSending()) << "a pass started again after the framework was gone";
+    EXPECT_TRUE(PumpUntil([] { return Waiting().size() == 2; }, 60000)) << "the late answer settled the list";
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-01 09:00:00|2026-12-01 10:00:00" }));
+    EXPECT_EQ(nTold, 0);
+}
+
+// A slow usage request holds no task of the user-interface thread (a tray click, an action
+// string): those go through the framework's task thread, which the request must not occupy.
+TEST_F(UseTimeTimerTest, SlowUsageRequestHoldsNoTaskOfTheUserInterfaceThread)
+{
+    Stored(L"2026-12-10 09:00:00", L"2026-12-10 12:00:00");
+    g_hHoldSends = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_hHoldSends, nullptr);
+    SetNow(11, 9, 0);
+    m_useTime.StartUseTime();
+    ASSERT_TRUE(PumpUntil([] { return g_nSendsBegun == 1; }, 60000)) << "the request did not start";
+
+    std::atomic<bool> bRan { false };
+    DuiSystem::Instance()->GetTaskRunner().AddTask(new SignalTask(bRan));
+    EXPECT_TRUE(PumpUntil([&bRan] { return bRan.load(); }, 60000))
+        << "a task of the user-interface thread waited for the usage request";
+    EXPECT_TRUE(g_posts.empty()) << "the request was answered before the task ran";
+    ::SetEvent(g_hHoldSends);
+    WaitForSending(m_useTime);
+    EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-10 09:00:00|2026-12-10 12:00:00" }));
 }

@@ -19,10 +19,15 @@ void AcceptAgreement(const std::wstring& strStage)
 
 void RunToLoginAndCancel(const std::wstring& strStage, const std::wstring& strScreenshot)
 {
-    using namespace ProgramTestKit;
     AcceptAgreement(strStage);
-    ProgramProcess program;
+    ProgramTestKit::ProgramProcess program;
     ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+    DriveToLoginAndCancel(program, strScreenshot);
+}
+
+void DriveToLoginAndCancel(ProgramTestKit::ProgramProcess& program, const std::wstring& strScreenshot)
+{
+    using namespace ProgramTestKit;
 
     // The login dialog: the framework dialog shown once the quote module is loaded; it
     // stops waiting at a message box or at the program's end.
@@ -46,7 +51,9 @@ void RunToLoginAndCancel(const std::wstring& strStage, const std::wstring& strSc
     ASSERT_NE(nullptr, hLogin) << "no login dialog within 60 seconds";
     // The layered window's picture reaches the screen after its paint, through the display.
     EXPECT_TRUE(WaitForSettledPicture(hLogin, 10000)) << "the login dialog's picture did not settle on the screen";
-    EXPECT_TRUE(SaveScreenshot(hLogin, strScreenshot));
+    if (!strScreenshot.empty()) {
+        EXPECT_TRUE(SaveScreenshot(hLogin, strScreenshot));
+    }
 
     // Cancel ends the login dialog, and with it the program.
     ::PostMessageW(hLogin, WM_USER + 5, IDCANCEL, 0);

@@ -149,7 +149,7 @@ protected:
         m_useTime.SetSender(FakeSend);
         m_useTime.SetRecordMaker(FakeRecord);
     }
-    // The records go out on the framework's task thread, which ends with it.
+    // The records go out on threads of their own; the framework ends with the test.
     void TearDown() override
     {
         DuiSystem::Release();
