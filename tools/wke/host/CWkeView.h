@@ -130,7 +130,7 @@ private:
     // loading
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
-    void SendImage(const std::wstring& url, bool ok, const std::string& bytes);
+    void SendImage(const std::wstring& url, bool ok, std::string bytes);
     void ImagesFetched();
     // Whether the load counted loads is still going on: the host began no other in an event,
     // did not stop it, and the view lives.
