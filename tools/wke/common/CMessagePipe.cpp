@@ -47,8 +47,9 @@ void CMessagePipe::Send(CRendererMessage message, uint32_t seq, bool coalesce)
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_bStopping)
             return;
-        if (coalesce && !m_frames.empty() && m_frames.back().coalesce && m_frames.back().header.kind == frame.header.kind)
-            m_frames.back() = std::move(frame);
+        CFrame* last = m_frames.empty() ? nullptr : &m_frames.back();
+        if (coalesce && last && last->coalesce && last->header.kind == frame.header.kind)
+            *last = std::move(frame);
         else
             m_frames.push_back(std::move(frame));
     }

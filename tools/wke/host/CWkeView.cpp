@@ -79,7 +79,12 @@ bool CWkeView::HaveRenderer(bool fresh)
     }
     m_bRecycle = false;
     m_renderer->Send(Command(ToRenderer::Hello).Put(kVersion).PutText(m_programFolder));
-    SendSize();
+    // A picture no renderer may be handed: the caller shows the page cannot be, drawn here.
+    if (!SendSize()) {
+        Warn(L"wke: the view is too large for a renderer's picture");
+        EndRenderer();
+        return false;
+    }
     if (m_bTransparent)
         m_renderer->Send(Command(ToRenderer::Transparent).PutFlag(true));
     if (m_bFocused)
@@ -100,10 +105,9 @@ void CWkeView::EndRenderer()
 
 // A new section for the picture's size goes with the size: the renderer draws the whole picture
 // into it.
-void CWkeView::SendSize()
+bool CWkeView::SendSize()
 {
-    if (!m_renderer->Resize(m_picture.Width(), m_picture.Height()))
-        RendererFailed(kTooMuchMemory);
+    return m_renderer->Resize(m_picture.Width(), m_picture.Height());
 }
 
 void CWkeView::OnRendererFault(int fault)
@@ -449,7 +453,8 @@ void CWkeView::SendImage(const std::wstring& url, bool ok, std::string bytes)
         return;
     const bool fits = bytes.size() <= kMaxImageBytes && url.size() <= kMaxUrlChars;
     CRendererMessage image = Command(ToRenderer::Image);
-    image.Put(m_nPage).PutText(fits ? url : std::wstring()).PutFlag(ok && fits).PutBytes(ok && fits ? std::move(bytes) : std::string());
+    image.Put(m_nPage).PutText(fits ? url : std::wstring()).PutFlag(ok && fits)
+        .PutBytes(ok && fits ? std::move(bytes) : std::string());
     m_renderer->Send(std::move(image));
 }
 
@@ -486,8 +491,8 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_nPageLoads = loads;
     m_bPageAwaited = true;
     CRendererMessage page = Command(ToRenderer::Page);
-    page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring()).PutFlag(failed).PutBytes(std::move(html))
-        .PutInt(m_picture.Width()).PutInt(m_picture.Height());
+    page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring()).PutFlag(failed)
+        .PutBytes(std::move(html)).PutInt(m_picture.Width()).PutInt(m_picture.Height());
     m_renderer->SendWork(std::move(page));
 }
 
@@ -534,8 +539,8 @@ void CWkeView::Resize(int width, int height)
     if (width == m_picture.Width() && height == m_picture.Height())
         return;
     m_picture.Resize(width, height);
-    if (m_renderer)
-        SendSize();
+    if (m_renderer && !SendSize())
+        RendererFailed(kTooMuchMemory);
 }
 
 void CWkeView::PaintedDeferred()

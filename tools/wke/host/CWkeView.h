@@ -115,7 +115,8 @@ private:
     // the renderer
     bool HaveRenderer(bool fresh);
     void EndRenderer();
-    void SendSize();
+    // False when the picture's section could not be made.
+    bool SendSize();
     void RendererFailed(const std::wstring& reason, bool drawnHere = false);
     // The error page in place of the page; drawnHere: by the view, without a renderer.
     void ShowErrorPage(const std::wstring& shown, bool drawnHere);
