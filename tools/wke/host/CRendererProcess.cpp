@@ -64,7 +64,13 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT mes
 void CRendererProcess::Launch(HWND hTarget, UINT message)
 {
     std::wstring error;
-    std::unique_ptr<CMessagePipe> pipe = Spawn(hTarget, message, error);
+    std::unique_ptr<CMessagePipe> pipe;
+    // Nothing may leave the thread: the program would end.
+    try {
+        pipe = Spawn(hTarget, message, error);
+    } catch (...) {
+        error = L"the renderer's pipe cannot be made";
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     if (!pipe) {
         if (!m_bEnding) {
