@@ -217,6 +217,7 @@ public:
     RendererView& operator=(const RendererView&) = delete;
 
     void Start(const std::wstring& html) { m_wke.wkeLoadHTMLW(m_view, html.c_str()); }
+    void Resize(int width, int height) { m_wke.wkeResize(m_view, width, height); }
 
     // Loads the HTML and pumps until its load has ended.
     bool Load(const std::wstring& html, AnswerWatch* watch = nullptr)
@@ -335,6 +336,25 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
         if (growing)
             ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale[0] ? scale : nullptr);
     }
+}
+
+// A view larger than any picture a renderer is handed: its page fails, drawn by the view itself,
+// and the program goes on; at an ordinary size the view's next page is shown.
+TEST(WkeRenderer, AViewTooLargeForARenderersPictureFailsItsPageAndTheProgramGoesOn)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        view.Resize(8192, 8193);  // a row past 256 MB of picture
+        ASSERT_TRUE(view.Load(L"<p>too large</p>"));
+        EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+        view.Resize(RendererView::kWidth, RendererView::kHeight);
+        ASSERT_TRUE(view.Load(L"<p>next</p>"));
+        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "RendererProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 CMessagePipe::CMessagePipe(HANDLE hRead, HANDLE hWrite, uint32_t maxIncoming)
@@ -35,22 +36,20 @@ void CMessagePipe::Start(MessageHandler onMessage, EndHandler onEnd)
     m_reader = std::thread([this] { ReadFrames(); });
 }
 
-void CMessagePipe::Send(const CRendererMessage& message, uint32_t seq, bool coalesce)
+void CMessagePipe::Send(CRendererMessage message, uint32_t seq, bool coalesce)
 {
-    const RendererProtocol::CFrameHeader header { RendererProtocol::kMagic, message.Kind(), seq,
-        static_cast<uint32_t>(message.Fields().size()) };
     CFrame frame;
-    frame.kind = message.Kind();
+    frame.header = RendererProtocol::CFrameHeader { RendererProtocol::kMagic, message.Kind(), seq,
+        static_cast<uint32_t>(message.Size()) };
+    frame.parts = message.TakeParts();
     frame.coalesce = coalesce;
-    frame.bytes.reserve(sizeof(header) + message.Fields().size());
-    frame.bytes.append(reinterpret_cast<const char*>(&header), sizeof(header));
-    frame.bytes.append(message.Fields());
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_bStopping)
             return;
-        if (coalesce && !m_frames.empty() && m_frames.back().coalesce && m_frames.back().kind == frame.kind)
-            m_frames.back() = std::move(frame);
+        CFrame* last = m_frames.empty() ? nullptr : &m_frames.back();
+        if (coalesce && last && last->coalesce && last->header.kind == frame.header.kind)
+            *last = std::move(frame);
         else
             m_frames.push_back(std::move(frame));
     }
@@ -89,15 +88,38 @@ void CMessagePipe::WriteFrames()
             frame = std::move(m_frames.front());
             m_frames.pop_front();
         }
-        size_t written = 0;
-        while (written < frame.bytes.size()) {
-            DWORD part = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(frame.bytes.size() - written, 1u << 20));
-            if (!::WriteFile(m_hWrite, frame.bytes.data() + written, chunk, &part, nullptr) || part == 0)
-                return;  // the other side has gone: its reader says so
-            written += part;
-        }
+        if (!WriteFrame(frame))
+            return;  // the other side has gone: its reader says so
     }
+}
+
+// A small frame goes in one write; a large one part after part, as the sender left them.
+bool CMessagePipe::WriteFrame(CFrame& frame)
+{
+    const size_t kJoinBelowBytes = 64 * 1024;
+    std::string head(reinterpret_cast<const char*>(&frame.header), sizeof(frame.header));
+    size_t part = 0;
+    while (part < frame.parts.size() && head.size() + frame.parts[part].size() < kJoinBelowBytes)
+        head += frame.parts[part++];
+    if (!WriteAll(head))
+        return false;
+    for (; part < frame.parts.size(); ++part)
+        if (!WriteAll(frame.parts[part]))
+            return false;
+    return true;
+}
+
+bool CMessagePipe::WriteAll(const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        DWORD part = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
+        if (!::WriteFile(m_hWrite, bytes.data() + written, chunk, &part, nullptr) || part == 0)
+            return false;
+        written += part;
+    }
+    return true;
 }
 
 bool CMessagePipe::ReadExactly(void* buffer, size_t bytes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CRendererMessage.h"
+#include "RendererProtocol.h"
 
 #include <windows.h>
 
@@ -15,7 +16,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class CMessagePipe {
 public:
@@ -44,7 +47,7 @@ public:
     void Start(MessageHandler onMessage, EndHandler onEnd);
     // Queues a frame. coalesce: it may replace a frame of the same kind still waiting to be
     // written that was queued with coalesce too (the newest mouse move stands for the others).
-    void Send(const CRendererMessage& message, uint32_t seq, bool coalesce = false);
+    void Send(CRendererMessage message, uint32_t seq, bool coalesce = false);
     // The owner has dealt with one message handed over.
     void Taken();
     // Writes nothing more; frames still queued are dropped.
@@ -52,13 +55,15 @@ public:
 
 private:
     struct CFrame {
-        std::string bytes;
-        uint32_t kind { 0 };
+        RendererProtocol::CFrameHeader header {};
+        std::vector<std::string> parts;  // the message's fields
         bool coalesce { false };
     };
 
     void ReadFrames();
     void WriteFrames();
+    bool WriteFrame(CFrame& frame);
+    bool WriteAll(const std::string& bytes);
     bool ReadExactly(void* buffer, size_t bytes);
 
     // state

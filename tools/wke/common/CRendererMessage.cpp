@@ -32,6 +32,36 @@ CRendererMessage& CRendererMessage::PutBytes(const std::string& bytes)
     return *this;
 }
 
+CRendererMessage& CRendererMessage::PutBytes(std::string&& bytes)
+{
+    // Below this a copy costs less than a write of its own.
+    const size_t kMoveFromBytes = 64 * 1024;
+    if (bytes.size() < kMoveFromBytes)
+        return PutBytes(static_cast<const std::string&>(bytes));
+    Put(static_cast<uint32_t>(bytes.size()));
+    m_parts.push_back(std::move(m_fields));
+    m_parts.push_back(std::move(bytes));
+    m_fields.clear();
+    return *this;
+}
+
+size_t CRendererMessage::Size() const
+{
+    size_t size = m_fields.size();
+    for (const std::string& part : m_parts)
+        size += part.size();
+    return size;
+}
+
+std::vector<std::string> CRendererMessage::TakeParts()
+{
+    std::vector<std::string> parts;
+    parts.swap(m_parts);
+    parts.push_back(std::move(m_fields));
+    m_fields.clear();
+    return parts;
+}
+
 bool CRendererMessage::Take(void* out, size_t bytes)
 {
     if (!m_bGood || bytes > m_fields.size() - m_nRead) {

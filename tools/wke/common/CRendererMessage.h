@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CRendererMessage {
 public:
@@ -20,7 +21,8 @@ public:
     // attributes
     uint32_t Kind() const { return m_nKind; }
     uint32_t Seq() const { return m_nSeq; }
-    const std::string& Fields() const { return m_fields; }
+    // The bytes of the fields written.
+    size_t Size() const;
     // Every read so far found its field whole and within its bound.
     bool IsGood() const { return m_bGood; }
     // The fields were read to their end, and well.
@@ -33,6 +35,10 @@ public:
     CRendererMessage& Put64(uint64_t value);
     CRendererMessage& PutText(const std::wstring& text);
     CRendererMessage& PutBytes(const std::string& bytes);
+    // A large byte string is moved in whole, never copied: the fields are then written in parts.
+    CRendererMessage& PutBytes(std::string&& bytes);
+    // The fields written, in parts to be sent one after another; the message is left empty.
+    std::vector<std::string> TakeParts();
 
     // operations: reading (false, and the message spoilt, when the field is not there whole)
     bool Get(uint32_t& value);
@@ -50,7 +56,8 @@ private:
     // state
     uint32_t m_nKind { 0 };
     uint32_t m_nSeq { 0 };
-    std::string m_fields;
+    std::vector<std::string> m_parts;  // a message to send: the fields before the last part
+    std::string m_fields;              // the last part; a received message's fields whole
     size_t m_nRead { 0 };
     bool m_bGood { true };
 };

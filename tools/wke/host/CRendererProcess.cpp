@@ -3,6 +3,7 @@
 #include "RendererProtocol.h"
 #include "WkeText.h"
 
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -44,8 +45,52 @@ std::wstring LastError(const wchar_t* what)
 
 } // namespace
 
-std::unique_ptr<CRendererProcess> CRendererProcess::Start(const std::wstring& programFolder, HWND hTarget,
-    UINT message, uintptr_t key, std::wstring& error)
+std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT message, uintptr_t key,
+    std::wstring& error)
+{
+    std::unique_ptr<CRendererProcess> renderer(new CRendererProcess);
+    renderer->m_watch->key = key;
+    try {
+        CRendererProcess* starting = renderer.get();
+        renderer->m_starter = std::thread([starting, hTarget, message] { starting->Launch(hTarget, message); });
+    } catch (const std::system_error&) {
+        error = L"the renderer's start thread cannot be made";
+        return nullptr;
+    }
+    return renderer;
+}
+
+// On the start thread: the process, then the commands that waited for it, in their order.
+void CRendererProcess::Launch(HWND hTarget, UINT message)
+{
+    std::wstring error;
+    std::unique_ptr<CMessagePipe> pipe;
+    // Nothing may leave the thread: the program would end.
+    try {
+        pipe = Spawn(hTarget, message, error);
+    } catch (...) {
+        error = L"the renderer's pipe cannot be made";
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!pipe) {
+        if (!m_bEnding) {
+            m_startError = error;
+            ::PostMessageW(hTarget, message, m_watch->key, 0);
+        }
+        return;
+    }
+    m_pipe = std::move(pipe);
+    if (m_bEnding) {
+        m_pipe->StopWriting();
+        return;
+    }
+    for (CCommand& command : m_pending)
+        Write(command);
+    m_pending.clear();
+    m_bUp = true;
+}
+
+std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message, std::wstring& error)
 {
     // The renderer's ends are inheritable; the host's are not.
     SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
@@ -63,13 +108,11 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(const std::wstring& pr
         return nullptr;
     }
 
-    std::unique_ptr<CRendererProcess> renderer(new CRendererProcess);
-    renderer->m_watch->key = key;
-    renderer->m_hJob = ::CreateJobObjectW(nullptr, nullptr);
-    if (renderer->m_hJob) {
+    m_hJob = ::CreateJobObjectW(nullptr, nullptr);
+    if (m_hJob) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-        ::SetInformationJobObject(renderer->m_hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+        ::SetInformationJobObject(m_hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
     }
 
     const std::wstring path = RendererPath();
@@ -102,25 +145,33 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(const std::wstring& pr
         error = LastError(L"the renderer cannot be started");
         return nullptr;
     }
-    renderer->m_hProcess = process.hProcess;
-    renderer->m_nProcessId = process.dwProcessId;
-    if (renderer->m_hJob)
-        ::AssignProcessToJobObject(renderer->m_hJob, process.hProcess);
-    ::ResumeThread(process.hThread);
+    if (m_hJob)
+        ::AssignProcessToJobObject(m_hJob, process.hProcess);
+    // An end asked for while the process was being made ends it before it runs.
+    bool ending = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_hProcess = process.hProcess;
+        ending = m_bEnding;
+    }
+    if (ending)
+        ::TerminateProcess(process.hProcess, 0);
+    else
+        ::ResumeThread(process.hThread);
     ::CloseHandle(process.hThread);
-    ::DuplicateHandle(::GetCurrentProcess(), process.hProcess, ::GetCurrentProcess(), &renderer->m_watch->process,
+    if (ending)
+        return nullptr;
+    HANDLE watched = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), process.hProcess, ::GetCurrentProcess(), &watched,
         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
             | PROCESS_TERMINATE, FALSE, 0);
+    m_watch->process.store(watched);
 
-    // The renderer's ends are its own now: the pipes end when it does.
-    commandsRead.h = nullptr;
-    messagesWrite.h = nullptr;
-    ::CloseHandle(host.Release());
-    ::CloseHandle(inherited[0]);
-    ::CloseHandle(inherited[1]);
-    renderer->m_pipe.reset(new CMessagePipe(messagesRead.Release(), commandsWrite.Release(), kMaxToHost));
-    const std::shared_ptr<CRendererWatch> watch = renderer->m_watch;
-    renderer->m_pipe->Start(
+    // The renderer's ends are its own now (closed here as they go): the pipes end when it does.
+    std::unique_ptr<CMessagePipe> pipe(new CMessagePipe(messagesRead.Release(), commandsWrite.Release(), kMaxToHost));
+    const std::shared_ptr<CRendererWatch> watch = m_watch;
+    const uintptr_t key = m_watch->key;
+    pipe->Start(
         [hTarget, message, key, watch](std::unique_ptr<CRendererMessage> received) {
             // Any message answers the commands up to its number; the wait starts again from it.
             watch->answered.store(received->Seq());
@@ -129,78 +180,117 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(const std::wstring& pr
                 received.release();
         },
         [hTarget, message, key] { ::PostMessageW(hTarget, message, key, 0); });
-    return renderer;
+    return pipe;
 }
 
 CRendererProcess::~CRendererProcess()
 {
     Terminate();
+    if (m_starter.joinable())
+        m_starter.join();
     if (m_hProcess)
         ::WaitForSingleObject(m_hProcess, kEndWaitMs);
-    if (m_pipe)
-        m_pipe->StopWriting();
     m_pipe.reset();
-    CloseSection();
+    Unmap();
     if (m_hProcess)
         ::CloseHandle(m_hProcess);
     if (m_hJob)
         ::CloseHandle(m_hJob);
 }
 
+std::wstring CRendererProcess::StartError() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_startError;
+}
+
 void CRendererProcess::Terminate()
 {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bEnding = true;
+    m_pending.clear();
     if (m_pipe)
         m_pipe->StopWriting();
     if (m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
         ::TerminateProcess(m_hProcess, 0);
 }
 
-void CRendererProcess::Send(const CRendererMessage& command, bool coalesce)
+void CRendererProcess::Taken()
 {
-    const uint32_t seq = ++m_nSeq;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pipe)
+        m_pipe->Taken();
+}
+
+void CRendererProcess::Send(CRendererMessage command, bool coalesce)
+{
+    Queue(CCommand { std::move(command), 0, coalesce, nullptr, 0 });
+}
+
+void CRendererProcess::SendWork(CRendererMessage command)
+{
+    m_watch->workSince.store(::GetTickCount() | 1);  // 0 means none
+    Send(std::move(command));
+}
+
+void CRendererProcess::Queue(CCommand command)
+{
+    command.seq = ++m_nSeq;
     // Nothing waited before: the renderer's time to answer starts now.
     if (m_watch->answered.load() >= m_watch->sent.load())
         m_watch->waitingSince.store(::GetTickCount());
-    m_watch->sent.store(seq);
-    m_pipe->Send(command, seq, coalesce);
+    m_watch->sent.store(command.seq);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_bEnding)
+        return;
+    if (m_bUp)
+        Write(command);
+    else
+        m_pending.push_back(std::move(command));
 }
 
-void CRendererProcess::SendWork(const CRendererMessage& command)
+void CRendererProcess::Write(CCommand& command)
 {
-    m_watch->workSince.store(::GetTickCount() | 1);  // 0 means none
-    Send(command);
+    if (command.section) {
+        HANDLE theirs = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), command.section.get(), m_hProcess, &theirs,
+                FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0)) {
+            // A renderer that cannot be handed its picture is of no use: its end is reported.
+            ::TerminateProcess(m_hProcess, 0);
+            return;
+        }
+        command.message.Put64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(theirs))).Put64(command.sectionBytes);
+    }
+    m_pipe->Send(std::move(command.message), command.seq, command.coalesce);
 }
 
-bool CRendererProcess::NewSection(int width, int height, uint64_t& remote, uint64_t& bytes)
+bool CRendererProcess::Resize(int width, int height)
 {
-    CloseSection();
-    remote = 0;
-    bytes = static_cast<uint64_t>(width) * height * 4;
-    if (bytes == 0)
+    Unmap();
+    CRendererMessage command(static_cast<uint32_t>(ToRenderer::Resize));
+    command.PutInt(width).PutInt(height);
+    const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
+    if (bytes == 0) {
+        Send(std::move(command.Put64(0).Put64(0)));
         return true;
+    }
     if (bytes > kMaxSectionBytes)
         return false;
-    m_hSection = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(bytes >> 32),
-        static_cast<DWORD>(bytes), nullptr);
-    if (!m_hSection)
+    // The mapping keeps the section while the command owns its handle until it is handed over.
+    CSectionHandle section(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+        static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr));
+    if (!section)
         return false;
-    m_pPixels = ::MapViewOfFile(m_hSection, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(bytes));
-    HANDLE theirs = nullptr;
-    if (!m_pPixels || !::DuplicateHandle(::GetCurrentProcess(), m_hSection, m_hProcess, &theirs,
-            FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0)) {
-        CloseSection();
+    m_pPixels = ::MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(bytes));
+    if (!m_pPixels)
         return false;
-    }
-    remote = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(theirs));
+    Queue(CCommand { std::move(command), 0, false, std::move(section), bytes });
     return true;
 }
 
-void CRendererProcess::CloseSection()
+void CRendererProcess::Unmap()
 {
     if (m_pPixels)
         ::UnmapViewOfFile(m_pPixels);
     m_pPixels = nullptr;
-    if (m_hSection)
-        ::CloseHandle(m_hSection);
-    m_hSection = nullptr;
 }

@@ -2,7 +2,9 @@
 // library with the two pipes of the protocol and the host's own handle (so that it ends with the
 // host), in a job that ends it when the library's handle to the job goes; its commands queued
 // without waiting on it, its messages posted to the library's window, and the section its picture
-// comes through. Ending the object ends the process.
+// comes through. The process is made on a thread of its own, so that the window never waits for
+// it: commands sent meanwhile wait in order until it is there. Ending the object ends the process,
+// even one still starting.
 #pragma once
 
 #include "CMessagePipe.h"
@@ -12,70 +14,100 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 // What the watchdog reads of a renderer from its own thread while the object lives on the
 // window's thread: kept alive by both.
 struct CRendererWatch {
     uintptr_t key { 0 };
-    HANDLE process { nullptr };          // the watchdog's own handle to the process
+    std::atomic<HANDLE> process { nullptr };  // the watchdog's own handle, once the process is made
     std::atomic<uint32_t> sent { 0 };    // the last command sent...
     std::atomic<uint32_t> answered { 0 };  // ...and the last one the renderer answered
     std::atomic<DWORD> waitingSince { 0 };  // tick of the last answer while commands wait
     std::atomic<DWORD> workSince { 0 };     // tick a page's work was asked (0: none asked)
     ~CRendererWatch()
     {
-        if (process)
-            ::CloseHandle(process);
+        if (HANDLE handle = process.load())
+            ::CloseHandle(handle);
     }
 };
 
 class CRendererProcess {
 public:
     // construction
-    // Starts the renderer; null, with the reason, when it could not be. Its messages are posted to
-    // hTarget as message, wParam the key and lParam a CRendererMessage* the window frees and then
-    // calls Taken (null once: the pipe has ended).
-    static std::unique_ptr<CRendererProcess> Start(const std::wstring& programFolder, HWND hTarget, UINT message,
-        uintptr_t key, std::wstring& error);
-    // Ends the process (waiting for it up to a second) and the pipe's threads.
+    // Starts the renderer and returns at once; null, with the reason, when not even its start
+    // could begin. Its messages are posted to hTarget as message, wParam the key and lParam a
+    // CRendererMessage* the window frees and then calls Taken (null once: the pipe has ended, or
+    // the process could not be made, StartError says why).
+    static std::unique_ptr<CRendererProcess> Start(HWND hTarget, UINT message, uintptr_t key, std::wstring& error);
+    // Ends the process (waiting for its start, then for its end up to a second) and the pipe's
+    // threads.
     ~CRendererProcess();
     CRendererProcess(const CRendererProcess&) = delete;
     CRendererProcess& operator=(const CRendererProcess&) = delete;
 
     // attributes
     uintptr_t Key() const { return m_watch->key; }
-    DWORD ProcessId() const { return m_nProcessId; }
     const std::shared_ptr<CRendererWatch>& Watch() const { return m_watch; }
     // The picture the renderer last handed over: width * height pixels, or null.
     const uint32_t* Pixels() const { return static_cast<const uint32_t*>(m_pPixels); }
+    // Why the process could not be made; empty while it starts, or once it has.
+    std::wstring StartError() const;
 
     // operations
     // Queues a command. coalesce: a mouse move still queued is replaced by the next.
-    void Send(const CRendererMessage& command, bool coalesce = false);
+    void Send(CRendererMessage command, bool coalesce = false);
     // Queues a command that starts a page's work: the watchdog gives it the page's time.
-    void SendWork(const CRendererMessage& command);
+    void SendWork(CRendererMessage command);
     // The page's work asked is done (shown, cut or failed).
     void WorkDone() { m_watch->workSince.store(0); }
     // A message posted has been dealt with.
-    void Taken() { m_pipe->Taken(); }
-    // A section for a picture of width x height, mapped here to read; remote is its handle in the
-    // renderer, to send with the new size. False when it could not be made or handed over.
-    bool NewSection(int width, int height, uint64_t& remote, uint64_t& bytes);
-    // Ends the process without waiting for it.
+    void Taken();
+    // The view's new size: a section for its picture, mapped here to read, goes to the renderer
+    // with it. False when the section could not be made.
+    bool Resize(int width, int height);
+    // Ends the process, or its start, without waiting for it.
     void Terminate();
 
 private:
+    struct CHandleCloser {
+        void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+    };
+    using CSectionHandle = std::unique_ptr<void, CHandleCloser>;
+    struct CCommand {
+        CRendererMessage message;
+        uint32_t seq;
+        bool coalesce;
+        // A picture's section, handed to the renderer when the command is written: its handle
+        // there and its size end the message.
+        CSectionHandle section;
+        uint64_t sectionBytes;
+    };
+
     CRendererProcess() = default;
-    void CloseSection();
+    void Launch(HWND hTarget, UINT message);
+    // The process made, and its pipe; null (the reason in error unless it was ended meanwhile)
+    // when it could not be.
+    std::unique_ptr<CMessagePipe> Spawn(HWND hTarget, UINT message, std::wstring& error);
+    void Queue(CCommand command);
+    // Under m_lock, the process and its pipe made.
+    void Write(CCommand& command);
+    void Unmap();
 
     // state
     std::shared_ptr<CRendererWatch> m_watch { std::make_shared<CRendererWatch>() };
-    HANDLE m_hProcess { nullptr };
-    HANDLE m_hJob { nullptr };
-    DWORD m_nProcessId { 0 };
-    std::unique_ptr<CMessagePipe> m_pipe;
     uint32_t m_nSeq { 0 };
-    HANDLE m_hSection { nullptr };
     void* m_pPixels { nullptr };
+    std::thread m_starter;
+    HANDLE m_hJob { nullptr };        // the start thread's until it has ended
+    mutable std::mutex m_lock;        // guards what follows, which the start thread fills in
+    HANDLE m_hProcess { nullptr };
+    std::unique_ptr<CMessagePipe> m_pipe;
+    std::vector<CCommand> m_pending;  // sent before the process and its pipe were made
+    bool m_bUp { false };
+    bool m_bEnding { false };
+    std::wstring m_startError;
 };

@@ -57,9 +57,11 @@ void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer)
     m_wake.notify_all();
 }
 
+// A renderer still starting has no process yet: only its times are looked at.
 int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
 {
-    if (::WaitForSingleObject(watch.process, 0) != WAIT_TIMEOUT)
+    const HANDLE process = watch.process.load();
+    if (process && ::WaitForSingleObject(process, 0) != WAIT_TIMEOUT)
         return static_cast<int>(Fault::Ended);
     if (Passed(watch.workSince.load(), now, m_nPageMs))
         return static_cast<int>(Fault::PageTime);
@@ -67,7 +69,8 @@ int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
     // counts too.
     PROCESS_MEMORY_COUNTERS_EX memory {};
     memory.cb = sizeof(memory);
-    if (::GetProcessMemoryInfo(watch.process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))
+    if (process
+        && ::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))
         && std::max({ memory.PrivateUsage, memory.PagefileUsage, memory.WorkingSetSize }) > kMemoryBytes)
         return static_cast<int>(Fault::Memory);
     if (watch.answered.load() < watch.sent.load() && Passed(watch.waitingSince.load(), now, m_nAnswerMs))
@@ -100,8 +103,10 @@ void CRendererWatchdog::Run()
             // Ended here, so that a renderer that holds the machine stops at once; the view shows
             // its error page when the window takes the report, which comes before the end of the
             // renderer's pipe.
+            // One still starting is ended by its view, which the report reaches.
             ::PostMessageW(m_hTarget, m_message, (*watch)->key, fault);
-            ::TerminateProcess((*watch)->process, 0xDEAD);
+            if (const HANDLE process = (*watch)->process.load())
+                ::TerminateProcess(process, 0xDEAD);
             watch = m_watched.erase(watch);
         }
     }

@@ -149,8 +149,8 @@ void CWkeLibrary::DestroyView(CWkeView* view)
 
 std::unique_ptr<CRendererProcess> CWkeLibrary::StartRenderer(std::wstring& error)
 {
-    std::unique_ptr<CRendererProcess> renderer = CRendererProcess::Start(m_programFolder, m_hWnd, kRendererMessage,
-        ++m_nLastRendererKey, error);
+    std::unique_ptr<CRendererProcess> renderer = CRendererProcess::Start(m_hWnd, kRendererMessage, ++m_nLastRendererKey,
+        error);
     if (renderer)
         m_watchdog->Watch(renderer->Watch());
     return renderer;

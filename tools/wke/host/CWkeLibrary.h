@@ -42,7 +42,8 @@ public:
     void Finalise();
     CWkeView* CreateView();
     void DestroyView(CWkeView* view);
-    // A renderer for a view, watched from now on; null, with the reason, when it cannot start.
+    // A renderer for a view, watched from now on and started off this thread; null, with the
+    // reason, when not even its start can begin.
     std::unique_ptr<CRendererProcess> StartRenderer(std::wstring& error);
     // A renderer its view lets go of, ended off the window's thread.
     void EndRenderer(std::unique_ptr<CRendererProcess> renderer);

@@ -79,7 +79,12 @@ bool CWkeView::HaveRenderer(bool fresh)
     }
     m_bRecycle = false;
     m_renderer->Send(Command(ToRenderer::Hello).Put(kVersion).PutText(m_programFolder));
-    SendSize();
+    // A picture no renderer may be handed: the caller shows the page cannot be, drawn here.
+    if (!SendSize()) {
+        Warn(L"wke: the view is too large for a renderer's picture");
+        EndRenderer();
+        return false;
+    }
     if (m_bTransparent)
         m_renderer->Send(Command(ToRenderer::Transparent).PutFlag(true));
     if (m_bFocused)
@@ -100,15 +105,9 @@ void CWkeView::EndRenderer()
 
 // A new section for the picture's size goes with the size: the renderer draws the whole picture
 // into it.
-void CWkeView::SendSize()
+bool CWkeView::SendSize()
 {
-    uint64_t section = 0, bytes = 0;
-    if (!m_renderer->NewSection(m_picture.Width(), m_picture.Height(), section, bytes)) {
-        RendererFailed(kTooMuchMemory);
-        return;
-    }
-    m_renderer->Send(Command(ToRenderer::Resize).PutInt(m_picture.Width()).PutInt(m_picture.Height())
-        .Put64(section).Put64(bytes));
+    return m_renderer->Resize(m_picture.Width(), m_picture.Height());
 }
 
 void CWkeView::OnRendererFault(int fault)
@@ -180,7 +179,13 @@ void CWkeView::OnRendererMessage(std::unique_ptr<CRendererMessage> message)
     if (!m_renderer)
         return;
     if (!message) {
-        RendererFailed(kEnded);
+        const std::wstring notStarted = m_renderer->StartError();
+        if (notStarted.empty()) {
+            RendererFailed(kEnded);
+            return;
+        }
+        Warn(L"wke: " + notStarted);
+        RendererFailed(kNoRenderer, true);
         return;
     }
     m_renderer->Taken();
@@ -437,18 +442,20 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
         return;
     const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
-    SendImage(image, result->error.empty(), result->body);
+    SendImage(image, result->error.empty(), std::move(result->body));
     if (m_nPendingImages > 0 && --m_nPendingImages == 0)
         ImagesFetched();
 }
 
-void CWkeView::SendImage(const std::wstring& url, bool ok, const std::string& bytes)
+void CWkeView::SendImage(const std::wstring& url, bool ok, std::string bytes)
 {
     if (!m_renderer)
         return;
     const bool fits = bytes.size() <= kMaxImageBytes && url.size() <= kMaxUrlChars;
-    m_renderer->Send(Command(ToRenderer::Image).Put(m_nPage).PutText(fits ? url : std::wstring())
-        .PutFlag(ok && fits).PutBytes(ok && fits ? bytes : std::string()));
+    CRendererMessage image = Command(ToRenderer::Image);
+    image.Put(m_nPage).PutText(fits ? url : std::wstring()).PutFlag(ok && fits)
+        .PutBytes(ok && fits ? std::move(bytes) : std::string());
+    m_renderer->Send(std::move(image));
 }
 
 // Every image asked is here: the renderer says when they are decoded, laid out and drawn, and the
@@ -483,8 +490,10 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     }
     m_nPageLoads = loads;
     m_bPageAwaited = true;
-    m_renderer->SendWork(Command(ToRenderer::Page).Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring())
-        .PutFlag(failed).PutBytes(html).PutInt(m_picture.Width()).PutInt(m_picture.Height()));
+    CRendererMessage page = Command(ToRenderer::Page);
+    page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring()).PutFlag(failed)
+        .PutBytes(std::move(html)).PutInt(m_picture.Width()).PutInt(m_picture.Height());
+    m_renderer->SendWork(std::move(page));
 }
 
 void CWkeView::FetchImage(const std::wstring& url)
@@ -530,8 +539,8 @@ void CWkeView::Resize(int width, int height)
     if (width == m_picture.Width() && height == m_picture.Height())
         return;
     m_picture.Resize(width, height);
-    if (m_renderer)
-        SendSize();
+    if (m_renderer && !SendSize())
+        RendererFailed(kTooMuchMemory);
 }
 
 void CWkeView::PaintedDeferred()

@@ -115,7 +115,8 @@ private:
     // the renderer
     bool HaveRenderer(bool fresh);
     void EndRenderer();
-    void SendSize();
+    // False when the picture's section could not be made.
+    bool SendSize();
     void RendererFailed(const std::wstring& reason, bool drawnHere = false);
     // The error page in place of the page; drawnHere: by the view, without a renderer.
     void ShowErrorPage(const std::wstring& shown, bool drawnHere);
@@ -130,7 +131,7 @@ private:
     // loading
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
-    void SendImage(const std::wstring& url, bool ok, const std::string& bytes);
+    void SendImage(const std::wstring& url, bool ok, std::string bytes);
     void ImagesFetched();
     // Whether the load counted loads is still going on: the host began no other in an event,
     // did not stop it, and the view lives.
