@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/DuiKitApi.h"
 #include "platform/Win32.h"
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@
 // in whatever loop the owning thread runs (a message box's or a menu's too, which drop
 // thread messages unhandled), makes the window there, and the message goes to the window,
 // which every loop dispatches.
-class CHandOverWnd
+class DUIKIT_API CHandOverWnd
 {
 public:
     // Runs on the owning thread for every posted message that reaches the window.
