@@ -237,6 +237,14 @@ void CDuiObject::DetachHandler(CDuiHandler* pDuiHandler)
         LetGoOfHandler();
 }
 
+void CDuiObject::RemoveOwnHandler()
+{
+    CDuiHandler* pHandler = m_pDuiHandler;
+    LetGoOfHandler();
+    if (pHandler)
+        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
+}
+
 // A handler outlives the object it serves when the registry owns it (a popup deletes itself
 // with its window): however the object lets go of it (destroyed, another handler in its
 // place, detached), it is told once that its object went, so that nothing reaches through

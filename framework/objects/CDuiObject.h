@@ -72,6 +72,8 @@ protected:
     HRESULT SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading);
     // The one way the object lets go of its handler: the handler is told its object went.
     void LetGoOfHandler();
+    // Lets go of the handler and gives it to the registry, which deletes it when it lists it.
+    void RemoveOwnHandler();
 
     // state
     UINT m_uID { 0 };

@@ -729,6 +729,15 @@ TEST(DumpSender, ADamagedListSendsNoDumpAgain)
     }
 }
 
+// The stray dump went up once and is listed as sent.
+static void ExpectStrayReportedOnce(const std::string& tag, const std::string& stray)
+{
+    EXPECT_EQ(1u, UploadsOf(tag)) << "the stray dump was not uploaded once";
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(stray));
+    EXPECT_TRUE(entries.at(stray).state);
+}
+
 // No list yet is no lost list: a start that finds none makes it, and every stray dump,
 // there already or come later (a machine's first crash whose reporter never ran), is
 // reported once.
@@ -763,10 +772,7 @@ TEST(DumpSender, WithNoListYetEveryStrayDumpIsReported)
             ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
         }
         ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
-        EXPECT_EQ(1u, UploadsOf(tag)) << "the first stray dump was not uploaded once";
-        const auto entries = ReadList();
-        ASSERT_EQ(1u, entries.count(stray));
-        EXPECT_TRUE(entries.at(stray).state);
+        ExpectStrayReportedOnce(tag, stray);
     }
 }
 
@@ -797,12 +803,10 @@ TEST(DumpSender, AListThatCannotBeReadIsLeftAloneForTheRun)
     EXPECT_EQ(0u, UploadsOf(tag));
 
     ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
-    EXPECT_EQ(1u, UploadsOf(tag)) << "the stray dump was not reported after the list came back";
+    ExpectStrayReportedOnce(tag, stray);
     const auto entries = ReadList();
     ASSERT_EQ(1u, entries.count(reported));
     EXPECT_TRUE(entries.at(reported).state);
-    ASSERT_EQ(1u, entries.count(stray));
-    EXPECT_TRUE(entries.at(stray).state);
 }
 
 // A dump found stray by a fresh start while its own crash-report run is still to come: the
