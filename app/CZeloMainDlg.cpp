@@ -223,28 +223,39 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     // A module that serves a message answers for it.
-    ZeloOrderRecord* pRecord = (nMessage == MsgOpenOrderBar || nMessage == MsgOrderRecord)
-        ? reinterpret_cast<ZeloOrderRecord*>(wParam) : nullptr;
-    if (pRecord && ModulesHearMessages(pModules))
-        HandOverOrderRecord(pRecord);
+    const OrderRequest request = TakeOrderRequest(nMessage, wParam, pModules);
     const std::shared_ptr<bool> alive = GetAliveToken();
     LRESULT lResult = 0;
     const bool bModuleServed = pModules && pModules->OfferToWindowProcs(nMessage, wParam, lParam, lResult);
     if (!bModuleServed) {
-        if (HandleModuleMessage(nMessage, wParam, lParam))
+        if (HandleModuleMessage(nMessage, wParam, lParam, request))
             lResult = 1;
         else if (*alive)   // the trade module heard it above: not again
             lResult = DefaultProcessing(nMessage, wParam, lParam, TRUE);
     }
     // The record's way ends here: a record no module heard of is still this window's.
     if (nMessage == MsgOrderRecord && *alive)
-        ReleaseOrderRecord(pRecord);
+        ReleaseOrderRecord(request.pRecord);
     return lResult;
+}
+
+CZeloMainDlg::OrderRequest CZeloMainDlg::TakeOrderRequest(UINT nMessage, WPARAM wParam, CZeloModuleHost* pModules)
+{
+    OrderRequest request;
+    if (nMessage != MsgOpenOrderBar && nMessage != MsgOrderRecord)
+        return request;
+    request.pRecord = reinterpret_cast<ZeloOrderRecord*>(wParam);
+    request.bChangeLayout = request.pRecord && !request.pRecord->texts[ZeloOrderRecord::LayoutTextIndex].empty();
+    if (request.pRecord && ModulesHearMessages(pModules)) {
+        HandOverOrderRecord(request.pRecord);
+        request.pRecord = nullptr;
+    }
+    return request;
 }
 
 // the module-message table
 
-BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
+BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, const OrderRequest& request)
 {
     CZeloModuleHost* pModules = Modules();
     switch (nMessage) {
@@ -271,11 +282,11 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
     case MsgModuleRecord:
         return TRUE;
     case MsgOpenOrderBar:
-        OnOpenOrderBarRequest(reinterpret_cast<ZeloOrderRecord*>(wParam), lParam);
+        OnOpenOrderBarRequest(request, lParam);
         return TRUE;
     case MsgCloseOrderBar:
         SetOrderBarRequested(false);
-        OpenOrderBar(FALSE, nullptr);
+        OpenOrderBar(FALSE, OrderRequest());
         return TRUE;
     case MsgOrderBusy:
         ++m_nOrderBusyCount;
@@ -389,19 +400,20 @@ void CZeloMainDlg::ShowNews(WPARAM wParam, LPARAM lParam)
 
 // the order bar
 
-void CZeloMainDlg::OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam)
+void CZeloMainDlg::OnOpenOrderBarRequest(const OrderRequest& request, LPARAM lParam)
 {
     if (!m_bOrderBusy || lParam == 1) {
         SetOrderBarRequested(true);
-        OpenOrderBar(TRUE, pRecord);
+        OpenOrderBar(TRUE, request);
         return;
     }
     // Busy with an order: the modules get the request instead.
-    PostOrderRecord(pRecord);
+    PostOrderRecord(request.pRecord);
 }
 
-void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
+void CZeloMainDlg::OpenOrderBar(BOOL bOpen, const OrderRequest& request)
 {
+    ZeloOrderRecord* pRecord = request.pRecord;
     CControlBase* pPanel = GetControl(L"order_bar");
     if (!bOpen) {
         if (auto* pButton = dynamic_cast<CControlBaseFont*>(GetControl(L"statusbar_btn_order"))) {
@@ -414,7 +426,7 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
         return;
     }
     DuiSystem* pSystem = DuiSystem::Instance();
-    if (pRecord && !pRecord->texts[ZeloOrderRecord::LayoutTextIndex].empty())
+    if (request.bChangeLayout)
         pSystem->SetMainTimer(5, L"CHANGE_FULL_LAYOUT", 1);
     if (!pPanel) {
         ReleaseOrderRecord(pRecord);   // no MsgOrderRecord carries it
@@ -426,7 +438,7 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord)
 
 void CZeloMainDlg::PostOrderRecord(ZeloOrderRecord* pRecord)
 {
-    if (!PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
+    if (pRecord && !PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
         ReleaseOrderRecord(pRecord);
 }
 

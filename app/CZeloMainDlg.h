@@ -94,18 +94,26 @@ public:
     static CControlBaseFont* GetTitleTargetB();
 
     // operations
-    // Who frees an order record. The shell makes it (the order button) and this window
-    // owns it from then on, until a message that carries it (MsgOpenOrderBar,
-    // MsgOrderRecord) is offered to a module: from there on it is the modules', which may
-    // keep it, and the shell never frees it. The window frees only a record of its own that
+    // Who frees an order record (the contract is the record's, ZeloOrderRecord). The shell
+    // makes it (the order button) and this window owns it from then on, until a message that
+    // carries it (MsgOpenOrderBar, MsgOrderRecord) is offered to a module: from there on it
+    // is the modules'. The window frees only a record of its own that
     // no module can have seen: one whose message could not be posted, one that reached the
     // end of its way with no module listening, and those still queued when the window goes.
     // A record the window did not make is never its own. Null is ignored.
     void AdoptOrderRecord(ZeloOrderRecord* pRecord);
     // Frees a record this window owns; any other pointer is left alone.
     void ReleaseOrderRecord(ZeloOrderRecord* pRecord);
+    // An order request as the shell may still use it: the record while it is the window's
+    // own (null once the modules were offered it, see ZeloOrderRecord) and what was read of
+    // it before that.
+    struct OrderRequest
+    {
+        ZeloOrderRecord* pRecord { nullptr };
+        bool bChangeLayout { false };   // the record's layout text is not empty
+    };
     // Opens (timers for the layout, the record on to the modules) or closes the order bar.
-    void OpenOrderBar(BOOL bOpen, ZeloOrderRecord* pRecord);
+    void OpenOrderBar(BOOL bOpen, const OrderRequest& request);
     void ShowQuotesDetail(const CString& strStockId, const CString& strKind);
     CString GetProductClass(const CString& strCode);
     void StepPrice(const CString& strCode, CControlBase* pPriceControl, bool bUp);
@@ -121,7 +129,7 @@ protected:
     // The quote module's market type of a code; empty without the module.
     static CString GetMarketType(const CString& strCode);
     // The module-message table, after both modules declined; TRUE when consumed.
-    BOOL HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    BOOL HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, const OrderRequest& request);
     // The control a module posted by its address, while an open dialog still holds it;
     // null (and a log line) for one that has gone.
     static CControlBase* LiveControl(WPARAM wParam, LPCTSTR lpszWhat);
@@ -130,9 +138,12 @@ protected:
     static CDlgBase* LiveDialog(WPARAM wParam, LPCTSTR lpszWhat);
     void PostToViews(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void ShowNews(WPARAM wParam, LPARAM lParam);
-    void OnOpenOrderBarRequest(ZeloOrderRecord* pRecord, LPARAM lParam);
+    void OnOpenOrderBarRequest(const OrderRequest& request, LPARAM lParam);
+    // Reads what the shell needs of a message's record, then offers it to the modules when
+    // they listen: from there on the request holds no record.
+    OrderRequest TakeOrderRequest(UINT nMessage, WPARAM wParam, CZeloModuleHost* pModules);
     // Posts MsgOrderRecord with the record for the modules; a record of this window's that
-    // cannot be posted is freed at once.
+    // cannot be posted is freed at once. Null posts nothing.
     void PostOrderRecord(ZeloOrderRecord* pRecord);
     // The modules are offered the record now: this window forgets it without freeing it.
     void HandOverOrderRecord(ZeloOrderRecord* pRecord);

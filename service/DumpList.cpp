@@ -42,22 +42,55 @@ bool IsDigits(const char* text, int count)
     return true;
 }
 
-bool ReadFileBytes(const CStringW& path, std::string& bytes)
+// The outcome of the last read: what SaveDumpList may replace. Nothing before a first read.
+DumpListRead& LastRead()
+{
+    static DumpListRead read = DumpListRead::Unreadable;
+    return read;
+}
+
+// The list file's bytes: Read, None when there is no file, Damaged for a size no list has,
+// Unreadable when the file cannot be opened or read.
+DumpListRead ReadFileBytes(const CStringW& path, std::string& bytes)
 {
     const HANDLE hFile = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size {};
-    bool bOk = ::GetFileSizeEx(hFile, &size) && size.QuadPart <= kMaxDumpListBytes;
-    if (bOk)
     {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-        DWORD nRead = 0;
-        bOk = bytes.empty() ||
-              (::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr) && nRead == bytes.size());
+        const DWORD nError = ::GetLastError();
+        return nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND ? DumpListRead::None
+                                                                                 : DumpListRead::Unreadable;
+    }
+    LARGE_INTEGER size {};
+    DumpListRead read = DumpListRead::Unreadable;
+    if (::GetFileSizeEx(hFile, &size))
+    {
+        read = DumpListRead::Damaged;
+        if (size.QuadPart > 0 && size.QuadPart <= kMaxDumpListBytes && size.QuadPart % 16 == 0)
+        {
+            bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+            DWORD nRead = 0;
+            const bool bRead =
+                ::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr) && nRead == bytes.size();
+            read = bRead ? DumpListRead::Read : DumpListRead::Unreadable;
+        }
     }
     ::CloseHandle(hFile);
-    return bOk;
+    return read;
+}
+
+DumpListRead ParseDumpList(const std::string& cipher)
+{
+    std::string plain(cipher.size() + 1, '\0');
+    size_t length = cipher.size();
+    if (!DecryptBufferAes(reinterpret_cast<const unsigned char*>(cipher.data()),
+                          reinterpret_cast<unsigned char*>(&plain[0]), &length))
+        return DumpListRead::Damaged;
+    rapidjson::Document parsed;
+    // Up to the first NUL; the file is outside input like any other, so bounded.
+    if (!ParseBoundedJson(parsed, plain.c_str(), std::strlen(plain.c_str())) || !parsed.IsObject())
+        return DumpListRead::Damaged;
+    Document().Swap(parsed);
+    return DumpListRead::Read;
 }
 
 // Writes a temporary file beside the target and moves it over the target, so that a
@@ -167,28 +200,27 @@ CStringW GetDumpListPath()
     return ProgramFolder() + L"\\SYS\\DMP\\dmp.list";
 }
 
+DumpListRead ReadDumpList()
+{
+    Document().SetObject();
+    std::string cipher;
+    DumpListRead read = ReadFileBytes(GetDumpListPath(), cipher);
+    if (read == DumpListRead::Read)
+        read = ParseDumpList(cipher);
+    LastRead() = read;
+    return read;
+}
+
 BOOL LoadDumpList()
 {
-    rapidjson::Document& document = Document();
-    document.SetObject();
-    std::string cipher;
-    if (!ReadFileBytes(GetDumpListPath(), cipher) || cipher.empty() || cipher.size() % 16 != 0)
-        return FALSE;
-    std::string plain(cipher.size() + 1, '\0');
-    size_t length = cipher.size();
-    if (!DecryptBufferAes(reinterpret_cast<const unsigned char*>(cipher.data()),
-                          reinterpret_cast<unsigned char*>(&plain[0]), &length))
-        return FALSE;
-    rapidjson::Document parsed;
-    // Up to the first NUL; the file is outside input like any other, so bounded.
-    if (!ParseBoundedJson(parsed, plain.c_str(), std::strlen(plain.c_str())) || !parsed.IsObject())
-        return FALSE;
-    document.Swap(parsed);
-    return TRUE;
+    const DumpListRead read = ReadDumpList();
+    return read == DumpListRead::Read || read == DumpListRead::None ? TRUE : FALSE;
 }
 
 BOOL SaveDumpList()
 {
+    if (LastRead() == DumpListRead::Unreadable)
+        return FALSE;
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     Document().Accept(writer);

@@ -61,8 +61,22 @@ bool IsDumpFileName(const CStringW& name);
 CStringW GetDumpFolder();
 CStringW GetDumpListPath();
 
-// The document; the caller holds a CDumpListLock.
+// What reading the list found.
+enum class DumpListRead
+{
+    Read,        // the list as it stands
+    None,        // no list yet: the document is the empty list
+    Damaged,     // a bad size, a text that does not decrypt or parse: what it named is lost
+    Unreadable,  // the file is there but cannot be read now (held, denied)
+};
+
+// The document; the caller holds a CDumpListLock. A read empties the document first.
+DumpListRead ReadDumpList();
+// TRUE when the document is the list as it stands (read, or none there yet).
 BOOL LoadDumpList();
+// Replaces the list with the document. Refused (FALSE) unless the last read found the list
+// or found none, or found it damaged: a list this run could not read is left as it is, never
+// replaced by what this run knows without it.
 BOOL SaveDumpList();
 // Adds the member with "state" false; "loginid" is the account given, or the service
 // information block's current account.

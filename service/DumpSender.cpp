@@ -87,9 +87,9 @@ void SendListedDump(const CStringA& name)
 // any other, described by what this run can know of it: the machine (its system and
 // address) but neither the crashed run's versions nor its account, which are left empty
 // rather than taken from this run. The entry is marked stray: the dump's own report, should
-// it come later, replaces it. With bHandled (the list itself was lost, so whether a dump was
-// reported cannot be known) the dumps are listed as reported, so that losing the list
-// sends nothing twice. Dumps older than the age limit are left to the clean-up. The caller
+// it come later, replaces it. With bHandled (the list was damaged, so whether a dump was
+// reported cannot be known) the dumps are listed as reported, so that a damaged list sends
+// nothing twice. Dumps older than the age limit are left to the clean-up. The caller
 // holds the lock and saves. TRUE when it listed one.
 bool ListStrayDumps(int nThresholdDate, bool bHandled)
 {
@@ -236,16 +236,20 @@ UINT __cdecl SendPendingDumps(LPVOID pParam)
     std::vector<CStringA> removals;
     std::vector<CStringA> aged;
     std::vector<CStringA> pending;
-    BOOL bLoaded = FALSE;
-    bool bListedStray = false;
+    bool bLoaded = false;
     {
         CDumpListLock lock;
         const CStringW folder = GetDumpFolder();
-        bLoaded = LoadDumpList();
-        // A missing or damaged list resends nothing: the dumps it may have named are listed
-        // as reported, and only dumps that come after it count as strays.
-        bListedStray = ListStrayDumps(nThreshold, !bLoaded);
-        bLoaded = bLoaded || bListedStray;
+        // A list that cannot be read now is left alone for this run: no stray is listed
+        // against it and nothing is sent from it.
+        const DumpListRead read = ReadDumpList();
+        bLoaded = read != DumpListRead::Unreadable;
+        // A damaged list resends nothing: the dumps it may have named are listed as
+        // reported, and only dumps that come after it count as strays. With no list yet,
+        // every dump there is a stray to report, and the list is made, empty or not.
+        const bool bListedStray = bLoaded && ListStrayDumps(nThreshold, read == DumpListRead::Damaged);
+        if (bListedStray || read == DumpListRead::None)
+            SaveDumpList();
         for (const DumpListEntry& entry : bLoaded ? GetDumpListEntries() : std::vector<DumpListEntry>())
         {
             if (!IsDumpFileName(entry.name) || !entry.hasState || !entry.hasDate)
@@ -268,8 +272,6 @@ UINT __cdecl SendPendingDumps(LPVOID pParam)
             if (ParseListDate(entry.date) < nThreshold)
                 aged.push_back(entry.name);
         }
-        if (bListedStray)
-            SaveDumpList();
     }
 
     for (const CStringA& name : pending)

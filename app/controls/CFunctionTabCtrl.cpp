@@ -107,6 +107,7 @@ BOOL CFunctionTabCtrl::Load(DuiXmlRef pXmlElem, BOOL bBuildPages)
         m_nDownItem = 0;
     LayoutTabs();
     BuildPagesAfterLoad();
+    FollowOrderPage();
     m_bInit = TRUE;
     return TRUE;
 }
@@ -184,8 +185,6 @@ void CFunctionTabCtrl::BuildPagesAfterLoad()
             pPage->SetVisible(TRUE);
         } else if (IsKeptPage(m_vecRecords[i].pageXml)) {
             BuildPage(i);
-            if (m_vecRecords[i].pageXml == kOrderPage)
-                PostToMainWindow(kMsgOrderPageLeft);
             pPage->SetVisible(FALSE);
         }
     }
@@ -274,13 +273,7 @@ void CFunctionTabCtrl::UnloadPage(int nItem)
     TabItemInfo* pItem = GetItem(nItem);
     FunctionTabRecord* pRecord = (nItem >= 0 && nItem < static_cast<int>(m_vecRecords.size()))
         ? &m_vecRecords[nItem] : nullptr;
-    if (!pItem || !pRecord)
-        return;
-    if (pRecord->pageXml == kOrderPage) {
-        LeaveOrderPage();
-        return;
-    }
-    if (pRecord->pageXml == kTradeQueryPage)
+    if (!pItem || !pRecord || IsKeptPage(pRecord->pageXml))
         return;
     if (CDuiHandler* pHandler = GetPageHandler(pItem->pControl)) {
         rapidjson::Document state;
@@ -317,8 +310,6 @@ void CFunctionTabCtrl::ReplacePage(int nItem, CControlBase* pNewPage)
 
 void CFunctionTabCtrl::RemoveAllTabs()
 {
-    // A tab set restored over the selected order page leaves that page.
-    LeaveOrderPage();
     for (TabItemInfo& item : m_vecItemInfo) {
         if (item.pControl) {
             item.pControl->SetVisible(FALSE);
@@ -330,11 +321,15 @@ void CFunctionTabCtrl::RemoveAllTabs()
     m_vecItemInfo.clear();
     m_vecRcSeperator.clear();
     m_vecRecords.clear();
+    // No tab is left to be selected: a tab set loaded next starts at its own first tab.
+    m_nDownItem = -1;
     m_nOldItem = -1;
     m_nHoverItem = -1;
     m_nTipItem = -1;
     m_bRunTime = FALSE;
     FitItemSize();
+    // A tab set restored over the selected order page leaves that page.
+    FollowOrderPage();
 }
 
 BOOL CFunctionTabCtrl::IsOrderPageItem(int nItem) const
@@ -346,6 +341,17 @@ BOOL CFunctionTabCtrl::IsOrderPageItem(int nItem) const
 BOOL CFunctionTabCtrl::IsKeptPage(const CString& strPageXml)
 {
     return (strPageXml == kOrderPage || strPageXml == kTradeQueryPage) ? TRUE : FALSE;
+}
+
+// The main window counts the order page as shown while it is this control's selected page:
+// after any change of the selection or of the tabs the mark follows, through the one pair
+// below.
+void CFunctionTabCtrl::FollowOrderPage()
+{
+    if (IsOrderPageItem(m_nDownItem))
+        ShowOrderPage();
+    else
+        LeaveOrderPage();
 }
 
 // Each control holds at most one mark on the main window's busy count, and takes it back
@@ -393,9 +399,7 @@ int CFunctionTabCtrl::SelectTab(int nItem)
         const CString strPageXml = m_vecRecords[nItem].pageXml;
         const BOOL bBuilt = IsPageBuilt(nItem);
         BuildPage(nItem);
-        if (strPageXml == kOrderPage)
-            ShowOrderPage();
-        else if (!IsKeptPage(strPageXml) && !bBuilt)
+        if (!IsKeptPage(strPageXml) && !bBuilt)
             RestoreHandlerState(nItem);
     }
     if (!strAction.IsEmpty())
@@ -418,6 +422,7 @@ int CFunctionTabCtrl::SelectTab(int nItem)
         m_nAnimateY = 0;
         m_bRunTime = TRUE;
     }
+    FollowOrderPage();
     UnloadPage(nPrev);
     UpdateControl(TRUE);
     return nPrev;
@@ -430,10 +435,6 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
     if (nItem < 0 || nItem >= GetItemCount())
         return FALSE;
     const BOOL bWasSelected = (nItem == m_nDownItem);
-    // The main window counts the order page as shown while it is the selected page: closing
-    // it leaves it, and a selection that falls on it shows it.
-    if (bWasSelected && IsOrderPageItem(nItem))
-        LeaveOrderPage();
     TabItemInfo item = m_vecItemInfo[nItem];
     m_vecItemInfo.erase(m_vecItemInfo.begin() + nItem);
     m_vecRcSeperator.pop_back();
@@ -455,15 +456,15 @@ BOOL CFunctionTabCtrl::DeleteItem(int nItem)
         m_nDownItem = std::min(nItem, nCount - 1);
         const BOOL bBuilt = IsPageBuilt(m_nDownItem);
         BuildPage(m_nDownItem);
-        if (IsOrderPageItem(m_nDownItem))
-            ShowOrderPage();
-        else if (!bBuilt && GetRecord(m_nDownItem) && !IsKeptPage(m_vecRecords[m_nDownItem].pageXml))
+        if (!bBuilt && GetRecord(m_nDownItem) && !IsKeptPage(m_vecRecords[m_nDownItem].pageXml))
             RestoreHandlerState(m_nDownItem);
     } else if (m_nDownItem > nItem) {
         --m_nDownItem;
     }
     FitItemSize();
     LayoutTabs();
+    // Closing the selected order tab leaves the page; a selection that falls on it shows it.
+    FollowOrderPage();
     return TRUE;
 }
 
@@ -488,6 +489,7 @@ BOOL CFunctionTabCtrl::AddNewTab(CString strPageXml, int nItem)
     if (nItem == m_nDownItem)
         BuildPage(nItem);
     LayoutTabs();
+    FollowOrderPage();
     UpdateControl(TRUE);
     return TRUE;
 }

@@ -16,8 +16,8 @@ class CFunctionTabCtrl : public CDuiTabCtrl, public IFunctionTabState
 public:
     typedef rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator> JsonAllocator;
 
-    // Posted to the main window when the order page is shown, and when it is left or built
-    // unselected.
+    // Posted to the main window when the order page becomes the selected page, and when it
+    // stops being it: once each, so that the window's busy count gets back every mark.
     static const UINT kMsgOrderPageShown = 0x4D9;
     static const UINT kMsgOrderPageLeft = 0x4DA;
 
@@ -69,7 +69,9 @@ private:
     static BOOL IsKeptPage(const CString& strPageXml);
     // The tab's page is the order page.
     BOOL IsOrderPageItem(int nItem) const;
-    // The order page shows, or stops showing: the main window's busy count follows.
+    // The mark on the main window's busy count follows the selected tab; the order page
+    // shows, or stops showing, only through the pair below it.
+    void FollowOrderPage();
     void ShowOrderPage();
     void LeaveOrderPage();
     static void PostToMainWindow(UINT uMessage);

@@ -196,14 +196,21 @@ LONG CToolbarSplit::RunOnPanel(CDuiPanel* pPanel, UINT uID, const CString& strBu
     if (!pPanel)
         return 0;
     std::unique_ptr<CToolbarSplit> pSplit(new CToolbarSplit);
-    pPanel->RegisterHandler(pSplit.get());
-    struct Detach
+    struct Displace
     {
         CDuiPanel* pPanel;
         CDuiHandler* pHandler;
-        // The split may have given the panel a handler of the new content: only ours goes.
-        ~Detach() { pPanel->DetachHandler(pHandler); }
-    } detach { pPanel, pSplit.get() };
+        CDuiHandler* pDisplaced;
+        // The split may have given the panel a handler of the new content, which stays;
+        // else the panel gets back the handler ours displaced.
+        ~Displace()
+        {
+            pPanel->DetachHandler(pHandler);
+            if (pDisplaced && !pPanel->GetDuiHandler())
+                pPanel->RegisterHandler(pDisplaced);
+        }
+    } displace { pPanel, pSplit.get(), pPanel->GetDuiHandler() };
+    pPanel->RegisterHandler(pSplit.get());
     return pSplit->OnDuiMessage(uID, strButtonName, DuiKit::kNotifyClick, 0, 0);
 }
 

@@ -37,7 +37,8 @@ public:
     // True only for a file holding {"button_name": <a split button's name>}.
     static bool LoadSplitJson(CString& strButtonName);
     // Runs a split command on the panel through a short-lived handler of its own, which
-    // is detached from the panel and deleted afterwards whatever the command did.
+    // is detached from the panel and deleted afterwards whatever the command did; the
+    // handler it displaced gets the panel back unless the new content brought its own.
     static LONG RunOnPanel(CDuiPanel* pPanel, UINT uID, const CString& strButtonName);
 
     // overridables

@@ -609,11 +609,7 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
 
 void CControlBase::RemoveDuiHandlers()
 {
-    if (m_pDuiHandler) {
-        CDuiHandler* pHandler = m_pDuiHandler;
-        m_pDuiHandler = nullptr;
-        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
-    }
+    RemoveOwnHandler();
     for (CControlBase* pControl : GetControls())
         pControl->RemoveDuiHandlers();
 }

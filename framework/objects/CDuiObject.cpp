@@ -95,12 +95,9 @@ CDuiObject::CDuiObject()
     InitAttributeInfo();
 }
 
-// A handler outlives the object it serves when the registry owns it (a popup deletes itself
-// with its window): it is told its object is gone, so that nothing reaches through it later.
 CDuiObject::~CDuiObject()
 {
-    if (m_pDuiHandler && m_pDuiHandler->GetDuiObject() == this)
-        m_pDuiHandler->SetDuiObject(nullptr);
+    LetGoOfHandler();
 }
 
 // overridables
@@ -227,6 +224,8 @@ BOOL CDuiObject::RegisterHandler(CDuiHandler* pDuiHandler)
 {
     if (!pDuiHandler)
         return FALSE;
+    if (pDuiHandler != m_pDuiHandler)
+        LetGoOfHandler();
     m_pDuiHandler = pDuiHandler;
     pDuiHandler->SetDuiObject(this);
     return TRUE;
@@ -235,7 +234,27 @@ BOOL CDuiObject::RegisterHandler(CDuiHandler* pDuiHandler)
 void CDuiObject::DetachHandler(CDuiHandler* pDuiHandler)
 {
     if (pDuiHandler && m_pDuiHandler == pDuiHandler)
-        m_pDuiHandler = nullptr;
+        LetGoOfHandler();
+}
+
+void CDuiObject::RemoveOwnHandler()
+{
+    CDuiHandler* pHandler = m_pDuiHandler;
+    LetGoOfHandler();
+    if (pHandler)
+        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
+}
+
+// A handler outlives the object it serves when the registry owns it (a popup deletes itself
+// with its window): however the object lets go of it (destroyed, another handler in its
+// place, detached), it is told once that its object went, so that nothing reaches through
+// it later. One that has moved on to another object is left alone.
+void CDuiObject::LetGoOfHandler()
+{
+    CDuiHandler* pHandler = m_pDuiHandler;
+    m_pDuiHandler = nullptr;
+    if (pHandler && pHandler->GetDuiObject() == this)
+        pHandler->SetDuiObject(nullptr);
 }
 
 void CDuiObject::ParseDuiString(CString& strString)

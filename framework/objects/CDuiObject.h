@@ -47,6 +47,7 @@ public:
     BOOL IsThisObject(UINT uID, LPCTSTR lpszName);
 
     // operations
+    // Takes the handler; one it displaces is told that its object went.
     BOOL RegisterHandler(CDuiHandler* pDuiHandler);
     // Lets go of the handler when it is still the object's own (a short-lived one).
     void DetachHandler(CDuiHandler* pDuiHandler);
@@ -69,6 +70,10 @@ protected:
     // asks its base through the base's SetAttributeUncopied, so that a value longer than the
     // string's short buffer ("skin:IDB_CELL") is not copied again at every level.
     HRESULT SetAttributeUncopied(const CString& strName, const CString& strValue, BOOL bLoading);
+    // The one way the object lets go of its handler: the handler is told its object went.
+    void LetGoOfHandler();
+    // Lets go of the handler and gives it to the registry, which deletes it when it lists it.
+    void RemoveOwnHandler();
 
     // state
     UINT m_uID { 0 };

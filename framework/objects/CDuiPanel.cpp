@@ -48,11 +48,7 @@ CDuiPanel::~CDuiPanel()
     if (m_hPluginModule)
         ::FreeLibrary(m_hPluginModule);
     // The panel owns its handler; DuiSystem deletes it on removal.
-    if (m_pDuiHandler) {
-        CDuiHandler* pHandler = m_pDuiHandler;
-        m_pDuiHandler = nullptr;
-        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
-    }
+    RemoveOwnHandler();
 }
 
 // CDuiObject overrides
@@ -546,11 +542,7 @@ BOOL CDuiPanel::IsSplitToTabs()
 // Removes the handler and every child but the two scroll bars.
 void CDuiPanel::RemoveContent()
 {
-    if (m_pDuiHandler) {
-        CDuiHandler* pHandler = m_pDuiHandler;
-        m_pDuiHandler = nullptr;
-        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
-    }
+    RemoveOwnHandler();
     while (GetControls().size() > kFirstContentChild) {
         CControlBase* pChild = GetControls().back();
         pChild->RemoveDuiHandlers();

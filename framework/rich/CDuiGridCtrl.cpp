@@ -363,10 +363,13 @@ BOOL CDuiGridCtrl::EnsureVisible(int nRow, BOOL bRedraw)
     const long long nPass = nRows * nRowHeight - nBody;   // the pixels the view can move
     const long long nRange = m_pScrollV->GetScrollMaxRange();
     const long long nIndex = nRow - nPageStart;
-    long long nOffset = nRow > m_nLastViewRow ? (nIndex + 1) * nRowHeight - nBody : nIndex * nRowHeight;
+    const RowGeometry::Towards towards = nRow > m_nLastViewRow ? RowGeometry::Towards::RowBottom
+                                                                : RowGeometry::Towards::RowTop;
+    long long nOffset = towards == RowGeometry::Towards::RowBottom ? (nIndex + 1) * nRowHeight - nBody
+                                                                    : nIndex * nRowHeight;
     nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
     if (nPass > 0 && nRange > 0)
-        m_pScrollV->SetScrollCurrentPos(RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange)));
+        m_pScrollV->SetScrollCurrentPos(RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange), towards));
     if (bRedraw)
         UpdateControl(TRUE);
     return TRUE;

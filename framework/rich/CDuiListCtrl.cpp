@@ -305,10 +305,12 @@ BOOL CDuiListCtrl::EnsureVisible(int nRow, BOOL bRedraw)
         return TRUE;
     const long long nPass = static_cast<long long>(GetItemCount()) * m_nRowHeight - nHeight;
     const long long nRange = m_pScrollV->GetScrollMaxRange();
-    long long nOffset = nTop < m_nScrollOffset ? nTop : nBottom - nHeight;
+    const RowGeometry::Towards towards = nTop < m_nScrollOffset ? RowGeometry::Towards::RowTop
+                                                                : RowGeometry::Towards::RowBottom;
+    long long nOffset = towards == RowGeometry::Towards::RowTop ? nTop : nBottom - nHeight;
     nOffset = std::max(0LL, std::min(nOffset, std::max(nPass, 0LL)));
     if (nPass > 0 && nRange > 0) {
-        const int nPosition = RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange));
+        const int nPosition = RowGeometry::ScrollPosition(nOffset, nPass, static_cast<int>(nRange), towards);
         m_pScrollV->SetScrollCurrentPos(nPosition);
         // The next key and the hit tests see the new offset at once, as the drawing will.
         m_nScrollOffset = RowGeometry::ScrollOffset(nPass + nHeight, nHeight, nPosition, static_cast<int>(nRange));

@@ -6,9 +6,9 @@
 #include <gdiplus.h>
 #include <vector>
 
-// One row of a list, in display order. The row rectangle and the places where the check
-// box and the links were drawn are in list coordinates (origin at the list's top-left,
-// before scrolling).
+// One row of a list, in display order. The row rectangle and the place where the check box
+// was drawn are in list coordinates (origin at the list's top-left, before scrolling); the
+// places where the links were drawn are relative to the row's top-left corner.
 struct ListRowInfo
 {
     CRect rcRow;

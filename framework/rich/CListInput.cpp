@@ -11,12 +11,6 @@ BOOL CListInput::IsRow(int nRow) const
     return nRow >= 0 && nRow < m_list.GetItemCount();
 }
 
-CRect CListInput::ToWindow(CRect rc) const
-{
-    rc.OffsetRect(m_list.m_rc.left, m_list.m_rc.top - m_list.m_nScrollOffset);
-    return rc;
-}
-
 CRect CListInput::RowBandInWindow(int nRow, CRect rcBand) const
 {
     const CDuiListCtrl& l = m_list;
@@ -45,9 +39,9 @@ int CListInput::PtInRowLink(CPoint point, int nRow) const
     const ListRowInfo& row = m_list.m_vecRows[static_cast<size_t>(nRow)];
     if (row.uLayout != m_list.m_uLayout)
         return -1;
-    if (!row.rcLink1.IsRectEmpty() && ToWindow(row.rcLink1).PtInRect(point))
+    if (!row.rcLink1.IsRectEmpty() && RowBandInWindow(nRow, row.rcLink1).PtInRect(point))
         return 0;
-    if (!row.rcLink2.IsRectEmpty() && ToWindow(row.rcLink2).PtInRect(point))
+    if (!row.rcLink2.IsRectEmpty() && RowBandInWindow(nRow, row.rcLink2).PtInRect(point))
         return 1;
     return -1;
 }

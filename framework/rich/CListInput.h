@@ -38,8 +38,6 @@ private:
     void UpdateTip(int nRow);
     void SetRowTooltip(int nRow, const CString& strText);
     void ClearRowTooltip();
-    // A rectangle in list coordinates moved to where it shows in the window.
-    CRect ToWindow(CRect rc) const;
     // A band of row nRow (its y counted from the row's top) where it shows in the window: the
     // row's top from one 64-bit step, the rectangle clamped only when it is built.
     CRect RowBandInWindow(int nRow, CRect rcBand) const;

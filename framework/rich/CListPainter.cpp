@@ -138,7 +138,6 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
     const int R = l.m_nRowHeight;
     // the row's top in the picture, and the step from picture to list coordinates
     const int y = RowGeometry::ClampCoordinate(RowGeometry::RowTop(nRow - l.m_nFirstViewRow, R) - m_nYOffset);
-    const long long dy = RowGeometry::RowTop(nRow, R) - y;
     const BOOL bHover = nRow == l.m_nHoverRow;
     const BOOL bCurrent = nRow == l.m_nDownRow;
     const BOOL bSingle = l.m_bSingleLine;
@@ -209,7 +208,8 @@ void CListPainter::DrawRow(Tools& tools, int nRow)
         const BOOL bHot = (bHover || bCurrent) && row.nHoverLink == nLink;
         DrawString(graphics, strLink, tools.pTextFont.get(), RectF(nX, nY, size.cx + 8, size.cy), tools.rightFormat,
             bHot ? l.m_clrTextHover : l.m_clrText);
-        rcLink = CRect(nX, RowGeometry::ClampCoordinate(nY + dy), nX + size.cx, RowGeometry::ClampCoordinate(nY + dy + size.cy));
+        // Kept relative to the row: a row's own place may lie beyond what a rectangle holds.
+        rcLink = CRect(nX, nY - y, nX + size.cx, nY - y + size.cy);
     };
     drawLink(row.strLink2, 1, row.rcLink2);
     drawLink(row.strLink1, 0, row.rcLink1);

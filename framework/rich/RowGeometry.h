@@ -22,17 +22,31 @@ inline long long ScrollOffset(long long nContent, long long nView, int nPosition
     return static_cast<long long>(static_cast<long double>(nContent - nView) * nPosition / nRange);
 }
 
-// The scroll position whose offset (above) is the first at or past nOffset, the content
-// passing the view by nPass pixels over a range of nRange.
-inline int ScrollPosition(long long nOffset, long long nPass, int nRange)
+// Which way a scroll position is rounded when no position gives the offset exactly: towards
+// the edge of the row brought into view, so that the row ends up whole in the view.
+enum class Towards
+{
+    RowTop,      // a row brought in from above: the offset at or before nOffset
+    RowBottom,   // a row brought in from below: the offset at or past nOffset
+};
+
+// The scroll position whose offset (above) lies nearest nOffset on the side given, the
+// content passing the view by nPass pixels over a range of nRange.
+inline int ScrollPosition(long long nOffset, long long nPass, int nRange, Towards towards)
 {
     if (nPass <= 0 || nRange < 1)
         return 0;
     const long double fPosition = static_cast<long double>(nOffset) * nRange / nPass;
-    long long nPosition = static_cast<long long>(fPosition);
-    if (nPosition < fPosition)
-        ++nPosition;
-    return static_cast<int>(std::max(0LL, std::min<long long>(nPosition, nRange)));
+    long long nPosition = std::max(0LL, std::min<long long>(static_cast<long long>(fPosition), nRange));
+    // The product above is rounded: the offset the position gives decides the last step.
+    if (towards == Towards::RowBottom) {
+        while (nPosition < nRange && ScrollOffset(nPass, 0, static_cast<int>(nPosition), nRange) < nOffset)
+            ++nPosition;
+    } else {
+        while (nPosition > 0 && ScrollOffset(nPass, 0, static_cast<int>(nPosition), nRange) > nOffset)
+            --nPosition;
+    }
+    return static_cast<int>(nPosition);
 }
 
 // A coordinate held where a rectangle can take it: exact as long as it fits, else far outside

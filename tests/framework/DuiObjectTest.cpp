@@ -139,6 +139,56 @@ TEST(DuiObject, RegisterHandlerMakesTheObjectItsOwner)
     EXPECT_EQ(object.GetDuiHandler(), &handler);
 }
 
+// However an object lets go of its handler, the handler is told that its object went; one
+// that has moved on to another object, or is registered again, keeps its object.
+TEST(DuiObject, AHandlerIsToldWhenItsObjectLetsGoOfIt)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        void (*pfnLetGo)(CDuiObject*& pObject, CDuiHandler& handler, CDuiHandler& other);
+        bool bStillOwned;
+    };
+    const Case cases[] = {
+        { "the object is destroyed", [](CDuiObject*& pObject, CDuiHandler&, CDuiHandler&) {
+              delete pObject;
+              pObject = nullptr;
+          }, false },
+        { "another handler takes its place", [](CDuiObject*& pObject, CDuiHandler&, CDuiHandler& other) {
+              pObject->RegisterHandler(&other);
+          }, false },
+        { "it is detached", [](CDuiObject*& pObject, CDuiHandler& handler, CDuiHandler&) {
+              pObject->DetachHandler(&handler);
+          }, false },
+        { "it is registered again", [](CDuiObject*& pObject, CDuiHandler& handler, CDuiHandler&) {
+              pObject->RegisterHandler(&handler);
+          }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CDuiObject* pObject = new CDuiObject;
+        CDuiHandler handler;
+        CDuiHandler other;
+        ASSERT_TRUE(pObject->RegisterHandler(&handler));
+        c.pfnLetGo(pObject, handler, other);
+        EXPECT_EQ(handler.GetDuiObject(), c.bStillOwned ? pObject : nullptr);
+        if (pObject && !c.bStillOwned) {
+            EXPECT_NE(pObject->GetDuiHandler(), &handler);
+        }
+        delete pObject;
+    }
+
+    // Moved on to another object: the first one's letting go is none of its business.
+    CDuiHandler handler;
+    CDuiHandler other;
+    CDuiObject first;
+    CDuiObject second;
+    first.RegisterHandler(&handler);
+    second.RegisterHandler(&handler);
+    first.RegisterHandler(&other);
+    EXPECT_EQ(handler.GetDuiObject(), &second);
+}
+
 TEST(DuiObject, ColoursParseAsDecimalPartsOrHexDigits)
 {
     const struct { const wchar_t* pszText; Gdiplus::ARGB nExpected; } cases[] = {

@@ -688,16 +688,15 @@ TEST(DumpSender, DumpTheReporterNeverListedIsListedAndReportedOnce)
     SetCrashInfo(before);
 }
 
-// A dump list that is missing or damaged cannot tell which dumps were reported: none is sent
-// again, and the dumps that come after it are strays like any other.
-TEST(DumpSender, ALostOrDamagedListSendsNoDumpAgain)
+// A dump list that is damaged cannot tell which dumps were reported: none is sent again, and
+// the dumps that come after it are strays like any other.
+TEST(DumpSender, ADamagedListSendsNoDumpAgain)
 {
     const struct
     {
         const char* pszCase;
-        const char* pszList;  // the list's bytes, or null for none
+        const char* pszList;  // the list's bytes
     } cases[] = {
-        { "missing", nullptr },
         { "of a length no list has", "not a list" },
         { "that does not decrypt", "0123456789abcdef0123456789abcdef" },
     };
@@ -712,8 +711,7 @@ TEST(DumpSender, ALostOrDamagedListSendsNoDumpAgain)
         const std::string alsoSent = DumpName(411).replace(0, 8, DateText(0));
         WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(sentBefore), "reported before the list was lost");
         WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(alsoSent), "reported too");
-        if (c.pszList)
-            WriteWholeFile(GetDumpListPath(), c.pszList);
+        WriteWholeFile(GetDumpListPath(), c.pszList);
         ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
         ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
         EXPECT_EQ(0u, UploadsOf(tag)) << "a dump the lost list may have named was sent again";
@@ -729,6 +727,86 @@ TEST(DumpSender, ALostOrDamagedListSendsNoDumpAgain)
         ASSERT_EQ(1u, entries.count(laterStray));
         EXPECT_TRUE(entries.at(laterStray).state);
     }
+}
+
+// The stray dump went up once and is listed as sent.
+static void ExpectStrayReportedOnce(const std::string& tag, const std::string& stray)
+{
+    EXPECT_EQ(1u, UploadsOf(tag)) << "the stray dump was not uploaded once";
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(stray));
+    EXPECT_TRUE(entries.at(stray).state);
+}
+
+// No list yet is no lost list: a start that finds none makes it, and every stray dump,
+// there already or come later (a machine's first crash whose reporter never ran), is
+// reported once.
+TEST(DumpSender, WithNoListYetEveryStrayDumpIsReported)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bDumpBeforeFirstStart;
+    } cases[] = {
+        { "no dump at the first start", false },
+        { "a stray dump at the first start", true },
+    };
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        TempProgramFolder folder((L"nolist" + std::to_wstring(++nCase)).c_str());
+        const std::string tag = StandIn::UniqueTag("nolist");
+        UseFeedbackStandIn(folder, tag, tag);
+        const std::string stray = DumpName(430).replace(0, 8, DateText(0));
+        const CStringW strayPath = GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(stray);
+        if (c.bDumpBeforeFirstStart)
+            WriteWholeFile(strayPath, "the machine's first crash");
+        ASSERT_FALSE(FileExists(GetDumpListPath()));
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        EXPECT_TRUE(FileExists(GetDumpListPath())) << "the list was not made";
+        if (!c.bDumpBeforeFirstStart)
+        {
+            EXPECT_TRUE(ReadList().empty());
+            WriteWholeFile(strayPath, "the machine's first crash");
+            ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        }
+        ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+        ExpectStrayReportedOnce(tag, stray);
+    }
+}
+
+// A list that is there but cannot be read at the moment (another program holds it) is left
+// as it is for the run: nothing is listed against it, marked or sent, and the next run
+// reports the stray dump as usual.
+TEST(DumpSender, AListThatCannotBeReadIsLeftAloneForTheRun)
+{
+    TempProgramFolder folder(L"heldlist");
+    const std::string tag = StandIn::UniqueTag("heldlist");
+    UseFeedbackStandIn(folder, tag, tag);
+    const std::string reported = DumpName(440).replace(0, 8, DateText(1));
+    WriteListedDumps({ { reported, "a reported dump", true, DateText(1), "" } });
+    const std::string stray = DumpName(441).replace(0, 8, DateText(0));
+    WriteWholeFile(GetDumpFolder() + L"\\" + CTextCodec::FromUtf8(stray), "a dump its reporter never listed");
+    const std::string before = ReadWholeFile(GetDumpListPath());
+
+    // Held without read sharing, as a scanner might: it can be neither read nor opened.
+    HANDLE hHeld = ::CreateFileW(GetDumpListPath(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+    CrashContext context;
+    context.account = L"demo";
+    EXPECT_FALSE(RecordCrashDump(CTextCodec::FromUtf8(stray), context)) << "listed against a list it could not read";
+    ::CloseHandle(hHeld);
+    EXPECT_EQ(before, ReadWholeFile(GetDumpListPath())) << "the list was replaced";
+    EXPECT_EQ(0u, UploadsOf(tag));
+
+    ASSERT_EQ(WAIT_OBJECT_0, RunSenderThread());
+    ExpectStrayReportedOnce(tag, stray);
+    const auto entries = ReadList();
+    ASSERT_EQ(1u, entries.count(reported));
+    EXPECT_TRUE(entries.at(reported).state);
 }
 
 // A dump found stray by a fresh start while its own crash-report run is still to come: the

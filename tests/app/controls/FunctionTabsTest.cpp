@@ -320,18 +320,18 @@ TEST_F(FunctionTabsTest, TheTabStateRoundTripsThroughJson)
     Log().Clear();
     m_pTabs->LoadTabState(stored);
     ASSERT_EQ(m_pTabs->GetItemCount(), 3);
-    EXPECT_EQ(m_pTabs->GetSelectItem(), 2) << "the selection is not reset";
+    EXPECT_EQ(m_pTabs->GetSelectItem(), 0) << "the tab set read back starts at its first tab";
     EXPECT_EQ(CString(m_pTabs->GetItem(0)->strText), L"報價列表");
     EXPECT_EQ(CString(m_pTabs->GetItem(1)->strText), kHostileTitle);
     EXPECT_TRUE(m_pTabs->GetItem(1)->strAction.IsEmpty());
     EXPECT_EQ(CString(m_pTabs->GetItem(2)->strText), L"新分頁");
-    EXPECT_EQ(Log().built, std::vector<CString>({ L"view_plain" }));
-    ASSERT_NE(LiveHandler(L"view_plain"), nullptr);
-    EXPECT_EQ(LiveHandler(L"view_plain")->m_strText, "K線");
-
-    ClickAt(m_hWnd, TabCentre(0));
+    EXPECT_EQ(Log().built, std::vector<CString>({ L"view_quote" }));
     ASSERT_NE(LiveHandler(L"view_quote"), nullptr);
     EXPECT_EQ(LiveHandler(L"view_quote")->m_strText, "2330");
+
+    ClickAt(m_hWnd, TabCentre(2));
+    ASSERT_NE(LiveHandler(L"view_plain"), nullptr);
+    EXPECT_EQ(LiveHandler(L"view_plain")->m_strText, "K線");
 
     rapidjson::Document again;
     m_pTabs->SaveTabState(again, again.GetAllocator());

@@ -351,3 +351,17 @@ TEST_F(SplitToolbarTest, SavedSplitComesBackAfterARestartInEachViewMode)
         EXPECT_EQ(FullLayout()->GetDuiHandler(), nullptr) << "a short-lived split handler stayed on the panel";
     }
 }
+
+// A split run from the menu goes through a short-lived handler of the full layout: the
+// panel's own handler is told it is displaced meanwhile and gets the panel back after.
+TEST_F(SplitToolbarTest, ASplitRunOnThePanelGivesItBackItsOwnHandler)
+{
+    ASSERT_NE(nullptr, Open());
+    CDuiPanel* pFull = FullLayout();
+    ASSERT_NE(nullptr, pFull);
+    auto* pOwn = new CDuiHandler;
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pFull, pOwn, CString(), FALSE));
+    EXPECT_EQ(TRUE, CToolbarSplit::RunOnPanel(pFull, 0, L"toolbar.split.02"));
+    EXPECT_EQ(pFull->GetDuiHandler(), pOwn) << "the panel lost its handler";
+    EXPECT_EQ(pOwn->GetDuiObject(), pFull);
+}

@@ -221,9 +221,13 @@ TEST_F(MainWindowMessages, OrderRequestOpensTheBarOrGoesToTheModulesWhichKeepIts
         m_pMain->AdoptOrderRecord(pRecord);   // as the order button does
         EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), c.lParam));
         EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount()) << "the modules were offered the record: it is theirs";
-        PumpUntil([&] { return OfferCount(L'Q', 0x4D1) > 0 && (!c.bOpens || TimerTicked(L"SHOW_ORDER_LAYOUT")); }, 3000);
+        if (c.bOpens)
+            PumpUntil([&] { return TimerTicked(L"SHOW_ORDER_LAYOUT"); }, 3000);
+        PumpQueued();
         EXPECT_EQ(0, WatchedDeletes()) << "the shell freed a record the modules may keep";
-        EXPECT_TRUE(Contains(QuoteCalls(), L"Q:4D1;")) << "the modules were not offered the record";
+        EXPECT_TRUE(Contains(QuoteCalls(), L"Q:4CF;")) << "the modules were not offered the record";
+        // Theirs from that offer on: the shell posts it no more.
+        EXPECT_EQ(0, OfferCount(L'Q', 0x4D1)) << "the shell posted a record that is the modules'";
         EXPECT_EQ(c.bOpens, CZeloMainDlg::IsOrderBarRequested());
         EXPECT_EQ(c.bOpens, TimerTicked(L"SHOW_ORDER_LAYOUT"));
         EXPECT_EQ(c.bOpens && *c.pszLayoutText != '\0', TimerTicked(L"CHANGE_FULL_LAYOUT"));

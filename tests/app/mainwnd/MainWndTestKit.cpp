@@ -87,6 +87,7 @@ const char kResource[] =
     "<res type=\"xml\" name=\"dlg_fo_quotesdetail\" file=\"mainwnd_skin\\dlg_fo_quotesdetail.xml\"/>\r\n"
     "<res type=\"xml\" name=\"dlg_holder\" file=\"mainwnd_skin\\dlg_holder.xml\"/>\r\n"
     "<res type=\"xml\" name=\"view_split_other\" file=\"mainwnd_skin\\view_split_other.xml\"/>\r\n"
+    "<res type=\"xml\" name=\"view_main_order\" file=\"mainwnd_skin\\view_main_order.xml\"/>\r\n"
     "</root>\r\n";
 
 const char kResourceWithoutBox[] =
@@ -117,6 +118,11 @@ const char kMain[] =
 const char kSplitOther[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<div title=\"other\"><div name=\"split.other\" pos=\"0,0,-0,-0\"/></div>";
+
+// The order page of the function tabs.
+const char kOrderPage[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<div title=\"order\"><div name=\"order.page\" pos=\"0,0,-0,-0\"/></div>";
 
 // A main window without the order bar, the full layout or any view.
 const char kMainLite[] =
@@ -260,6 +266,7 @@ void MainWindowTest::SetUp()
     TestFiles::WriteFile(strSkin + L"xml\\resource_bare.xml", kResourceWithoutBox);
     TestFiles::WriteFile(strSkin + L"dlg_holder.xml", kHolder);
     TestFiles::WriteFile(strSkin + L"view_split_other.xml", kSplitOther);
+    TestFiles::WriteFile(strSkin + L"view_main_order.xml", kOrderPage);
     m_pApp.reset(new CZeloApp);
     StartFramework(m_pApp.get(), L"mainwnd_skin\\xml\\resource.xml");
     m_pApp->GetModuleHost().SetQuoteFile(FixtureModule(L"MainWndQuote.dll").c_str());

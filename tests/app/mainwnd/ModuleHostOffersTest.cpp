@@ -76,13 +76,16 @@ TEST_F(ModuleHostOffers, OrderRecordAboveFourGigabytesReachesEachModuleOnceAndWh
 #endif
     auto* pRecord = pMemory ? new (pMemory) ZeloOrderRecord : new ZeloOrderRecord;
     WatchDeletes(pRecord);
-    // The window opens the order bar and posts the record on to the modules, which keep it.
+    // Both window procedures are offered the request with the record, which is theirs from
+    // then on: the window opens the order bar and posts the record no more.
     m_pMain->AdoptOrderRecord(pRecord);
     EXPECT_EQ(1, Send(0x4CF, reinterpret_cast<WPARAM>(pRecord), 0));
-    PumpUntil([this] { return OfferCount(L'T', 0x4D1) > 0; }, 3000);
+    PumpQueued();
     EXPECT_EQ(0, WatchedDeletes()) << "the shell freed a record the modules may keep";
-    const int once[3] = { 1, 1, 1 };
-    ExpectOffers(0x4D1, once, reinterpret_cast<WPARAM>(pRecord), 0);
+    const int once[3] = { 1, 1, 0 };
+    ExpectOffers(0x4CF, once, reinterpret_cast<WPARAM>(pRecord), 0);
+    const int none[3] = { 0, 0, 0 };
+    ExpectOffers(0x4D1, none, 0, 0);
     DuiSystem::Instance()->KillMainTimerByName(L"SHOW_ORDER_LAYOUT");
     DuiSystem::Instance()->KillMainTimerByName(L"CHANGE_FULL_LAYOUT");
     delete pRecord;   // the modules' to free; this test stands in for them

@@ -48,7 +48,8 @@ TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
     m_pApp->m_pMainWnd = m_pMain;
     CControlBase* pFull = m_pMain->GetControl(L"layout_full");
     ASSERT_NE(nullptr, pFull);
-    // The order page was shown before: the tabs built now leave it, unselected.
+    // Another holder's mark (the order page of other tabs): tabs that build their order page
+    // unselected took no mark, and give none back.
     Send(CFunctionTabCtrl::kMsgOrderPageShown);
     ASSERT_EQ(1, m_pMain->GetOrderBusyCount());
 
@@ -58,8 +59,9 @@ TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
     ASSERT_TRUE(xmlDoc.load(kTabsXml, pugi::parse_default));
     ResetModules();
     pTabs->Load(xmlDoc.child(L"functabctrl"));
-    EXPECT_TRUE(BusyBecomes(0, false)) << "building the order page unselected posted no 0x4DA: count "
-                                       << m_pMain->GetOrderBusyCount();
+    PumpQueued();
+    EXPECT_EQ(1, m_pMain->GetOrderBusyCount()) << "building the order page unselected gave back a mark it never took";
+    EXPECT_EQ(std::wstring::npos, QuoteCalls().find(L"Q:4DA;"));
 
     const struct
     {
@@ -69,9 +71,9 @@ TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
         bool bBusy;
         const wchar_t* pszAsked;
     } steps[] = {
-        { "the order page is selected", 1, 1, true, L"Q:4D9;" },
-        { "the order page is left", 0, 0, false, L"Q:4DA;" },
-        { "the order page is selected again", 1, 1, true, L"Q:4D9;" },
+        { "the order page is selected", 1, 2, true, L"Q:4D9;" },
+        { "the order page is left", 0, 1, true, L"Q:4DA;" },
+        { "the order page is selected again", 1, 2, true, L"Q:4D9;" },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.pszStep);
@@ -79,6 +81,69 @@ TEST_F(OrderBusyPosts, OrderPageShownAndLeftMoveTheMainWindowsBusyCount)
         pTabs->SetSelectItem(step.nSelect);
         EXPECT_TRUE(BusyBecomes(step.nCount, step.bBusy)) << "count " << m_pMain->GetOrderBusyCount();
         EXPECT_NE(std::wstring::npos, QuoteCalls().find(step.pszAsked)) << "the post never reached the main window";
+    }
+}
+
+// The order page takes its mark however it becomes the selected page (loaded selected, a
+// stored tab set, a tab turned into it) and gives it back however it stops being it; a
+// stored tab set starts at its own first tab.
+TEST_F(OrderBusyPosts, TheOrderPageTakesTheMarkOnEveryWayItBecomesTheSelectedPage)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    m_pApp->m_pMainWnd = m_pMain;
+    CControlBase* pFull = m_pMain->GetControl(L"layout_full");
+    ASSERT_NE(nullptr, pFull);
+    const wchar_t kOrderSelectedXml[] =
+        L"<functabctrl name=\"split.tab.controls\" item-width=\"87\" tab-height=\"24\" pos=\"0,0,-0,-0\">"
+        L"<tab name=\"t.quote\" title=\"報價列表\" pos=\"0,25,-0,-0\"><div xml=\"view_quote_list\"/></tab>"
+        L"<tab name=\"t.order\" title=\"下單\" pos=\"0,25,-0,-0\" active=\"true\"><div xml=\"view_main_order\"/></tab>"
+        L"</functabctrl>";
+    const auto loadState = [](CFunctionTabCtrl* pTabs, const char* pszState) {
+        rapidjson::Document state;
+        state.Parse(pszState);
+        pTabs->LoadTabState(state);
+    };
+    const struct
+    {
+        const char* pszWhat;
+        const wchar_t* pszXml;
+        std::function<void(CFunctionTabCtrl*)> fnChange;
+        int nSelected;
+        int nCount;
+    } cases[] = {
+        { "loaded with the order page selected", kOrderSelectedXml, [](CFunctionTabCtrl*) {}, 1, 1 },
+        { "a stored tab set whose first tab is the order page", kTabsXml, [&](CFunctionTabCtrl* pTabs) {
+              loadState(pTabs, R"([{"xml":"view_main_order"},{"xml":"view_split_other"}])");
+          }, 0, 1 },
+        { "a stored tab set over the selected second tab", kTabsXml, [&](CFunctionTabCtrl* pTabs) {
+              pTabs->SetSelectItem(1);
+              loadState(pTabs, R"([{"xml":"view_split_other"},{"xml":"view_main_order"}])");
+          }, 0, 0 },
+        { "the selected tab turned into the order page", kTabsXml, [](CFunctionTabCtrl* pTabs) {
+              pTabs->AddNewTab(L"view_main_order", 0);
+          }, 0, 1 },
+        { "the selected order page turned into another page", kTabsXml, [](CFunctionTabCtrl* pTabs) {
+              pTabs->SetSelectItem(1);
+              pTabs->AddNewTab(L"view_split_other", 1);
+          }, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        while (m_pMain->GetOrderBusyCount() > 0)
+            Send(CFunctionTabCtrl::kMsgOrderPageLeft);
+        auto* pTabs = new CFunctionTabCtrl(m_pMain->GetSafeHwnd(), pFull);
+        pFull->AddControl(pTabs);
+        DuiXmlDoc xmlDoc;
+        ASSERT_TRUE(xmlDoc.load(c.pszXml, pugi::parse_default));
+        pTabs->Load(xmlDoc.child(L"functabctrl"));
+        c.fnChange(pTabs);
+        PumpQueued();
+        EXPECT_EQ(c.nSelected, pTabs->GetSelectItem());
+        EXPECT_TRUE(BusyBecomes(c.nCount, c.nCount > 0)) << "count " << m_pMain->GetOrderBusyCount();
+        PumpQueued();
+        EXPECT_EQ(c.nCount, m_pMain->GetOrderBusyCount()) << "a mark came or went twice";
+        pFull->RemoveControl(pTabs);
+        EXPECT_TRUE(BusyBecomes(0, false)) << "the removed tabs left the count at " << m_pMain->GetOrderBusyCount();
     }
 }
 

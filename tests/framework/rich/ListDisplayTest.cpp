@@ -49,13 +49,13 @@ protected:
         return CPoint(kLeft + 8, kTop + nRow * kRowHeight + 3 + 8 - m_pList->GetScrollOffset());
     }
 
-    // The middle of a link where the last drawing put it.
+    // The middle of a link where the last drawing put it (relative to its row).
     CPoint LinkPoint(int nRow, int nLink)
     {
         const ListRowInfo* pRow = m_pList->GetItemInfo(nRow);
-        CRect rc = nLink == 0 ? pRow->rcLink1 : pRow->rcLink2;
-        rc.OffsetRect(kLeft, kTop - m_pList->GetScrollOffset());
-        return rc.CenterPoint();
+        const CPoint ptInRow = (nLink == 0 ? pRow->rcLink1 : pRow->rcLink2).CenterPoint();
+        const long long nRowTop = static_cast<long long>(nRow) * m_pList->GetRowHeight() - m_pList->GetScrollOffset();
+        return CPoint(kLeft + ptInRow.x, kTop + static_cast<int>(nRowTop + ptInRow.y));
     }
 
     COLORREF PixelAt(CPoint pt)
@@ -335,4 +335,56 @@ TEST_F(ListDisplay, RowsPastTheRangeOfAnIntAreDrawnAndHitWhereTheyAre)
     WaitPainted();
     EXPECT_EQ(pScroll->GetScrollCurrentPos(), nEnd);
     EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, 29, -1 } }));
+}
+
+// Rows whose place lies past what an int holds: a link far down is hit where it is drawn,
+// and a row brought into view comes in at the edge it comes in by, not a pixel past it.
+TEST_F(ListDisplay, RowsFarDownKeepTheirLinksAndComeIntoViewAtTheirEdge)
+{
+    const int nTall = 100000;
+    const int nRows = 25000;   // 2.5e9 pixels of rows
+    std::wstring strRows;
+    for (int r = 0; r < nRows; ++r)
+        strRows += L"<row id=\"r" + std::to_wstring(r) + L"\" title=\"訊息\" link1=\"公告\"/>";
+    Open(L"row-height=\"" + std::to_wstring(nTall) + L"\"", strRows);
+    CDuiScrollVertical* pScroll = m_pList->GetScrollVertical();
+    const long long nRange = pScroll->GetScrollMaxRange();
+    const long long nPass = static_cast<long long>(nRows) * nTall - kHeight;
+    const auto showPosition = [&](long long nPosition) {
+        pScroll->SetScrollCurrentPos(static_cast<int>(nPosition));
+        m_pList->UpdateControl(TRUE);
+        WaitPainted();
+    };
+
+    const struct
+    {
+        const char* pszWhat;
+        int nRow;
+        bool bFromAbove;
+    } cases[] = {
+        { "a row above the view comes in at its top", 22000, true },
+        { "a row below the view comes in at its bottom", 22037, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        showPosition(c.bFromAbove ? nRange : 0);
+        m_pList->EnsureVisible(c.nRow, TRUE);
+        const long long nOffset = m_pList->GetScrollOffset();
+        const long long nTop = static_cast<long long>(c.nRow) * nTall;
+        const long long nEdge = c.bFromAbove ? nTop : nTop + nTall - kHeight;
+        const long long nStep = nPass / nRange + 1;   // the pixels one scroll position moves
+        if (c.bFromAbove)
+            EXPECT_TRUE(nOffset <= nEdge && nOffset > nEdge - nStep) << "offset " << nOffset << ", row top " << nEdge;
+        else
+            EXPECT_TRUE(nOffset >= nEdge && nOffset < nEdge + nStep) << "offset " << nOffset << ", edge " << nEdge;
+    }
+
+    // The view on the middle of a row far down, where its link is drawn.
+    const int nLinkRow = 24000;
+    showPosition(((static_cast<long long>(nLinkRow) * nTall + nTall / 2 - kHeight / 2) * nRange + nPass - 1) / nPass);
+    ASSERT_EQ(m_pList->GetFirstViewRow(), nLinkRow);
+    ASSERT_FALSE(m_pList->GetItemInfo(nLinkRow)->rcLink1.IsRectEmpty()) << "the link far down has no place";
+    m_recorder.Clear();
+    ClickAt(Dialog(), LinkPoint(nLinkRow, 0));
+    EXPECT_EQ(m_recorder.GridCodes(), (std::vector<Code> { { 1, static_cast<WPARAM>(nLinkRow), 0 } }));
 }
