@@ -720,8 +720,11 @@ BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& 
     const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor(strFile);
     const CImageBounds bounds(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
     if (bounds.GetVerdict() == CImageBounds::kRefused) {
-        LogError(L"Skin image %s refused: %s, beyond what one image or the package may decode to",
-            strFile.GetString(), bounds.Describe().GetString());
+        if (!bounds.IsKnown())
+            LogError(L"Skin image %s refused: no size can be read from its header", strFile.GetString());
+        else
+            LogError(L"Skin image %s refused: %s, beyond what one image or the rest of the package may decode to",
+                strFile.GetString(), bounds.Describe().GetString());
         buffer.clear();
         return FALSE;
     }

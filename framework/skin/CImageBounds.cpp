@@ -92,10 +92,8 @@ unsigned long long CImageBounds::GetPixels() const
 CString CImageBounds::Describe() const
 {
     CString strText;
-    if (!m_bKnown) {
-        strText = L"a format whose size cannot be read";
+    if (!m_bKnown)
         return strText;
-    }
     const BOOL bMore = !m_frameEnds.empty() && m_nFrames > static_cast<int>(m_frameEnds.size());
     strText.Format(L"%dx%d pixels, %s%d frame(s)", m_nWidth, m_nHeight, bMore ? L"more than " : L"",
         bMore ? m_nFrames - 1 : m_nFrames);

@@ -13,13 +13,13 @@ class DUIKIT_API CImageBounds
 {
 public:
     // A side no screen or skin strip reaches, and what GDI's 16-bit coordinates still draw.
-    static const int kMaxSide = 32767;
+    static constexpr int kMaxSide = 32767;
     // 32 million pixels (128 MB decoded): four 4K screens; a skin's largest picture is one
     // window background.
-    static const unsigned long long kMaxImagePixels = 32ull * 1024 * 1024;
+    static constexpr unsigned long long kMaxImagePixels = 32ull * 1024 * 1024;
     // An animation keeps a band of the control's size per frame; skin animations (spinners,
     // progress marks) have tens of frames, and 256 at the fastest GIF rate run five seconds.
-    static const int kMaxImageFrames = 256;
+    static constexpr int kMaxImageFrames = 256;
 
     enum Verdict { kWhole, kCut, kRefused };
 
@@ -29,6 +29,8 @@ public:
 
     // attributes
     Verdict GetVerdict() const { return m_verdict; }
+    // Whether the header was read: a format without one readable here is refused.
+    BOOL IsKnown() const { return m_bKnown; }
     // The picture one frame decodes to (for a GIF, its logical screen grown to its frames).
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
@@ -37,7 +39,7 @@ public:
     int GetFramesFound() const { return m_nFrames; }
     // What the kept frames decode to together.
     unsigned long long GetPixels() const;
-    // For the log: the size, the frames and, when refused, why.
+    // For the log: the size and the frames.
     CString Describe() const;
 
     // operations

@@ -13,10 +13,10 @@ class DUIKIT_API CSkinImageBudget
 public:
     // 128 million pixels (512 MB decoded) in all: a skin's images together are tens of
     // millions at most, most of them icons.
-    static const unsigned long long kMaxPackagePixels = 128ull * 1024 * 1024;
+    static constexpr unsigned long long kMaxPackagePixels = 128ull * 1024 * 1024;
     // Frames of animations in all: eight animations at the bound of one; a skin has a few
     // spinners of tens of frames.
-    static const int kMaxPackageFrames = 2048;
+    static constexpr int kMaxPackageFrames = 2048;
 
     struct Allowance
     {
