@@ -129,7 +129,8 @@ BOOL CDuiAnimateImage::LoadGifFrames(CString strFile)
 {
     ClearFrames();
     std::vector<BYTE> data;
-    if (!DuiSystem::Instance()->LoadFileToBuffer(strFile, data))
+    // Within the bounds of the skin's images: an animation of too many frames comes cut.
+    if (!DuiSystem::Instance()->LoadImageBytes(strFile, data))
         return FALSE;
     SetImageCount(1);
     if (data.size() < 3 || data[0] != 'G' || data[1] != 'I' || data[2] != 'F') {

@@ -481,11 +481,16 @@ BOOL DuiSystem::LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*
     return m_package.LoadImageFile(strFileName, bUseIcm, pImage);
 }
 
+BOOL DuiSystem::LoadImageBytes(const CString& strFileName, std::vector<BYTE>& buffer)
+{
+    return m_package.LoadImageBytes(strFileName, buffer);
+}
+
 BOOL DuiSystem::LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size)
 {
     size = CSize(0, 0);
     std::vector<BYTE> buffer;
-    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
+    if (!LoadImageBytes(strFileName, buffer))
         return FALSE;
     return LoadBitmapFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bitmap, size);
 }
@@ -494,7 +499,7 @@ BOOL DuiSystem::LoadIconFile(CString strFileName, HICON& hIcon)
 {
     hIcon = nullptr;
     std::vector<BYTE> buffer;
-    if (!LoadFileToBuffer(strFileName, buffer) || buffer.empty())
+    if (!LoadImageBytes(strFileName, buffer))
         return FALSE;
     return LoadIconFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), hIcon);
 }

@@ -1,5 +1,6 @@
 #include "framework/skin/CDuiSkinPackage.h"
 #include "framework/drawing/DuiDpi.h"
+#include "framework/skin/CImageBounds.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "platform/CHandle.h"
@@ -339,6 +340,7 @@ void CDuiSkinPackage::ClearTables()
     // The kept pictures go with the tables; images handed out keep their own pixels.
     m_faces.Clear();
     m_images.Clear();
+    m_imageBudget.Clear();
     POSITION pos = m_mapMemFile.GetStartPosition();
     while (pos) {
         CString strName;
@@ -711,6 +713,31 @@ BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffe
     return TRUE;
 }
 
+BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer)
+{
+    if (!LoadFileToBuffer(strFile, buffer) || buffer.empty())
+        return FALSE;
+    const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor(strFile);
+    const CImageBounds bounds(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
+    if (bounds.GetVerdict() == CImageBounds::kRefused) {
+        if (!bounds.IsKnown())
+            LogError(L"Skin image %s refused: no size can be read from its header", strFile.GetString());
+        else
+            LogError(L"Skin image %s refused: %s, beyond what one image or the rest of the package may decode to",
+                strFile.GetString(), bounds.Describe().GetString());
+        buffer.clear();
+        return FALSE;
+    }
+    if (bounds.GetVerdict() == CImageBounds::kCut)
+        LogError(L"Skin image %s cut to its first %d frames: %s", strFile.GetString(), bounds.GetFrames(),
+            bounds.Describe().GetString());
+    m_imageBudget.Charge(strFile, bounds.GetPixels(), bounds.GetFrames());
+    std::vector<BYTE> kept(bounds.GetKeptLength());
+    bounds.CopyKept(buffer.data(), kept.data());
+    buffer.swap(kept);
+    return TRUE;
+}
+
 std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(const CString& strFile, BOOL bUseIcm)
 {
     std::unique_ptr<Gdiplus::Image> pUnkept;
@@ -735,7 +762,7 @@ std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::FindOrDecodeImage(const CString
     if (std::shared_ptr<Gdiplus::Image> pKept = m_images.Find(strFile, bUseIcm))
         return pKept;
     std::vector<BYTE> buffer;
-    if (!LoadFileToBuffer(strFile, buffer) || buffer.empty())
+    if (!LoadImageBytes(strFile, buffer))
         return nullptr;
     Gdiplus::Image* pDecoded = nullptr;
     ++m_nImageDecodes;

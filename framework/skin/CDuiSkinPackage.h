@@ -5,6 +5,7 @@
 #include "framework/skin/MemFileInfo.h"
 #include "framework/skin/CImageFaceCache.h"
 #include "framework/skin/CSkinImageCache.h"
+#include "framework/skin/CSkinImageBudget.h"
 #include "framework/skin/SkinZip.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
@@ -66,6 +67,11 @@ public:
     void SetMemFile(CString strName, const MemFileInfo& info);
     // A file of the package: on disk under the root first, then in the archive.
     BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
+    // The bytes of an image file of the package as they may be decoded: within the bounds
+    // of one image and what is left of the package's (CImageBounds, CSkinImageBudget), an
+    // animation cut to its first frames. FALSE, with a log line, when the file is refused;
+    // a cut is logged too.
+    BOOL LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer);
     // An image file of the package, found as LoadFileToBuffer finds it. Like an archive
     // member, a picture is read and decoded once and served from then on from the kept
     // picture (CSkinImageCache), until the tables are emptied. ShareImageFile hands out the
@@ -115,6 +121,7 @@ private:
     CFontTable m_mapFontPool { 10 };
     CMemFileTable m_mapMemFile { 10 };
     CSkinImageCache m_images;
+    CSkinImageBudget m_imageBudget;
     CImageFaceCache m_faces;
     UINT m_nImageDecodes { 0 };
     CString m_strCurStyle;

@@ -1,4 +1,5 @@
 #include "framework/skin/DuiImageLoad.h"
+#include "framework/skin/CImageBounds.h"
 #include "platform/CBitmap.h"
 #include "platform/CWinApp.h"
 #include <shellapi.h>
@@ -22,12 +23,18 @@ struct StreamRelease
 };
 typedef std::unique_ptr<IStream, StreamRelease> StreamPtr;
 
-// A stream over a movable global copy of the bytes; the stream frees the block.
+// A stream over a movable global copy of the bytes; the stream frees the block. Every
+// decode starts here, so no decoder sees an image beyond the bounds: it is refused, or an
+// animation is cut to its first frames.
 StreamPtr StreamOfBytes(const BYTE* pBuffer, DWORD dwLength)
 {
     if (!pBuffer || dwLength == 0 || dwLength > kMaxImageBytes)
         return StreamPtr();
-    HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dwLength);
+    const CImageBounds bounds(pBuffer, dwLength);
+    const size_t nKept = bounds.GetKeptLength();
+    if (nKept == 0)
+        return StreamPtr();
+    HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nKept);
     if (!hGlobal)
         return StreamPtr();
     void* pData = ::GlobalLock(hGlobal);
@@ -35,7 +42,7 @@ StreamPtr StreamOfBytes(const BYTE* pBuffer, DWORD dwLength)
         ::GlobalFree(hGlobal);
         return StreamPtr();
     }
-    memcpy(pData, pBuffer, dwLength);
+    bounds.CopyKept(pBuffer, static_cast<BYTE*>(pData));
     ::GlobalUnlock(hGlobal);
     IStream* pStream = nullptr;
     if (FAILED(::CreateStreamOnHGlobal(hGlobal, TRUE, &pStream)) || !pStream) {

@@ -1,0 +1,68 @@
+#pragma once
+#include "framework/DuiKitApi.h"
+#include "platform/Win32.h"
+#include "platform/CStringT.h"
+#include <vector>
+
+// What an image file decodes to, read from its header (PNG, GIF, BMP, JPEG, icon) before
+// any decoder sees it, and whether that stays within bounds: a few bytes can claim a
+// picture of gigabytes or an animation of tens of thousands of frames. A GIF over the frame
+// bound is cut to its first frames; anything else over a bound, or of a format whose size
+// cannot be read, is refused. Frames are counted by walking the blocks, never decoded.
+class DUIKIT_API CImageBounds
+{
+public:
+    // A side no screen or skin strip reaches, and what GDI's 16-bit coordinates still draw.
+    static constexpr int kMaxSide = 32767;
+    // 32 million pixels (128 MB decoded): four 4K screens; a skin's largest picture is one
+    // window background.
+    static constexpr unsigned long long kMaxImagePixels = 32ull * 1024 * 1024;
+    // An animation keeps a band of the control's size per frame; skin animations (spinners,
+    // progress marks) have tens of frames, and 256 at the fastest GIF rate run five seconds.
+    static constexpr int kMaxImageFrames = 256;
+
+    enum Verdict { kWhole, kCut, kRefused };
+
+    // construction: the data is only read here; the limits may be below the image's own
+    CImageBounds(const BYTE* pData, size_t nLength, unsigned long long nMaxPixels = kMaxImagePixels,
+        int nMaxFrames = kMaxImageFrames);
+
+    // attributes
+    Verdict GetVerdict() const { return m_verdict; }
+    // Whether the header was read: a format without one readable here is refused.
+    BOOL IsKnown() const { return m_bKnown; }
+    // The picture one frame decodes to (for a GIF, its logical screen grown to its frames).
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    // The frames kept, and how many there were (counted up to one past the bound).
+    int GetFrames() const { return m_nKeptFrames; }
+    int GetFramesFound() const { return m_nFrames; }
+    // What the kept frames decode to together.
+    unsigned long long GetPixels() const;
+    // For the log: the size and the frames.
+    CString Describe() const;
+
+    // operations
+    // The bytes to decode: the whole, or a GIF's frames kept and a trailer; none when refused.
+    size_t GetKeptLength() const;
+    // Writes them (GetKeptLength bytes) from the data read at construction.
+    void CopyKept(const BYTE* pData, BYTE* pTarget) const;
+
+private:
+    BOOL ReadPng(const BYTE* pData, size_t nLength);
+    BOOL ReadGif(const BYTE* pData, size_t nLength, int nMaxFrames);
+    BOOL ReadBmp(const BYTE* pData, size_t nLength);
+    BOOL ReadJpeg(const BYTE* pData, size_t nLength);
+    BOOL ReadIcon(const BYTE* pData, size_t nLength);
+    void Decide(unsigned long long nMaxPixels, int nMaxFrames);
+
+    Verdict m_verdict { kRefused };
+    BOOL m_bKnown { FALSE };
+    int m_nWidth { 0 };
+    int m_nHeight { 0 };
+    int m_nFrames { 1 };
+    int m_nKeptFrames { 0 };
+    size_t m_nLength { 0 };
+    // For a GIF: where each counted frame ends, so that a cut keeps whole frames.
+    std::vector<size_t> m_frameEnds;
+};

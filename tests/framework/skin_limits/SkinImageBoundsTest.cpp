@@ -1,0 +1,302 @@
+#include "ComboTestKit.h"
+#include "DialogTestKit.h"
+#include "TestFiles.h"
+#include "framework/controls/CDuiAnimateImage.h"
+#include "framework/objects/CControlBaseFont.h"
+#include "framework/skin/DuiImageLoad.h"
+#include "framework/windows/CDlgBase.h"
+#include "platform/CW2A.h"
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ComboTestKit::GifFrameSpec;
+using ComboTestKit::MakeGif;
+using DialogTestKit::PumpUntil;
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+void PutBigEndian(Bytes& out, unsigned int n)
+{
+    for (int nShift = 24; nShift >= 0; nShift -= 8)
+        out.push_back(static_cast<unsigned char>(n >> nShift));
+}
+
+void PutChunk(Bytes& out, const char* pszType, const Bytes& data)
+{
+    PutBigEndian(out, static_cast<unsigned int>(data.size()));
+    Bytes typed(pszType, pszType + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    PutBigEndian(out, static_cast<unsigned int>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A black one-bit PNG of the size, its rows really there (deflated, they are a few bytes
+// each); without rows the picture is cut short after its header.
+Bytes BlackPng(int nWidth, int nHeight, bool bRows)
+{
+    Bytes out { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    Bytes header;
+    PutBigEndian(header, static_cast<unsigned int>(nWidth));
+    PutBigEndian(header, static_cast<unsigned int>(nHeight));
+    header.insert(header.end(), { 1, 0, 0, 0, 0 });   // one bit of grey, no interlace
+    PutChunk(out, "IHDR", header);
+    if (bRows) {
+        const Bytes row(1 + (static_cast<size_t>(nWidth) + 7) / 8, 0);
+        z_stream stream {};
+        deflateInit(&stream, Z_BEST_COMPRESSION);
+        Bytes deflated;
+        unsigned char chunk[65536];
+        for (int y = 0; y <= nHeight; ++y) {
+            stream.next_in = const_cast<Bytef*>(row.data());
+            stream.avail_in = y < nHeight ? static_cast<uInt>(row.size()) : 0;
+            const int nFlush = y < nHeight ? Z_NO_FLUSH : Z_FINISH;
+            do {
+                stream.next_out = chunk;
+                stream.avail_out = sizeof(chunk);
+                deflate(&stream, nFlush);
+                deflated.insert(deflated.end(), chunk, chunk + (sizeof(chunk) - stream.avail_out));
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        PutChunk(out, "IDAT", deflated);
+    }
+    PutChunk(out, "IEND", Bytes());
+    return out;
+}
+
+// A baseline JPEG's markers up to its frame header, claiming the size.
+Bytes JpegHeader(int nWidth, int nHeight)
+{
+    Bytes out { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0 };
+    out.insert(out.end(), { 0xFF, 0xC0, 0x00, 0x11, 0x08 });
+    out.insert(out.end(), { static_cast<unsigned char>(nHeight >> 8), static_cast<unsigned char>(nHeight),
+        static_cast<unsigned char>(nWidth >> 8), static_cast<unsigned char>(nWidth) });
+    out.insert(out.end(), { 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1, 0xFF, 0xD9 });
+    return out;
+}
+
+Bytes BmpHeader(int nWidth, int nHeight)
+{
+    const std::string strSmall = TestImages::BmpFile(2, 2, RGB(0, 0, 0));
+    Bytes out(strSmall.begin(), strSmall.end());
+    for (int i = 0; i < 4; ++i) {
+        out[18 + i] = static_cast<unsigned char>(nWidth >> (8 * i));
+        out[22 + i] = static_cast<unsigned char>(nHeight >> (8 * i));
+    }
+    return out;
+}
+
+// An animation of many one-pixel frames on a screen of the size.
+Bytes TinyFrames(int nScreenWidth, int nScreenHeight, int nFrames)
+{
+    return MakeGif(nScreenWidth, nScreenHeight, std::vector<GifFrameSpec>(static_cast<size_t>(nFrames),
+        GifFrameSpec { 0, 0, 1, 1, 1, 2, false }));
+}
+
+enum class Outcome { Loaded, Refused, Cut };
+
+struct ImageCase
+{
+    const char* pszWhat;
+    const wchar_t* pszFile;       // under the package folder
+    const wchar_t* pszElement;    // the control showing it, with %s for the file
+    Bytes (*make)();
+    Outcome outcome;
+    int nFrames;                  // for an animation, the frames it plays
+};
+
+const wchar_t kPicture[] = L"<img name=\"c\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\%s\"/>";
+const wchar_t kButton[] = L"<imgbtn name=\"c\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\%s\"/>";
+const wchar_t kAnimation[] = L"<animateimg name=\"c\" pos=\"0,0,40,40\" img-gif=\"dlgtest_pkg\\%s\" run=\"1\"/>";
+
+const ImageCase kCases[] = {
+    { "an ordinary picture", L"plain.png", kPicture, [] { return BlackPng(40, 20, true); }, Outcome::Loaded, 0 },
+    { "an ordinary animation", L"spin.gif", kAnimation, [] { return TinyFrames(8, 8, 12); }, Outcome::Loaded, 12 },
+    { "an ordinary button face", L"face.bmp", kButton,
+        [] { const std::string s = TestImages::BmpFile(16, 4, RGB(0, 0, 255)); return Bytes(s.begin(), s.end()); },
+        Outcome::Loaded, 0 },
+    { "a PNG of 30000x30000", L"huge.png", kPicture, [] { return BlackPng(30000, 30000, true); }, Outcome::Refused, 0 },
+    { "a still GIF on a screen of 30000x30000", L"screen.gif", kPicture, [] { return TinyFrames(30000, 30000, 1); },
+        Outcome::Refused, 0 },
+    { "an animation on a screen of 65535x65535", L"screens.gif", kAnimation,
+        [] { return TinyFrames(65535, 65535, 3); }, Outcome::Refused, 0 },
+    { "an animation of 30000 frames", L"frames.gif", kAnimation, [] { return TinyFrames(8, 8, 30000); },
+        Outcome::Cut, 256 },
+    { "a picture of 30000 frames", L"framepic.gif", kPicture, [] { return TinyFrames(8, 8, 30000); },
+        Outcome::Cut, 0 },
+    { "a JPEG header of 30000x30000", L"huge.jpg", kButton, [] { return JpegHeader(30000, 30000); },
+        Outcome::Refused, 0 },
+    { "a BMP header of 30000x30000", L"huge.bmp", kButton, [] { return BmpHeader(30000, 30000); },
+        Outcome::Refused, 0 },
+};
+
+// Images of a skin package whose decoded size or frames are far beyond their bytes, shown in
+// a dialog built from the package.
+class SkinImageBoundsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { DialogTestKit::StartFramework(); }
+    static void TearDownTestSuite() { DialogTestKit::StopFramework(); }
+
+    void SetUp() override
+    {
+        ::DeleteFileW(LogPath().c_str());
+        // Each test starts on the package as read afresh: nothing decoded, nothing charged.
+        DuiSystem::Instance()->LoadResource();
+    }
+
+    static std::wstring LogPath() { return DialogTestKit::PackageFolder() + L"dlg.log"; }
+
+    static bool Logged(const std::string& strText)
+    {
+        return TestFiles::ReadFile(LogPath()).find(strText) != std::string::npos;
+    }
+
+    static std::string Narrow(const wchar_t* psz) { return std::string(CW2A(psz).m_psz); }
+
+    // The dialog of the controls, waited for until its window shows.
+    static CDlgBase* Show(const std::wstring& strBody)
+    {
+        const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"200\""
+                                    L" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
+            + strBody + L"</body></dlg>";
+        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
+        if (!pDialog)
+            return nullptr;
+        const HWND hWnd = pDialog->GetSafeHwnd();
+        EXPECT_TRUE(PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000)) << "the dialog never showed";
+        return pDialog;
+    }
+};
+
+} // namespace
+
+TEST_F(SkinImageBoundsTest, DialogShowsWithEachImageLoadedRefusedOrCut)
+{
+    std::wstring strBody;
+    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
+        const ImageCase& c = kCases[i];
+        ComboTestKit::WritePackageFile(c.pszFile, c.make());
+        CString strElement;
+        strElement.Format(c.pszElement, c.pszFile);
+        strElement.Replace(L"name=\"c\"", CString(L"name=\"c") + CString(std::to_wstring(i).c_str()) + L"\"");
+        strBody += strElement.GetString();
+    }
+    CDlgBase* pDialog = Show(strBody);
+    ASSERT_NE(pDialog, nullptr);
+    ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
+        const ImageCase& c = kCases[i];
+        SCOPED_TRACE(c.pszWhat);
+        CControlBase* pControl = pDialog->GetControl(CString((L"c" + std::to_wstring(i)).c_str()));
+        ASSERT_NE(pControl, nullptr);
+        const std::string strFile = "dlgtest_pkg\\" + Narrow(c.pszFile);
+        EXPECT_EQ(Logged("Skin image " + strFile + " refused"), c.outcome == Outcome::Refused);
+        EXPECT_EQ(Logged("Skin image " + strFile + " cut to its first 256 frames"), c.outcome == Outcome::Cut);
+        if (auto* pAnimation = dynamic_cast<CDuiAnimateImage*>(pControl)) {
+            EXPECT_EQ(static_cast<int>(pAnimation->GetGifFrames().size()), c.nFrames);
+            EXPECT_EQ(pAnimation->GetMaxIndex(), c.outcome == Outcome::Refused ? 10 : c.nFrames);
+        } else {
+            const Gdiplus::Image* pImage = static_cast<CControlBaseFont*>(pControl)->GetImage();
+            EXPECT_EQ(pImage != nullptr, c.outcome != Outcome::Refused);
+        }
+    }
+    DialogTestKit::RemoveDialog(pDialog);
+}
+
+// Images each within the bound of one image still add up: past what the package may
+// decode in all, the next one is refused, while one read before is read again as it was.
+TEST_F(SkinImageBoundsTest, PackageRefusesImagesBeyondItsTotal)
+{
+    std::wstring strBody;
+    const int kImages = 6;   // five of 25 million pixels fit in the package's 128 million
+    for (int i = 0; i < kImages; ++i) {
+        const std::wstring strName = L"big" + std::to_wstring(i) + L".png";
+        ComboTestKit::WritePackageFile(strName.c_str(), BlackPng(5000, 5000, false));
+        strBody += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\" + strName + L"\"/>";
+    }
+    strBody += L"<img name=\"again\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big0.png\"/>";
+    CDlgBase* pDialog = Show(strBody);
+    ASSERT_NE(pDialog, nullptr);
+    for (int i = 0; i < kImages; ++i)
+        EXPECT_EQ(Logged("Skin image dlgtest_pkg\\big" + std::to_string(i) + ".png refused"), i == kImages - 1)
+            << "image " << i;
+    const std::string strLog = TestFiles::ReadFile(LogPath());
+    EXPECT_EQ(strLog.find("big0.png refused"), std::string::npos) << "read again, it is charged as before";
+    DialogTestKit::RemoveDialog(pDialog);
+}
+
+namespace {
+
+// An icon of one picture, a PNG of the size.
+Bytes PngIcon(int nWidth, int nHeight)
+{
+    const Bytes png = BlackPng(nWidth, nHeight, true);
+    Bytes out { 0, 0, 1, 0, 1, 0 };
+    out.insert(out.end(), { static_cast<unsigned char>(nWidth < 256 ? nWidth : 0),
+        static_cast<unsigned char>(nHeight < 256 ? nHeight : 0), 0, 0, 1, 0, 32, 0 });
+    for (unsigned int n : { static_cast<unsigned int>(png.size()), 22u })
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(n >> (8 * i)));
+    out.insert(out.end(), png.begin(), png.end());
+    return out;
+}
+
+UINT FramesOf(Gdiplus::Image& image)
+{
+    const GUID dimension = Gdiplus::FrameDimensionTime;
+    return std::max(1u, image.GetFrameCount(&dimension));
+}
+
+struct DecodeCase
+{
+    const char* pszWhat;
+    Bytes (*make)();
+    bool bDecoded;
+    UINT nFrames;
+};
+
+const DecodeCase kDecodeCases[] = {
+    { "an ordinary GIF animation", [] { return TinyFrames(8, 8, 5); }, true, 5 },
+    { "a GIF of 30000 frames", [] { return TinyFrames(8, 8, 30000); }, true, 256 },
+    { "a PNG of 30000x30000", [] { return BlackPng(30000, 30000, true); }, false, 0 },
+    { "a GIF whose frames lie past an unknown block", [] {
+          Bytes gif = TinyFrames(8, 8, 2);
+          const Bytes rest = TinyFrames(8, 8, 30000);
+          gif.pop_back();   // the trailer
+          gif.insert(gif.end(), { 0x21, 0x02, 0x00 });
+          gif.insert(gif.end(), rest.begin() + 13 + 12, rest.end());
+          return gif;
+      }, true, 2 },
+    { "an icon of a PNG of 30000x30000", [] { return PngIcon(30000, 30000); }, false, 0 },
+    { "neither PNG, GIF, BMP, JPEG nor icon", [] { return Bytes { 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0 }; }, false, 0 },
+};
+
+} // namespace
+
+// Whatever asks for a decode of bytes (a program resource, a control splitting an animation)
+// gets no more than the bounds of one image: the same rule as the package's, without its log.
+TEST_F(SkinImageBoundsTest, EveryDecodeIsBoundedByTheImagesHeader)
+{
+    for (const DecodeCase& c : kDecodeCases) {
+        SCOPED_TRACE(c.pszWhat);
+        const Bytes bytes = c.make();
+        Gdiplus::Image* pImage = nullptr;
+        EXPECT_EQ(LoadImageFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), FALSE, pImage) != FALSE,
+            c.bDecoded);
+        std::unique_ptr<Gdiplus::Image> image(pImage);
+        if (image)
+            EXPECT_EQ(FramesOf(*image), c.nFrames);
+    }
+    HICON hIcon = nullptr;
+    const Bytes hugeIcon = PngIcon(30000, 30000);
+    EXPECT_FALSE(LoadIconFromMemory(hugeIcon.data(), static_cast<DWORD>(hugeIcon.size()), hIcon));
+    EXPECT_EQ(hIcon, nullptr);
+}
