@@ -292,8 +292,9 @@ TEST_F(SkinImageBoundsTest, EveryDecodeIsBoundedByTheImagesHeader)
         EXPECT_EQ(LoadImageFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), FALSE, pImage) != FALSE,
             c.bDecoded);
         std::unique_ptr<Gdiplus::Image> image(pImage);
-        if (image)
+        if (image) {
             EXPECT_EQ(FramesOf(*image), c.nFrames);
+        }
     }
     HICON hIcon = nullptr;
     const Bytes hugeIcon = PngIcon(30000, 30000);
