@@ -1,5 +1,6 @@
 #include "ComboTestKit.h"
 #include "DialogTestKit.h"
+#include "SkinDialogKit.h"
 #include "TestFiles.h"
 #include "framework/controls/CDuiAnimateImage.h"
 #include "framework/objects/CControlBaseFont.h"
@@ -161,18 +162,7 @@ protected:
     static std::string Narrow(const wchar_t* psz) { return std::string(CW2A(psz).m_psz); }
 
     // The dialog of the controls, waited for until its window shows.
-    static CDlgBase* Show(const std::wstring& strBody)
-    {
-        const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"200\""
-                                    L" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
-            + strBody + L"</body></dlg>";
-        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog)
-            return nullptr;
-        const HWND hWnd = pDialog->GetSafeHwnd();
-        EXPECT_TRUE(PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000)) << "the dialog never showed";
-        return pDialog;
-    }
+    static CDlgBase* Show(const std::wstring& strBody) { return SkinDialogKit::Show(strBody); }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DialogTestKit.h"
+#include "SkinDialogKit.h"
 #include "TestFiles.h"
 #include "framework/controls/CDuiMenu.h"
 #include "framework/controls/CMenuItem.h"
@@ -35,15 +36,9 @@ protected:
     // Creates the dialog of the XML text, waits until it is shown and paints it whole.
     static CDlgBase* Show(const std::wstring& strBody)
     {
-        const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"200\""
-                                    L" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
-            + strBody + L"</body></dlg>";
-        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog)
-            return nullptr;
-        const HWND hWnd = pDialog->GetSafeHwnd();
-        EXPECT_TRUE(PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000)) << "the dialog never showed";
-        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CDlgBase* pDialog = SkinDialogKit::Show(strBody);
+        if (pDialog)
+            ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return pDialog;
     }
 
