@@ -250,8 +250,14 @@ void ClickLoginButton(ProgramTestKit::ProgramProcess& program, HWND hLogin)
 // Signs in with real typing and waits past the billboard for the main window of the mode.
 HWND SignInToMainWindow(ProgramTestKit::ProgramProcess& program, bool bMaximised, int nViews = 1)
 {
-    HWND hLogin = WaitForDialog(program, 60000, "the login dialog", [&](const std::vector<HWND>& dialogs, HWND& hFound) {
-        hFound = dialogs.size() == 1 && program.HasLoadedModule(L"ZeloQuote.dll") ? dialogs.front() : nullptr;
+    // The module loads only once the update dialog is gone: the dialogs are looked at again
+    // after the module is seen, since those listed before may hold the update dialog.
+    HWND hLogin = WaitForDialog(program, 60000, "the login dialog", [&](const std::vector<HWND>&, HWND& hFound) {
+        hFound = nullptr;
+        if (!program.HasLoadedModule(L"ZeloQuote.dll"))
+            return false;
+        const std::vector<HWND> dialogs = VisibleDialogs(program.GetId());
+        hFound = dialogs.size() == 1 ? dialogs.front() : nullptr;
         return hFound != nullptr;
     });
     if (!hLogin)

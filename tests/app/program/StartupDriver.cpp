@@ -29,8 +29,8 @@ void DriveToLoginAndCancel(ProgramTestKit::ProgramProcess& program, const std::w
 {
     using namespace ProgramTestKit;
 
-    // The login dialog: the framework dialog shown once the quote module is loaded; it
-    // stops waiting at a message box or at the program's end.
+    // The login dialog: the framework dialog shown once the quote module is loaded; the
+    // wait stops at a message box or at the program's end.
     HWND hLogin = nullptr;
     HWND hBox = nullptr;
     DWORD dwExitCode = 0;
@@ -38,9 +38,14 @@ void DriveToLoginAndCancel(ProgramTestKit::ProgramProcess& program, const std::w
     MessagePump::RunUntil([&] {
         hBox = FindVisibleWindow(program.GetId(), true);
         bEnded = program.WaitEnd(0, dwExitCode);
-        HWND hWnd = FindVisibleWindow(program.GetId(), false);
-        if (hWnd && IsPainted(hWnd) && program.HasLoadedModule(L"ZeloQuote.dll"))
-            hLogin = hWnd;
+        // The module loads only once the update dialog is gone, so a dialog looked for after
+        // the module is seen is the login's; looked for before, it may be the update dialog
+        // in its last moment.
+        if (program.HasLoadedModule(L"ZeloQuote.dll")) {
+            HWND hWnd = FindVisibleWindow(program.GetId(), false);
+            if (hWnd && IsPainted(hWnd))
+                hLogin = hWnd;
+        }
         return hBox || bEnded || hLogin;
     }, 60000);
     if (hBox) {
