@@ -333,7 +333,7 @@ void CZeloMainHandler::EndLayoutTimer(const CString& strTimerName, UINT uMessage
 // Every tick keeps the end time, so that a run ended without its end (killed, crashed) loses
 // a minute at most. The period is reported once it has passed a 15:00, also by a tick that
 // comes late: closing it moves the login time past that 15:00, so it is closed once. Its
-// record is sent on the task thread; when it is not taken, the resends start again.
+// record is sent off the user-interface thread; when it is not taken, the resends start again.
 void CZeloMainHandler::CheckUseTime()
 {
     CUseTime* pUseTime = UseTime();

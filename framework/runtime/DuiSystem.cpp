@@ -131,8 +131,6 @@ DuiSystem::~DuiSystem()
     // An older instance that is destroyed late must not take the log or the instance
     // pointer away from the one that replaced it.
     const bool bCurrent = (g_pDuiSystem == this);
-    const bool bWasReleasing = g_bReleasing;
-    g_bReleasing = true;
 
     // The worker goes first: a task running on it must not meet half-emptied tables.
     m_TaskRunner.Stop(INFINITE);
@@ -153,7 +151,6 @@ DuiSystem::~DuiSystem()
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     if (bCurrent)
         g_pDuiSystem = nullptr;
-    g_bReleasing = bWasReleasing;
 }
 
 DuiSystem* DuiSystem::Instance()
@@ -167,7 +164,8 @@ void DuiSystem::Release()
 {
     if (!g_pDuiSystem)
         return;
-    // Its members (the task thread's last dropped tasks) go after the destructor's body.
+    // Over the whole delete: the task thread stops in the destructor's body, and the
+    // members (its last dropped tasks) go after it. Release is the one place that deletes.
     const bool bWasReleasing = g_bReleasing;
     g_bReleasing = true;
     delete g_pDuiSystem;

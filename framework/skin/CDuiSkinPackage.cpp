@@ -732,9 +732,7 @@ BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& 
         LogError(L"Skin image %s cut to its first %d frames: %s", strFile.GetString(), bounds.GetFrames(),
             bounds.Describe().GetString());
     m_imageBudget.Charge(strFile, bounds.GetPixels(), bounds.GetFrames());
-    std::vector<BYTE> kept(bounds.GetKeptLength());
-    bounds.CopyKept(buffer.data(), kept.data());
-    buffer.swap(kept);
+    bounds.KeepIn(buffer);
     return TRUE;
 }
 

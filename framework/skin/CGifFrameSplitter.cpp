@@ -1,4 +1,5 @@
 #include "framework/skin/CGifFrameSplitter.h"
+#include "framework/skin/ByteOrder.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ int CGifFrameSplitter::ReadWord(size_t nOffset) const
 {
     if (nOffset + 1 >= m_nLength)
         return 0;
-    return m_pData[nOffset] | (m_pData[nOffset + 1] << 8);
+    return ByteOrder::Little16(m_pData + nOffset);
 }
 
 BOOL CGifFrameSplitter::SkipToFrameStart()

@@ -1,4 +1,5 @@
 #include "framework/skin/CImageBounds.h"
+#include "framework/skin/ByteOrder.h"
 #include "framework/skin/CGifFrameSplitter.h"
 #include <algorithm>
 #include <cstring>
@@ -13,26 +14,6 @@ const size_t kIconDirectory = 6;
 const size_t kIconEntry = 16;
 const int kIconSideOfZero = 256;
 const BYTE kGifTrailer = 0x3B;
-
-DWORD BigEndian32(const BYTE* p)
-{
-    return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
-}
-
-int BigEndian16(const BYTE* p)
-{
-    return (p[0] << 8) | p[1];
-}
-
-DWORD LittleEndian32(const BYTE* p)
-{
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
-}
-
-int LittleEndian16(const BYTE* p)
-{
-    return p[0] | (p[1] << 8);
-}
 
 // A side as a header stores it, held within int: anything past the bound is refused anyway.
 int Side(long long nSide)
@@ -124,14 +105,22 @@ void CImageBounds::CopyKept(const BYTE* pData, BYTE* pTarget) const
     pTarget[nKept - 1] = kGifTrailer;
 }
 
+void CImageBounds::KeepIn(std::vector<BYTE>& data) const
+{
+    const size_t nKept = GetKeptLength();
+    data.resize(nKept);
+    if (nKept > 0 && !m_frameEnds.empty())
+        data[nKept - 1] = kGifTrailer;
+}
+
 // the header readers: FALSE when the header is cut short or not what it claims
 
 BOOL CImageBounds::ReadPng(const BYTE* pData, size_t nLength)
 {
     if (nLength < kPngIhdrEnd || memcmp(pData + 12, "IHDR", 4) != 0)
         return FALSE;
-    m_nWidth = Side(BigEndian32(pData + 16));
-    m_nHeight = Side(BigEndian32(pData + 20));
+    m_nWidth = Side(ByteOrder::Big32(pData + 16));
+    m_nHeight = Side(ByteOrder::Big32(pData + 20));
     return TRUE;
 }
 
@@ -162,18 +151,18 @@ BOOL CImageBounds::ReadBmp(const BYTE* pData, size_t nLength)
 {
     if (nLength < kBmpInfoStart + 4)
         return FALSE;
-    const DWORD dwHeader = LittleEndian32(pData + kBmpInfoStart);
+    const DWORD dwHeader = ByteOrder::Little32(pData + kBmpInfoStart);
     if (dwHeader == kBmpCoreHeader) {
         if (nLength < kBmpInfoStart + 8)
             return FALSE;
-        m_nWidth = LittleEndian16(pData + 18);
-        m_nHeight = LittleEndian16(pData + 20);
+        m_nWidth = ByteOrder::Little16(pData + 18);
+        m_nHeight = ByteOrder::Little16(pData + 20);
         return TRUE;
     }
     if (nLength < kBmpInfoStart + 12)
         return FALSE;
-    m_nWidth = Side(static_cast<LONG>(LittleEndian32(pData + 18)));
-    m_nHeight = Side(static_cast<LONG>(LittleEndian32(pData + 22)));
+    m_nWidth = Side(static_cast<LONG>(ByteOrder::Little32(pData + 18)));
+    m_nHeight = Side(static_cast<LONG>(ByteOrder::Little32(pData + 22)));
     return TRUE;
 }
 
@@ -198,11 +187,11 @@ BOOL CImageBounds::ReadJpeg(const BYTE* pData, size_t nLength)
         if (IsStartOfFrame(marker)) {
             if (nAt + 9 > nLength)
                 return FALSE;
-            m_nHeight = BigEndian16(pData + nAt + 5);
-            m_nWidth = BigEndian16(pData + nAt + 7);
+            m_nHeight = ByteOrder::Big16(pData + nAt + 5);
+            m_nWidth = ByteOrder::Big16(pData + nAt + 7);
             return TRUE;
         }
-        nAt += 2 + static_cast<size_t>(BigEndian16(pData + nAt + 2));
+        nAt += 2 + static_cast<size_t>(ByteOrder::Big16(pData + nAt + 2));
     }
     return FALSE;
 }
@@ -211,14 +200,14 @@ BOOL CImageBounds::ReadJpeg(const BYTE* pData, size_t nLength)
 // (a PNG, or a DIB of twice the height for the mask).
 BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
 {
-    const int nCount = LittleEndian16(pData + 4);
+    const int nCount = ByteOrder::Little16(pData + 4);
     if (nCount == 0 || nLength < kIconDirectory + kIconEntry * static_cast<size_t>(nCount))
         return FALSE;
     for (int i = 0; i < nCount; ++i) {
         const BYTE* pEntry = pData + kIconDirectory + kIconEntry * static_cast<size_t>(i);
         int nWidth = pEntry[0] ? pEntry[0] : kIconSideOfZero;
         int nHeight = pEntry[1] ? pEntry[1] : kIconSideOfZero;
-        const size_t nOffset = LittleEndian32(pEntry + 12);
+        const size_t nOffset = ByteOrder::Little32(pEntry + 12);
         if (nOffset < nLength) {
             const BYTE* pImage = pData + nOffset;
             const size_t nLeft = nLength - nOffset;
@@ -226,9 +215,9 @@ BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
             if (IsPng(pImage, nLeft) && inner.ReadPng(pImage, nLeft)) {
                 nWidth = std::max(nWidth, inner.m_nWidth);
                 nHeight = std::max(nHeight, inner.m_nHeight);
-            } else if (nLeft >= 12 && LittleEndian32(pImage) > kBmpCoreHeader) {
-                nWidth = std::max(nWidth, Side(static_cast<LONG>(LittleEndian32(pImage + 4))));
-                nHeight = std::max(nHeight, Side(static_cast<LONG>(LittleEndian32(pImage + 8))) / 2);
+            } else if (nLeft >= 12 && ByteOrder::Little32(pImage) > kBmpCoreHeader) {
+                nWidth = std::max(nWidth, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 4))));
+                nHeight = std::max(nHeight, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 8))) / 2);
             }
         }
         m_nWidth = std::max(m_nWidth, nWidth);

@@ -47,6 +47,8 @@ public:
     size_t GetKeptLength() const;
     // Writes them (GetKeptLength bytes) from the data read at construction.
     void CopyKept(const BYTE* pData, BYTE* pTarget) const;
+    // Makes the data read at construction, held in data, the bytes to decode, in place.
+    void KeepIn(std::vector<BYTE>& data) const;
 
 private:
     BOOL ReadPng(const BYTE* pData, size_t nLength);

@@ -1,4 +1,5 @@
 #include "framework/skin/CSkinZipArchive.h"
+#include "framework/skin/ByteOrder.h"
 #include <zlib.h>
 #include <algorithm>
 #include <climits>
@@ -15,17 +16,6 @@ const uint32_t kLocalHeaderSize = 30;
 const uint32_t kSearchLimit = 0xFFFF;
 const uint32_t kSearchWindow = 1024;
 const uint16_t kDataDescriptorFlag = 0x0008;
-
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 char FoldForSearch(char c, bool bIgnoreCase)
 {
@@ -111,7 +101,7 @@ int CSkinZipArchive::ZipSearchCentralDir(uint32_t& nPos)
         if (!m_source.ReadAt(nWindowStart, window, nCount))
             return ZIP_ERRNO;
         for (int i = static_cast<int>(nCount) - 4; i >= 0; --i) {
-            if (Get32(window + i) == kEndRecordSignature) {
+            if (ByteOrder::Little32(window + i) == kEndRecordSignature) {
                 nPos = nWindowStart + static_cast<uint32_t>(i);
                 return ZIP_OK;
             }
@@ -131,13 +121,13 @@ int CSkinZipArchive::ZipOpenArchive()
     uint8_t record[kEndRecordSize];
     if (!m_source.ReadAt(nEndPos, record, kEndRecordSize))
         return ZIP_BADZIPFILE;
-    const uint16_t nDisk = Get16(record + 4);
-    const uint16_t nCentralDisk = Get16(record + 6);
-    const uint16_t nDiskEntries = Get16(record + 8);
-    const uint16_t nTotalEntries = Get16(record + 10);
-    m_nCentralSize = Get32(record + 12);
-    m_nCentralOffset = Get32(record + 16);
-    m_nCommentLength = Get16(record + 20);
+    const uint16_t nDisk = ByteOrder::Little16(record + 4);
+    const uint16_t nCentralDisk = ByteOrder::Little16(record + 6);
+    const uint16_t nDiskEntries = ByteOrder::Little16(record + 8);
+    const uint16_t nTotalEntries = ByteOrder::Little16(record + 10);
+    m_nCentralSize = ByteOrder::Little32(record + 12);
+    m_nCentralOffset = ByteOrder::Little32(record + 16);
+    m_nCommentLength = ByteOrder::Little16(record + 20);
     const uint64_t nCentralEnd = static_cast<uint64_t>(m_nCentralOffset) + m_nCentralSize;
     if (nDisk != 0 || nCentralDisk != 0 || nDiskEntries != nTotalEntries || nEndPos < nCentralEnd)
         return ZIP_BADZIPFILE;
@@ -151,24 +141,24 @@ int CSkinZipArchive::ZipReadCentralHeader()
 {
     m_bEntryValid = false;
     uint8_t raw[kCentralHeaderSize];
-    if (!m_source.ReadAt(m_nEntryPos, raw, kCentralHeaderSize) || Get32(raw) != kCentralSignature)
+    if (!m_source.ReadAt(m_nEntryPos, raw, kCentralHeaderSize) || ByteOrder::Little32(raw) != kCentralSignature)
         return ZIP_BADZIPFILE;
     CentralHeader& h = m_header;
-    h.nVersion = Get16(raw + 4);
-    h.nVersionNeeded = Get16(raw + 6);
-    h.nFlags = Get16(raw + 8);
-    h.nMethod = Get16(raw + 10);
-    h.nDosDateTime = Get32(raw + 12);
-    h.nCrc = Get32(raw + 16);
-    h.nCompressedSize = Get32(raw + 20);
-    h.nUncompressedSize = Get32(raw + 24);
-    h.nNameLength = Get16(raw + 28);
-    h.nExtraLength = Get16(raw + 30);
-    h.nCommentLength = Get16(raw + 32);
-    h.nDiskStart = Get16(raw + 34);
-    h.nInternalAttributes = Get16(raw + 36);
-    h.nExternalAttributes = Get32(raw + 38);
-    h.nLocalHeaderOffset = Get32(raw + 42);
+    h.nVersion = ByteOrder::Little16(raw + 4);
+    h.nVersionNeeded = ByteOrder::Little16(raw + 6);
+    h.nFlags = ByteOrder::Little16(raw + 8);
+    h.nMethod = ByteOrder::Little16(raw + 10);
+    h.nDosDateTime = ByteOrder::Little32(raw + 12);
+    h.nCrc = ByteOrder::Little32(raw + 16);
+    h.nCompressedSize = ByteOrder::Little32(raw + 20);
+    h.nUncompressedSize = ByteOrder::Little32(raw + 24);
+    h.nNameLength = ByteOrder::Little16(raw + 28);
+    h.nExtraLength = ByteOrder::Little16(raw + 30);
+    h.nCommentLength = ByteOrder::Little16(raw + 32);
+    h.nDiskStart = ByteOrder::Little16(raw + 34);
+    h.nInternalAttributes = ByteOrder::Little16(raw + 36);
+    h.nExternalAttributes = ByteOrder::Little32(raw + 38);
+    h.nLocalHeaderOffset = ByteOrder::Little32(raw + 42);
     const uint32_t nCopy = std::min<uint32_t>(h.nNameLength, MAX_NAME - 1);
     if (!m_source.ReadAt(m_nEntryPos + kCentralHeaderSize, m_szName, nCopy))
         return ZIP_BADZIPFILE;
@@ -259,18 +249,18 @@ int CSkinZipArchive::ZipCheckLocalHeader(uint32_t& nDataPos, uint32_t& nExtraPos
     uint8_t raw[kLocalHeaderSize];
     if (nHeaderPos > 0xFFFFFFFFu || !m_source.ReadAt(static_cast<uint32_t>(nHeaderPos), raw, kLocalHeaderSize))
         return ZIP_BADZIPFILE;
-    const uint16_t nFlags = Get16(raw + 6);
-    const uint16_t nMethod = Get16(raw + 8);
-    if (Get32(raw) != kLocalSignature || nMethod != m_header.nMethod || (nMethod != 0 && nMethod != Z_DEFLATED))
+    const uint16_t nFlags = ByteOrder::Little16(raw + 6);
+    const uint16_t nMethod = ByteOrder::Little16(raw + 8);
+    if (ByteOrder::Little32(raw) != kLocalSignature || nMethod != m_header.nMethod || (nMethod != 0 && nMethod != Z_DEFLATED))
         return ZIP_BADZIPFILE;
     if (!(nFlags & kDataDescriptorFlag)
-        && (Get32(raw + 14) != m_header.nCrc || Get32(raw + 18) != m_header.nCompressedSize
-            || Get32(raw + 22) != m_header.nUncompressedSize))
+        && (ByteOrder::Little32(raw + 14) != m_header.nCrc || ByteOrder::Little32(raw + 18) != m_header.nCompressedSize
+            || ByteOrder::Little32(raw + 22) != m_header.nUncompressedSize))
         return ZIP_BADZIPFILE;
-    const uint16_t nNameLength = Get16(raw + 26);
+    const uint16_t nNameLength = ByteOrder::Little16(raw + 26);
     if (nNameLength != m_header.nNameLength)
         return ZIP_BADZIPFILE;
-    nExtraLength = Get16(raw + 28);
+    nExtraLength = ByteOrder::Little16(raw + 28);
     const uint64_t nExtra = nHeaderPos + kLocalHeaderSize + nNameLength;
     const uint64_t nData = nExtra + nExtraLength;
     if (nData > 0xFFFFFFFFu)

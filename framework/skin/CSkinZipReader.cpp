@@ -1,4 +1,5 @@
 #include "framework/skin/CSkinZipReader.h"
+#include "framework/skin/ByteOrder.h"
 #include "framework/skin/CSkinZipArchive.h"
 #include "framework/skin/SkinZip.h"
 #include <algorithm>
@@ -57,8 +58,8 @@ void ApplyTimestampBlock(const std::vector<uint8_t>& extra, SkinZipEntry& entry)
 {
     size_t nPos = 0;
     while (extra.size() - nPos >= 5) {
-        const uint16_t nId = static_cast<uint16_t>(extra[nPos] | (extra[nPos + 1] << 8));
-        const uint16_t nSize = static_cast<uint16_t>(extra[nPos + 2] | (extra[nPos + 3] << 8));
+        const uint16_t nId = ByteOrder::Little16(&extra[nPos]);
+        const uint16_t nSize = ByteOrder::Little16(&extra[nPos + 2]);
         const size_t nData = nPos + 4;
         const size_t nEnd = std::min(extra.size(), nData + nSize);
         if (nId == kTimestampBlockId) {
@@ -70,8 +71,7 @@ void ApplyTimestampBlock(const std::vector<uint8_t>& extra, SkinZipEntry& entry)
                     continue;
                 if (nTime + 4 > nEnd)
                     break;
-                const uint32_t nUnix = static_cast<uint32_t>(extra[nTime]) | (extra[nTime + 1] << 8)
-                    | (extra[nTime + 2] << 16) | (static_cast<uint32_t>(extra[nTime + 3]) << 24);
+                const uint32_t nUnix = ByteOrder::Little32(&extra[nTime]);
                 *targets[bit] = UnixTimeToFileTime(nUnix);
                 nTime += 4;
             }
