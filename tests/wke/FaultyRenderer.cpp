@@ -1,6 +1,8 @@
 // A stand-in for wkerender.exe that speaks the renderer protocol well until a page asks it to
 // fail: a page whose HTML holds "<!--fault:KIND-->" makes it crash, hang, spin, grow, exit or
-// write a frame that breaks the protocol, so that the library's handling of each can be seen.
+// write a frame that breaks the protocol, so that the library's handling of each can be seen;
+// the messages that lie within a frame (images asked without end, a list past its bound, the
+// picture handed over twice or drawn for an old resize) are in MisbehaveInMessages.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -10,10 +12,12 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -98,8 +102,8 @@ private:
         case ToRenderer::Resize: {
             int width = 0, height = 0;
             uint64_t section = 0, bytes = 0;
-            if (!command.GetInt(width) || !command.GetInt(height) || !command.Get64(section) || !command.Get64(bytes)
-                || width < 0 || height < 0 || static_cast<uint64_t>(width) * height * 4 > bytes)
+            if (!command.GetInt(width) || !command.GetInt(height) || !command.Get(m_nResize) || !command.Get64(section)
+                || !command.Get64(bytes) || width < 0 || height < 0 || static_cast<uint64_t>(width) * height * 4 > bytes)
                 return false;
             if (m_pPixels)
                 ::UnmapViewOfFile(m_pPixels);
@@ -121,8 +125,19 @@ private:
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
             m_nDone = command.Seq();
-            if (!Misbehave(html, page))
+            if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
                 ShowPage(html, page);
+            return true;
+        }
+        case ToRenderer::Image:
+            return TakeImage(command);
+        case ToRenderer::ImagesDone: {
+            uint32_t page = 0, marker = 0;
+            if (!command.Get(page) || !command.Get(marker))
+                return false;
+            Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning))
+                .PutText(L"images fetched: " + std::to_wstring(m_nImagesFetched)));
+            Send(CRendererMessage(static_cast<uint32_t>(ToHost::ImagesShown)).Put(page).Put(marker));
             return true;
         }
         default:  // nothing else matters to a page of a single picture
@@ -133,11 +148,111 @@ private:
     void ShowPage(const std::string& html, uint32_t page)
     {
         Draw(html);
-        Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).PutInt(m_nWidth).PutInt(m_nHeight)
-            .PutInt(0).PutInt(0).PutInt(m_nWidth).PutInt(m_nHeight).PutInt(0).PutInt(m_nHeight)
+        SendPainted(page, m_nResize);
+        SendPageShown(page);
+    }
+
+    void SendPainted(uint32_t page, uint32_t resize)
+    {
+        Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).Put(resize).PutInt(m_nWidth)
+            .PutInt(m_nHeight).PutInt(0).PutInt(0).PutInt(m_nWidth).PutInt(m_nHeight).PutInt(0).PutInt(m_nHeight)
             .PutInt(0).PutInt(0).PutInt(0).PutInt(0).PutFlag(false).PutFlag(false));
+    }
+
+    void SendPageShown(uint32_t page)
+    {
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(L"").PutFlag(false)
             .PutFlag(false));
+    }
+
+    static CRendererMessage ImagesAsked(uint32_t page, const std::vector<std::wstring>& urls)
+    {
+        CRendererMessage asked(static_cast<uint32_t>(ToHost::ImagesAsked));
+        asked.Put(page).Put(static_cast<uint32_t>(urls.size()));
+        for (const std::wstring& url : urls)
+            asked.PutText(url);
+        return asked;
+    }
+
+    // Images come back counted: an image's bytes fetched, ImagesDone says how many came.
+    bool TakeImage(CRendererMessage& command)
+    {
+        uint32_t page = 0;
+        std::wstring url;
+        bool ok = false;
+        std::string bytes;
+        if (!command.Get(page) || !command.GetText(url, kMaxUrlChars) || !command.GetFlag(ok)
+            || !command.GetBytes(bytes, kMaxImageBytes))
+            return false;
+        if (ok && !bytes.empty())
+            ++m_nImagesFetched;
+        return true;
+    }
+
+    // Faults within whole, well-formed frames. False for a page without one; true for one the
+    // host is left to end, or that is shown its own way.
+    bool MisbehaveInMessages(const std::string& html, uint32_t page)
+    {
+        const size_t marker = html.find("<!--misbehave:");
+        if (marker == std::string::npos)
+            return false;
+        const size_t end = html.find("-->", marker);
+        const std::string what = html.substr(marker + 14, end - marker - 14);
+        const std::string kind = what.substr(0, what.find(':'));
+        const std::string argument = what.find(':') == std::string::npos ? std::string() : what.substr(what.find(':') + 1);
+        if (kind == "images") {
+            // Ever new images, asked before the page is shown.
+            std::thread([this, page] {
+                for (unsigned n = 0;; ++n) {
+                    std::vector<std::wstring> urls;
+                    for (uint32_t i = 0; i < kMaxImagesAsked; ++i)
+                        urls.push_back(L"http://127.0.0.1:9/" + std::to_wstring(n) + L"-" + std::to_wstring(i) + L".png");
+                    Send(ImagesAsked(page, urls));
+                    ::Sleep(1);
+                }
+            }).detach();
+        } else if (kind == "bound") {
+            // One image more than an ImagesAsked may carry.
+            std::vector<std::wstring> urls;
+            for (uint32_t i = 0; i <= kMaxImagesAsked; ++i)
+                urls.push_back(L"http://127.0.0.1:9/" + std::to_wstring(i) + L".png");
+            Send(ImagesAsked(page, urls));
+        } else if (kind == "twice") {
+            // The picture handed over again before the host has given it back.
+            Draw(html);
+            SendPainted(page, m_nResize);
+            SendPainted(page, m_nResize);
+        } else if (kind == "stale") {
+            // Drawn, it says, into the section of the resize before the last.
+            Draw(html);
+            SendPainted(page, m_nResize - 1);
+            SendPageShown(page);
+            return true;
+        } else if (kind == "spellings") {
+            // The file of the path given, by every letter case of its name, each asked twice.
+            Draw(html);
+            SendPainted(page, m_nResize);
+            const std::wstring path(argument.begin(), argument.end());
+            const size_t name = path.find_last_of(L"\\/") + 1;
+            std::vector<std::wstring> urls;
+            for (unsigned spelling = 0; spelling < (1u << std::min<size_t>(path.size() - name, 7)); ++spelling) {
+                std::wstring spelt = path;
+                for (size_t i = 0; i < 7 && name + i < spelt.size(); ++i)
+                    if (spelling & (1u << i))
+                        spelt[name + i] = static_cast<wchar_t>(std::toupper(spelt[name + i]));
+                urls.push_back(L"file:///" + spelt);
+                urls.push_back(L"file:///" + spelt);
+            }
+            for (size_t at = 0; at < urls.size(); at += kMaxImagesAsked)
+                Send(ImagesAsked(page, std::vector<std::wstring>(urls.begin() + at,
+                    urls.begin() + std::min<size_t>(at + kMaxImagesAsked, urls.size()))));
+            m_nImagesFetched = 0;
+            SendPageShown(page);
+            return true;
+        } else {
+            return false;
+        }
+        ::Sleep(INFINITE);  // what follows is the host's to end
     }
 
     void Draw(const std::string& html)
@@ -181,7 +296,12 @@ private:
         } else if (fault == "exit") {
             ::ExitProcess(0);
         } else if (fault == "magic") {
-            WriteRaw(CFrameHeader { 0x21524142, static_cast<uint32_t>(ToHost::PageShown), m_nDone, 0 });
+            // A PageShown whole and well-formed in every field but its header's magic.
+            CRendererMessage shown(static_cast<uint32_t>(ToHost::PageShown));
+            shown.Put(page).PutText(L"").PutFlag(false).PutFlag(false);
+            const std::string fields = shown.TakeParts().back();
+            WriteRaw(CFrameHeader { 0x21524142, static_cast<uint32_t>(ToHost::PageShown), m_nDone,
+                static_cast<uint32_t>(fields.size()) }, fields);
         } else if (fault == "size") {
             WriteRaw(CFrameHeader { kMagic, static_cast<uint32_t>(ToHost::Warning), m_nDone, kMaxToHost + 1 });
         } else if (fault == "painted") {
@@ -191,10 +311,12 @@ private:
         ::Sleep(INFINITE);  // what follows is the host's to end
     }
 
-    void WriteRaw(const CFrameHeader& header)
+    void WriteRaw(const CFrameHeader& header, const std::string& fields = std::string())
     {
+        std::string frame(reinterpret_cast<const char*>(&header), sizeof(header));
+        frame += fields;
         DWORD written = 0;
-        ::WriteFile(m_hRawWrite, &header, sizeof(header), &written, nullptr);
+        ::WriteFile(m_hRawWrite, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
     }
 
     std::unique_ptr<CMessagePipe> m_pipe;
@@ -202,6 +324,8 @@ private:
     uint32_t* m_pPixels { nullptr };
     int m_nWidth { 0 };
     int m_nHeight { 0 };
+    uint32_t m_nResize { 0 };
+    unsigned m_nImagesFetched { 0 };
     uint32_t m_nDone { 0 };
     uint32_t m_nAnswered { 0 };
 };

@@ -55,7 +55,7 @@ TEST(WkePageImages, APageOfManyImagesStaysWithinItsBudgetsAndGivesItsHandlesBack
                 page += "<img style=\"vertical-align:top\" src=\"i" + std::to_string(i) + ".png\">";
             litehtml::document::ptr document = litehtml::document::createFromString(page.c_str(), &container,
                 CGdiContainer::MasterCss());
-            EXPECT_LE(host.requested.size(), CPageImages::kMaxImages) << c.name << ": images past the page's count asked for";
+            EXPECT_LE(host.requested.size(), RendererProtocol::kMaxImages) << c.name << ": images past the page's count asked for";
             for (const std::wstring& url : host.requested)
                 container.SetImage(url, c.width, c.height,
                     std::vector<uint32_t>(static_cast<size_t>(c.width) * c.height, kRed));

@@ -9,8 +9,10 @@
 
 #include "PostedSentinel.h"
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,7 @@ const wchar_t kEnded[] = L"\x7DB2\x9801\x8655\x7406\x7A0B\x5E8F\x610F\x5916\x7D5
 const wchar_t kTooLong[] = L"\x7DB2\x9801\x8655\x7406\x903E\x6642";
 const wchar_t kNoAnswer[] = L"\x7DB2\x9801\x6C92\x6709\x56DE\x61C9";
 const wchar_t kTooMuchMemory[] = L"\x7DB2\x9801\x4F7F\x7528\x7684\x8A18\x61B6\x9AD4\x904E\x591A";
+const wchar_t kViewTooLarge[] = L"\x6AA2\x8996\x5340\x904E\x5927";
 const wchar_t kPidFileVariable[] = L"ZELO_WKE_RENDERER_PID_FILE";
 
 // Non-ASCII as \uXXXX, so that a failure says which reason came.
@@ -211,6 +214,11 @@ public:
             view->result = result;
             view->reason = view->m_wke.wkeGetStringW(reason);
         }, this);
+        m_wke.wkeOnConsoleMessage(m_view, [](wkeWebView, void* self, wkeConsoleLevel, wkeString message, wkeString,
+            unsigned) {
+            RendererView* view = static_cast<RendererView*>(self);
+            view->console.push_back(view->m_wke.wkeGetStringW(message));
+        }, this);
     }
     ~RendererView() { Close(); }
     RendererView(const RendererView&) = delete;
@@ -255,6 +263,7 @@ public:
     int finished { 0 };
     wkeLoadingResult result { WKE_LOADING_SUCCEEDED };
     std::wstring reason;
+    std::vector<std::wstring> console;
 
 private:
     Library& m_wke;
@@ -338,23 +347,100 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
     }
 }
 
-// A view larger than any picture a renderer is handed: its page fails, drawn by the view itself,
-// and the program goes on; at an ordinary size the view's next page is shown.
-TEST(WkeRenderer, AViewTooLargeForARenderersPictureFailsItsPageAndTheProgramGoesOn)
+// A renderer whose messages lie within whole frames: each breaks the protocol, and the renderer is
+// ended as one that breaks it in its frames is.
+TEST(WkeRenderer, ARendererWhoseMessagesPassTheirBoundsOrHandThePictureOverTwiceIsEnded)
+{
+    const FaultCase cases[] = {
+        { "images asked without end", "images", kEnded },
+        { "an ImagesAsked past its list's bound", "bound", kEnded },
+        { "a Painted before the last one was taken", "twice", kEnded },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const FaultCase& c : cases) {
+        const std::wstring page = L"<!--misbehave:" + std::wstring(c.fault, c.fault + std::strlen(c.fault))
+            + L"--><p>faulty</p>";
+        ExpectFailureGivesWayToAFreshRenderer(*wke, c.name,
+            [&](RendererView& view, DWORD) { view.Start(page); }, c.reason);
+    }
+}
+
+// After a resize A -> B -> A, a picture drawn into the section of the first A is not read from
+// the new one: the page's ink it claims is not shown.
+TEST(WkeRenderer, APaintedDrawnForAnEarlierResizeIsNotReadFromTheNewSection)
 {
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
     {
         RendererView view(*wke);
-        view.Resize(8192, 8193);  // a row past 256 MB of picture
-        ASSERT_TRUE(view.Load(L"<p>too large</p>"));
-        EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+        ASSERT_TRUE(view.Load(L"<p>first</p>"));
+        view.Resize(RendererView::kWidth, RendererView::kHeight / 2);
         view.Resize(RendererView::kWidth, RendererView::kHeight);
-        ASSERT_TRUE(view.Load(L"<p>next</p>"));
+        ASSERT_TRUE(view.Load(L"<!--misbehave:stale--><p style=\"color:#00C000\">stale</p>"));
         EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        const std::vector<uint32_t> pixels = view.Picture();
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF00C000u), 0) << "the stale picture was shown";
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// One file asked by every letter case of its name, each spelling twice, is fetched and handed to
+// the renderer once, and its page finishes.
+TEST(WkeRenderer, AFileAskedByManySpellingsOfItsNameIsFetchedOnce)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_spellings");
+    TestFiles::WriteFile(folder + L"picture.png", std::string(4096, 'p'));
+    {
+        RendererView view(*wke);
+        ASSERT_TRUE(view.Load(L"<!--misbehave:spellings:" + folder + L"picture.png--><p>spellings</p>"));
+        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        const auto said = std::find_if(view.console.begin(), view.console.end(),
+            [](const std::wstring& line) { return line.compare(0, 16, L"images fetched: ") == 0; });
+        ASSERT_NE(said, view.console.end()) << "the renderer was not told its images were all sent";
+        EXPECT_EQ(*said, L"images fetched: 1");
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A view past the picture's bounds (a side or its bytes) makes no picture and fails its pages,
+// its program going on without the memory of one; at an ordinary size its next page shows.
+TEST(WkeRenderer, AViewTooLargeForAPictureFailsItsPagesAndTheProgramGoesOn)
+{
+    const struct {
+        int width;
+        int height;
+    } sizes[] = { { 8192, 8193 }, { 16384, 16384 }, { 20000, 100 } };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        {
+            RendererView view(*wke);
+            PROCESS_MEMORY_COUNTERS_EX before {}, after {};
+            ::K32GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before),
+                sizeof(before));
+            view.Resize(size.width, size.height);
+            ASSERT_TRUE(view.Load(L"<p>too large</p>"));
+            ::K32GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after),
+                sizeof(after));
+            EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+            EXPECT_EQ(view.reason, std::wstring(kCannotShow) + kViewTooLarge) << Narrow(view.reason);
+            const size_t grown = std::max(after.PrivateUsage - std::min(after.PrivateUsage, before.PrivateUsage),
+                after.PeakWorkingSetSize - before.PeakWorkingSetSize);
+            EXPECT_LT(grown, size_t(64) << 20) << "a picture was made for the view";
+            view.Resize(RendererView::kWidth, RendererView::kHeight);
+            ASSERT_TRUE(view.Load(L"<p>next</p>"));
+            EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
 }
 
 namespace {

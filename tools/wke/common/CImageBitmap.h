@@ -1,6 +1,7 @@
-// A 32-bit top-down DIB section with one owner. A large image is decoded straight into one on the
-// fetcher's thread: the first touch of each page of a bitmap's memory is what costs (a tenth of a
-// second for a 2,900 px square here), and there it costs the window nothing.
+// A 32-bit top-down DIB section with one owner. In the renderer a large image is decoded straight
+// into one on the image decoder's thread: the first touch of each page of a bitmap's memory is
+// what costs (a tenth of a second for a 2,900 px square here), and there it costs the renderer's
+// main thread, which answers the host, nothing.
 #pragma once
 
 #include <windows.h>

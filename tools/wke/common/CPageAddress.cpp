@@ -89,3 +89,14 @@ std::wstring CPageAddress::NormalisePath(const std::wstring& url)
         joined += (i ? L"/" : L"") + segments[i];
     return url.substr(0, pathStart) + joined + url.substr(pathEnd);
 }
+
+std::wstring CPageAddress::OneSpelling(const std::wstring& url)
+{
+    const bool drivePath = url.size() >= 2 && url[1] == L':' && ((url[0] | 0x20) >= L'a' && (url[0] | 0x20) <= L'z');
+    if (!drivePath && !StartsWithNoCase(url, L"file:"))
+        return url;
+    std::wstring lower = url;
+    if (!lower.empty())
+        ::CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    return lower;
+}

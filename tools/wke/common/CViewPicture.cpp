@@ -179,36 +179,31 @@ RECT CViewPicture::Uncovered(int moved) const
     return moved > 0 ? RECT { 0, m_nHeight - moved, m_nWidth, m_nHeight } : RECT { 0, 0, m_nWidth, -moved };
 }
 
-void CViewPicture::Clear()
-{
-    if (m_pBits)
-        std::fill(m_pBits, m_pBits + static_cast<size_t>(m_nWidth) * m_nHeight, Ground());
-    m_bDirty = true;
-}
-
-// Copies the rows of area, within a picture of width x height, from one buffer of that size to another.
-void CViewPicture::CopyArea(const RECT& area, const uint32_t* from, uint32_t* to) const
+// Copies the rows of area, within a picture of this width, from one buffer of that width to
+// another; each buffer's rows begin at the picture's row given with it.
+void CViewPicture::CopyArea(const RECT& area, const uint32_t* from, int fromFirst, uint32_t* to, int toFirst) const
 {
     RECT part {};
     const RECT whole = Whole();
-    if (!from || !to || !::IntersectRect(&part, &area, &whole))
+    if (!from || !to || !::IntersectRect(&part, &area, &whole) || part.top < fromFirst || part.top < toFirst)
         return;
     ::GdiFlush();
     for (int y = part.top; y < part.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * m_nWidth + part.left;
-        std::memcpy(to + at, from + at, static_cast<size_t>(part.right - part.left) * 4);
+        const size_t fromAt = static_cast<size_t>(y - fromFirst) * m_nWidth + part.left;
+        const size_t toAt = static_cast<size_t>(y - toFirst) * m_nWidth + part.left;
+        std::memcpy(to + toAt, from + fromAt, static_cast<size_t>(part.right - part.left) * 4);
     }
 }
 
-void CViewPicture::CopyIn(const RECT& area, const uint32_t* pixels)
+void CViewPicture::CopyIn(const RECT& area, const uint32_t* rows, int first)
 {
-    CopyArea(area, pixels, m_pBits);
+    CopyArea(area, rows, first, m_pBits, 0);
     m_bDirty = true;
 }
 
 void CViewPicture::CopyOut(const RECT& area, uint32_t* pixels) const
 {
-    CopyArea(area, m_pBits, pixels);
+    CopyArea(area, m_pBits, 0, pixels, 0);
 }
 
 void CViewPicture::CopyTo(void* bits, int pitch)

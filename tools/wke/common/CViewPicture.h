@@ -1,8 +1,11 @@
-// The view's picture: a 32-bit top-down bitmap of the view's size with its own DC, the place of the
-// page it shows (how far it is scrolled), and the copy into the caller's buffer. What is drawn in
-// it is the view's: the picture only clips, fills and moves rows. An opaque picture has a white
-// ground; a transparent one none: its pixels are premultiplied, their alpha how much of the page
-// covers them, for the host to blend over what lies beneath the view.
+// A view's picture: a 32-bit top-down bitmap of the view's size with its own DC. The renderer draws
+// its page into one (its place on the page, how far it is scrolled, is the picture's) and copies
+// what changed into the host's section; the host keeps one of its own, copied in from the section
+// when the renderer hands it over (or drawn with its error page), and copies it into the caller's
+// buffer. The picture only clips, fills and moves rows: what is drawn in it is its owner's. An
+// opaque picture has a white ground; a transparent one none: its pixels are premultiplied, their
+// alpha how much of the page covers them, for the host to blend over what lies beneath the view.
+// Its size is checked by its owner against the protocol's bounds (RendererProtocol::ViewFits).
 #pragma once
 
 #include <windows.h>
@@ -24,8 +27,6 @@ public:
     RECT Whole() const { return RECT { 0, 0, m_nWidth, m_nHeight }; }
     bool HasPixels() const { return m_pBits != nullptr; }
     HDC DC() const { return m_hDC; }
-    // The pixels, rows of Width() apart; null without pixels.
-    const uint32_t* Bits() const { return m_pBits; }
     // Changed since the caller last copied it.
     bool IsDirty() const { return m_bDirty; }
     void SetDirty(bool dirty) { m_bDirty = dirty; }
@@ -39,7 +40,7 @@ public:
 
     // operations
     // A picture of the new size with what the old one showed where both meet, ground elsewhere: a
-    // page laid out again on the worker is drawn over it when it comes back.
+    // page laid out again on a builder's thread is drawn over it when it comes back.
     void Resize(int width, int height);
     // Fills area with the ground and has draw paint it, clipped to it; drawn is the part of the
     // picture that was. False when the picture has no pixels or area misses it.
@@ -49,10 +50,9 @@ public:
     int Scroll(int delta, int pageHeight);
     // The rows a move of moved rows uncovered, to be drawn.
     RECT Uncovered(int moved) const;
-    // Nothing but the ground.
-    void Clear();
-    // Copies area from pixels of the picture's size (another picture's, in another process).
-    void CopyIn(const RECT& area, const uint32_t* pixels);
+    // Copies area from rows of the picture's width (another picture's, in another process), the
+    // first of them the picture's row first.
+    void CopyIn(const RECT& area, const uint32_t* rows, int first);
     // Copies area of the picture into pixels of its size.
     void CopyOut(const RECT& area, uint32_t* pixels) const;
     // Copies the picture into the caller's buffer, rows pitch bytes apart (0: the picture's own).
@@ -60,7 +60,7 @@ public:
 
 private:
     uint32_t Ground() const { return m_bTransparent ? 0u : 0xFFFFFFFFu; }
-    void CopyArea(const RECT& area, const uint32_t* from, uint32_t* to) const;
+    void CopyArea(const RECT& area, const uint32_t* from, int fromFirst, uint32_t* to, int toFirst) const;
     void DrawOn(HBRUSH ground, const RECT& area, const std::function<void(HDC, const RECT&)>& draw);
     void MakeOpaque(const RECT& area);
     void DrawSeeThrough(const RECT& area, const std::function<void(HDC, const RECT&)>& draw);

@@ -34,17 +34,42 @@ static_assert(sizeof(CFrameHeader) == 16, "the frame header has one layout on bo
 // ---- bounds ----
 // A page's text (PageLimits::kMaxPageBytes) with its address, or an image's bytes.
 constexpr uint32_t kMaxToRenderer = 40u * 1024 * 1024;
-// The renderer's messages are small: its texts and lists are bounded below.
+// The renderer's messages are small: each kind's worst case is checked against it below.
 constexpr uint32_t kMaxToHost = 4u * 1024 * 1024;
+// An address in any message. A longer one is never cut (a cut address names another): an image
+// or link of a longer address is left out, and a page of one is handed kUnresolvableBase.
 constexpr uint32_t kMaxUrlChars = 8192;
 constexpr uint32_t kMaxTitleChars = 1024;
 constexpr uint32_t kMaxReasonChars = 1024;
-constexpr uint32_t kMaxLinks = 4096;         // links of the rows shown, in one Painted
-constexpr uint32_t kMaxImages = 1000;        // images a page asks for (CPageImages' bound)
+// Distinct images one page asks for, in all its ImagesAsked (the renderer's page budget too);
+// the host ends a renderer that asks more.
+constexpr uint32_t kMaxImages = 1000;
+// ...of which one ImagesAsked carries at most this many; a longer list goes in several.
+constexpr uint32_t kMaxImagesAsked = 240;
+// Links of the rows shown in one Painted, and the bytes of their hrefs' characters (2 each): the
+// renderer keeps the topmost that fit both.
+constexpr uint32_t kMaxLinks = 4096;
+constexpr uint32_t kMaxLinkBytes = 2u * 1024 * 1024;
 constexpr uint32_t kMaxImageBytes = 32u * 1024 * 1024;
-// The view's picture: a section of width * height * 4 bytes.
+// The image bytes the host hands one page in all: past them an image fails.
+constexpr uint64_t kMaxPageImageBytes = 96ull * 1024 * 1024;
+// The view's picture: a section of width * height * 4 bytes. A view past either bound has no
+// picture at all: the host makes none and shows no page in it (ViewFits).
 constexpr int kMaxViewSide = 16384;
 constexpr uint64_t kMaxSectionBytes = 256ull * 1024 * 1024;
+constexpr bool ViewFits(int width, int height)
+{
+    return width >= 0 && height >= 0 && width <= kMaxViewSide && height <= kMaxViewSide
+        && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= kMaxSectionBytes;
+}
+
+// The base a page of an address past kMaxUrlChars is handed: nothing relative resolves against it
+// to an address the host fetches (never against the program's folder, as an empty one would).
+constexpr wchar_t kUnresolvableBase[] = L"about:invalid";
+
+// Field sizes as CRendererMessage writes them.
+constexpr uint64_t kIntBytes = 4;
+constexpr uint64_t TextBytes(uint32_t maxChars) { return kIntBytes + 2ull * maxChars; }
 
 // ---- commands (host to renderer) ----
 enum class ToRenderer : uint32_t {
@@ -59,8 +84,9 @@ enum class ToRenderer : uint32_t {
     // generation, marker: every image asked so far has been sent; answered by ImagesShown(marker)
     // once they are decoded, laid out and drawn.
     ImagesDone = 4,
-    // width, height, section (the renderer's handle value, 64 bits), sectionBytes: the view's new
-    // size and the section its picture goes into from now on.
+    // width, height, resize (its number, counted from 1 for each renderer), section (the
+    // renderer's handle value, 64 bits), sectionBytes: the view's new size and the section its
+    // picture goes into from now on.
     Resize = 5,
     // transparent (0/1)
     Transparent = 6,
@@ -86,11 +112,12 @@ enum class ToHost : uint32_t {
     Hello = 1,
     // no fields: the commands up to the header's seq are done.
     Answered = 2,
-    // generation, width, height (the picture's), left, top, right, bottom (the part that changed),
-    // scrollTop, pageHeight, caret (x, y, w, h; all zero without a caret field), hasCaretField,
-    // hasLinks (0/1) and when 1: base (text), count, count x (left, top, right, bottom, href text)
-    // in page coordinates, later over earlier. The picture is in the section; it is the host's
-    // until it answers PaintTaken.
+    // generation, resize (the number of the Resize whose section it was drawn into), width, height
+    // (the picture's), left, top, right, bottom (the part that changed), scrollTop, pageHeight,
+    // caret (x, y, w, h; all zero without a caret field), hasCaretField, hasLinks (0/1) and when 1:
+    // base (text), count, count x (left, top, right, bottom, href text) in page coordinates, later
+    // over earlier. The picture is in the section; it is the host's until it answers PaintTaken,
+    // and a Painted sent before the renderer has that answer breaks the protocol.
     Painted = 3,
     // generation, title (text), cut (0/1), recycle (0/1): the page is read, laid out and drawn
     // (a Painted came first). recycle: the renderer has grown tables a later page would lack room
@@ -98,14 +125,28 @@ enum class ToHost : uint32_t {
     PageShown = 4,
     // generation, reason (text): the page could not be read, laid out or drawn.
     PageFailed = 5,
-    // generation, count, count x url (text, as the page names it, made absolute against its
-    // base): images a reading or layout of the page asked for.
+    // generation, count (up to kMaxImagesAsked), count x url (text, as the page names it, made
+    // absolute against its base): images a reading or layout of the page asked for.
     ImagesAsked = 6,
     // generation, marker
     ImagesShown = 7,
     // message (text): a warning for the host's console event.
     Warning = 8,
 };
+
+// Each message's worst case fits its frame.
+// generation to hasLinks, the base, the links' count
+constexpr uint64_t kPaintedFixedBytes = 16 * kIntBytes + TextBytes(kMaxUrlChars) + kIntBytes;
+constexpr uint64_t kLinkFixedBytes = 4 * kIntBytes + kIntBytes;  // a link's box and its href's length
+static_assert(kPaintedFixedBytes + kMaxLinks * kLinkFixedBytes + kMaxLinkBytes <= kMaxToHost,
+    "a Painted of every link it may carry fits a frame");
+static_assert(2 * kIntBytes + kMaxImagesAsked * TextBytes(kMaxUrlChars) <= kMaxToHost,
+    "an ImagesAsked of the longest addresses fits a frame");
+static_assert(kIntBytes + TextBytes(kMaxTitleChars) + 2 * kIntBytes <= kMaxToHost, "a PageShown fits a frame");
+static_assert(kIntBytes + TextBytes(kMaxReasonChars) <= kMaxToHost, "a PageFailed fits a frame");
+static_assert(TextBytes(kMaxReasonChars) <= kMaxToHost, "a Warning fits a frame");
+static_assert(4 * kIntBytes + TextBytes(kMaxUrlChars) + kMaxImageBytes <= kMaxToRenderer,
+    "an Image of the largest bytes fits a frame");
 
 // The reason given for a page that could not be read, laid out or drawn, on both sides: "the page
 // cannot be shown".

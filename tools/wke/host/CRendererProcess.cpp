@@ -12,6 +12,8 @@ using namespace RendererProtocol;
 
 const wchar_t kRendererFile[] = L"wkerender.exe";
 const DWORD kEndWaitMs = 1000;
+// Whether the picture's section stays mapped whole: not where address space is short.
+constexpr bool kKeepMapped = sizeof(void*) >= 8;
 
 // The renderer lies beside the library, wherever the program that loaded it is.
 std::wstring RendererPath()
@@ -222,9 +224,9 @@ void CRendererProcess::Taken()
         m_pipe->Taken();
 }
 
-void CRendererProcess::Send(CRendererMessage command, bool coalesce)
+uint32_t CRendererProcess::Send(CRendererMessage command, bool coalesce)
 {
-    Queue(CCommand { std::move(command), 0, coalesce, nullptr, 0 });
+    return Queue(CCommand { std::move(command), 0, coalesce, nullptr, 0 });
 }
 
 void CRendererProcess::SendWork(CRendererMessage command)
@@ -233,20 +235,21 @@ void CRendererProcess::SendWork(CRendererMessage command)
     Send(std::move(command));
 }
 
-void CRendererProcess::Queue(CCommand command)
+uint32_t CRendererProcess::Queue(CCommand command)
 {
-    command.seq = ++m_nSeq;
+    const uint32_t seq = command.seq = ++m_nSeq;
     // Nothing waited before: the renderer's time to answer starts now.
     if (m_watch->answered.load() >= m_watch->sent.load())
         m_watch->waitingSince.store(::GetTickCount());
     m_watch->sent.store(command.seq);
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_bEnding)
-        return;
+        return seq;
     if (m_bUp)
         Write(command);
     else
         m_pending.push_back(std::move(command));
+    return seq;
 }
 
 void CRendererProcess::Write(CCommand& command)
@@ -264,27 +267,59 @@ void CRendererProcess::Write(CCommand& command)
     m_pipe->Send(std::move(command.message), command.seq, command.coalesce);
 }
 
-bool CRendererProcess::Resize(int width, int height)
+bool CRendererProcess::Resize(int width, int height, uint32_t number)
 {
     Unmap();
     CRendererMessage command(static_cast<uint32_t>(ToRenderer::Resize));
-    command.PutInt(width).PutInt(height);
+    command.PutInt(width).PutInt(height).Put(number);
+    if (!ViewFits(width, height))
+        return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
     if (bytes == 0) {
         Send(std::move(command.Put64(0).Put64(0)));
         return true;
     }
-    if (bytes > kMaxSectionBytes)
-        return false;
-    // The mapping keeps the section while the command owns its handle until it is handed over.
+    // The command owns the handle it hands over; the view keeps one of its own to read from.
     CSectionHandle section(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
         static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr));
-    if (!section)
+    HANDLE kept = nullptr;
+    if (!section || !::DuplicateHandle(::GetCurrentProcess(), section.get(), ::GetCurrentProcess(), &kept,
+            FILE_MAP_READ, FALSE, 0))
         return false;
-    m_pPixels = ::MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(bytes));
-    if (!m_pPixels)
-        return false;
+    m_section.reset(kept);
+    m_nSectionWidth = width;
+    m_nSectionBytes = bytes;
+    if (kKeepMapped) {
+        m_pPixels = ::MapViewOfFile(m_section.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(bytes));
+        if (!m_pPixels)
+            return false;
+    }
     Queue(CCommand { std::move(command), 0, false, std::move(section), bytes });
+    return true;
+}
+
+bool CRendererProcess::ReadPicture(int top, int bottom,
+    const std::function<void(const uint32_t* rows, int first)>& read) const
+{
+    const uint64_t rowBytes = static_cast<uint64_t>(m_nSectionWidth) * 4;
+    if (!m_section || top < 0 || bottom <= top || static_cast<uint64_t>(bottom) * rowBytes > m_nSectionBytes)
+        return false;
+    if (m_pPixels) {
+        read(static_cast<const uint32_t*>(m_pPixels) + static_cast<size_t>(top) * m_nSectionWidth, top);
+        return true;
+    }
+    // A view's offset is a multiple of the system's allocation granularity.
+    SYSTEM_INFO system {};
+    ::GetSystemInfo(&system);
+    const uint64_t from = static_cast<uint64_t>(top) * rowBytes;
+    const uint64_t start = from - from % system.dwAllocationGranularity;
+    const uint64_t end = static_cast<uint64_t>(bottom) * rowBytes;
+    void* view = ::MapViewOfFile(m_section.get(), FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+        static_cast<DWORD>(start), static_cast<SIZE_T>(end - start));
+    if (!view)
+        return false;
+    read(reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(view) + (from - start)), top);
+    ::UnmapViewOfFile(view);
     return true;
 }
 
@@ -293,4 +328,7 @@ void CRendererProcess::Unmap()
     if (m_pPixels)
         ::UnmapViewOfFile(m_pPixels);
     m_pPixels = nullptr;
+    m_section.reset();
+    m_nSectionWidth = 0;
+    m_nSectionBytes = 0;
 }

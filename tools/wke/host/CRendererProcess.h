@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,23 +53,24 @@ public:
     // attributes
     uintptr_t Key() const { return m_watch->key; }
     const std::shared_ptr<CRendererWatch>& Watch() const { return m_watch; }
-    // The picture the renderer last handed over: width * height pixels, or null.
-    const uint32_t* Pixels() const { return static_cast<const uint32_t*>(m_pPixels); }
+    // Hands read the rows [top, bottom) of the picture the renderer last handed over (rows of the
+    // last Resize's width), the first of them row first; false when they cannot be had.
+    bool ReadPicture(int top, int bottom, const std::function<void(const uint32_t* rows, int first)>& read) const;
     // Why the process could not be made; empty while it starts, or once it has.
     std::wstring StartError() const;
 
     // operations
-    // Queues a command. coalesce: a mouse move still queued is replaced by the next.
-    void Send(CRendererMessage command, bool coalesce = false);
+    // Queues a command; returns its number. coalesce: a mouse move still queued is replaced by the next.
+    uint32_t Send(CRendererMessage command, bool coalesce = false);
     // Queues a command that starts a page's work: the watchdog gives it the page's time.
     void SendWork(CRendererMessage command);
     // The page's work asked is done (shown, cut or failed).
     void WorkDone() { m_watch->workSince.store(0); }
     // A message posted has been dealt with.
     void Taken();
-    // The view's new size: a section for its picture, mapped here to read, goes to the renderer
+    // The view's new size, the resize's number: a section for its picture goes to the renderer
     // with it. False when the section could not be made.
-    bool Resize(int width, int height);
+    bool Resize(int width, int height, uint32_t number);
     // Ends the process, or its start, without waiting for it.
     void Terminate();
 
@@ -92,7 +94,7 @@ private:
     // The process made, and its pipe; null (the reason in error unless it was ended meanwhile)
     // when it could not be.
     std::unique_ptr<CMessagePipe> Spawn(HWND hTarget, UINT message, std::wstring& error);
-    void Queue(CCommand command);
+    uint32_t Queue(CCommand command);
     // Under m_lock, the process and its pipe made.
     void Write(CCommand& command);
     void Unmap();
@@ -100,6 +102,12 @@ private:
     // state
     std::shared_ptr<CRendererWatch> m_watch { std::make_shared<CRendererWatch>() };
     uint32_t m_nSeq { 0 };
+    // The picture's section, kept to read from. The 64-bit host keeps it mapped whole; the 32-bit
+    // one maps the rows it reads for each read, so that its address space never holds the
+    // picture twice (its own copy is the view's).
+    CSectionHandle m_section;
+    int m_nSectionWidth { 0 };
+    uint64_t m_nSectionBytes { 0 };
     void* m_pPixels { nullptr };
     std::thread m_starter;
     HANDLE m_hJob { nullptr };        // the start thread's until it has ended

@@ -21,6 +21,7 @@ const wchar_t kNoAnswer[] = L"\x7DB2\x9801\x6C92\x6709\x56DE\x61C9";            
 const wchar_t kTooMuchMemory[] = L"\x7DB2\x9801\x4F7F\x7528\x7684\x8A18\x61B6\x9AD4\x904E\x591A";  // the page uses too much memory
 const wchar_t kNoRenderer[] = L"\x7121\x6CD5\x555F\x52D5\x7DB2\x9801\x8655\x7406\x7A0B\x5E8F";  // the page's process cannot start
 const wchar_t kStopped[] = L"\x5DF2\x505C\x6B62";  // stopped
+const wchar_t kViewTooLarge[] = L"\x6AA2\x8996\x5340\x904E\x5927";  // the view is too large
 
 // A failed renderer's page is shown by a fresh one; after this many in a row the view draws its
 // error page itself and starts no other until the next load.
@@ -78,10 +79,11 @@ bool CWkeView::HaveRenderer(bool fresh)
         return false;
     }
     m_bRecycle = false;
+    m_nResize = 0;
+    m_nPaintTaken = 0;
     m_renderer->Send(Command(ToRenderer::Hello).Put(kVersion).PutText(m_programFolder));
-    // A picture no renderer may be handed: the caller shows the page cannot be, drawn here.
     if (!SendSize()) {
-        Warn(L"wke: the view is too large for a renderer's picture");
+        Warn(L"wke: the picture's section cannot be made");
         EndRenderer();
         return false;
     }
@@ -107,7 +109,7 @@ void CWkeView::EndRenderer()
 // into it.
 bool CWkeView::SendSize()
 {
-    return m_renderer->Resize(m_picture.Width(), m_picture.Height());
+    return m_renderer->Resize(m_picture.Width(), m_picture.Height(), ++m_nResize);
 }
 
 void CWkeView::OnRendererFault(int fault)
@@ -141,8 +143,7 @@ void CWkeView::ShowErrorPage(const std::wstring& shown, bool drawnHere)
     const bool loading = m_navigator.IsLoading();
     const std::wstring url = loading && !m_navigator.PendingUrl().empty() ? m_navigator.PendingUrl() : m_url;
     m_navigator.NewRequest();
-    m_imageFetches.clear();
-    m_nPendingImages = 0;
+    ForgetImages();
     if (m_bRetired)
         return;
     if (drawnHere) {
@@ -227,38 +228,37 @@ bool CWkeView::TakeMessage(CRendererMessage& message)
 
 bool CWkeView::TakePainted(CRendererMessage& message)
 {
-    uint32_t page = 0;
+    // The picture is the renderer's to hand over only once it has the last one back.
+    if (message.Seq() < m_nPaintTaken)
+        return false;
+    uint32_t page = 0, resize = 0;
     int width = 0, height = 0, top = 0, pageHeight = 0;
     RECT area {};
     wkeRect caret {};
     bool caretField = false, hasLinks = false;
-    if (!message.Get(page) || !message.GetInt(width) || !message.GetInt(height) || !message.GetInt(area.left)
-        || !message.GetInt(area.top) || !message.GetInt(area.right) || !message.GetInt(area.bottom)
-        || !message.GetInt(top) || !message.GetInt(pageHeight) || !message.GetInt(caret.x) || !message.GetInt(caret.y)
-        || !message.GetInt(caret.w) || !message.GetInt(caret.h) || !message.GetFlag(caretField)
-        || !message.GetFlag(hasLinks))
+    if (!message.Get(page) || !message.Get(resize) || !message.GetInt(width) || !message.GetInt(height)
+        || !message.GetInt(area.left) || !message.GetInt(area.top) || !message.GetInt(area.right)
+        || !message.GetInt(area.bottom) || !message.GetInt(top) || !message.GetInt(pageHeight)
+        || !message.GetInt(caret.x) || !message.GetInt(caret.y) || !message.GetInt(caret.w) || !message.GetInt(caret.h)
+        || !message.GetFlag(caretField) || !message.GetFlag(hasLinks))
         return false;
     std::vector<CLink> links;
     std::wstring base;
-    if (hasLinks) {
-        uint32_t count = 0;
-        if (!message.GetText(base, kMaxUrlChars) || !message.Get(count) || count > kMaxLinks)
-            return false;
-        links.resize(count);
-        for (CLink& link : links)
-            if (!message.GetInt(link.box.left) || !message.GetInt(link.box.top) || !message.GetInt(link.box.right)
-                || !message.GetInt(link.box.bottom) || !message.GetText(link.href, kMaxUrlChars))
-                return false;
-    }
-    if (!message.IsReadWhole())
+    if (hasLinks && !TakeLinks(message, links, base))
         return false;
-    // A picture of another size was drawn into the section before the last resize: the renderer
-    // draws the whole of the new one next.
-    const bool current = width == m_picture.Width() && height == m_picture.Height();
+    if (!message.IsReadWhole() || resize > m_nResize)
+        return false;
+    // Drawn into the section of an earlier resize, perhaps of this very size: not read from the
+    // new one, which the renderer draws whole next.
+    const bool current = resize == m_nResize;
+    if (current && (width != m_picture.Width() || height != m_picture.Height()))
+        return false;
     if (current) {
         const RECT whole = m_picture.Whole();
         ::IntersectRect(&area, &area, &whole);
-        m_picture.CopyIn(area, m_renderer->Pixels());
+        if (!::IsRectEmpty(&area))
+            m_renderer->ReadPicture(area.top, area.bottom,
+                [&](const uint32_t* rows, int first) { m_picture.CopyIn(area, rows, first); });
         m_nTop = std::max(top, 0);
         m_nPageHeight = std::max(pageHeight, 0);
         m_caret = caret;
@@ -268,7 +268,7 @@ bool CWkeView::TakePainted(CRendererMessage& message)
             m_linkBase.swap(base);
         }
     }
-    m_renderer->Send(Command(ToRenderer::PaintTaken));
+    m_nPaintTaken = m_renderer->Send(Command(ToRenderer::PaintTaken));
     if (!current || ::IsRectEmpty(&area))
         return true;
     if (m_bPageAwaited) {
@@ -278,6 +278,23 @@ bool CWkeView::TakePainted(CRendererMessage& message)
         Painted(area);
     }
     return true;
+}
+
+// The links of a Painted, within its bounds: count, and bytes of the hrefs.
+bool CWkeView::TakeLinks(CRendererMessage& message, std::vector<CLink>& links, std::wstring& base)
+{
+    uint32_t count = 0;
+    if (!message.GetText(base, kMaxUrlChars) || !message.Get(count) || count > kMaxLinks)
+        return false;
+    links.resize(count);
+    uint64_t bytes = 0;
+    for (CLink& link : links) {
+        if (!message.GetInt(link.box.left) || !message.GetInt(link.box.top) || !message.GetInt(link.box.right)
+            || !message.GetInt(link.box.bottom) || !message.GetText(link.href, kMaxUrlChars))
+            return false;
+        bytes += 2ull * link.href.size();
+    }
+    return bytes <= kMaxLinkBytes;
 }
 
 bool CWkeView::TakePageShown(CRendererMessage& message)
@@ -345,7 +362,7 @@ bool CWkeView::TakePageFailed(CRendererMessage& message)
 bool CWkeView::TakeImagesAsked(CRendererMessage& message)
 {
     uint32_t page = 0, count = 0;
-    if (!message.Get(page) || !message.Get(count) || count > kMaxImages)
+    if (!message.Get(page) || !message.Get(count) || count > kMaxImagesAsked)
         return false;
     std::vector<std::wstring> images(count);
     for (std::wstring& image : images)
@@ -355,6 +372,10 @@ bool CWkeView::TakeImagesAsked(CRendererMessage& message)
         return false;
     if (page != m_nPage || m_bPageFailed)
         return true;
+    // A page asks each of its images once, and no more of them than its budget.
+    m_nImagesAsked += count;
+    if (m_nImagesAsked > kMaxImages)
+        return false;
     if (m_bPageAwaited) {
         m_askedEarly.insert(m_askedEarly.end(), images.begin(), images.end());
         return true;
@@ -442,7 +463,11 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
         return;
     const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
-    SendImage(image, result->error.empty(), std::move(result->body));
+    // Past the page's bytes for images, an image fails: the page is shown with those it has.
+    const bool ok = result->error.empty() && result->body.size() <= kMaxPageImageBytes - m_nImageBytes;
+    if (ok)
+        m_nImageBytes += result->body.size();
+    SendImage(image, ok, ok ? std::move(result->body) : std::string());
     if (m_nPendingImages > 0 && --m_nPendingImages == 0)
         ImagesFetched();
 }
@@ -478,11 +503,15 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     if (!IsLoadCurrent(loads))
         return;
 
-    m_imageFetches.clear();
-    m_askedEarly.clear();
-    m_nPendingImages = 0;
+    ForgetImages();
     m_bPageFailed = failed;
     m_pageReason = reason;
+    // A view past the picture's bounds has no picture for any page.
+    if (!ViewFits(m_nWidth, m_nHeight)) {
+        Warn(L"wke: the view is too large for a picture");
+        RendererFailed(kViewTooLarge, true);
+        return;
+    }
     // A renderer still busy with the page before, or whose tables are full, is replaced.
     if (!HaveRenderer(m_bRecycle || m_bPageAwaited || m_bMarkAwaited)) {
         RendererFailed(kNoRenderer, true);
@@ -491,7 +520,8 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     m_nPageLoads = loads;
     m_bPageAwaited = true;
     CRendererMessage page = Command(ToRenderer::Page);
-    page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring()).PutFlag(failed)
+    // A longer address is not cut: its page is given one no relative address resolves against.
+    page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring(kUnresolvableBase)).PutFlag(failed)
         .PutBytes(std::move(html)).PutInt(m_picture.Width()).PutInt(m_picture.Height());
     m_renderer->SendWork(std::move(page));
 }
@@ -506,7 +536,8 @@ void CWkeView::FetchImage(const std::wstring& url)
         return;
     }
     const std::wstring fetched = path.empty() ? address : path;
-    if (m_imageFetches.count(fetched))
+    // Fetched once for the page, however often and in whatever letter case it is asked.
+    if (!m_fetchedImages.insert(CPageAddress::OneSpelling(fetched)).second)
         return;
     m_imageFetches[fetched] = url;
     m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true);
@@ -532,15 +563,36 @@ void CWkeView::SetTransparent(bool transparent)
         m_renderer->Send(Command(ToRenderer::Transparent).PutFlag(transparent));
 }
 
+// Nothing is made for a view past the picture's bounds: it has no picture, and its pages fail.
 void CWkeView::Resize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == m_picture.Width() && height == m_picture.Height())
+    if (width == m_nWidth && height == m_nHeight)
         return;
-    m_picture.Resize(width, height);
+    m_nWidth = width;
+    m_nHeight = height;
+    const bool fits = ViewFits(width, height);
+    m_picture.Resize(fits ? width : 0, fits ? height : 0);
+    if (!fits) {
+        Warn(L"wke: the view is too large for a picture");
+        if (m_renderer)
+            RendererFailed(kViewTooLarge, true);
+        return;
+    }
     if (m_renderer && !SendSize())
         RendererFailed(kTooMuchMemory);
+}
+
+// The images of the page shown are forgotten: a new page asks and fetches its own.
+void CWkeView::ForgetImages()
+{
+    m_imageFetches.clear();
+    m_askedEarly.clear();
+    m_fetchedImages.clear();
+    m_nPendingImages = 0;
+    m_nImagesAsked = 0;
+    m_nImageBytes = 0;
 }
 
 void CWkeView::PaintedDeferred()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,12 +124,14 @@ private:
     void ShowPlainError(const std::wstring& reason);
     bool TakeMessage(CRendererMessage& message);
     bool TakePainted(CRendererMessage& message);
+    bool TakeLinks(CRendererMessage& message, std::vector<CLink>& links, std::wstring& base);
     bool TakePageShown(CRendererMessage& message);
     bool TakePageFailed(CRendererMessage& message);
     bool TakeImagesAsked(CRendererMessage& message);
     bool TakeImagesShown(CRendererMessage& message);
 
     // loading
+    void ForgetImages();
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
     void SendImage(const std::wstring& url, bool ok, std::string bytes);
@@ -160,12 +163,16 @@ private:
     CSubscription<wkeDocumentReadyCallback> m_documentReady;
     CSubscription<wkeLoadingFinishCallback> m_loadingFinish;
     CPageNavigator m_navigator;
-    CViewPicture m_picture;
+    CViewPicture m_picture;     // none (0 x 0) for a view past its bounds
+    int m_nWidth { 0 };         // the view's size, as the caller set it
+    int m_nHeight { 0 };
     bool m_bTransparent { false };
     bool m_bFocused { false };
 
     // the renderer, and what it last told of the page it shows
     std::unique_ptr<CRendererProcess> m_renderer;
+    uint32_t m_nResize { 0 };      // the number of the last resize it was sent
+    uint32_t m_nPaintTaken { 0 };  // the number of the last PaintTaken it was sent
     bool m_bRecycle { false };     // its tables are full: the next page gets a fresh one
     int m_nFailures { 0 };         // renderers failed since a page was last shown
     bool m_bHasPage { false };
@@ -187,6 +194,9 @@ private:
     std::wstring m_pageReason;     // ...for this reason
     std::vector<std::wstring> m_askedEarly;  // images asked before the page was shown
     std::map<std::wstring, std::wstring> m_imageFetches;  // address or path fetched -> image address
+    std::set<std::wstring> m_fetchedImages;  // the page's, in one spelling (CPageAddress::OneSpelling)
+    uint32_t m_nImagesAsked { 0 };           // the page's, in all its ImagesAsked
+    uint64_t m_nImageBytes { 0 };            // the page's, handed to the renderer
     int m_nPendingImages { 0 };
     unsigned m_nMark { 0 };        // the last images-done mark sent...
     bool m_bMarkAwaited { false };  // ...and not yet answered

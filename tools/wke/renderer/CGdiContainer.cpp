@@ -1,5 +1,6 @@
 #include "CGdiContainer.h"
 
+#include "CPageAddress.h"
 #include "CPageRoot.h"
 #include "PageLimits.h"
 #include "CVisibleText.h"
@@ -124,9 +125,11 @@ void CGdiContainer::SetImage(const std::wstring& url, int width, int height, CIm
     m_images.Arrive(url, width, height, std::move(bitmap));
 }
 
+// Every spelling of one local file is one image, asked for and held once.
 std::wstring CGdiContainer::ImageUrl(const std::string& src, const std::string& base) const
 {
-    return src.empty() ? std::wstring() : m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str()));
+    return src.empty() ? std::wstring()
+                       : CPageAddress::OneSpelling(m_host->ResolveUrl(FromUtf8(src.c_str()), FromUtf8(base.c_str())));
 }
 
 void CGdiContainer::Draw(const litehtml::document::ptr& document, HDC hDC, int scroll, const RECT& clip)
@@ -428,7 +431,7 @@ void CGdiContainer::load_image(const char* src, const char* baseurl, bool /*redr
     if (!src || !*src)
         return;
     // Past the page's count budget an image is not asked for: it stays an image that failed.
-    const std::wstring url = m_host->ResolveUrl(FromUtf8(src), FromUtf8(baseurl));
+    const std::wstring url = ImageUrl(src, baseurl ? baseurl : "");
     if (!url.empty() && m_images.Request(url))
         m_host->RequestImage(url);
 }

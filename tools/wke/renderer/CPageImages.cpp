@@ -20,7 +20,7 @@ bool CPageImages::Size(const std::wstring& url, SIZE& size) const
 
 bool CPageImages::Request(const std::wstring& url)
 {
-    if (m_images.size() >= kMaxImages || m_images.count(url))
+    if (m_images.size() >= RendererProtocol::kMaxImages || m_images.count(url))
         return false;
     m_images[url] = CImage();
     return true;
@@ -32,7 +32,7 @@ bool CPageImages::Accept(const std::wstring& url, int width, int height, CImage*
 {
     auto found = m_images.find(url);
     if (found == m_images.end()) {
-        if (m_images.size() >= kMaxImages)
+        if (m_images.size() >= RendererProtocol::kMaxImages)
             return false;
         found = m_images.emplace(url, CImage()).first;
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CImageBitmap.h"
+#include "RendererProtocol.h"
 
 #include <windows.h>
 
@@ -20,7 +21,6 @@
 
 class CPageImages {
 public:
-    static constexpr size_t kMaxImages = 1000;                // distinct images a page asks for
     static constexpr long long kMaxPixels = 32LL << 20;       // decoded pixels a page holds: 128 MB
     static constexpr long long kMaxImagePixels = 16LL << 20;  // decoded pixels of one image: 64 MB
     static constexpr size_t kMaxBitmaps = 64;                 // bitmaps of a page's images at a time

@@ -187,13 +187,14 @@ bool CRendererApp::Dispatch(CRendererMessage& command)
     }
     case ToRenderer::Resize: {
         int width = 0, height = 0;
+        uint32_t resize = 0;
         uint64_t section = 0, bytes = 0;
-        if (!command.GetInt(width) || !command.GetInt(height) || !command.Get64(section) || !command.Get64(bytes)
-            || !command.IsReadWhole() || width < 0 || height < 0 || width > kMaxViewSide || height > kMaxViewSide)
+        if (!command.GetInt(width) || !command.GetInt(height) || !command.Get(resize) || !command.Get64(section)
+            || !command.Get64(bytes) || !command.IsReadWhole() || !ViewFits(width, height))
             return false;
         if (!MapSection(section, bytes, width, height))
             return false;
-        m_view->Resize(width, height, static_cast<uint32_t*>(m_pSection));
+        m_view->Resize(width, height, resize, static_cast<uint32_t*>(m_pSection));
         return true;
     }
     case ToRenderer::Transparent: {

@@ -146,7 +146,8 @@ void CRendererView::TakeNewPage(std::unique_ptr<CPageBuild> build)
     Flush();
     if (!m_bPageFailed)
         AskImages(images);
-    const std::wstring title = m_container && !m_container->Caption().empty() ? m_container->Caption() : m_url;
+    // Without a caption the host names the page by its own address, which it holds whole.
+    const std::wstring title = m_container ? m_container->Caption() : std::wstring();
     SendAfterPicture(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown))
                          .Put(m_nPage)
                          .PutText(Capped(title, kMaxTitleChars))
@@ -209,16 +210,24 @@ void CRendererView::RequestImage(const std::wstring& url)
     AskImages(std::vector<std::wstring> { url });
 }
 
+// In messages of at most kMaxImagesAsked; an address past the bound is left out (it stays an
+// image that failed): cut, it would name another.
 void CRendererView::AskImages(const std::vector<std::wstring>& images)
 {
-    if (images.empty())
-        return;
-    CRendererMessage asked(static_cast<uint32_t>(ToHost::ImagesAsked));
-    const size_t count = std::min<size_t>(images.size(), kMaxImages);
-    asked.Put(m_nPage).Put(static_cast<uint32_t>(count));
-    for (size_t i = 0; i < count; ++i)
-        asked.PutText(Capped(images[i], kMaxUrlChars));
-    m_outbox.Send(asked);
+    auto image = images.begin();
+    while (image != images.end()) {
+        CRendererMessage asked(static_cast<uint32_t>(ToHost::ImagesAsked));
+        std::vector<const std::wstring*> batch;
+        for (; image != images.end() && batch.size() < kMaxImagesAsked; ++image)
+            if (image->size() <= kMaxUrlChars)
+                batch.push_back(&*image);
+        if (batch.empty())
+            return;
+        asked.Put(m_nPage).Put(static_cast<uint32_t>(batch.size()));
+        for (const std::wstring* url : batch)
+            asked.PutText(*url);
+        m_outbox.Send(asked);
+    }
 }
 
 void CRendererView::TakeImage(unsigned page, const std::wstring& url, bool fetched, std::string bytes)
@@ -319,11 +328,12 @@ void CRendererView::SetTransparent(bool transparent)
         Repaint(m_picture.Whole());
 }
 
-void CRendererView::Resize(int width, int height, uint32_t* pixels)
+void CRendererView::Resize(int width, int height, uint32_t resize, uint32_t* pixels)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
     m_pSection = pixels;
+    m_nResize = resize;
     const bool relayout = width != m_picture.Width();
     if (width != m_picture.Width() || height != m_picture.Height())
         m_picture.Resize(width, height);
@@ -426,7 +436,7 @@ void CRendererView::SendPainted()
 {
     const wkeRect caret = IsPageAway() ? wkeRect {} : m_fields.CaretRect(*m_container, m_picture.Top());
     CRendererMessage painted(static_cast<uint32_t>(ToHost::Painted));
-    painted.Put(m_nPage).PutInt(m_picture.Width()).PutInt(m_picture.Height());
+    painted.Put(m_nPage).Put(m_nResize).PutInt(m_picture.Width()).PutInt(m_picture.Height());
     painted.PutInt(m_dirty.left).PutInt(m_dirty.top).PutInt(m_dirty.right).PutInt(m_dirty.bottom);
     painted.PutInt(m_picture.Top()).PutInt(m_nPageHeight);
     painted.PutInt(caret.x).PutInt(caret.y).PutInt(caret.w).PutInt(caret.h).PutFlag(m_fields.HasCaretField());
@@ -438,16 +448,33 @@ void CRendererView::SendPainted()
             m_links.Take(*m_container, m_document, m_picture.Top(), m_picture.Top() + m_picture.Height());
         else
             m_links = CPageLinks();
-        const size_t count = std::min<size_t>(m_links.Links().size(), kMaxLinks);
-        painted.PutText(Capped(m_links.Base(), kMaxUrlChars)).Put(static_cast<uint32_t>(count));
-        for (size_t i = m_links.Links().size() - count; i < m_links.Links().size(); ++i) {
-            const auto& link = m_links.Links()[i];
-            painted.PutInt(link.box.left()).PutInt(link.box.top()).PutInt(link.box.right()).PutInt(link.box.bottom());
-            painted.PutText(Capped(link.href, kMaxUrlChars));
-        }
+        PutLinks(painted);
         m_bLinksStale = false;
     }
     m_outbox.Send(painted);
+}
+
+// The topmost links that fit the message's bounds, in the page's order. A link of an address past
+// the bound is left out, and all of them when the base is: cut, either would lead elsewhere.
+void CRendererView::PutLinks(CRendererMessage& painted) const
+{
+    const std::vector<CPageLinks::CLink>& all = m_links.Links();
+    const bool baseFits = m_links.Base().size() <= kMaxUrlChars;
+    std::vector<const CPageLinks::CLink*> kept;
+    uint64_t bytes = 0;
+    for (auto link = all.rbegin(); baseFits && link != all.rend() && kept.size() < kMaxLinks; ++link) {
+        if (link->href.size() > kMaxUrlChars)
+            continue;
+        bytes += 2ull * link->href.size();
+        if (bytes > kMaxLinkBytes)
+            break;
+        kept.push_back(&*link);
+    }
+    painted.PutText(baseFits ? m_links.Base() : std::wstring()).Put(static_cast<uint32_t>(kept.size()));
+    for (auto link = kept.rbegin(); link != kept.rend(); ++link) {
+        const litehtml::position& box = (*link)->box;
+        painted.PutInt(box.left()).PutInt(box.top()).PutInt(box.right()).PutInt(box.bottom()).PutText((*link)->href);
+    }
 }
 
 // ---- input ----

@@ -45,8 +45,9 @@ public:
     void ShowPage(unsigned page, const std::wstring& url, std::string html, bool failed);
     void TakeImage(unsigned page, const std::wstring& url, bool fetched, std::string bytes);
     void MarkImages(unsigned page, unsigned marker);
-    // The picture goes into pixels (the section, of width x height) from now on.
-    void Resize(int width, int height, uint32_t* pixels);
+    // The picture goes into pixels (the section of the host's resize numbered resize, of width x
+    // height) from now on.
+    void Resize(int width, int height, uint32_t resize, uint32_t* pixels);
     void SetTransparent(bool transparent);
     void FireMouse(unsigned message, int x, int y);
     void FireWheel(int delta);
@@ -85,6 +86,7 @@ private:
     void RepaintChanged(CGdiContainer::Restyle restyle);
     void RepaintCaretField();
     void SendPainted();
+    void PutLinks(CRendererMessage& painted) const;
     // Sends a message that speaks of what the picture shows once the picture has gone with it.
     void SendAfterPicture(const CRendererMessage& message);
     void Warn(const std::wstring& message);
@@ -101,6 +103,7 @@ private:
     CFormFields m_fields;
     CViewPicture m_picture;
     uint32_t* m_pSection { nullptr };  // the host's copy of the picture, while it is ours
+    uint32_t m_nResize { 0 };          // the host's number of the section's resize
     bool m_bPictureOurs { true };
     RECT m_dirty {};                   // drawn since the host last took the picture
     bool m_bLinksStale { true };
