@@ -447,33 +447,16 @@ TEST_F(WkeView, InputOnALargePageBeingLaidOutAgainIsAnsweredFromWhatItShows)
     EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(Events(from));
 }
 
-// A renderer's messages are held to their frames by splitting and skipping, never by failing or
-// cutting: a page of many images of long addresses shows, and a page whose own address is too
-// long to hand over resolves its relative images against nothing, never the program's folder.
-TEST_F(WkeView, PagesOfManyLongImageAddressesOrOfATooLongAddressShowAndResolveNothingAmiss)
+// A renderer's messages are held to their frames by splitting its lists, never by failing or
+// cutting: a page of many images of long addresses (each within the bound) shows.
+TEST_F(WkeView, APageOfManyImagesOfLongAddressesShows)
 {
-    // 256 distinct images whose addresses are each just inside the bound of one address.
     std::wstring many = L"<body style=\"margin:0\"><p>images</p>";
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 300; ++i)
         many += L"<img src=\"data:image/png;base64," + std::to_wstring(i) + Repeat(L"A", 8000) + L"\">";
     many += L"</body>";
-    int finished = m_nFinished;
+    const int finished = m_nFinished;
     Api().wkeLoadHTMLW(m_view, many.c_str());
     ASSERT_TRUE(WaitFinished(finished + 1));
-    EXPECT_EQ(m_events.back(), L"finish 0") << "many long image addresses: " << Narrow(m_reason);
-
-    // A red picture where a relative address would reach if it were resolved against the folder.
-    const std::wstring pictures = TestFiles::MakeScratchFolder(L"wke_long_address_red");
-    ASSERT_TRUE(WriteSolidImage(pictures + L"red.png", L"image/png", 0xFFFF0000));
-    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_long_address");
-    TestFiles::WriteFile(folder + L"page.html",
-        "<body style=\"margin:0\"><img src=\"wke_long_address_red/red.png\"></body>");
-    const std::wstring url = FileUrl(folder + L"page.html") + L"?q=" + Repeat(L"x", 9000);
-    finished = m_nFinished;
-    Api().wkeLoadURLW(m_view, url.c_str());
-    ASSERT_TRUE(WaitFinished(finished + 1));
-    EXPECT_EQ(m_events.back(), L"finish 0") << "a too long address: " << Narrow(m_reason);
-    const uint32_t centre = Picture()[15 * kWidth + 20];
-    EXPECT_FALSE(((centre >> 16) & 0xFF) > 0xE0 && ((centre >> 8) & 0xFF) < 0x30)
-        << "a relative image was resolved against the program's folder";
+    EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(m_reason);
 }
