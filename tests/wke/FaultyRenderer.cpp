@@ -253,6 +253,7 @@ private:
             return false;
         }
         ::Sleep(INFINITE);  // what follows is the host's to end
+        return true;
     }
 
     void Draw(const std::string& html)
