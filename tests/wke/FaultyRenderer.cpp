@@ -1,6 +1,8 @@
 // A stand-in for wkerender.exe that speaks the renderer protocol well until a page asks it to
 // fail: a page whose HTML holds "<!--fault:KIND-->" makes it crash, hang, spin, grow, exit or
-// write a frame that breaks the protocol, so that the library's handling of each can be seen.
+// write a frame that breaks the protocol, so that the library's handling of each can be seen;
+// or go at the boundary between the processes: leave a child holding its pipe, flood the host
+// with pictures, answer a command never sent, or send more than the host takes.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -50,6 +52,7 @@ class FaultyRenderer {
 public:
     bool Connect(const wchar_t* commandLine)
     {
+        m_commandLine = commandLine;
         CRendererLaunch launch;
         if (!launch.Parse(commandLine) || !launch.WatchHost())
             return false;
@@ -65,7 +68,10 @@ public:
     int Run()
     {
         HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) { OnCommand(*command); },
+        m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) {
+            OnCommand(*command);
+            return true;
+        },
             [ended] { ::SetEvent(ended); });
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
         ::WaitForSingleObject(ended, INFINITE);
@@ -111,6 +117,10 @@ private:
                     static_cast<SIZE_T>(bytes)));
             return bytes == 0 || m_pPixels;
         }
+        case ToRenderer::PaintTaken:
+            if (m_bFlooding)
+                SendPainted(m_nFloodPage);
+            return command.IsGood();
         case ToRenderer::Page: {
             uint32_t page = 0;
             std::wstring url;
@@ -121,6 +131,7 @@ private:
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
             m_nDone = command.Seq();
+            m_bFlooding = false;
             if (!Misbehave(html, page))
                 ShowPage(html, page);
             return true;
@@ -133,11 +144,16 @@ private:
     void ShowPage(const std::string& html, uint32_t page)
     {
         Draw(html);
+        SendPainted(page);
+        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(L"").PutFlag(false)
+            .PutFlag(false));
+    }
+
+    void SendPainted(uint32_t page)
+    {
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).PutInt(m_nWidth).PutInt(m_nHeight)
             .PutInt(0).PutInt(0).PutInt(m_nWidth).PutInt(m_nHeight).PutInt(0).PutInt(m_nHeight)
             .PutInt(0).PutInt(0).PutInt(0).PutInt(0).PutFlag(false).PutFlag(false));
-        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(L"").PutFlag(false)
-            .PutFlag(false));
     }
 
     void Draw(const std::string& html)
@@ -163,6 +179,9 @@ private:
         if (marker == std::string::npos)
             return false;
         const std::string fault = html.substr(marker + 10, html.find("-->", marker) - marker - 10);
+        int shown = 0;
+        if (AtTheBoundary(fault, page, shown))
+            return shown == 0;
         if (fault == "stack") {
             volatile unsigned bottom = 0xFFFFFFFFu;
             Recurse(0, bottom);
@@ -191,14 +210,66 @@ private:
         ::Sleep(INFINITE);  // what follows is the host's to end
     }
 
+    // The faults of the boundary between the processes. shown: 1 when the page is to be shown
+    // as any other (what follows comes later), else 0. False for a fault of another kind.
+    bool AtTheBoundary(const std::string& fault, uint32_t page, int& shown)
+    {
+        if (fault == "child") {
+            // A child that inherits the renderer's ends of both pipes and waits for the host's end;
+            // then the renderer ends, the child holding its pipe.
+            if (!StartHoldingChild())
+                ::TerminateProcess(::GetCurrentProcess(), 8);
+            ::ExitProcess(7);
+        } else if (fault == "child-stays") {
+            // The same child, while the renderer goes on showing its page.
+            if (!StartHoldingChild())
+                ::TerminateProcess(::GetCurrentProcess(), 8);
+            shown = 1;
+        } else if (fault == "flood") {
+            // A picture again each time the host hands the last one back, without end.
+            m_bFlooding = true;
+            m_nFloodPage = page;
+            shown = 1;
+        } else if (fault == "seq") {
+            WriteRaw(CFrameHeader { kMagic, static_cast<uint32_t>(ToHost::Answered), 0xFFFFFFFFu, 0 });
+        } else if (fault == "queue") {
+            // Warnings of a megabyte each, as fast as the pipe takes them: the host's queue of
+            // messages not yet taken grows unless it is bounded.
+            const std::wstring text(512 * 1024, L'w');
+            for (;;)
+                Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(text));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool StartHoldingChild()
+    {
+        wchar_t self[MAX_PATH] {};
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" hold " + m_commandLine;
+        STARTUPINFOW startup {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION child {};
+        if (!::CreateProcessW(self, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child))
+            return false;
+        ::CloseHandle(child.hThread);
+        ::CloseHandle(child.hProcess);
+        return true;
+    }
+
     void WriteRaw(const CFrameHeader& header)
     {
         DWORD written = 0;
         ::WriteFile(m_hRawWrite, &header, sizeof(header), &written, nullptr);
     }
 
+    std::wstring m_commandLine;
     std::unique_ptr<CMessagePipe> m_pipe;
     HANDLE m_hRawWrite { nullptr };
+    bool m_bFlooding { false };
+    uint32_t m_nFloodPage { 0 };
     uint32_t* m_pPixels { nullptr };
     int m_nWidth { 0 };
     int m_nHeight { 0 };
@@ -212,6 +283,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
 {
     // As the real renderer does: a fault ends the process at once, with no dialog or debugger.
     CRendererLaunch::EndOnFault();
+    // The child of the "child" fault: it holds the pipes it inherited until its host has ended.
+    if (std::wcsncmp(commandLine, L"hold ", 5) == 0) {
+        CRendererLaunch held;
+        if (held.Parse(commandLine + 5))
+            ::WaitForSingleObject(held.Host(), INFINITE);
+        return 0;
+    }
     FaultyRenderer renderer;
     if (!renderer.Connect(commandLine))
         return 2;
