@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,7 +54,7 @@ public:
     bool Connect(const wchar_t* commandLine)
     {
         m_commandLine = commandLine;
-        CRendererLaunch launch;
+        CRendererLaunch& launch = m_launch;
         if (!launch.Parse(commandLine) || !launch.WatchHost())
             return false;
         // A second handle to the messages pipe, for frames no CRendererMessage can make.
@@ -118,8 +119,11 @@ private:
             return bytes == 0 || m_pPixels;
         }
         case ToRenderer::PaintTaken:
-            if (m_bFlooding)
+            if (m_bFlooding) {
                 SendPainted(m_nFloodPage);
+                for (int i = 0; i < 8; ++i)
+                    Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"flood"));
+            }
             return command.IsGood();
         case ToRenderer::Page: {
             uint32_t page = 0;
@@ -180,7 +184,7 @@ private:
             return false;
         const std::string fault = html.substr(marker + 10, html.find("-->", marker) - marker - 10);
         int shown = 0;
-        if (AtTheBoundary(fault, page, shown))
+        if (AtTheBoundary(fault, html, page, shown))
             return shown == 0;
         if (fault == "stack") {
             volatile unsigned bottom = 0xFFFFFFFFu;
@@ -212,32 +216,42 @@ private:
 
     // The faults of the boundary between the processes. shown: 1 when the page is to be shown
     // as any other (what follows comes later), else 0. False for a fault of another kind.
-    bool AtTheBoundary(const std::string& fault, uint32_t page, int& shown)
+    bool AtTheBoundary(const std::string& fault, const std::string& html, uint32_t page, int& shown)
     {
         if (fault == "child") {
             // A child that inherits the renderer's ends of both pipes and waits for the host's end;
             // then the renderer ends, the child holding its pipe.
+            // No child: the renderer answers no more, so the case's reason gives it away.
             if (!StartHoldingChild())
-                ::TerminateProcess(::GetCurrentProcess(), 8);
+                ::Sleep(INFINITE);
             ::ExitProcess(7);
         } else if (fault == "child-stays") {
             // The same child, while the renderer goes on showing its page.
             if (!StartHoldingChild())
-                ::TerminateProcess(::GetCurrentProcess(), 8);
+                ::Sleep(INFINITE);
             shown = 1;
         } else if (fault == "flood") {
-            // A picture again each time the host hands the last one back, without end.
+            // A picture again each time the host hands the last one back, with warnings after
+            // it, without end: all within the protocol.
             m_bFlooding = true;
             m_nFloodPage = page;
             shown = 1;
         } else if (fault == "seq") {
             WriteRaw(CFrameHeader { kMagic, static_cast<uint32_t>(ToHost::Answered), 0xFFFFFFFFu, 0 });
         } else if (fault == "queue") {
-            // Warnings of a megabyte each, as fast as the pipe takes them: the host's queue of
-            // messages not yet taken grows unless it is bounded.
-            const std::wstring text(512 * 1024, L'w');
-            for (;;)
-                Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(text));
+            // The page shown, then warnings of a megabyte each, as fast as the pipe takes them:
+            // the host's queue of messages not yet taken grows unless it is bounded.
+            // Written here, a frame at a time: the renderer's own queue does not grow.
+            ShowPage(html, page);
+            std::string frame;
+            for (const std::string& part : CRendererMessage(static_cast<uint32_t>(ToHost::Warning))
+                                               .PutText(std::wstring(512 * 1024, L'w')).TakeParts())
+                frame += part;
+            const CFrameHeader header { kMagic, static_cast<uint32_t>(ToHost::Warning), m_nDone,
+                static_cast<uint32_t>(frame.size()) };
+            frame.insert(0, reinterpret_cast<const char*>(&header), sizeof(header));
+            for (DWORD written = 0;;)
+                ::WriteFile(m_hRawWrite, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
         } else {
             return false;
         }
@@ -246,6 +260,9 @@ private:
 
     bool StartHoldingChild()
     {
+        // Inherited handles need not stay inheritable: they are made so again.
+        for (HANDLE handle : { m_launch.Commands(), m_launch.Messages(), m_launch.Host() })
+            ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         wchar_t self[MAX_PATH] {};
         ::GetModuleFileNameW(nullptr, self, MAX_PATH);
         std::wstring line = L"\"" + std::wstring(self) + L"\" hold " + m_commandLine;
@@ -266,6 +283,7 @@ private:
     }
 
     std::wstring m_commandLine;
+    CRendererLaunch m_launch;
     std::unique_ptr<CMessagePipe> m_pipe;
     HANDLE m_hRawWrite { nullptr };
     bool m_bFlooding { false };
@@ -286,8 +304,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
     // The child of the "child" fault: it holds the pipes it inherited until its host has ended.
     if (std::wcsncmp(commandLine, L"hold ", 5) == 0) {
         CRendererLaunch held;
-        if (held.Parse(commandLine + 5))
-            ::WaitForSingleObject(held.Host(), INFINITE);
+        if (!held.Parse(commandLine + 5))
+            return 10;
+        if (::WaitForSingleObject(held.Host(), INFINITE) == WAIT_FAILED)
+            return 9;
         return 0;
     }
     FaultyRenderer renderer;

@@ -219,12 +219,16 @@ public:
     RendererView& operator=(const RendererView&) = delete;
 
     void Start(const std::wstring& html) { m_wke.wkeLoadHTMLW(m_view, html.c_str()); }
-    // What the program does at each picture the view reports.
-    void OnPainted(std::function<void()> painted)
+    // What the program does at each picture, and each console message, the view reports.
+    void OnPaintedAndConsole(std::function<void()> painted, std::function<void()> console)
     {
         m_painted = std::move(painted);
+        m_console = std::move(console);
         m_wke.wkeOnPaintUpdated(m_view, [](wkeWebView, void* self, HDC, int, int, int, int) {
             static_cast<RendererView*>(self)->m_painted();
+        }, this);
+        m_wke.wkeOnConsoleMessage(m_view, [](wkeWebView, void* self, wkeConsoleLevel, wkeString, wkeString, unsigned) {
+            static_cast<RendererView*>(self)->m_console();
         }, this);
     }
     void Resize(int width, int height) { m_wke.wkeResize(m_view, width, height); }
@@ -283,6 +287,7 @@ private:
     Library& m_wke;
     wkeWebView m_view { nullptr };
     std::function<void()> m_painted;
+    std::function<void()> m_console;
 };
 
 // A page shown, its renderer (by process id) made to fail by fault, then the next page. A
@@ -401,9 +406,9 @@ void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
 
 } // namespace
 
-// A renderer that hands back a picture each time the host takes the last, without end, while
-// the program's own painting of each takes a few milliseconds: the program's timers and input go
-// on between its pictures.
+// A renderer that hands back a picture each time the host takes the last and sends warnings
+// between them, without end, while the program's own work on each (painting, its console) takes
+// a few milliseconds: the program's timers and input go on between the renderer's messages.
 TEST(WkeRenderer, AFloodingRendererLeavesTheWindowItsTimersAndInput)
 {
     Library* wke = Wke(FaultyFolder());
@@ -412,12 +417,15 @@ TEST(WkeRenderer, AFloodingRendererLeavesTheWindowItsTimersAndInput)
     {
         RendererView view(*wke);
         int painted = 0;
-        view.OnPainted([&painted] {
-            ++painted;
+        const auto work = [] {
             const DWORD start = ::GetTickCount();
             while (::GetTickCount() - start < 3) {
             }
-        });
+        };
+        view.OnPaintedAndConsole([&painted, work] {
+            ++painted;
+            work();
+        }, work);
         AnswerWatch watch("a flooding renderer");
         ASSERT_TRUE(view.Load(L"<!--fault:flood--><p>flood</p>", &watch));
         g_nTicks = 0;
@@ -437,13 +445,15 @@ TEST(WkeRenderer, AFloodingRendererLeavesTheWindowItsTimersAndInput)
 
 // A renderer that sends more than the window takes, while the window is busy elsewhere (here:
 // not pumping at all): it is ended once what waits passes the bound, without the window's help;
-// the view then shows the error page.
+// the view then shows the error page. The renderers' times are made long enough that only the
+// bound can end it.
 TEST(WkeRenderer, ARendererThatFillsTheWindowsQueueIsEnded)
 {
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
     {
+        const ScopedVariable slow(L"WKE_RENDERER_TIME_SCALE", L"50");
         RendererView view(*wke);
         ASSERT_TRUE(view.Load(L"<p>first</p>"));
         const std::vector<DWORD> live = LiveRenderers();
@@ -454,8 +464,9 @@ TEST(WkeRenderer, ARendererThatFillsTheWindowsQueueIsEnded)
         view.Start(L"<!--fault:queue--><p>queue</p>");
         EXPECT_EQ(::WaitForSingleObject(renderer, kEndMs), WAIT_OBJECT_0) << "the renderer filling the queue went on";
         ::CloseHandle(renderer);
+        // The page is shown first; its error page comes after.
         AnswerWatch watch("a renderer filling the window's queue");
-        ASSERT_TRUE(view.WaitFinished(before + 1, &watch));
+        ASSERT_TRUE(view.WaitFinished(before + 2, &watch));
         EXPECT_EQ(view.result, WKE_LOADING_FAILED);
         EXPECT_EQ(view.reason, std::wstring(kCannotShow) + kEnded) << Narrow(view.reason);
         EXPECT_GT(DarkRedInk(view.Picture()), 0) << "no error page in the picture";
