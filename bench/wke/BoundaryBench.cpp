@@ -160,7 +160,8 @@ int MeasureFlood()
 void RunCopy(const std::wstring& folder, const char* pszMeasure)
 {
     const std::wstring self = ModulePath(nullptr);
-    const std::wstring copy = folder + L"boundary\\";
+    // A folder of each measure's own: a process of the last may still hold its files.
+    const std::wstring copy = folder + L"boundary-" + Wide(pszMeasure) + L"\\";
     ::CreateDirectoryW(copy.c_str(), nullptr);
     const std::wstring faulty = FolderOf(self) + L"..\\tests-bin\\wke_renderer_faulty\\wkerender.exe";
     if (!::CopyFileW(self.c_str(), (copy + L"bench_wke.exe").c_str(), FALSE)
