@@ -66,25 +66,11 @@ wkeWebView MakeView(ViewEvents& events)
     return view;
 }
 
-template <class F>
-bool PumpUntil(F fnDone, double dSeconds)
-{
-    const double dEnd = BenchSeconds() + dSeconds;
-    while (!fnDone()) {
-        const double dLeft = dEnd - BenchSeconds();
-        if (dLeft <= 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(dLeft * 1000) + 1, QS_ALLINPUT);
-        BenchPump();
-    }
-    return true;
-}
-
 bool LoadShown(wkeWebView view, ViewEvents& events, const wchar_t* html)
 {
     const int nBefore = events.nFinished;
     wkeLoadHTMLW(view, html);
-    return PumpUntil([&] { return events.nFinished > nBefore; }, kLoadWaitSeconds)
+    return BenchPumpUntil([&] { return events.nFinished > nBefore; }, kLoadWaitSeconds)
         && events.result == WKE_LOADING_SUCCEEDED;
 }
 
@@ -130,7 +116,7 @@ int TicksWhileShown(const wchar_t* html, int& nPictures)
     const int nPaintedBefore = events.nPainted;
     g_nTicks = 0;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, CountTick);
-    PumpUntil([] { return false; }, kTickSeconds);
+    BenchPumpUntil([] { return false; }, kTickSeconds);
     ::KillTimer(nullptr, timer);
     nPictures = events.nPainted - nPaintedBefore;
     wkeDestroyWebView(view);

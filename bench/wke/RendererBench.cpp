@@ -80,21 +80,6 @@ std::string MemoryText(const Memory& memory)
     return szText;
 }
 
-// Pumps this thread's messages until fnDone, or false after dSeconds.
-template <class F>
-bool PumpUntil(F fnDone, double dSeconds)
-{
-    const double dEnd = BenchSeconds() + dSeconds;
-    while (!fnDone()) {
-        const double dLeft = dEnd - BenchSeconds();
-        if (dLeft <= 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(dLeft * 1000) + 1, QS_ALLINPUT);
-        BenchPump();
-    }
-    return true;
-}
-
 struct ViewEvents {
     int nFinished = 0;
     wkeLoadingResult result = WKE_LOADING_SUCCEEDED;
@@ -180,7 +165,7 @@ private:
 bool LoadShown(wkeWebView view, ViewEvents& events, const std::wstring& path, const char* pszPage)
 {
     wkeLoadFileW(view, path.c_str());
-    if (!PumpUntil([&] { return events.nFinished > 0; }, kLoadWaitSeconds)) {
+    if (!BenchPumpUntil([&] { return events.nFinished > 0; }, kLoadWaitSeconds)) {
         std::printf("mouse move's repaint: not measured, the %s did not end in %.0f s\n", pszPage, kLoadWaitSeconds);
         return false;
     }
@@ -188,7 +173,7 @@ bool LoadShown(wkeWebView view, ViewEvents& events, const std::wstring& path, co
         std::printf("mouse move's repaint: not measured, the %s failed\n", pszPage);
         return false;
     }
-    PumpUntil([&] { return events.nPainted > 0; }, kRepaintWaitSeconds);
+    BenchPumpUntil([&] { return events.nPainted > 0; }, kRepaintWaitSeconds);
     return true;
 }
 
@@ -205,10 +190,10 @@ void ReportRendererStart()
         const double dStart = BenchSeconds();
         wkeWebView view = MakeView(events);
         wkeLoadHTMLW(view, tiny.c_str());
-        const bool bFirst = PumpUntil([&] { return events.nFinished >= 1; }, kLoadWaitSeconds);
+        const bool bFirst = BenchPumpUntil([&] { return events.nFinished >= 1; }, kLoadWaitSeconds);
         const double dMiddle = BenchSeconds();
         wkeLoadHTMLW(view, tinyAgain.c_str());
-        const bool bSecond = bFirst && PumpUntil([&] { return events.nFinished >= 2; }, kLoadWaitSeconds);
+        const bool bSecond = bFirst && BenchPumpUntil([&] { return events.nFinished >= 2; }, kLoadWaitSeconds);
         const double dEnd = BenchSeconds();
         if (!bSecond) {
             std::printf("renderer's start: not measured, a tiny page did not end in %.0f s\n", kLoadWaitSeconds);
