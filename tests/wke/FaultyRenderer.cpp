@@ -230,6 +230,11 @@ private:
             if (!StartHoldingChild())
                 ::Sleep(INFINITE);
             shown = 1;
+        } else if (fault == "shown-deaf") {
+            // The page shown, then no command read again: the end of the host's pipe goes unseen,
+            // and only its job or its own watch on its host ends it with the host.
+            ShowPage(html, page);
+            ::Sleep(INFINITE);
         } else if (fault == "flood") {
             // A picture again each time the host hands the last one back, with warnings after
             // it, without end: all within the protocol.

@@ -577,7 +577,9 @@ TEST(WkeRendererChild, DISABLED_RealRendererEndedFromOutside)
 
 // A program ended by TerminateProcess runs no code of the library's: its renderer must end by
 // itself. Each of the two ways is proved alone, the other switched off for the run: the job the
-// host made it in (its handle goes with the host), and the renderer's own watch on its host.
+// host made it in (its handle goes with the host), and the renderer's own watch on its host. The
+// renderer is the stand-in, which reads no command after its page (so the end of its pipe does
+// not end it), under times long enough that the host's watchdog does not either.
 TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehindByEachWayAlone)
 {
     const struct {
@@ -591,8 +593,8 @@ TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehindByEachWayAlone)
         SCOPED_TRACE(way.name);
         const std::wstring pidFile = TestFiles::MakeScratchFolder(L"wke_renderer_host") + L"renderer.txt";
         ChildRun run;
-        ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage", { { kPidFileVariable, pidFile }, { way.switchedOff, L"1" } },
-            run));
+        ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage",
+            { { kPidFileVariable, pidFile }, { way.switchedOff, L"1" }, { L"WKE_RENDERER_TIME_SCALE", L"50" } }, run));
         // The child writes the file whole (a rename) once its renderer shows the page.
         DWORD renderer = 0;
         bool childEnded = false;
@@ -618,11 +620,11 @@ TEST(WkeRendererChild, DISABLED_HostShowingAPage)
 {
     wchar_t pidFile[MAX_PATH * 2] = {};
     ASSERT_GT(::GetEnvironmentVariableW(kPidFileVariable, pidFile, MAX_PATH * 2), 0u) << "run by its parent only";
-    Library* wke = Wke(StagedFolder());
+    Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
     RendererView view(*wke);
-    ASSERT_TRUE(view.Load(L"<p>shown</p>"));
+    ASSERT_TRUE(view.Load(L"<!--fault:shown-deaf--><p>shown</p>"));
     const std::vector<DWORD> live = LiveRenderers();
     ASSERT_EQ(live.size(), 1u);
     const std::wstring written = std::wstring(pidFile) + L".new";
