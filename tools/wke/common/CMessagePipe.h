@@ -28,8 +28,9 @@ public:
     // writes faster than its reader's owner takes cannot fill the owner's queue.
     static const int kMaxUntaken = 64;
     // Bytes of frames queued and not yet written: a side that does not read cannot make the
-    // writer's queue grow past this (two of the largest commands, a page and an image, fit).
-    static const size_t kMaxQueuedBytes = 96u * 1024 * 1024;
+    // writer's queue grow past this. A page's images fetched faster than the renderer reads them
+    // fit (ten of the largest), and the 32-bit program can still spare it.
+    static const size_t kMaxQueuedBytes = 320u * 1024 * 1024;
     // A blocked read or write is cancelled for this long at most before its thread is left.
     static const DWORD kCancelMs = 500;
 
