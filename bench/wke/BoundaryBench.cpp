@@ -1,6 +1,7 @@
 #include "BoundaryBench.h"
 
 #include "BenchHarness.h"
+#include "RendererBench.h"
 #include "wke.h"
 
 #include <cstdio>
@@ -10,8 +11,6 @@
 namespace {
 
 const char kArgument[] = "--boundary";
-const int kWidth = 600;
-const int kHeight = 400;
 const double kLoadWaitSeconds = 30;
 const DWORD kChildMs = 120000;
 const double kTargetFinaliseSeconds = 1;
@@ -42,31 +41,7 @@ std::wstring ModulePath(HMODULE module)
     return szPath;
 }
 
-struct ViewEvents {
-    int nFinished = 0;
-    wkeLoadingResult result = WKE_LOADING_SUCCEEDED;
-    int nPainted = 0;
-};
-
-wkeWebView MakeView(ViewEvents& events)
-{
-    wkeWebView view = wkeCreateWebView();
-    wkeResize(view, kWidth, kHeight);
-    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
-        auto& events = *static_cast<ViewEvents*>(param);
-        events.result = result;
-        ++events.nFinished;
-    }, &events);
-    wkeOnPaintUpdated(view, [](wkeWebView, void* param, HDC, int, int, int, int) {
-        ++static_cast<ViewEvents*>(param)->nPainted;
-        const double dEnd = BenchSeconds() + kPaintCostSeconds;
-        while (BenchSeconds() < dEnd) {
-        }
-    }, &events);
-    return view;
-}
-
-bool LoadShown(wkeWebView view, ViewEvents& events, const wchar_t* html)
+bool LoadShown(wkeWebView view, BenchViewEvents& events, const wchar_t* html)
 {
     const int nBefore = events.nFinished;
     wkeLoadHTMLW(view, html);
@@ -79,8 +54,9 @@ int MeasureFinalise(bool bInJob)
     if (!bInJob)
         ::SetEnvironmentVariableW(L"WKE_TEST_RENDERER_WITHOUT_JOB", L"1");
     wkeInitialize();
-    ViewEvents events;
-    wkeWebView view = MakeView(events);
+    BenchViewEvents events;
+    events.dPaintCostSeconds = kPaintCostSeconds;
+    wkeWebView view = MakeBenchView(events);
     const char* pszWhere = bInJob ? "in its job" : "outside any job";
     if (!LoadShown(view, events, L"<!--fault:child-stays--><p>held</p>")) {
         std::printf("wkeFinalize with a renderer whose pipe another process holds (%s): not measured, the page was not"
@@ -107,8 +83,9 @@ void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
 // Ticks of a 10 ms timer of this thread in kTickSeconds, pumping, while the view shows html.
 int TicksWhileShown(const wchar_t* html, int& nPictures)
 {
-    ViewEvents events;
-    wkeWebView view = MakeView(events);
+    BenchViewEvents events;
+    events.dPaintCostSeconds = kPaintCostSeconds;
+    wkeWebView view = MakeBenchView(events);
     if (!LoadShown(view, events, html)) {
         wkeDestroyWebView(view);
         return -1;
