@@ -16,6 +16,20 @@ bool BenchSavePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath);
 // A picture of a size in an opaque gradient, saved as PNG: the face of a bench's cells.
 bool BenchWriteCellPng(const std::wstring& strPath, int nWidth, int nHeight);
 void BenchPump();
+// Pumps this thread's messages until fnDone, or false after dSeconds.
+template <class F>
+bool BenchPumpUntil(F fnDone, double dSeconds)
+{
+    const double dEnd = BenchSeconds() + dSeconds;
+    while (!fnDone()) {
+        const double dLeft = dEnd - BenchSeconds();
+        if (dLeft <= 0)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(dLeft * 1000) + 1, QS_ALLINPUT);
+        BenchPump();
+    }
+    return true;
+}
 
 // The fastest of several rounds: the run's noise only ever adds time.
 template <class F>

@@ -80,42 +80,6 @@ std::string MemoryText(const Memory& memory)
     return szText;
 }
 
-// Pumps this thread's messages until fnDone, or false after dSeconds.
-template <class F>
-bool PumpUntil(F fnDone, double dSeconds)
-{
-    const double dEnd = BenchSeconds() + dSeconds;
-    while (!fnDone()) {
-        const double dLeft = dEnd - BenchSeconds();
-        if (dLeft <= 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(dLeft * 1000) + 1, QS_ALLINPUT);
-        BenchPump();
-    }
-    return true;
-}
-
-struct ViewEvents {
-    int nFinished = 0;
-    wkeLoadingResult result = WKE_LOADING_SUCCEEDED;
-    int nPainted = 0;
-};
-
-wkeWebView MakeView(ViewEvents& events)
-{
-    wkeWebView view = wkeCreateWebView();
-    wkeResize(view, kWidth, kHeight);
-    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
-        auto& events = *static_cast<ViewEvents*>(param);
-        events.result = result;
-        ++events.nFinished;
-    }, &events);
-    wkeOnPaintUpdated(view, [](wkeWebView, void* param, HDC, int, int, int, int) {
-        ++static_cast<ViewEvents*>(param)->nPainted;
-    }, &events);
-    return view;
-}
-
 // A rule that repaints the row or paragraph under the mouse, so that every move between two of
 // them comes back as a picture.
 std::string WithHover(const std::string& page, const char* pszSelector)
@@ -130,7 +94,7 @@ std::string WithHover(const std::string& page, const char* pszSelector)
 // thread was busy for it (the call, and the picture's arrival on the message loop).
 class MoveTimer {
 public:
-    MoveTimer(wkeWebView view, ViewEvents& events) : m_view(view), m_events(events), m_nFinished(events.nFinished) {}
+    MoveTimer(wkeWebView view, BenchViewEvents& events) : m_view(view), m_events(events), m_nFinished(events.nFinished) {}
 
     double Move()
     {
@@ -168,7 +132,7 @@ public:
 
 private:
     wkeWebView m_view;
-    ViewEvents& m_events;
+    BenchViewEvents& m_events;
     const int m_nFinished;
     bool m_bUp { false };
     double m_dLongestBusy { 0 };
@@ -177,10 +141,10 @@ private:
 
 // Loads the file and waits for it to end and be drawn; false (with a line said) when it did not
 // end shown.
-bool LoadShown(wkeWebView view, ViewEvents& events, const std::wstring& path, const char* pszPage)
+bool LoadShown(wkeWebView view, BenchViewEvents& events, const std::wstring& path, const char* pszPage)
 {
     wkeLoadFileW(view, path.c_str());
-    if (!PumpUntil([&] { return events.nFinished > 0; }, kLoadWaitSeconds)) {
+    if (!BenchPumpUntil([&] { return events.nFinished > 0; }, kLoadWaitSeconds)) {
         std::printf("mouse move's repaint: not measured, the %s did not end in %.0f s\n", pszPage, kLoadWaitSeconds);
         return false;
     }
@@ -188,11 +152,30 @@ bool LoadShown(wkeWebView view, ViewEvents& events, const std::wstring& path, co
         std::printf("mouse move's repaint: not measured, the %s failed\n", pszPage);
         return false;
     }
-    PumpUntil([&] { return events.nPainted > 0; }, kRepaintWaitSeconds);
+    BenchPumpUntil([&] { return events.nPainted > 0; }, kRepaintWaitSeconds);
     return true;
 }
 
 } // namespace
+
+wkeWebView MakeBenchView(BenchViewEvents& events)
+{
+    wkeWebView view = wkeCreateWebView();
+    wkeResize(view, kWidth, kHeight);
+    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
+        auto& events = *static_cast<BenchViewEvents*>(param);
+        events.result = result;
+        ++events.nFinished;
+    }, &events);
+    wkeOnPaintUpdated(view, [](wkeWebView, void* param, HDC, int, int, int, int) {
+        auto& events = *static_cast<BenchViewEvents*>(param);
+        ++events.nPainted;
+        const double dEnd = BenchSeconds() + events.dPaintCostSeconds;
+        while (BenchSeconds() < dEnd) {
+        }
+    }, &events);
+    return view;
+}
 
 void ReportRendererStart()
 {
@@ -201,14 +184,14 @@ void ReportRendererStart()
     double dFirst = 1e9, dSecond = 1e9;
     Memory renderer;
     for (int round = 0; round < kStartRounds; ++round) {
-        ViewEvents events;
+        BenchViewEvents events;
         const double dStart = BenchSeconds();
-        wkeWebView view = MakeView(events);
+        wkeWebView view = MakeBenchView(events);
         wkeLoadHTMLW(view, tiny.c_str());
-        const bool bFirst = PumpUntil([&] { return events.nFinished >= 1; }, kLoadWaitSeconds);
+        const bool bFirst = BenchPumpUntil([&] { return events.nFinished >= 1; }, kLoadWaitSeconds);
         const double dMiddle = BenchSeconds();
         wkeLoadHTMLW(view, tinyAgain.c_str());
-        const bool bSecond = bFirst && PumpUntil([&] { return events.nFinished >= 2; }, kLoadWaitSeconds);
+        const bool bSecond = bFirst && BenchPumpUntil([&] { return events.nFinished >= 2; }, kLoadWaitSeconds);
         const double dEnd = BenchSeconds();
         if (!bSecond) {
             std::printf("renderer's start: not measured, a tiny page did not end in %.0f s\n", kLoadWaitSeconds);
@@ -233,9 +216,9 @@ void ReportHoverRepaint(const std::wstring& folder, const std::string& smallPage
     const std::wstring smallPath = folder + L"hover-small.html";
     BenchWriteText(stripedPath, WithHover(HostilePages::StripedTable(20000).html, "tr:hover"));
     BenchWriteText(smallPath, WithHover(smallPage, "p:hover"));
-    ViewEvents stripedEvents, smallEvents;
-    wkeWebView stripedView = MakeView(stripedEvents);
-    wkeWebView smallView = MakeView(smallEvents);
+    BenchViewEvents stripedEvents, smallEvents;
+    wkeWebView stripedView = MakeBenchView(stripedEvents);
+    wkeWebView smallView = MakeBenchView(smallEvents);
     if (LoadShown(stripedView, stripedEvents, stripedPath, "striped table of 20,000 rows")
         && LoadShown(smallView, smallEvents, smallPath, "10 KB page")) {
         MoveTimer stripedMove(stripedView, stripedEvents), smallMove(smallView, smallEvents);

@@ -15,10 +15,13 @@
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
+// - The boundary with a misbehaving renderer: finalising while another process holds its pipe,
+//   and a 10 ms timer's ticks while it floods the window with pictures (BoundaryBench.h).
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
 // on the screen pays on top.
 #include "BenchHarness.h"
 #include "BenchHoldProbe.h"
+#include "BoundaryBench.h"
 #include "CGdiContainer.h"
 #include "HostilePageBench.h"
 #include "RendererBench.h"
@@ -398,6 +401,15 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (const char* pszKind = HostilePageArgument(argc, argv))
         return MeasureHostilePage(pszKind);
+    if (const char* pszMeasure = BoundaryArgument(argc, argv))
+        return MeasureBoundary(pszMeasure);
+    // The boundary's lines alone, against the stand-in renderer.
+    if (argc > 1 && std::strcmp(argv[1], "--boundary-lines") == 0) {
+        const std::wstring folder = BenchScratchFolder(L"wke_bench_boundary");
+        ReportBoundary(folder);
+        BenchRemoveTree(folder);
+        return 0;
+    }
     // The renderer's start alone: the line asked of the emulated 32-bit build, where the rest
     // would take an hour.
     if (argc > 1 && std::strcmp(argv[1], "--renderer-start") == 0) {
@@ -416,6 +428,7 @@ int main(int argc, char** argv)
     ReportLargePage(folder);
     wkeFinalize();
     ReportHostilePages(folder);
+    ReportBoundary(folder);
     BenchRemoveTree(folder);
     return 0;
 }

@@ -2,7 +2,9 @@
 // fail: a page whose HTML holds "<!--fault:KIND-->" makes it crash, hang, spin, grow, exit or
 // write a frame that breaks the protocol, so that the library's handling of each can be seen;
 // the messages that lie within a frame (images asked without end, a list past its bound, the
-// picture handed over twice or drawn for an old resize) are in MisbehaveInMessages.
+// picture handed over twice or drawn for an old resize) are in MisbehaveInMessages, and those
+// at the boundary between the processes (leave a child holding its pipe, flood the host with
+// pictures, answer a command never sent, send more than the host takes) in AtTheBoundary.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -15,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cwchar>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <algorithm>
@@ -54,7 +57,8 @@ class FaultyRenderer {
 public:
     bool Connect(const wchar_t* commandLine)
     {
-        CRendererLaunch launch;
+        m_commandLine = commandLine;
+        CRendererLaunch& launch = m_launch;
         if (!launch.Parse(commandLine) || !launch.WatchHost())
             return false;
         // A second handle to the messages pipe, for frames no CRendererMessage can make.
@@ -69,7 +73,10 @@ public:
     int Run()
     {
         HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) { OnCommand(*command); },
+        m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) {
+            OnCommand(*command);
+            return true;
+        },
             [ended] { ::SetEvent(ended); });
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
         ::WaitForSingleObject(ended, INFINITE);
@@ -115,6 +122,13 @@ private:
                     static_cast<SIZE_T>(bytes)));
             return bytes == 0 || m_pPixels;
         }
+        case ToRenderer::PaintTaken:
+            if (m_bFlooding) {
+                SendPainted(m_nFloodPage, m_nResize);
+                for (int i = 0; i < 8; ++i)
+                    Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"flood"));
+            }
+            return command.IsGood();
         case ToRenderer::Page: {
             uint32_t page = 0;
             std::wstring url;
@@ -125,6 +139,7 @@ private:
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
             m_nDone = command.Seq();
+            m_bFlooding = false;
             if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
                 ShowPage(html, page);
             return true;
@@ -279,6 +294,9 @@ private:
         if (marker == std::string::npos)
             return false;
         const std::string fault = html.substr(marker + 10, html.find("-->", marker) - marker - 10);
+        int shown = 0;
+        if (AtTheBoundary(fault, html, page, shown))
+            return shown == 0;
         if (fault == "stack") {
             volatile unsigned bottom = 0xFFFFFFFFu;
             Recurse(0, bottom);
@@ -312,6 +330,73 @@ private:
         ::Sleep(INFINITE);  // what follows is the host's to end
     }
 
+    // The faults of the boundary between the processes. shown: 1 when the page is to be shown
+    // as any other (what follows comes later), else 0. False for a fault of another kind.
+    bool AtTheBoundary(const std::string& fault, const std::string& html, uint32_t page, int& shown)
+    {
+        if (fault == "child") {
+            // A child that inherits the renderer's ends of both pipes and waits for the host's end;
+            // then the renderer ends, the child holding its pipe.
+            // No child: the renderer answers no more, so the case's reason gives it away.
+            if (!StartHoldingChild())
+                ::Sleep(INFINITE);
+            ::ExitProcess(7);
+        } else if (fault == "child-stays") {
+            // The same child, while the renderer goes on showing its page.
+            if (!StartHoldingChild())
+                ::Sleep(INFINITE);
+            shown = 1;
+        } else if (fault == "shown-deaf") {
+            // The page shown, then no command read again: the end of the host's pipe goes unseen,
+            // and only its job or its own watch on its host ends it with the host.
+            ShowPage(html, page);
+            ::Sleep(INFINITE);
+        } else if (fault == "flood") {
+            // A picture again each time the host hands the last one back, with warnings after
+            // it, without end: all within the protocol.
+            m_bFlooding = true;
+            m_nFloodPage = page;
+            shown = 1;
+        } else if (fault == "seq") {
+            WriteRaw(CFrameHeader { kMagic, static_cast<uint32_t>(ToHost::Answered), 0xFFFFFFFFu, 0 });
+        } else if (fault == "queue") {
+            // The page shown, then warnings of a megabyte each, as fast as the pipe takes them:
+            // the host's queue of messages not yet taken grows unless it is bounded.
+            // Written here, a frame at a time: the renderer's own queue does not grow.
+            ShowPage(html, page);
+            std::string frame;
+            for (const std::string& part : CRendererMessage(static_cast<uint32_t>(ToHost::Warning))
+                                               .PutText(std::wstring(512 * 1024, L'w')).TakeParts())
+                frame += part;
+            const CFrameHeader header { kMagic, static_cast<uint32_t>(ToHost::Warning), m_nDone,
+                static_cast<uint32_t>(frame.size()) };
+            frame.insert(0, reinterpret_cast<const char*>(&header), sizeof(header));
+            for (DWORD written = 0;;)
+                ::WriteFile(m_hRawWrite, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool StartHoldingChild()
+    {
+        // Inherited handles need not stay inheritable: they are made so again.
+        for (HANDLE handle : { m_launch.Commands(), m_launch.Messages(), m_launch.Host() })
+            ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        wchar_t self[MAX_PATH] {};
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" hold " + m_commandLine;
+        STARTUPINFOW startup {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION child {};
+        if (!::CreateProcessW(self, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child))
+            return false;
+        ::CloseHandle(child.hThread);
+        ::CloseHandle(child.hProcess);
+        return true;
+    }
+
     void WriteRaw(const CFrameHeader& header, const std::string& fields = std::string())
     {
         std::string frame(reinterpret_cast<const char*>(&header), sizeof(header));
@@ -320,8 +405,12 @@ private:
         ::WriteFile(m_hRawWrite, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
     }
 
+    std::wstring m_commandLine;
+    CRendererLaunch m_launch;
     std::unique_ptr<CMessagePipe> m_pipe;
     HANDLE m_hRawWrite { nullptr };
+    bool m_bFlooding { false };
+    uint32_t m_nFloodPage { 0 };
     uint32_t* m_pPixels { nullptr };
     int m_nWidth { 0 };
     int m_nHeight { 0 };
@@ -337,6 +426,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
 {
     // As the real renderer does: a fault ends the process at once, with no dialog or debugger.
     CRendererLaunch::EndOnFault();
+    // The child of the "child" fault: it holds the pipes it inherited until its host has ended.
+    if (std::wcsncmp(commandLine, L"hold ", 5) == 0) {
+        CRendererLaunch held;
+        if (!held.Parse(commandLine + 5))
+            return 10;
+        if (::WaitForSingleObject(held.Host(), INFINITE) == WAIT_FAILED)
+            return 9;
+        return 0;
+    }
     FaultyRenderer renderer;
     if (!renderer.Connect(commandLine))
         return 2;

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace WkeTest;
 
@@ -225,6 +227,18 @@ public:
     RendererView& operator=(const RendererView&) = delete;
 
     void Start(const std::wstring& html) { m_wke.wkeLoadHTMLW(m_view, html.c_str()); }
+    // What the program does at each picture, and each console message, the view reports.
+    void OnPaintedAndConsole(std::function<void()> painted, std::function<void()> console)
+    {
+        m_painted = std::move(painted);
+        m_console = std::move(console);
+        m_wke.wkeOnPaintUpdated(m_view, [](wkeWebView, void* self, HDC, int, int, int, int) {
+            static_cast<RendererView*>(self)->m_painted();
+        }, this);
+        m_wke.wkeOnConsoleMessage(m_view, [](wkeWebView, void* self, wkeConsoleLevel, wkeString, wkeString, unsigned) {
+            static_cast<RendererView*>(self)->m_console();
+        }, this);
+    }
     void Resize(int width, int height) { m_wke.wkeResize(m_view, width, height); }
 
     // Loads the HTML and pumps until its load has ended.
@@ -248,14 +262,27 @@ public:
         return pixels;
     }
 
-    // The view destroyed and the library finalised: its renderers are ended.
+    // The view destroyed and the library finalised: its renderers are ended, and finalising
+    // returns whatever they (or a process holding their pipes) do.
     void Close()
     {
         if (!m_view)
             return;
         m_wke.wkeDestroyWebView(m_view);
         m_view = nullptr;
+        const HANDLE returned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread watch([returned] {
+            if (::WaitForSingleObject(returned, kAnswerMs) == WAIT_OBJECT_0)
+                return;
+            const char line[] = "wkeFinalize did not return\n";
+            DWORD written = 0;
+            ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line, sizeof(line) - 1, &written, nullptr);
+            ::TerminateProcess(::GetCurrentProcess(), 3);
+        });
         m_wke.wkeFinalize();
+        ::SetEvent(returned);
+        watch.join();
+        ::CloseHandle(returned);
     }
 
     static const int kWidth = 400;
@@ -268,6 +295,8 @@ public:
 private:
     Library& m_wke;
     wkeWebView m_view { nullptr };
+    std::function<void()> m_painted;
+    std::function<void()> m_console;
 };
 
 // A page shown, its renderer (by process id) made to fail by fault, then the next page. A
@@ -310,6 +339,27 @@ struct FaultCase {
     const char* name;
     const char* fault;  // the stand-in renderer's marker
     const wchar_t* reason;
+    // Renderers are started outside any job (WKE_TEST_RENDERER_WITHOUT_JOB) for this case.
+    bool withoutJob { false };
+};
+
+// The variable set for the scope, as it was before after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const wchar_t* value) : m_name(name)
+    {
+        m_bHad = ::GetEnvironmentVariableW(name, m_before, 64) > 0;
+        if (value)
+            ::SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedVariable() { ::SetEnvironmentVariableW(m_name, m_bHad ? m_before : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+    wchar_t m_before[64] {};
+    bool m_bHad { false };
 };
 
 } // namespace
@@ -326,6 +376,12 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
         { "a frame of another magic", "magic", kEnded },
         { "a frame over the size bound", "size", kEnded },
         { "a Painted whose fields run past the frame", "painted", kEnded },
+        // The boundary between the processes: a child left holding the renderer's pipe when it
+        // ends (the job ends the child; without a job, the host's reads and writes blocked on the
+        // pipe are cancelled), and an answer to a command never sent.
+        { "a child holding its pipe", "child", kEnded },
+        { "a child outside any job holding its pipe", "child", kEnded, true },
+        { "an answer to a command never sent", "seq", kEnded },
     };
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
@@ -340,11 +396,92 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
         ::GetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale, 16);
         if (growing)
             ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", L"50");
+        const ScopedVariable withoutJob(L"WKE_TEST_RENDERER_WITHOUT_JOB", c.withoutJob ? L"1" : nullptr);
         ExpectFailureGivesWayToAFreshRenderer(*wke, c.name,
             [&](RendererView& view, DWORD) { view.Start(page); }, c.reason);
         if (growing)
             ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale[0] ? scale : nullptr);
     }
+}
+
+namespace {
+
+int g_nTicks = 0;
+
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++g_nTicks;
+}
+
+} // namespace
+
+// A renderer that hands back a picture each time the host takes the last and sends warnings
+// between them, without end, while the program's own work on each (painting, its console) takes
+// a few milliseconds: the program's timers and input go on between the renderer's messages.
+TEST(WkeRenderer, AFloodingRendererLeavesTheWindowItsTimersAndInput)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        int painted = 0;
+        const auto work = [] {
+            const DWORD start = ::GetTickCount();
+            while (::GetTickCount() - start < 3) {
+            }
+        };
+        view.OnPaintedAndConsole([&painted, work] {
+            ++painted;
+            work();
+        }, work);
+        AnswerWatch watch("a flooding renderer");
+        ASSERT_TRUE(view.Load(L"<!--fault:flood--><p>flood</p>", &watch));
+        g_nTicks = 0;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, CountTick);
+        ASSERT_NE(timer, 0u);
+        const int paintedBefore = painted;
+        const int kTicks = 20;
+        const bool ticked = watch.PumpUntil([&] { return g_nTicks >= kTicks && painted - paintedBefore >= kTicks; },
+            kAnswerMs);
+        ::KillTimer(nullptr, timer);
+        EXPECT_TRUE(ticked) << "a 10 ms timer ticked " << g_nTicks << " times while the renderer sent "
+                            << painted - paintedBefore << " pictures";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A renderer that sends more than the window takes, while the window is busy elsewhere (here:
+// not pumping at all): it is ended once what waits passes the bound, without the window's help;
+// the view then shows the error page. The renderers' times are made long enough that only the
+// bound can end it.
+TEST(WkeRenderer, ARendererThatFillsTheWindowsQueueIsEnded)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        const ScopedVariable slow(L"WKE_RENDERER_TIME_SCALE", L"50");
+        RendererView view(*wke);
+        ASSERT_TRUE(view.Load(L"<p>first</p>"));
+        const std::vector<DWORD> live = LiveRenderers();
+        ASSERT_EQ(live.size(), 1u);
+        HANDLE renderer = ::OpenProcess(SYNCHRONIZE, FALSE, live[0]);
+        ASSERT_NE(renderer, nullptr);
+        const int before = view.finished;
+        view.Start(L"<!--fault:queue--><p>queue</p>");
+        EXPECT_EQ(::WaitForSingleObject(renderer, kEndMs), WAIT_OBJECT_0) << "the renderer filling the queue went on";
+        ::CloseHandle(renderer);
+        // The page is shown first; its error page comes after.
+        AnswerWatch watch("a renderer filling the window's queue");
+        ASSERT_TRUE(view.WaitFinished(before + 2, &watch));
+        EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+        EXPECT_EQ(view.reason, std::wstring(kCannotShow) + kEnded) << Narrow(view.reason);
+        EXPECT_GT(DarkRedInk(view.Picture()), 0) << "no error page in the picture";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
 // A renderer whose messages lie within whole frames: each breaks the protocol, and the renderer is
@@ -450,8 +587,9 @@ struct ChildRun {
     std::wstring outputPath;
 };
 
-// This program again, running only the one test named, with the variable set for it.
-bool StartOwnProcess(const std::wstring& test, const wchar_t* variable, const std::wstring& value, ChildRun& run)
+// This program again, running only the one test named, with the variables set for it.
+bool StartOwnProcess(const std::wstring& test, const std::vector<std::pair<const wchar_t*, std::wstring>>& variables,
+    ChildRun& run)
 {
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_run_" + test);
     run.outputPath = folder + L"output.txt";
@@ -470,12 +608,12 @@ bool StartOwnProcess(const std::wstring& test, const wchar_t* variable, const st
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
     startup.hStdError = output;
-    if (variable)
-        ::SetEnvironmentVariableW(variable, value.c_str());
+    for (const auto& variable : variables)
+        ::SetEnvironmentVariableW(variable.first, variable.second.c_str());
     const BOOL started = ::CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
         &run.process);
-    if (variable)
-        ::SetEnvironmentVariableW(variable, nullptr);
+    for (const auto& variable : variables)
+        ::SetEnvironmentVariableW(variable.first, nullptr);
     ::CloseHandle(output);
     return started != FALSE;
 }
@@ -497,7 +635,7 @@ void EndChild(ChildRun& run)
 TEST(WkeRenderer, TheRealRendererEndedFromOutsideGivesWayToTheErrorPageAndAFreshRenderer)
 {
     ChildRun run;
-    ASSERT_TRUE(StartOwnProcess(L"RealRendererEndedFromOutside", nullptr, std::wstring(), run));
+    ASSERT_TRUE(StartOwnProcess(L"RealRendererEndedFromOutside", {}, run));
     const bool ended = ::WaitForSingleObject(run.process.hProcess, kChildMs) == WAIT_OBJECT_0;
     DWORD exitCode = 0;
     ::GetExitCodeProcess(run.process.hProcess, &exitCode);
@@ -524,41 +662,55 @@ TEST(WkeRendererChild, DISABLED_RealRendererEndedFromOutside)
 }
 
 // A program ended by TerminateProcess runs no code of the library's: its renderer must end by
-// itself.
-TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehind)
+// itself. Each of the two ways is proved alone, the other switched off for the run: the job the
+// host made it in (its handle goes with the host), and the renderer's own watch on its host. The
+// renderer is the stand-in, which reads no command after its page (so the end of its pipe does
+// not end it), under times long enough that the host's watchdog does not either.
+TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehindByEachWayAlone)
 {
-    const std::wstring pidFile = TestFiles::MakeScratchFolder(L"wke_renderer_host") + L"renderer.txt";
-    ChildRun run;
-    ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage", kPidFileVariable, pidFile, run));
-    // The child writes the file whole (a rename) once its renderer shows the page.
-    DWORD renderer = 0;
-    bool childEnded = false;
-    const DWORD start = ::GetTickCount();
-    while (!renderer && !childEnded && ::GetTickCount() - start < kChildMs) {
-        childEnded = ::WaitForSingleObject(run.process.hProcess, 50) == WAIT_OBJECT_0;
-        if (TestFiles::Exists(pidFile))
-            renderer = std::strtoul(TestFiles::ReadFile(pidFile).c_str(), nullptr, 10);
+    const struct {
+        const char* name;
+        const wchar_t* switchedOff;
+    } ways[] = {
+        { "the job alone", L"WKE_TEST_RENDERER_WITHOUT_HOST_WATCH" },
+        { "the renderer's own watch alone", L"WKE_TEST_RENDERER_WITHOUT_JOB" },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::wstring pidFile = TestFiles::MakeScratchFolder(L"wke_renderer_host") + L"renderer.txt";
+        ChildRun run;
+        ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage",
+            { { kPidFileVariable, pidFile }, { way.switchedOff, L"1" }, { L"WKE_RENDERER_TIME_SCALE", L"50" } }, run));
+        // The child writes the file whole (a rename) once its renderer shows the page.
+        DWORD renderer = 0;
+        bool childEnded = false;
+        const DWORD start = ::GetTickCount();
+        while (!renderer && !childEnded && ::GetTickCount() - start < kChildMs) {
+            childEnded = ::WaitForSingleObject(run.process.hProcess, 50) == WAIT_OBJECT_0;
+            if (TestFiles::Exists(pidFile))
+                renderer = std::strtoul(TestFiles::ReadFile(pidFile).c_str(), nullptr, 10);
+        }
+        HANDLE process = renderer ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, renderer) : nullptr;
+        EndChild(run);
+        const std::string output = TestFiles::ReadFile(run.outputPath);
+        ASSERT_NE(process, nullptr) << "the child host told no renderer; its output:\n" << output;
+        const bool rendererEnded = ::WaitForSingleObject(process, kEndMs) == WAIT_OBJECT_0;
+        if (!rendererEnded)
+            ::TerminateProcess(process, 4);
+        ::CloseHandle(process);
+        EXPECT_TRUE(rendererEnded) << "the renderer outlived its host";
     }
-    HANDLE process = renderer ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, renderer) : nullptr;
-    EndChild(run);
-    const std::string output = TestFiles::ReadFile(run.outputPath);
-    ASSERT_NE(process, nullptr) << "the child host told no renderer; its output:\n" << output;
-    const bool rendererEnded = ::WaitForSingleObject(process, kEndMs) == WAIT_OBJECT_0;
-    if (!rendererEnded)
-        ::TerminateProcess(process, 4);
-    ::CloseHandle(process);
-    EXPECT_TRUE(rendererEnded) << "the renderer outlived its host";
 }
 
 TEST(WkeRendererChild, DISABLED_HostShowingAPage)
 {
     wchar_t pidFile[MAX_PATH * 2] = {};
     ASSERT_GT(::GetEnvironmentVariableW(kPidFileVariable, pidFile, MAX_PATH * 2), 0u) << "run by its parent only";
-    Library* wke = Wke(StagedFolder());
+    Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
     RendererView view(*wke);
-    ASSERT_TRUE(view.Load(L"<p>shown</p>"));
+    ASSERT_TRUE(view.Load(L"<!--fault:shown-deaf--><p>shown</p>"));
     const std::vector<DWORD> live = LiveRenderers();
     ASSERT_EQ(live.size(), 1u);
     const std::wstring written = std::wstring(pidFile) + L".new";

@@ -57,6 +57,9 @@ bool CRendererLaunch::Parse(const wchar_t* commandLine)
 
 bool CRendererLaunch::WatchHost() const
 {
+    // Set only by the tests that prove the host's job ends the renderer without this watch.
+    if (::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_WITHOUT_HOST_WATCH", nullptr, 0) > 0)
+        return true;
     HANDLE watcher = ::CreateThread(nullptr, 64 * 1024, WaitForHost, m_hHost, 0, nullptr);
     if (!watcher)
         return false;

@@ -10,6 +10,7 @@ public:
     // attributes
     HANDLE Commands() const { return m_hCommands; }
     HANDLE Messages() const { return m_hMessages; }
+    HANDLE Host() const { return m_hHost; }
 
     // operations
     // False when the command line is not one of this protocol's version.

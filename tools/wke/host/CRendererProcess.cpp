@@ -1,5 +1,6 @@
 #include "CRendererProcess.h"
 
+#include "CRendererWatchdog.h"
 #include "RendererProtocol.h"
 #include "WkeText.h"
 
@@ -9,6 +10,10 @@
 namespace {
 
 using namespace RendererProtocol;
+
+// The job a process is made in, taken at creation from Windows 10 on (Wine takes it too); the
+// build's headers name only what Windows 7 has.
+const DWORD_PTR kJobListAttribute = 0x0002000D;
 
 const wchar_t kRendererFile[] = L"wkerender.exe";
 const DWORD kEndWaitMs = 1000;
@@ -45,16 +50,38 @@ std::wstring LastError(const wchar_t* what)
     return std::wstring(what) + L" (" + std::to_wstring(::GetLastError()) + L")";
 }
 
+// Set only by the tests that prove the renderer's own watch on its host ends it without a job.
+bool WithoutJob()
+{
+    return ::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_WITHOUT_JOB", nullptr, 0) > 0;
+}
+
+// The system stops a renderer's commit at this, a little past the watchdog's bound, so a spike
+// between two of its looks cannot take the machine; the watchdog's own look stays for systems
+// that set no such limit.
+const SIZE_T kJobMemoryBytes = CRendererWatchdog::kMemoryBytes + CRendererWatchdog::kMemoryBytes / 4;
+
+// The window woken for what the inbox began to hold (wake), unless it was already.
+void WakeWindow(bool wake, CRendererInbox& inbox, HWND hTarget, UINT message, uintptr_t key)
+{
+    if (wake && !::PostMessageW(hTarget, message, key, 0))
+        inbox.WakeLost();
+}
+
 } // namespace
+
+CRendererProcess::CRendererProcess(uintptr_t key, HWND hTarget, UINT message)
+    : m_hTarget(hTarget), m_message(message), m_watch(std::make_shared<CRendererWatch>(key))
+{
+}
 
 std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT message, uintptr_t key,
     std::wstring& error)
 {
-    std::unique_ptr<CRendererProcess> renderer(new CRendererProcess);
-    renderer->m_watch->key = key;
+    std::unique_ptr<CRendererProcess> renderer(new CRendererProcess(key, hTarget, message));
     try {
         CRendererProcess* starting = renderer.get();
-        renderer->m_starter = std::thread([starting, hTarget, message] { starting->Launch(hTarget, message); });
+        renderer->m_starter = std::thread([starting] { starting->Launch(); });
     } catch (const std::system_error&) {
         error = L"the renderer's start thread cannot be made";
         return nullptr;
@@ -63,36 +90,101 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT mes
 }
 
 // On the start thread: the process, then the commands that waited for it, in their order.
-void CRendererProcess::Launch(HWND hTarget, UINT message)
+// Nothing may leave the thread (the program would end): a failure anywhere (out of memory) ends
+// the renderer, which its view hears as its end.
+void CRendererProcess::Launch()
 {
-    std::wstring error;
-    std::unique_ptr<CMessagePipe> pipe;
-    // Nothing may leave the thread: the program would end.
     try {
-        pipe = Spawn(hTarget, message, error);
-    } catch (...) {
-        error = L"the renderer's pipe cannot be made";
-    }
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!pipe) {
-        if (!m_bEnding) {
-            m_startError = error;
-            ::PostMessageW(hTarget, message, m_watch->key, 0);
+        std::wstring error;
+        std::unique_ptr<CMessagePipe> pipe = Spawn(error);
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!pipe) {
+            if (!m_bEnding) {
+                m_startError = error;
+                SayEnded();
+            }
+            return;
         }
-        return;
+        m_pipe = std::move(pipe);
+        if (m_bEnding) {
+            m_pipe->StopWriting();
+            return;
+        }
+        for (CCommand& command : m_pending)
+            Write(command);
+        m_pending.clear();
+        m_nPendingBytes = 0;
+        m_bUp = true;
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pending.clear();
+        if (m_pipe)
+            m_pipe->StopWriting();
+        if (m_hProcess)
+            ::TerminateProcess(m_hProcess, 0);
+        if (m_startError.empty())
+            m_startError = L"the renderer's start failed (out of memory)";
+        SayEnded();
     }
-    m_pipe = std::move(pipe);
-    if (m_bEnding) {
-        m_pipe->StopWriting();
-        return;
-    }
-    for (CCommand& command : m_pending)
-        Write(command);
-    m_pending.clear();
-    m_bUp = true;
 }
 
-std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message, std::wstring& error)
+void CRendererProcess::SayEnded()
+{
+    WakeWindow(m_inbox->End(), *m_inbox, m_hTarget, m_message, m_watch->Key());
+}
+
+void CRendererProcess::Warn(const std::wstring& text)
+{
+    ::OutputDebugStringW((L"wke: " + text + L"\n").c_str());
+    CRendererMessage warning(static_cast<uint32_t>(ToHost::Warning));
+    std::string fields;
+    for (const std::string& part : warning.PutText(L"wke: " + text).TakeParts())
+        fields += part;
+    const CRendererInbox::Put put
+        = m_inbox->Add(std::unique_ptr<CRendererMessage>(new CRendererMessage(warning.Kind(), 0, std::move(fields))));
+    WakeWindow(put == CRendererInbox::Put::Wake, *m_inbox, m_hTarget, m_message, m_watch->Key());
+}
+
+// Kill-on-close (the host's end ends the renderer), an unhandled fault ends it without a dialog,
+// and its commit is limited where the system enforces it.
+HANDLE CRendererProcess::MakeJob()
+{
+    if (WithoutJob())
+        return nullptr;
+    HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+    if (!job) {
+        Warn(LastError(L"the renderer's job cannot be made"));
+        return nullptr;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE
+        | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limits.ProcessMemoryLimit = kJobMemoryBytes;
+    if (::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        return job;
+    limits.BasicLimitInformation.LimitFlags &= ~JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limits.ProcessMemoryLimit = 0;
+    if (::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        return job;
+    // Without kill-on-close the job would not end the renderer with the host: the renderer's own
+    // watch on its host is left to do it.
+    Warn(LastError(L"the renderer's job cannot be given its limits"));
+    ::CloseHandle(job);
+    return nullptr;
+}
+
+// Made suspended in any case: where the system did not take the job at creation, the process is
+// put in it before its first instruction.
+void CRendererProcess::JoinJob(HANDLE process, bool listed)
+{
+    BOOL inJob = FALSE;
+    if (listed && ::IsProcessInJob(process, m_hJob, &inJob) && inJob)
+        return;
+    if (!::AssignProcessToJobObject(m_hJob, process))
+        Warn(LastError(L"the renderer cannot be put in its job; it ends with the host by its own watch"));
+}
+
+std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
 {
     // The renderer's ends are inheritable; the host's are not.
     SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
@@ -109,12 +201,10 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message
         error = LastError(L"the host's handle cannot be handed over");
         return nullptr;
     }
-
-    m_hJob = ::CreateJobObjectW(nullptr, nullptr);
-    if (m_hJob) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-        ::SetInformationJobObject(m_hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    const HANDLE job = MakeJob();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_hJob = job;
     }
 
     const std::wstring path = RendererPath();
@@ -125,15 +215,20 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
 
-    // Only the three handles named are inherited, not whatever else the program holds.
+    // Only the three handles named are inherited, not whatever else the program holds; the job
+    // is the process's from its creation where the system takes it so.
     HANDLE inherited[] = { commandsRead.h, messagesWrite.h, host.h };
+    HANDLE jobs[] = { job };
     SIZE_T attributesBytes = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesBytes);
+    ::InitializeProcThreadAttributeList(nullptr, 2, 0, &attributesBytes);
     std::vector<char> attributesBuffer(attributesBytes);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesBuffer.data());
-    const bool listed = attributesBytes > 0 && ::InitializeProcThreadAttributeList(attributes, 1, 0, &attributesBytes)
+    const bool listed = attributesBytes > 0 && ::InitializeProcThreadAttributeList(attributes, 2, 0, &attributesBytes)
         && ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof(inherited),
             nullptr, nullptr);
+    const bool jobListed = listed && job
+        && ::UpdateProcThreadAttribute(attributes, 0, kJobListAttribute, jobs, sizeof(jobs), nullptr,
+            nullptr);
     STARTUPINFOEXW startup {};
     startup.StartupInfo.cb = sizeof(startup);
     startup.lpAttributeList = listed ? attributes : nullptr;
@@ -147,8 +242,8 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message
         error = LastError(L"the renderer cannot be started");
         return nullptr;
     }
-    if (m_hJob)
-        ::AssignProcessToJobObject(m_hJob, process.hProcess);
+    if (job)
+        JoinJob(process.hProcess, jobListed);
     // An end asked for while the process was being made ends it before it runs.
     bool ending = false;
     {
@@ -167,37 +262,49 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(HWND hTarget, UINT message
     ::DuplicateHandle(::GetCurrentProcess(), process.hProcess, ::GetCurrentProcess(), &watched,
         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
             | PROCESS_TERMINATE, FALSE, 0);
-    m_watch->process.store(watched);
+    m_watch->SetProcess(watched);
 
     // The renderer's ends are its own now (closed here as they go): the pipes end when it does.
+    // The pipe's callbacks hold only what they use, never this object: a pipe thread the system
+    // would not free may outlive it.
     std::unique_ptr<CMessagePipe> pipe(new CMessagePipe(messagesRead.Release(), commandsWrite.Release(), kMaxToHost));
     const std::shared_ptr<CRendererWatch> watch = m_watch;
-    const uintptr_t key = m_watch->key;
+    const std::shared_ptr<CRendererInbox> inbox = m_inbox;
+    const HWND hTarget = m_hTarget;
+    const UINT message = m_message;
     pipe->Start(
-        [hTarget, message, key, watch](std::unique_ptr<CRendererMessage> received) {
-            // Any message answers the commands up to its number; the wait starts again from it.
-            watch->answered.store(received->Seq());
-            watch->waitingSince.store(::GetTickCount());
-            if (::PostMessageW(hTarget, message, key, reinterpret_cast<LPARAM>(received.get())))
-                received.release();
+        [hTarget, message, watch, inbox](std::unique_ptr<CRendererMessage> received) {
+            // An answer to a command never sent, or more waiting than any renderer that waits for
+            // its pictures to be taken has: the renderer is not what it should be, and ends.
+            const bool hello = received->Kind() == static_cast<uint32_t>(ToHost::Hello);
+            const CRendererInbox::Put put = watch->Received(received->Seq(), hello)
+                ? inbox->Add(std::move(received)) : CRendererInbox::Put::Refused;
+            WakeWindow(put == CRendererInbox::Put::Wake, *inbox, hTarget, message, watch->Key());
+            if (put != CRendererInbox::Put::Refused)
+                return true;
+            if (const HANDLE process = watch->Process())
+                ::TerminateProcess(process, 0xBAD);
+            return false;
         },
-        [hTarget, message, key] { ::PostMessageW(hTarget, message, key, 0); });
+        [hTarget, message, watch, inbox] { WakeWindow(inbox->End(), *inbox, hTarget, message, watch->Key()); });
     return pipe;
 }
 
+// The job first: the renderer and whatever it started end, so nothing of theirs holds the pipes;
+// then the pipe, which cancels what another process holding its ends still blocks.
 CRendererProcess::~CRendererProcess()
 {
     Terminate();
     if (m_starter.joinable())
         m_starter.join();
+    if (m_hJob)
+        ::CloseHandle(m_hJob);
     if (m_hProcess)
         ::WaitForSingleObject(m_hProcess, kEndWaitMs);
     m_pipe.reset();
     Unmap();
     if (m_hProcess)
         ::CloseHandle(m_hProcess);
-    if (m_hJob)
-        ::CloseHandle(m_hJob);
 }
 
 std::wstring CRendererProcess::StartError() const
@@ -211,8 +318,11 @@ void CRendererProcess::Terminate()
     std::lock_guard<std::mutex> guard(m_lock);
     m_bEnding = true;
     m_pending.clear();
+    m_nPendingBytes = 0;
     if (m_pipe)
         m_pipe->StopWriting();
+    if (m_hJob)
+        ::TerminateJobObject(m_hJob, 0);
     if (m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
         ::TerminateProcess(m_hProcess, 0);
 }
@@ -231,24 +341,27 @@ uint32_t CRendererProcess::Send(CRendererMessage command, bool coalesce)
 
 void CRendererProcess::SendWork(CRendererMessage command)
 {
-    m_watch->workSince.store(::GetTickCount() | 1);  // 0 means none
-    Send(std::move(command));
+    Queue(CCommand { std::move(command), 0, false, nullptr, 0 }, true);
 }
 
-uint32_t CRendererProcess::Queue(CCommand command)
+uint32_t CRendererProcess::Queue(CCommand command, bool work)
 {
     const uint32_t seq = command.seq = ++m_nSeq;
-    // Nothing waited before: the renderer's time to answer starts now.
-    if (m_watch->answered.load() >= m_watch->sent.load())
-        m_watch->waitingSince.store(::GetTickCount());
-    m_watch->sent.store(command.seq);
+    m_watch->Sent(command.seq, work);
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_bEnding)
         return seq;
-    if (m_bUp)
+    if (m_bUp) {
         Write(command);
-    else
-        m_pending.push_back(std::move(command));
+        return seq;
+    }
+    // A renderer that takes long to start is given what a running one's queue holds, no more.
+    m_nPendingBytes += command.message.Size();
+    if (m_nPendingBytes > CMessagePipe::kMaxQueuedBytes) {
+        m_watch->Stall();
+        return seq;
+    }
+    m_pending.push_back(std::move(command));
     return seq;
 }
 
@@ -264,7 +377,10 @@ void CRendererProcess::Write(CCommand& command)
         }
         command.message.Put64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(theirs))).Put64(command.sectionBytes);
     }
-    m_pipe->Send(std::move(command.message), command.seq, command.coalesce);
+    // Refused: the renderer has not read its commands for so long that they reach the queue's
+    // bound; the watchdog ends it as one that does not answer.
+    if (!m_pipe->Send(std::move(command.message), command.seq, command.coalesce))
+        m_watch->Stall();
 }
 
 bool CRendererProcess::Resize(int width, int height, uint32_t number)

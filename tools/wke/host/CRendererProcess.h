@@ -1,17 +1,19 @@
 // One renderer process of a view, as the library sees it: started from wkerender.exe beside the
 // library with the two pipes of the protocol and the host's own handle (so that it ends with the
-// host), in a job that ends it when the library's handle to the job goes; its commands queued
-// without waiting on it, its messages posted to the library's window, and the section its picture
-// comes through. The process is made on a thread of its own, so that the window never waits for
-// it: commands sent meanwhile wait in order until it is there. Ending the object ends the process,
-// even one still starting.
+// host), in a job from its first instruction that ends it when the library's handle to the job
+// goes; its commands queued without waiting on it, its messages gathered for the library's
+// window (CRendererInbox), and the section its picture comes through. The process is made on a
+// thread of its own, so that the window never waits for it: commands sent meanwhile wait in
+// order until it is there. Ending the object ends the process, even one still starting, and
+// waits on nothing it or another process holding its pipes does.
 #pragma once
 
 #include "CMessagePipe.h"
+#include "CRendererInbox.h"
+#include "CRendererWatch.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,39 +22,25 @@
 #include <thread>
 #include <vector>
 
-// What the watchdog reads of a renderer from its own thread while the object lives on the
-// window's thread: kept alive by both.
-struct CRendererWatch {
-    uintptr_t key { 0 };
-    std::atomic<HANDLE> process { nullptr };  // the watchdog's own handle, once the process is made
-    std::atomic<uint32_t> sent { 0 };    // the last command sent...
-    std::atomic<uint32_t> answered { 0 };  // ...and the last one the renderer answered
-    std::atomic<DWORD> waitingSince { 0 };  // tick of the last answer while commands wait
-    std::atomic<DWORD> workSince { 0 };     // tick a page's work was asked (0: none asked)
-    ~CRendererWatch()
-    {
-        if (HANDLE handle = process.load())
-            ::CloseHandle(handle);
-    }
-};
-
 class CRendererProcess {
 public:
     // construction
     // Starts the renderer and returns at once; null, with the reason, when not even its start
-    // could begin. Its messages are posted to hTarget as message, wParam the key and lParam a
-    // CRendererMessage* the window frees and then calls Taken (null once: the pipe has ended, or
-    // the process could not be made, StartError says why).
+    // could begin. Its messages wait in its inbox; hTarget is posted message, wParam the key, when
+    // they begin to wait. The window takes them and calls Taken for each; the last is null: the
+    // pipe has ended, or the process could not be made (StartError says why).
     static std::unique_ptr<CRendererProcess> Start(HWND hTarget, UINT message, uintptr_t key, std::wstring& error);
-    // Ends the process (waiting for its start, then for its end up to a second) and the pipe's
-    // threads.
+    // Ends the process and every process in its job, then the pipe's threads (a read or write
+    // blocked by another process holding the pipe is cancelled), waiting for the process's end up
+    // to a second.
     ~CRendererProcess();
     CRendererProcess(const CRendererProcess&) = delete;
     CRendererProcess& operator=(const CRendererProcess&) = delete;
 
     // attributes
-    uintptr_t Key() const { return m_watch->key; }
+    uintptr_t Key() const { return m_watch->Key(); }
     const std::shared_ptr<CRendererWatch>& Watch() const { return m_watch; }
+    const std::shared_ptr<CRendererInbox>& Inbox() const { return m_inbox; }
     // Hands read the rows [top, bottom) of the picture the renderer last handed over (rows of the
     // last Resize's width), the first of them row first; false when they cannot be had.
     bool ReadPicture(int top, int bottom, const std::function<void(const uint32_t* rows, int first)>& read) const;
@@ -65,7 +53,7 @@ public:
     // Queues a command that starts a page's work: the watchdog gives it the page's time.
     void SendWork(CRendererMessage command);
     // The page's work asked is done (shown, cut or failed).
-    void WorkDone() { m_watch->workSince.store(0); }
+    void WorkDone() { m_watch->WorkDone(); }
     // A message posted has been dealt with.
     void Taken();
     // The view's new size, the resize's number: a section for its picture goes to the renderer
@@ -89,18 +77,29 @@ private:
         uint64_t sectionBytes;
     };
 
-    CRendererProcess() = default;
-    void Launch(HWND hTarget, UINT message);
+    CRendererProcess(uintptr_t key, HWND hTarget, UINT message);
+    void Launch();
     // The process made, and its pipe; null (the reason in error unless it was ended meanwhile)
     // when it could not be.
-    std::unique_ptr<CMessagePipe> Spawn(HWND hTarget, UINT message, std::wstring& error);
-    uint32_t Queue(CCommand command);
+    std::unique_ptr<CMessagePipe> Spawn(std::wstring& error);
+    // The job the process is made in; null (said) without one.
+    HANDLE MakeJob();
+    // The process made in the job, or put in it before it runs.
+    void JoinJob(HANDLE process, bool listed);
+    // A message of the library's own for the view's console, through the renderer's inbox.
+    void Warn(const std::wstring& text);
+    // The pipe has ended, or the process could not be made: said to the window once.
+    void SayEnded();
+    uint32_t Queue(CCommand command, bool work = false);
     // Under m_lock, the process and its pipe made.
     void Write(CCommand& command);
     void Unmap();
 
     // state
-    std::shared_ptr<CRendererWatch> m_watch { std::make_shared<CRendererWatch>() };
+    const HWND m_hTarget;
+    const UINT m_message;
+    std::shared_ptr<CRendererWatch> m_watch;
+    std::shared_ptr<CRendererInbox> m_inbox { std::make_shared<CRendererInbox>() };
     uint32_t m_nSeq { 0 };
     // The picture's section, kept to read from. The 64-bit host keeps it mapped whole; the 32-bit
     // one maps the rows it reads for each read, so that its address space never holds the
@@ -110,11 +109,12 @@ private:
     uint64_t m_nSectionBytes { 0 };
     void* m_pPixels { nullptr };
     std::thread m_starter;
-    HANDLE m_hJob { nullptr };        // the start thread's until it has ended
     mutable std::mutex m_lock;        // guards what follows, which the start thread fills in
+    HANDLE m_hJob { nullptr };
     HANDLE m_hProcess { nullptr };
     std::unique_ptr<CMessagePipe> m_pipe;
-    std::vector<CCommand> m_pending;  // sent before the process and its pipe were made
+    std::vector<CCommand> m_pending;  // sent before the process and its pipe were made...
+    size_t m_nPendingBytes { 0 };     // ...bounded as the pipe's own queue is
     bool m_bUp { false };
     bool m_bEnding { false };
     std::wstring m_startError;

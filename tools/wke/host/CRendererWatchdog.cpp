@@ -1,6 +1,7 @@
 #include "CRendererWatchdog.h"
 
 #include "CRendererProcess.h"
+#include "CRendererWatch.h"
 
 #include <psapi.h>
 
@@ -11,19 +12,26 @@ namespace {
 
 const DWORD kLookEveryMs = 100;
 
-// Signed: a time set by another thread after the clock was read is not in the past.
-bool Passed(DWORD since, DWORD now, DWORD span)
+// Under Wine another process's committed bytes may read as nothing: its resident set counts too.
+SIZE_T MemoryOf(HANDLE process, bool peak)
 {
-    return since != 0 && static_cast<LONG>(now - since) > static_cast<LONG>(span);
+    PROCESS_MEMORY_COUNTERS_EX memory {};
+    memory.cb = sizeof(memory);
+    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
+        return 0;
+    if (peak)
+        return std::max(memory.PeakPagefileUsage, memory.PeakWorkingSetSize);
+    return std::max({ memory.PrivateUsage, memory.PagefileUsage, memory.WorkingSetSize });
 }
 
 } // namespace
 
 CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale)
-    : m_hTarget(hTarget), m_message(message), m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)),
-      m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1))
+    : m_hTarget(hTarget), m_message(message), m_nStartMs(kStartMs * std::max<DWORD>(timeScale, 1)),
+      m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)), m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1))
 {
     m_thread = std::thread([this] { Run(); });
+    m_reaper = std::thread([this] { RunReaper(); });
 }
 
 CRendererWatchdog::~CRendererWatchdog()
@@ -33,7 +41,9 @@ CRendererWatchdog::~CRendererWatchdog()
         m_bStopping = true;
     }
     m_wake.notify_all();
+    m_reap.notify_all();
     m_thread.join();
+    m_reaper.join();
     m_reaped.clear();
 }
 
@@ -49,65 +59,82 @@ void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer)
         return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        const uintptr_t key = renderer->Key();
         m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
-            [&](const std::shared_ptr<CRendererWatch>& watch) { return watch->key == renderer->Key(); }),
+            [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->Key() == key; }),
             m_watched.end());
         m_reaped.push_back(std::move(renderer));
     }
-    m_wake.notify_all();
+    m_reap.notify_all();
+}
+
+// Each renderer's end is bounded (its job ended, its pipe's blocked calls cancelled); the rest
+// are ended at the watchdog's end.
+void CRendererWatchdog::RunReaper()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        m_reap.wait(guard, [this] { return m_bStopping || !m_reaped.empty(); });
+        if (m_reaped.empty())
+            return;
+        std::vector<std::unique_ptr<CRendererProcess>> reaped;
+        reaped.swap(m_reaped);
+        guard.unlock();
+        reaped.clear();  // each ended and waited for
+        guard.lock();
+    }
 }
 
 // A renderer still starting has no process yet: only its times are looked at.
 int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
 {
-    const HANDLE process = watch.process.load();
+    const HANDLE process = watch.Process();
     if (process && ::WaitForSingleObject(process, 0) != WAIT_TIMEOUT)
-        return static_cast<int>(Fault::Ended);
-    if (Passed(watch.workSince.load(), now, m_nPageMs))
-        return static_cast<int>(Fault::PageTime);
-    // Under Wine another process's committed bytes may read as nothing: its resident set
-    // counts too.
-    PROCESS_MEMORY_COUNTERS_EX memory {};
-    memory.cb = sizeof(memory);
-    if (process
-        && ::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))
-        && std::max({ memory.PrivateUsage, memory.PagefileUsage, memory.WorkingSetSize }) > kMemoryBytes)
+        // The system's limit ends a renderer that grew past it faster than the look below.
+        return static_cast<int>(MemoryOf(process, true) > kMemoryBytes ? Fault::Memory : Fault::Ended);
+    switch (watch.Check(now, m_nStartMs, m_nPageMs, m_nAnswerMs)) {
+    case CRendererWatch::Late::Start: return static_cast<int>(Fault::Start);
+    case CRendererWatch::Late::PageTime: return static_cast<int>(Fault::PageTime);
+    case CRendererWatch::Late::NoAnswer: return static_cast<int>(Fault::NoAnswer);
+    case CRendererWatch::Late::None: break;
+    }
+    if (process && MemoryOf(process, false) > kMemoryBytes)
         return static_cast<int>(Fault::Memory);
-    if (watch.answered.load() < watch.sent.load() && Passed(watch.waitingSince.load(), now, m_nAnswerMs))
-        return static_cast<int>(Fault::NoAnswer);
     return 0;
 }
 
+// Under m_lock.
+void CRendererWatchdog::CheckAll()
+{
+    const DWORD now = ::GetTickCount();
+    for (auto watch = m_watched.begin(); watch != m_watched.end();) {
+        const int fault = Check(**watch, now);
+        if (fault == 0) {
+            ++watch;
+            continue;
+        }
+        // Ended here, so that a renderer that holds the machine stops at once; the view shows
+        // its error page when the window takes the report, which comes before the end of the
+        // renderer's pipe. One still starting is ended by its view, which the report reaches.
+        ::PostMessageW(m_hTarget, m_message, (*watch)->Key(), fault);
+        if (const HANDLE process = (*watch)->Process())
+            ::TerminateProcess(process, 0xDEAD);
+        watch = m_watched.erase(watch);
+    }
+}
+
+// Nothing may leave the thread (the program would end): a look that fails (out of memory) is
+// tried again at the next.
 void CRendererWatchdog::Run()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    for (;;) {
-        m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs),
-            [this] { return m_bStopping || !m_reaped.empty(); });
-        if (!m_reaped.empty()) {
-            std::vector<std::unique_ptr<CRendererProcess>> reaped;
-            reaped.swap(m_reaped);
-            guard.unlock();
-            reaped.clear();  // each ended and waited for
-            guard.lock();
-        }
+    while (!m_bStopping) {
+        m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs), [this] { return m_bStopping; });
         if (m_bStopping)
             return;
-        const DWORD now = ::GetTickCount();
-        for (auto watch = m_watched.begin(); watch != m_watched.end();) {
-            const int fault = Check(**watch, now);
-            if (fault == 0) {
-                ++watch;
-                continue;
-            }
-            // Ended here, so that a renderer that holds the machine stops at once; the view shows
-            // its error page when the window takes the report, which comes before the end of the
-            // renderer's pipe.
-            // One still starting is ended by its view, which the report reaches.
-            ::PostMessageW(m_hTarget, m_message, (*watch)->key, fault);
-            if (const HANDLE process = (*watch)->process.load())
-                ::TerminateProcess(process, 0xDEAD);
-            watch = m_watched.erase(watch);
+        try {
+            CheckAll();
+        } catch (...) {
         }
     }
 }

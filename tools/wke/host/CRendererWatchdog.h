@@ -1,8 +1,10 @@
 // The library's watch over its renderers, on a thread of its own: a renderer that has ended (a
-// crash, a stack overflow, out of memory, or any other way), that goes past its time for a page's
-// work, that leaves commands unanswered past the time for an answer, or whose memory passes the
-// budget, is ended here and reported to the library's window (wParam its key, lParam the fault),
-// once. The times grow with the scale the library is given (an emulated machine is slower).
+// crash, a stack overflow, out of memory, or any other way), that does not start within its
+// time, goes past its time for a page's work, leaves commands unanswered past the time for an
+// answer, or whose memory passes the budget, is ended here and reported to the library's window
+// (wParam its key, lParam the fault), once. The times grow with the scale the library is given
+// (an emulated machine is slower). Renderers let go of by their views are ended on a thread of
+// their own, so that no end keeps the others from being watched.
 #pragma once
 
 #include <windows.h>
@@ -15,12 +17,14 @@
 #include <vector>
 
 class CRendererProcess;
-struct CRendererWatch;
+class CRendererWatch;
 
 class CRendererWatchdog {
 public:
-    enum class Fault { Ended = 1, PageTime, NoAnswer, Memory };
+    enum class Fault { Ended = 1, PageTime, NoAnswer, Memory, Start };
 
+    // A renderer says hello within this of its start, however loaded the machine.
+    static const DWORD kStartMs = 10000;
     // A page's work (read, styled, laid out and drawn; its images decoded and drawn) ends within
     // this, so that a page that does not is replaced by its error page within five seconds.
     static const DWORD kPageMs = 4000;
@@ -39,23 +43,28 @@ public:
     // operations
     void Watch(const std::shared_ptr<CRendererWatch>& watch);
     // Ends a renderer its view let go of here, off the window's thread: the process's end and its
-    // pipes' threads are waited for here.
+    // pipes' threads are waited for on the reaping thread.
     void Reap(std::unique_ptr<CRendererProcess> renderer);
 
 private:
     void Run();
+    void RunReaper();
     // The fault of a renderer at tick now, or 0.
     int Check(CRendererWatch& watch, DWORD now) const;
+    void CheckAll();
 
     // state
     HWND m_hTarget { nullptr };
     UINT m_message { 0 };
+    DWORD m_nStartMs { kStartMs };
     DWORD m_nPageMs { kPageMs };
     DWORD m_nAnswerMs { kAnswerMs };
     std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_reap;
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
     std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
     bool m_bStopping { false };
     std::thread m_thread;
+    std::thread m_reaper;
 };

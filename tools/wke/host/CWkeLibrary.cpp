@@ -3,6 +3,7 @@
 
 #include "CWkeLibrary.h"
 
+#include "CRendererInbox.h"
 #include "CRendererMessage.h"
 #include "CRendererProcess.h"
 #include "CRendererWatchdog.h"
@@ -13,6 +14,8 @@
 #include <curl/curl.h>
 
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,10 @@ const UINT kFetched = WM_APP + 1;
 const UINT kRendererMessage = WM_APP + 2;
 const UINT kRendererFault = WM_APP + 3;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
+// The renderers' messages taken at one turn of the window's loop, at most about this long...
+const DWORD kTakeBudgetMs = 8;
+// ...and the rest at a timer, which the window's loop serves after input and paint.
+const UINT_PTR kTakeTimer = 1;
 
 // The renderers' times are multiplied by this (1 to 50) where the machine is known to be slower,
 // as an emulated one is: WKE_RENDERER_TIME_SCALE in the environment.
@@ -30,6 +37,15 @@ DWORD RendererTimeScale()
         return 1;
     const unsigned long scale = std::wcstoul(value, nullptr, 10);
     return scale < 1 ? 1 : scale > 50 ? 50 : static_cast<DWORD>(scale);
+}
+
+// Milliseconds of a clock finer than the tick count's 16.
+double NowMs()
+{
+    LARGE_INTEGER now {}, frequency {};
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart ? now.QuadPart * 1000.0 / frequency.QuadPart : ::GetTickCount();
 }
 
 HMODULE SelfModule()
@@ -112,10 +128,9 @@ void CWkeLibrary::Finalise()
     m_views.clear();
     m_retired.clear();
     m_watchdog.reset();
-    // Renderers' messages posted but not yet taken are of renderers ended with their views.
-    MSG posted;
-    while (::PeekMessageW(&posted, m_hWnd, kRendererMessage, kRendererMessage, PM_REMOVE))
-        delete reinterpret_cast<CRendererMessage*>(posted.lParam);
+    // Renderers' messages not yet taken are of renderers ended with their views.
+    m_inboxes.clear();
+    ::KillTimer(m_hWnd, kTakeTimer);
     m_fetcher.reset();  // joins the workers
     // Fetches posted but not yet delivered are freed with the window's queue.
     MSG message;
@@ -151,13 +166,17 @@ std::unique_ptr<CRendererProcess> CWkeLibrary::StartRenderer(std::wstring& error
 {
     std::unique_ptr<CRendererProcess> renderer = CRendererProcess::Start(m_hWnd, kRendererMessage, ++m_nLastRendererKey,
         error);
-    if (renderer)
+    if (renderer) {
+        m_inboxes[renderer->Key()] = renderer->Inbox();
         m_watchdog->Watch(renderer->Watch());
+    }
     return renderer;
 }
 
 void CWkeLibrary::EndRenderer(std::unique_ptr<CRendererProcess> renderer)
 {
+    if (renderer)
+        m_inboxes.erase(renderer->Key());
     if (m_watchdog)
         m_watchdog->Reap(std::move(renderer));
 }
@@ -174,14 +193,15 @@ CWkeView* CWkeLibrary::ViewOfRenderer(uintptr_t key) const
 // or a renderer's message shows its error page.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != kFetched && message != kRendererMessage && message != kRendererFault)
+    const bool taking = message == kRendererMessage || (message == WM_TIMER && wParam == kTakeTimer);
+    if (message != kFetched && !taking && message != kRendererFault)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const CCall call;
     try {
         if (message == kFetched)
             Instance().OnFetched(lParam);
-        else if (message == kRendererMessage)
-            Instance().OnRendererMessage(wParam, lParam);
+        else if (taking)
+            Instance().TakeRendererMessages();
         else
             Instance().OnRendererFault(wParam, lParam);
     } catch (...) {
@@ -200,12 +220,32 @@ void CWkeLibrary::OnFetched(LPARAM lParam)
         }
 }
 
-// A message of a renderer its view has ended since is dropped.
-void CWkeLibrary::OnRendererMessage(WPARAM key, LPARAM lParam)
+// One message of each renderer in turn, so that none waits behind another's flood; one call of
+// its view for each. A renderer ended meanwhile (by its view, in a call) has its messages dropped
+// with its inbox. Time left over is the next turn's: the timer comes back only after the
+// thread's input and paint, and its own timers.
+void CWkeLibrary::TakeRendererMessages()
 {
-    std::unique_ptr<CRendererMessage> received(reinterpret_cast<CRendererMessage*>(lParam));
-    if (CWkeView* view = ViewOfRenderer(key))
-        view->Guard([&] { view->OnRendererMessage(std::move(received)); });
+    const double start = NowMs();
+    bool waiting = true;
+    while (waiting && m_bInitialised) {
+        if (NowMs() - start >= kTakeBudgetMs) {
+            ::SetTimer(m_hWnd, kTakeTimer, USER_TIMER_MINIMUM, nullptr);
+            return;
+        }
+        waiting = false;
+        std::vector<std::pair<uintptr_t, std::shared_ptr<CRendererInbox>>> inboxes(m_inboxes.begin(), m_inboxes.end());
+        for (const auto& inbox : inboxes) {
+            std::unique_ptr<CRendererMessage> received;
+            if (!m_inboxes.count(inbox.first) || !inbox.second->Take(received))
+                continue;
+            waiting = true;
+            if (CWkeView* view = ViewOfRenderer(inbox.first))
+                view->Guard([&] { view->OnRendererMessage(std::move(received)); });
+        }
+    }
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, kTakeTimer);
 }
 
 void CWkeLibrary::OnRendererFault(WPARAM key, LPARAM fault)

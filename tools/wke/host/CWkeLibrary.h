@@ -1,16 +1,20 @@
 // The library's process-wide part: libcurl started once, the hidden message window on the thread
 // that started the library (fetches and the renderers' messages come back through it), the
-// fetcher, the watchdog over the renderers and the views that exist.
+// fetcher, the watchdog over the renderers and the views that exist. The renderers' messages are
+// taken a few milliseconds' worth at a turn of the window's loop: a renderer that sends without
+// pause gets the rest at a later turn, after the thread's input, paint and timers.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class CRendererInbox;
 class CRendererProcess;
 class CRendererWatchdog;
 class CWkeFetcher;
@@ -54,7 +58,9 @@ private:
     void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnFetched(LPARAM lParam);
-    void OnRendererMessage(WPARAM key, LPARAM lParam);
+    // Takes the renderers' messages waiting, for a few milliseconds at most; a timer comes back
+    // for what is left.
+    void TakeRendererMessages();
     void OnRendererFault(WPARAM key, LPARAM fault);
     CWkeView* ViewOfRenderer(uintptr_t key) const;
 
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<CWkeFetcher> m_fetcher;
     std::unique_ptr<CRendererWatchdog> m_watchdog;
     std::set<CWkeView*> m_views;
+    std::map<uintptr_t, std::shared_ptr<CRendererInbox>> m_inboxes;  // of the renderers of the views
     uintptr_t m_nLastViewId { 0 };
     uintptr_t m_nLastRendererKey { 0 };
     int m_nCallDepth { 0 };

@@ -118,6 +118,7 @@ void CWkeView::OnRendererFault(int fault)
     case CRendererWatchdog::Fault::PageTime: RendererFailed(kTooLong); break;
     case CRendererWatchdog::Fault::NoAnswer: RendererFailed(kNoAnswer); break;
     case CRendererWatchdog::Fault::Memory: RendererFailed(kTooMuchMemory); break;
+    case CRendererWatchdog::Fault::Start: RendererFailed(kNoRenderer); break;
     default: RendererFailed(kEnded); break;
     }
 }

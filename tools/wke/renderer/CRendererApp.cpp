@@ -73,8 +73,10 @@ int CRendererApp::Run(const wchar_t* commandLine)
     const HWND target = m_hWnd;
     m_pipe->Start(
         [target](std::unique_ptr<CRendererMessage> command) {
-            if (::PostMessageW(target, kCommand, 0, reinterpret_cast<LPARAM>(command.get())))
-                command.release();
+            if (!::PostMessageW(target, kCommand, 0, reinterpret_cast<LPARAM>(command.get())))
+                return false;
+            command.release();
+            return true;
         },
         [target] { ::PostMessageW(target, kPipeEnded, 0, 0); });
     Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));

@@ -1,0 +1,46 @@
+// The messages one renderer has sent that the library's window has not yet taken, filled by the
+// renderer's pipe reader. The window is woken once for any number of them and takes them a few
+// at a time (CWkeLibrary), so a renderer that sends without pause never keeps input, paint and
+// timers from the window. What waits is bounded in bytes: a renderer past the bound is faulty.
+#pragma once
+
+#include "CRendererMessage.h"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class CRendererInbox {
+public:
+    enum class Put { Queued, Wake, Refused };
+
+    // Bytes of messages waiting: far more than a renderer that waits for its pictures to be taken
+    // ever has waiting, far less than the 32-bit program can spare.
+    static const size_t kMaxBytes = 32u * 1024 * 1024;
+
+    // operations (the reader)
+    // Wake: the window is to be woken (nothing was waiting for it). Refused: past the bound, or
+    // after the end.
+    Put Add(std::unique_ptr<CRendererMessage> message);
+    // The pipe has ended: said to the window after the messages before it. True: wake it.
+    bool End();
+    // The wake-up could not be posted: the next message tries again.
+    void WakeLost();
+
+    // operations (the window)
+    // The next message, or null with true once: the pipe has ended. False when nothing waits;
+    // the next message then wakes the window again.
+    bool Take(std::unique_ptr<CRendererMessage>& message);
+    // Something waits: a window that stopped taking must come back for it.
+    bool IsWaiting() const;
+
+private:
+    // state
+    mutable std::mutex m_lock;
+    std::deque<std::unique_ptr<CRendererMessage>> m_messages;
+    size_t m_nBytes { 0 };
+    bool m_bEnded { false };
+    bool m_bEndTaken { false };
+    bool m_bWoken { false };
+};

@@ -1,0 +1,74 @@
+#include "CRendererWatch.h"
+
+namespace {
+
+// Signed: a time set by another thread after the clock was read is not in the past.
+bool Passed(DWORD since, DWORD now, DWORD span)
+{
+    return static_cast<LONG>(now - since) > static_cast<LONG>(span);
+}
+
+} // namespace
+
+CRendererWatch::~CRendererWatch()
+{
+    if (HANDLE process = m_hProcess.load())
+        ::CloseHandle(process);
+}
+
+void CRendererWatch::Sent(uint32_t seq, bool work)
+{
+    const DWORD now = ::GetTickCount();
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Nothing waited before: the renderer's time to answer starts now.
+    if (m_nAnswered >= m_nSent)
+        m_nWaitingSince = now;
+    m_nSent = seq;
+    if (!work)
+        return;
+    m_bWorkAsked = true;
+    m_nWorkSeq = seq;
+    m_nWorkSince = 0;
+    StartWorkWhenReached(now);
+}
+
+void CRendererWatch::WorkDone()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bWorkAsked = false;
+    m_nWorkSince = 0;
+}
+
+bool CRendererWatch::Received(uint32_t seq, bool hello)
+{
+    const DWORD now = ::GetTickCount();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (seq > m_nSent)
+        return false;
+    m_bHello = m_bHello || hello;
+    if (seq > m_nAnswered)
+        m_nAnswered = seq;
+    m_nWaitingSince = now;
+    StartWorkWhenReached(now);
+    return true;
+}
+
+void CRendererWatch::StartWorkWhenReached(DWORD now)
+{
+    if (m_bHello && m_bWorkAsked && m_nWorkSince == 0 && m_nAnswered + 1 >= m_nWorkSeq)
+        m_nWorkSince = now | 1;  // 0 means not yet
+}
+
+CRendererWatch::Late CRendererWatch::Check(DWORD now, DWORD startMs, DWORD pageMs, DWORD answerMs) const
+{
+    if (m_bStalled.load())
+        return Late::NoAnswer;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_bHello)
+        return Passed(m_nStarted, now, startMs) ? Late::Start : Late::None;
+    if (m_bWorkAsked && m_nWorkSince != 0 && Passed(m_nWorkSince, now, pageMs))
+        return Late::PageTime;
+    if (m_nAnswered < m_nSent && Passed(m_nWaitingSince, now, answerMs))
+        return Late::NoAnswer;
+    return Late::None;
+}
