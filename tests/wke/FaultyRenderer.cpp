@@ -1,6 +1,7 @@
 // A stand-in for wkerender.exe that speaks the renderer protocol well until a page asks it to
 // fail: a page whose HTML holds "<!--fault:KIND-->" makes it crash, hang, spin, grow, exit or
-// write a frame that breaks the protocol, so that the library's handling of each can be seen.
+// write a frame that breaks the protocol, so that the library's handling of each can be seen; a
+// page holding "<!--echo-->" is titled with what the host sent of it.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -115,13 +116,18 @@ private:
             uint32_t page = 0;
             std::wstring url;
             bool failed = false;
-            std::string html;
+            std::string html, type;
             int width = 0, height = 0;
+            bool cut = false;
             if (!command.Get(page) || !command.GetText(url, kMaxUrlChars) || !command.GetFlag(failed)
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
+            command.GetBytes(type, kMaxToRenderer);
+            command.GetFlag(cut);
             m_nDone = command.Seq();
-            if (!Misbehave(html, page))
+            if (html.find("<!--echo-->") != std::string::npos)
+                Echo(html, type, cut, page);
+            else if (!Misbehave(html, page))
                 ShowPage(html, page);
             return true;
         }
@@ -130,14 +136,25 @@ private:
         }
     }
 
-    void ShowPage(const std::string& html, uint32_t page)
+    void ShowPage(const std::string& html, uint32_t page, const std::wstring& title = std::wstring())
     {
         Draw(html);
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).PutInt(m_nWidth).PutInt(m_nHeight)
             .PutInt(0).PutInt(0).PutInt(m_nWidth).PutInt(m_nHeight).PutInt(0).PutInt(m_nHeight)
             .PutInt(0).PutInt(0).PutInt(0).PutInt(0).PutFlag(false).PutFlag(false));
-        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(L"").PutFlag(false)
+        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(title).PutFlag(false)
             .PutFlag(false));
+    }
+
+    // A page holding "<!--echo-->" is titled with what the host sent of it: "type|size|cut|" and
+    // its first bytes, each byte a character.
+    void Echo(const std::string& html, const std::string& type, bool cut, uint32_t page)
+    {
+        std::string said = type + "|" + std::to_string(html.size()) + "|" + (cut ? "1" : "0") + "|" + html.substr(0, 64);
+        std::wstring title;
+        for (unsigned char c : said)
+            title += static_cast<wchar_t>(c);
+        ShowPage(std::string(), page, title);
     }
 
     void Draw(const std::string& html)

@@ -49,7 +49,7 @@ const std::string& CPageReader::CutNotice()
     return notice;
 }
 
-litehtml::document::ptr CPageReader::Read(const std::string& html, const char* masterCss)
+litehtml::document::ptr CPageReader::Read(const std::string& html, const char* masterCss, bool cutBefore)
 {
     m_bCut = false;
     CGumboHeap heap(m_work, m_nParseBytes);
@@ -70,7 +70,7 @@ litehtml::document::ptr CPageReader::Read(const std::string& html, const char* m
             return nullptr;
         length = CharacterStartBefore(html, length / 2);
     }
-    const bool shortened = length < html.size();
+    const bool shortened = cutBefore || length < html.size();
     GumboNode* noticeElement = NoticeElement(*notice);
     CPageTree tree(*page, heap, m_work);
     tree.Bound(PageLimits::kMaxNodes - (noticeElement ? CPageTree::ElementsOf(*noticeElement) : 0));

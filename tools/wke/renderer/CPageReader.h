@@ -26,9 +26,10 @@ public:
     static const std::string& CutNotice();
 
     // operations
-    // The document of the page; null when not even its start could be parsed. Throws
-    // CPageWork::CStop when the work stops, and what litehtml throws (std::bad_alloc).
-    litehtml::document::ptr Read(const std::string& html, const char* masterCss);
+    // The document of the page; null when not even its start could be parsed. cutBefore: the
+    // html is already a page cut short (it ends with the notice too). Throws CPageWork::CStop
+    // when the work stops, and what litehtml throws (std::bad_alloc).
+    litehtml::document::ptr Read(const std::string& html, const char* masterCss, bool cutBefore = false);
 
 private:
     // state
