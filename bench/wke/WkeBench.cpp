@@ -137,6 +137,7 @@ struct LoadEvents {
     double dStart = 0;
     int nFinished = 0;
     double dGrowthMb = 0;    // the most the process grew while the page loaded
+    std::wstring reason;     // of a failed load
 };
 
 void Listen(wkeWebView view, LoadEvents& events)
@@ -146,10 +147,11 @@ void Listen(wkeWebView view, LoadEvents& events)
         if (events.dReady == 0)
             events.dReady = BenchSeconds() - events.dStart;
     }, &events);
-    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
+    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString reason) {
         auto& events = *static_cast<LoadEvents*>(param);
         events.dFinished = BenchSeconds() - events.dStart;
         events.result = result;
+        events.reason = reason ? wkeGetStringW(reason) : L"";
         ++events.nFinished;
     }, &events);
     wkeOnConsoleMessage(view, [](wkeWebView, void* param, wkeConsoleLevel level, wkeString, wkeString, unsigned) {
@@ -413,9 +415,10 @@ void ReportConvertedPages(const std::wstring& folder)
         LoadEvents events;
         wkeWebView view = MakeView(events);
         const double dHold = LoadHeld(view, events, path, page.what);
-        const char* pszOutcome = events.nFinished == 0 ? "did not finish"
-            : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page"
+        const std::string outcome = events.nFinished == 0 ? "did not finish"
+            : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + Utf8(events.reason) + ")"
             : events.bCut ? "shown cut" : "shown whole";
+        const char* pszOutcome = outcome.c_str();
         std::printf("%s (%zu bytes): %s after %.2f s; longest hold %.1f ms (target <= %.0f ms) %s; the process grew"
             " by %.0f MB at most\n", page.what, page.bytes.size(), pszOutcome, events.dFinished, dHold * 1e3,
             kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
