@@ -124,7 +124,7 @@ size_t WritePage(const HostilePages::Page& page, const std::wstring& folder)
 {
     for (const HostilePages::File& file : page.files)
         BenchWriteText(folder + Wide(file.name), file.bytes);
-    BenchWriteText(folder + L"page.html", page.html);
+    BenchWriteText(folder + Wide(page.name), page.html);
     return page.html.size();
 }
 
@@ -202,7 +202,8 @@ int MeasureHostilePage(const char* pszKind)
         return 2;
     }
     const std::wstring folder = BenchScratchFolder(L"wke_bench_" + Wide(pszKind));
-    const size_t nBytes = WritePage(kind->make(), folder);
+    const HostilePages::Page page = kind->make();
+    const size_t nBytes = WritePage(page, folder);
     wkeInitialize();
     PageEvents events;
     wkeWebView view = wkeCreateWebView();
@@ -215,7 +216,7 @@ int MeasureHostilePage(const char* pszKind)
     {
         BenchHoldProbe probe(figure.c_str(), kGiveUpSeconds);
         events.dStart = BenchSeconds();
-        wkeLoadFileW(view, (folder + L"page.html").c_str());
+        wkeLoadFileW(view, (folder + Wide(page.name)).c_str());
         PumpUntil(probe, [&] { return events.nFinished > 0; });
         dLoadHold = probe.LongestHold();
         dGrowthMb = probe.LargestGrowth() / (1024.0 * 1024.0);

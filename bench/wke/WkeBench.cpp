@@ -9,6 +9,8 @@
 //   elements deep loads (and how long until it is shown or fails, and the most the process grew
 //   meanwhile), each given up after 120 s or once the process has grown by 3 GB, more than the
 //   shipped 32-bit client could hold.
+// - Pages the renderer converts: the longest hold while a 32 MB text/plain page loads, and what a
+//   28 MB Big5 page comes to (shown cut).
 // - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
 //   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
 //   to another on both.
@@ -138,6 +140,7 @@ struct LoadEvents {
     double dStart = 0;
     int nFinished = 0;
     double dGrowthMb = 0;    // the most the process grew while the page loaded
+    std::wstring reason;     // of a failed load
 };
 
 void Listen(wkeWebView view, LoadEvents& events)
@@ -147,10 +150,11 @@ void Listen(wkeWebView view, LoadEvents& events)
         if (events.dReady == 0)
             events.dReady = BenchSeconds() - events.dStart;
     }, &events);
-    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
+    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString reason) {
         auto& events = *static_cast<LoadEvents*>(param);
         events.dFinished = BenchSeconds() - events.dStart;
         events.result = result;
+        events.reason = reason ? wkeGetStringW(reason) : L"";
         ++events.nFinished;
     }, &events);
     wkeOnConsoleMessage(view, [](wkeWebView, void* param, wkeConsoleLevel level, wkeString, wkeString, unsigned) {
@@ -385,6 +389,46 @@ void ReportLargePage(const std::wstring& folder)
     wkeDestroyWebView(largeView);
 }
 
+// Pages the renderer converts, which grow as they are: the window's longest hold while a 32 MB
+// text/plain page of "<" loads (escaped, six times its size), and what a 28 MB Big5 page comes to
+// (half as large again in UTF-8, past the page bound).
+void ReportConvertedPages(const std::wstring& folder)
+{
+    const std::string big5Note = "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // four Chinese characters
+    std::string big5 = "<!DOCTYPE html><html><head><meta charset=\"big5\"></head><body>";
+    const std::string paragraph = "<p>" + [&] {
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += big5Note;
+        return text;
+    }() + "</p>\n";
+    while (big5.size() < 28u * 1024 * 1024)
+        big5 += paragraph;
+    const struct {
+        const char* what;
+        const wchar_t* file;
+        std::string bytes;
+    } pages[] = {
+        { "32 MB text/plain page of \"<\"", L"text.txt", std::string(32u * 1024 * 1024, '<') },
+        { "28 MB Big5 page", L"big5.html", std::move(big5) },
+    };
+    for (const auto& page : pages) {
+        const std::wstring path = folder + page.file;
+        BenchWriteText(path, page.bytes);
+        LoadEvents events;
+        wkeWebView view = MakeView(events);
+        const double dHold = LoadHeld(view, events, path, page.what);
+        const std::string outcome = events.nFinished == 0 ? "did not finish"
+            : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + Utf8(events.reason) + ")"
+            : events.bCut ? "shown cut" : "shown whole";
+        const char* pszOutcome = outcome.c_str();
+        std::printf("%s (%zu bytes): %s after %.2f s; longest hold %.1f ms (target <= %.0f ms) %s; the process grew"
+            " by %.0f MB at most\n", page.what, page.bytes.size(), pszOutcome, events.dFinished, dHold * 1e3,
+            kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
+        wkeDestroyWebView(view);
+    }
+}
+
 void ReportPlainWindow()
 {
     const RECT view { 0, 0, kWidth, kHeight };
@@ -426,6 +470,7 @@ int main(int argc, char** argv)
     ReportHoverRepaint(folder, MakeParagraphPage(10 * 1024));
     ReportDeepPage(folder);
     ReportLargePage(folder);
+    ReportConvertedPages(folder);
     wkeFinalize();
     ReportHostilePages(folder);
     ReportBoundary(folder);

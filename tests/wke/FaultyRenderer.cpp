@@ -4,7 +4,8 @@
 // the messages that lie within a frame (images asked without end, a list past its bound, the
 // picture handed over twice or drawn for an old resize) are in MisbehaveInMessages, and those
 // at the boundary between the processes (leave a child holding its pipe, flood the host with
-// pictures, answer a command never sent, send more than the host takes) in AtTheBoundary.
+// pictures, answer a command never sent, send more than the host takes) in AtTheBoundary. A
+// page holding "<!--echo-->" is titled with what the host sent of it.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -133,14 +134,19 @@ private:
             uint32_t page = 0;
             std::wstring url;
             bool failed = false;
-            std::string html;
+            std::string html, type;
             int width = 0, height = 0;
+            bool cut = false;
             if (!command.Get(page) || !command.GetText(url, kMaxUrlChars) || !command.GetFlag(failed)
                 || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height))
                 return false;
+            command.GetBytes(type, kMaxToRenderer);
+            command.GetFlag(cut);
             m_nDone = command.Seq();
             m_bFlooding = false;
-            if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
+            if (html.find("<!--echo-->") != std::string::npos)
+                Echo(html, type, cut, page);
+            else if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
                 ShowPage(html, page);
             return true;
         }
@@ -160,11 +166,22 @@ private:
         }
     }
 
-    void ShowPage(const std::string& html, uint32_t page)
+    void ShowPage(const std::string& html, uint32_t page, const std::wstring& title = std::wstring())
     {
         Draw(html);
         SendPainted(page, m_nResize);
-        SendPageShown(page);
+        SendPageShown(page, title);
+    }
+
+    // A page holding "<!--echo-->" is titled with what the host sent of it: "type|size|cut|" and
+    // its first bytes, each byte a character.
+    void Echo(const std::string& html, const std::string& type, bool cut, uint32_t page)
+    {
+        std::string said = type + "|" + std::to_string(html.size()) + "|" + (cut ? "1" : "0") + "|" + html.substr(0, 64);
+        std::wstring title;
+        for (unsigned char c : said)
+            title += static_cast<wchar_t>(c);
+        ShowPage(std::string(), page, title);
     }
 
     void SendPainted(uint32_t page, uint32_t resize)
@@ -174,9 +191,9 @@ private:
             .PutInt(0).PutInt(0).PutInt(0).PutInt(0).PutFlag(false).PutFlag(false));
     }
 
-    void SendPageShown(uint32_t page)
+    void SendPageShown(uint32_t page, const std::wstring& title = std::wstring())
     {
-        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(L"").PutFlag(false)
+        Send(CRendererMessage(static_cast<uint32_t>(ToHost::PageShown)).Put(page).PutText(title).PutFlag(false)
             .PutFlag(false));
     }
 

@@ -1,8 +1,9 @@
 // Small pages, each within the size the web-view library accepts, that cost the parser, the
 // styling, the layout or the image store far more than their bytes suggest: one generator per
 // kind, shared by the library's tests (each must end, shown, cut or failed, while the window
-// keeps answering) and its bench (how long the window is held, how long until the page ends).
-// A page comes with the files it names (its images), written beside it by the caller.
+// keeps answering; the kinds an ordinary user meets must be shown whole) and its bench (how long
+// the window is held, how long until the page ends). A page comes with the files it names (its
+// images), written beside it by the caller.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,9 @@ struct File {
 };
 
 struct Page {
-    std::string html;   // UTF-8
+    std::string html;   // UTF-8, unless the page says otherwise
     std::vector<File> files;
+    std::string name { "page.html" };  // the page's own file: ".txt" is read as plain text
 };
 
 namespace Detail {
@@ -401,11 +403,35 @@ inline Page DistinctClassNames(int names, int perElement)
     return { Detail::Document("<style>" + css + "</style>", body), {} };
 }
 
+// Numbered lines of text with the characters markup is made of, as a plain text file: shown as
+// they are written.
+inline Page LongTextFile(int lines)
+{
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += "line " + std::to_string(i) + ": if a < b && c > d then print \"<p>&amp;\" 'quoted'\r\n";
+    return { text, {}, "page.txt" };
+}
+
+// Paragraphs of Traditional Chinese in Big5 (the page says so in its <meta>), the characters'
+// second bytes partly ASCII letters.
+inline Page Big5Paragraphs(int paragraphs)
+{
+    const std::string notice = "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // "訊息通知" in Big5
+    std::string body;
+    for (int i = 0; i < paragraphs; ++i)
+        body += "<p>" + std::to_string(i + 1) + " " + Detail::Repeat(notice, 10) + "</p>\n";
+    return { "<!DOCTYPE html><html><head><meta charset=\"big5\"></head><body>" + body + "</body></html>", {} };
+}
+
 // Every kind, by a name made of letters and digits (a test's and a bench line's name).
 struct Kind {
+    // What a page of the kind must come to: pages an ordinary user meets are shown whole.
+    enum class Expect { EndsCleanly, Shown };
     const char* name;
     const char* what;
     Page (*make)();
+    Expect expect { Expect::EndsCleanly };
 };
 
 inline const std::vector<Kind>& Kinds()
@@ -415,7 +441,8 @@ inline const std::vector<Kind>& Kinds()
         { "HtmlTables40Deep", "HTML tables nested 40 deep", [] { return NestedTables(40); } },
         { "CssTables12Deep", "display:table nested 12 deep", [] { return NestedCssTables(12); } },
         { "CssTables40Deep", "display:table nested 40 deep", [] { return NestedCssTables(40); } },
-        { "InlineBlocks40Deep", "inline-block boxes nested 40 deep", [] { return NestedInlineBlocks(40); } },
+        { "InlineBlocks40Deep", "inline-block boxes nested 40 deep", [] { return NestedInlineBlocks(40); },
+          Kind::Expect::Shown },
         { "DescendantSelector", "a 12-part descendant selector over 40 nested elements",
           [] { return DescendantSelector(12, 40); } },
         { "CommentThenDeepNesting", "\"<!-->\" then 50,000 nested elements", [] { return CommentThenDeepNesting(50000); } },
@@ -428,6 +455,7 @@ inline const std::vector<Kind>& Kinds()
         { "LongFontFamilyList", "2,000 font families over 300 font sizes", [] { return LongFontFamilyList(2000, 300); } },
         { "OneLongWord", "one 8 MB word", [] { return OneLongWord(8u * 1024 * 1024); } },
         { "ManySmallImages", "2,000 distinct small images", [] { return ManySmallImages(2000); } },
+        { "SmallImages200", "200 distinct small images", [] { return ManySmallImages(200); }, Kind::Expect::Shown },
         { "ManyLargeImages", "30 images of 2,896 x 2,896", [] { return ManyLargeImages(30, 2896); } },
         { "WideTile", "a tile 200,000 px wide repeated down", [] { return WideTile(200000); } },
         { "NestedMedia", "@media nested 5,000 deep", [] { return NestedMedia(5000); } },
@@ -436,7 +464,8 @@ inline const std::vector<Kind>& Kinds()
         { "SiblingSelectorChain", "a sibling selector of 5,000 parts over 5,000 paragraphs",
           [] { return CombinatorChain("+", 5000, 5000); } },
         { "CssComments", "200,000 CSS comments", [] { return CssComments(200000); } },
-        { "Floats", "20,000 floats of both sides", [] { return Floats(20000); } },
+        { "Floats", "20,000 floats of both sides", [] { return Floats(20000); },
+          Kind::Expect::Shown },
         { "ClearedFloats", "15,000 floats each followed by a clear", [] { return ClearedFloats(15000); } },
         { "NthChildRules", ":nth-child() rules over 50,000 siblings", [] { return NthChildRules(50000); } },
         { "SimilarFormattingAttributes", "5,000 <b> of 30 attributes differing in the last",
@@ -456,6 +485,10 @@ inline const std::vector<Kind>& Kinds()
         { "SquareTable", "a table of 250 x 250 cells", [] { return SquareTable(250); } },
         { "DistinctClassNames", "70,000 distinct class names, each with a rule",
           [] { return DistinctClassNames(70000, 10); } },
+        { "LongTextFile", "a text file of 3,000 lines with <, & and quotes (190 KB)", [] { return LongTextFile(3000); },
+          Kind::Expect::Shown },
+        { "Big5Paragraphs", "1,500 paragraphs of Chinese in Big5 (140 KB)", [] { return Big5Paragraphs(1500); },
+          Kind::Expect::Shown },
     };
     return kinds;
 }

@@ -414,9 +414,10 @@ TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
 }
 
 // Each kind of hostile page in a process of its own, loaded from a file beside its images: the
-// page must end (shown, shown cut or as the error page) while the window keeps answering a
-// posted message, scrolling, hovering, clicking and reloading must not hold it, and the view
-// and the library must let go, giving back the GDI handles they took. The bounds below only
+// page must end (shown, shown cut or as the error page; shown whole for the kinds an ordinary
+// user meets) while the window keeps answering a posted message, scrolling,
+// hovering, clicking and reloading must not hold it, and the view and the library must let go,
+// giving back the GDI handles they took. The bounds below only
 // detect a hang (the targets are 100 ms and 5 s, measured by the bench): a page that holds the
 // window past them would freeze the client; the process that held it is ended, so that the
 // next kind still runs.
@@ -627,12 +628,21 @@ TEST_F(WkeView, DISABLED_OneHostilePage)
     const HostilePages::Kind* kind = HostilePages::FindKind(kindName);
     ASSERT_NE(kind, nullptr) << kindName;
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_hostile_" + Wide(kindName));
+    std::wstring pagePath;
     {
         const HostilePages::Page page = kind->make();
         for (const HostilePages::File& file : page.files)
             TestFiles::WriteFile(folder + Wide(file.name), file.bytes);
-        TestFiles::WriteFile(folder + L"page.html", page.html);
+        pagePath = folder + Wide(page.name);
+        TestFiles::WriteFile(pagePath, page.html);
     }
+    const bool mustShow = kind->expect == HostilePages::Kind::Expect::Shown;
+    // A page cut to its bounds, or drawn in part, says so on the console.
+    const auto cutReports = [this] {
+        return std::count_if(m_console.begin(), m_console.end(), [](const std::wstring& line) {
+            return line.find(L"it was cut") != std::wstring::npos || line.find(L"left blank") != std::wstring::npos;
+        });
+    };
     const long handlesBefore = GdiHandles();
     const auto lastFinish = [this] {
         for (size_t i = m_events.size(); i > 0; --i)
@@ -643,12 +653,17 @@ TEST_F(WkeView, DISABLED_OneHostilePage)
 
     HangWatch watch(kindName);
     watch.Phase("loading");
-    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    Api().wkeLoadFileW(m_view, pagePath.c_str());
     const bool ended = watch.PumpUntil([this] { return m_nFinished >= 1; }, kEndMs);
     EXPECT_TRUE(ended) << "the page did not end within " << kEndMs / 1000 << " s";
     if (ended) {
         // Shown (whole or cut) or the error page; not cancelled.
         EXPECT_TRUE(lastFinish() == L"finish 0" || lastFinish() == L"finish 1") << Narrow(Events());
+        if (mustShow) {
+            EXPECT_EQ(lastFinish(), L"finish 0") << "a page an ordinary user meets failed (" << Narrow(m_reason) << "): "
+                                                 << Narrow(Events());
+            EXPECT_EQ(cutReports(), 0) << "a page an ordinary user meets was cut";
+        }
         watch.Phase("scrolling");
         for (int notch = 0; notch < 3; ++notch)
             Api().wkeFireMouseWheelEvent(m_view, kWidth / 2, kHeight / 2, -WHEEL_DELTA, 0);

@@ -3,6 +3,7 @@
 // the document litehtml builds of the parser's tree unbounded. A page cut short ends with a notice.
 #include "CGumboHeap.h"
 #include "CPageReader.h"
+#include "CPageText.h"
 #include "CPageTree.h"
 #include "CPageWork.h"
 #include "PageLimits.h"
@@ -94,6 +95,28 @@ struct CRead {
     CGdiContainer container { &host, fonts };
     CPageWork work;
     litehtml::document::ptr document;  // before the container goes, whose fonts it holds
+    bool cut { false };
+};
+
+// A page's bytes as the host hands them on, of a Content-Type, made a page's text within maxBytes
+// and read as the renderer reads them; cutByHost: the host cut the bytes.
+struct CSourceRead {
+    CSourceRead(const std::string& bytes, const std::string& type, size_t maxBytes = PageLimits::kMaxPageBytes,
+        bool cutByHost = false)
+    {
+        container.SetClientSize(400, 300);
+        CPageText text(work, maxBytes);
+        html = text.Html(bytes, type);
+        CPageReader reader(container, work);
+        document = reader.Read(html, CGdiContainer::MasterCss(), cutByHost || text.WasCut());
+        cut = reader.WasCut();
+    }
+    PageHost host;
+    CGdiFontCache fonts;
+    CGdiContainer container { &host, fonts };
+    CPageWork work;
+    std::string html;
+    litehtml::document::ptr document;
     bool cut { false };
 };
 
@@ -377,4 +400,69 @@ TEST(WkePageBounds, TheParsersMemoryIsBoundedAndItsWorkCanBeStopped)
     EXPECT_EQ(heap.LiveBytes(), 0u);
     EXPECT_TRUE(heap.Parse(page.data(), 1000));
     EXPECT_EQ(heap.LastOutcome(), CGumboHeap::Outcome::Parsed);
+}
+
+// A page's bytes come as they were fetched, with the answer's type: they are read in their
+// charset, plain text is shown as its characters (nothing in it is markup), and what conversion
+// makes of a page is held to the page bound, a page cut there ending with the notice.
+TEST(WkePageBounds, APagesBytesAreReadInTheirCharsetAndPlainTextAsWritten)
+{
+    const std::string big5 = "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // 訊息通知, second bytes 'T' and 'q'
+    const std::string utf8 = u8"訊息通知";
+    const std::string markup = "a <b>bold</b> & \"quoted\" &amp; 'x' <!-- c --> <script>s</script>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string type;
+        std::string text;  // the body's text
+    } cases[] = {
+        { "plain text of markup characters", markup, "text/plain", markup },
+        { "plain text named with parameters", markup, " Text/Plain ; charset=utf-8", markup },
+        { "plain text in Big5", big5 + " <i>", "text/plain; charset=big5", utf8 + " <i>" },
+        { "a Big5 page by its meta", "<meta charset=\"big5\"><p>" + big5 + "</p>", "text/html", utf8 },
+        { "a Big5 page by its answer", "<p>" + big5 + "</p>", "text/html; charset=\"Big5\"", utf8 },
+        { "a windows-1252 page", "<p>caf\xE9</p>", "text/html; charset=windows-1252", u8"café" },
+        { "UTF-8 after a byte-order mark", "\xEF\xBB\xBF<meta charset=big5><p>" + utf8 + "</p>", "text/html", utf8 },
+        // The host's own HTML (the caller's text, the error page) is UTF-8 whatever it says.
+        { "the host's HTML", "<meta charset=big5><p>" + utf8 + "</p>", "", utf8 },
+    };
+    for (const auto& c : cases) {
+        const CSourceRead read(c.bytes, c.type);
+        ASSERT_TRUE(read.document) << c.name;
+        EXPECT_FALSE(read.cut) << c.name;
+        EXPECT_EQ(TextOf(Body(read.document)), c.text) << c.name;
+        EXPECT_FALSE(read.document->root()->select_one("b")) << c.name;
+    }
+
+    // Past the bound: cut at a character's start, and said so.
+    const size_t kBound = 4096;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string type;
+        std::string text;  // the body's text of the whole page
+    } over[] = {
+        { "Big5 text grown by conversion", Repeat(big5, 400), "text/plain; charset=big5", Repeat(utf8, 400) },
+        { "a Big5 page grown by conversion", "<meta charset=big5><p>" + Repeat(big5, 400), "text/html",
+          Repeat(utf8, 400) },
+        // Made a page, plain text grows by the few bytes before it.
+        { "UTF-8 text", Repeat(utf8 + "<", 314), "text/plain", Repeat(utf8 + "<", 314) },
+    };
+    for (const auto& c : over) {
+        ASSERT_LT(c.bytes.size(), kBound) << c.name << ": the bytes fit, what they are made into does not";
+        const CSourceRead read(c.bytes, c.type, kBound);
+        ASSERT_TRUE(read.document) << c.name;
+        EXPECT_LE(read.html.size(), kBound) << c.name;
+        EXPECT_TRUE(read.cut) << c.name;
+        ExpectEndsWithNotice(read.document, c.name);
+        std::string kept = TextOf(Body(read.document));
+        kept.resize(kept.size() - NoticeText().size());
+        EXPECT_GT(kept.size(), kBound / 2) << c.name;
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << c.name << ": the text kept is not the page's start";
+    }
+
+    // Bytes the host cut at the bound: a page that fits still says it was cut.
+    const CSourceRead hostCut("<p>" + utf8, "text/html", PageLimits::kMaxPageBytes, true);
+    EXPECT_TRUE(hostCut.cut);
+    ExpectEndsWithNotice(hostCut.document, "cut by the host");
 }

@@ -7,6 +7,7 @@
 // program, which load the staged library (one wke.dll module to a process).
 #include "WkeViewFixture.h"
 
+#include "PageLimits.h"
 #include "PostedSentinel.h"
 
 #include <psapi.h>
@@ -221,12 +222,17 @@ public:
             RendererView* view = static_cast<RendererView*>(self);
             view->console.push_back(view->m_wke.wkeGetStringW(message));
         }, this);
+        m_wke.wkeOnTitleChanged(m_view, [](wkeWebView, void* self, wkeString title) {
+            RendererView* view = static_cast<RendererView*>(self);
+            view->title = view->m_wke.wkeGetStringW(title);
+        }, this);
     }
     ~RendererView() { Close(); }
     RendererView(const RendererView&) = delete;
     RendererView& operator=(const RendererView&) = delete;
 
     void Start(const std::wstring& html) { m_wke.wkeLoadHTMLW(m_view, html.c_str()); }
+    void StartFile(const std::wstring& path) { m_wke.wkeLoadFileW(m_view, path.c_str()); }
     // What the program does at each picture, and each console message, the view reports.
     void OnPaintedAndConsole(std::function<void()> painted, std::function<void()> console)
     {
@@ -291,6 +297,7 @@ public:
     wkeLoadingResult result { WKE_LOADING_SUCCEEDED };
     std::wstring reason;
     std::vector<std::wstring> console;
+    std::wstring title;  // of the page last shown
 
 private:
     Library& m_wke;
@@ -401,6 +408,52 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
             [&](RendererView& view, DWORD) { view.Start(page); }, c.reason);
         if (growing)
             ::SetEnvironmentVariableW(L"WKE_RENDERER_TIME_SCALE", scale[0] ? scale : nullptr);
+    }
+}
+
+// The host does no page work: a page's bytes reach the renderer as they came (not read in their
+// charset, plain text not escaped), with the answer's type, cut at the page bound and said so.
+TEST(WkeRenderer, APagesBytesReachTheRendererAsTheyCameWithTheirType)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_bytes");
+    const std::string big5 = "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // four Chinese characters in Big5
+    struct Case {
+        const char* name;
+        std::wstring file;
+        std::string bytes;
+        std::string type;  // as the renderer is told it
+        size_t sent;       // bytes the renderer is handed
+        bool cut;
+    };
+    const std::string text = "<!--echo--><p>&amp; \"" + big5;
+    const std::string page = "<meta charset=big5><!--echo-->" + big5;
+    std::vector<Case> cases = {
+        { "plain text of markup characters", L"text.txt", text, "text/plain", text.size(), false },
+        { "a page in Big5", L"big5.html", page, "text/html", page.size(), false },
+    };
+    // A page past the bound: some 32 MB, which the emulated 32-bit build would take long to pipe.
+    if (sizeof(void*) == 8) {
+        std::string large = "<!--echo-->";
+        large.resize(PageLimits::kMaxPageBytes + 1, 'a');
+        cases.push_back({ "a page past the bound", L"large.html", large, "text/html", PageLimits::kMaxPageBytes, true });
+    }
+    RendererView view(*wke);
+    for (const Case& c : cases) {
+        TestFiles::WriteFile(folder + c.file, c.bytes);
+        const int before = view.finished;
+        view.StartFile(folder + c.file);
+        ASSERT_TRUE(view.WaitFinished(before + 1)) << c.name;
+        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << c.name << ": " << Narrow(view.reason);
+        // What the stand-in renderer says it was handed: "type|size|cut|" and the first bytes.
+        const std::string echo = c.type + "|" + std::to_string(c.sent) + "|" + (c.cut ? "1" : "0") + "|"
+            + c.bytes.substr(0, 64);
+        std::wstring expected;
+        for (unsigned char byte : echo)
+            expected += static_cast<wchar_t>(byte);
+        EXPECT_EQ(view.title, expected) << c.name << ": " << Narrow(view.title);
     }
 }
 

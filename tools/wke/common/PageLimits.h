@@ -13,8 +13,11 @@ constexpr int kMaxDepth = 256;
 // The elements litehtml makes of a page (text fragments included): it takes about 1.6 KB for each
 // (1.1 KB on the 32-bit build) with its style and box, some 300 MB, and a few seconds to lay out.
 constexpr int kMaxNodes = 200000;
-// The page's text read at most.
+// The page's bytes read at most: the host cuts what it fetched here, and the renderer what it
+// makes of them (read in their charset, plain text made a page).
 constexpr size_t kMaxPageBytes = 32u * 1024 * 1024;
+// A page's Content-Type as the host hands it on (its charset with it); a longer one is not sent.
+constexpr size_t kMaxTypeBytes = 256;
 // The memory the HTML parser may hold for one page; a page whose tree takes more is read shorter.
 constexpr size_t kMaxParseBytes = (sizeof(void*) >= 8 ? 512u : 256u) * 1024 * 1024;
 // Table cells' spans, clamped as browsers clamp them.

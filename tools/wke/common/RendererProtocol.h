@@ -75,8 +75,10 @@ constexpr uint64_t TextBytes(uint32_t maxChars) { return kIntBytes + 2ull * maxC
 enum class ToRenderer : uint32_t {
     // version, programFolder (text): the folder local addresses resolve against.
     Hello = 1,
-    // generation, url (text), failed (0/1), html (bytes, UTF-8), width, height. A new page; it
-    // replaces the one shown. failed: an error page made by the host (its images are not asked).
+    // generation, url (text), failed (0/1), page (bytes), width, height, type (bytes), cut (0/1). A
+    // new page; it replaces the one shown. failed: an error page made by the host (its images are
+    // not asked). The page's bytes are as they came, of the answer's Content-Type (type, with its
+    // charset; empty: HTML in UTF-8), at most PageLimits::kMaxPageBytes: cut: the host cut them.
     Page = 2,
     // generation, url (text: as the page asked for it, ImagesAsked), ok (0/1), bytes: a fetched
     // image, decoded by the renderer. Images of an older generation are dropped.

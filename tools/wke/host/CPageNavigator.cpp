@@ -2,6 +2,7 @@
 
 #include "CPageAddress.h"
 #include "CWkeFetcher.h"
+#include "PageLimits.h"
 #include "WkeText.h"
 
 #include <algorithm>
@@ -29,16 +30,27 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
     return text.size() >= n && _wcsnicmp(text.c_str(), prefix, n) == 0;
 }
 
-// A picture or plain text addressed directly is shown as a page of its own.
-// The body is already UTF-8: the fetcher read it in its charset.
-std::string PageOf(CFetchResult& result, const std::wstring& url)
+// A page goes to the renderer as it came, cut at the page bound, with its type (empty: HTML in
+// UTF-8): the renderer reads it in its charset and makes plain text a page, so a page of
+// megabytes costs the window nothing.
+CPageBytes Bounded(std::string bytes, std::string type)
+{
+    CPageBytes page { std::move(bytes), std::move(type), false };
+    if (page.bytes.size() > PageLimits::kMaxPageBytes) {
+        page.bytes.resize(PageLimits::kMaxPageBytes);
+        page.cut = true;
+    }
+    return page;
+}
+
+// A picture addressed directly is shown as a page of its own.
+CPageBytes PageOf(CFetchResult& result, const std::wstring& url)
 {
     const std::string& type = result.contentType;
     if (type.compare(0, 6, "image/") == 0)
-        return ToUtf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>");
-    if (type.compare(0, 10, "text/plain") == 0)
-        return ToUtf8(L"<pre>" + EscapeHtml(FromUtf8(result.body)) + L"</pre>");
-    return std::move(result.body);
+        return Bounded(ToUtf8(L"<body style=\"margin:0\"><img src=\"" + EscapeHtml(url) + L"\"></body>"), std::string());
+    // No type, or one too long to send: HTML, read in the charset its <meta> names.
+    return Bounded(std::move(result.body), !type.empty() && type.size() <= PageLimits::kMaxTypeBytes ? type : "text/html");
 }
 
 } // namespace
@@ -164,7 +176,7 @@ void CPageNavigator::LoadHtml(const std::wstring& html)
     PushEntry({ std::wstring(), html });
     m_pendingHistory = EHistory::Keep;
     m_bLoading = true;
-    m_host.ShowPage(L"about:blank", ToUtf8(html), false, std::wstring());
+    m_host.ShowPage(L"about:blank", Bounded(ToUtf8(html), std::string()), false, std::wstring());
 }
 
 void CPageNavigator::PushEntry(const CEntry& entry)
@@ -191,7 +203,7 @@ void CPageNavigator::NavigateEntry(int index, wkeNavigationType type, EHistory h
     m_nHistory = index;
     m_pendingHistory = EHistory::Keep;
     m_bLoading = true;
-    m_host.ShowPage(L"about:blank", ToUtf8(entry.html), false, std::wstring());
+    m_host.ShowPage(L"about:blank", Bounded(ToUtf8(entry.html), std::string()), false, std::wstring());
 }
 
 bool CPageNavigator::GoBack()
@@ -238,7 +250,7 @@ void CPageNavigator::ShowError(const std::wstring& url, const std::wstring& reas
 {
     const std::wstring page = L"<html><body style=\"font-size:14px\"><h2>\x7121\x6CD5\x958B\x555F\x7DB2\x9801</h2>"
         L"<p>" + EscapeHtml(url) + L"</p><p style=\"color:#a00000\">" + EscapeHtml(reason) + L"</p></body></html>";
-    m_host.ShowPage(url, ToUtf8(page), true, reason);
+    m_host.ShowPage(url, Bounded(ToUtf8(page), std::string()), true, reason);
 }
 
 void CPageNavigator::BeginInPlace()

@@ -15,6 +15,14 @@
 class CWkeFetcher;
 struct CFetchResult;
 
+// A page as the view hands it to its renderer: the bytes as they came, for the renderer to read
+// in their charset; the host converts nothing.
+struct CPageBytes {
+    std::string bytes;   // at most PageLimits::kMaxPageBytes
+    std::string type;    // the answer's Content-Type (charset included); empty: HTML in UTF-8
+    bool cut { false };  // the bytes were cut at the page bound
+};
+
 class INavigationHost {
 public:
     // The host's navigation event: whether it lets the view go to url.
@@ -22,7 +30,7 @@ public:
     // Stops what the view loads (the page and its images), raising its event.
     virtual bool StopLoading() = 0;
     // A page arrived (or an error page was made): the view shows it.
-    virtual void ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason) = 0;
+    virtual void ShowPage(const std::wstring& url, CPageBytes page, bool failed, const std::wstring& reason) = 0;
     virtual void Warn(const std::wstring& message) = 0;
     virtual bool IsRetired() const = 0;
 

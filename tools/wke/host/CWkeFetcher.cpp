@@ -9,7 +9,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -96,39 +95,6 @@ void Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message
 }
 
 } // namespace
-
-std::string CWkeFetcher::PageUtf8(std::string bytes, const std::string& contentType)
-{
-    const auto charsetOf = [](const std::string& text) {
-        std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const size_t at = lower.find("charset=");
-        if (at == std::string::npos)
-            return std::string();
-        size_t begin = at + 8;
-        while (begin < lower.size() && (lower[begin] == '"' || lower[begin] == '\''))
-            ++begin;
-        size_t end = begin;
-        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' || lower[end] == '_'))
-            ++end;
-        return lower.substr(begin, end - begin);
-    };
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return bytes.erase(0, 3);
-    std::string charset = charsetOf(contentType);
-    if (charset.empty())
-        charset = charsetOf(bytes.substr(0, 2048));
-    const UINT codePage = (charset == "big5" || charset == "big5-hkscs" || charset == "cp950") ? 950
-        : (charset == "gb2312" || charset == "gbk" || charset == "gb18030") ? 936
-        : (charset == "iso-8859-1" || charset == "windows-1252") ? 1252 : CP_UTF8;
-    if (codePage == CP_UTF8)
-        return bytes;
-    const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
-    return ToUtf8(text);
-}
 
 CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
     : m_hTarget(hTarget), m_message(message)
@@ -278,10 +244,6 @@ void CWkeFetcher::RunJob(const CJob& job)
             Transfer(job, *result);
         else
             ReadFile(job, *result);
-        // A page's text is made UTF-8 here: a page of megabytes costs the window nothing.
-        if (!job.image && result->error.empty() && result->redirect.empty()
-            && result->contentType.compare(0, 6, "image/") != 0)
-            result->body = PageUtf8(std::move(result->body), result->contentType);
     } catch (const std::bad_alloc&) {
         // The answer did not fit in memory: its view is told so and the worker goes on.
         std::string().swap(result->body);
@@ -355,7 +317,8 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
     }
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && result.body.size() < kMaxBody)
+    // Past the bound by a little, so that a page cut at the bound is known to be cut.
+    while (result.body.size() <= kMaxBody && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         result.body.append(buffer, n);
     std::fclose(file);
     result.status = 200;

@@ -1,7 +1,8 @@
 // Fetches pages and images off the user-interface thread: http/https through libcurl (verified
-// against the program's CA bundle) and local files. An image's bytes are handed on as they came:
-// the view's renderer decodes them. Each finished fetch
-// is posted to the library's message window, which hands it to its view on that window's thread.
+// against the program's CA bundle) and local files. A page's and an image's bytes are handed on
+// as they came: the view's renderer reads the page in its charset and decodes the image. Each
+// finished fetch is posted to the library's message window, which hands it to its view on that
+// window's thread.
 #pragma once
 
 #include "CNavigationPolicy.h"
@@ -26,7 +27,7 @@ struct CFetchResult {
     std::wstring finalUrl;  // after redirects
     std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
     std::wstring refused;   // an image's redirect to an address the navigation policy refuses
-    std::string body;       // a page's text as UTF-8, read in its charset on the worker; an image's bytes
+    std::string body;       // as it came: the renderer reads a page in its charset and decodes an image
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
@@ -52,10 +53,6 @@ public:
     // its next progress check.
     void Cancel(uintptr_t view, unsigned request);
     bool IsWanted(uintptr_t view, unsigned request);
-
-    // The bytes of a page as UTF-8: the charset of the answer's Content-Type, else the one the
-    // page declares in a <meta>, else UTF-8 (Big5 pages are read with code page 950).
-    static std::string PageUtf8(std::string bytes, const std::string& contentType);
 
 private:
     struct CJob {

@@ -494,7 +494,7 @@ void CWkeView::ImagesFetched()
     m_renderer->SendWork(Command(ToRenderer::ImagesDone).Put(m_nPage).Put(++m_nMark));
 }
 
-void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason)
+void CWkeView::ShowPage(const std::wstring& url, CPageBytes html, bool failed, const std::wstring& reason)
 {
     const unsigned loads = m_navigator.Loads();
     m_navigator.Arrived(url);
@@ -523,7 +523,8 @@ void CWkeView::ShowPage(const std::wstring& url, std::string html, bool failed, 
     CRendererMessage page = Command(ToRenderer::Page);
     // A longer address is not cut: its page is given one no relative address resolves against.
     page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring(kUnresolvableBase)).PutFlag(failed)
-        .PutBytes(std::move(html)).PutInt(m_picture.Width()).PutInt(m_picture.Height());
+        .PutBytes(std::move(html.bytes)).PutInt(m_picture.Width()).PutInt(m_picture.Height())
+        .PutBytes(html.type).PutFlag(html.cut);
     m_renderer->SendWork(std::move(page));
 }
 

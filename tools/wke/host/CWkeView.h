@@ -110,7 +110,7 @@ private:
     // INavigationHost
     bool AllowNavigation(wkeNavigationType type, const std::wstring& url) override;
     bool StopLoading() override { return Stop(); }
-    void ShowPage(const std::wstring& url, std::string html, bool failed, const std::wstring& reason) override;
+    void ShowPage(const std::wstring& url, CPageBytes html, bool failed, const std::wstring& reason) override;
     void Warn(const std::wstring& message) override;
 
     // the renderer

@@ -2,6 +2,7 @@
 
 #include "CPageAddress.h"
 #include "CPageReader.h"
+#include "CPageText.h"
 #include "CPageWork.h"
 
 #include <algorithm>
@@ -59,13 +60,21 @@ void CPageBuild::Run(int width, int height)
     m_previous.reset();
 }
 
+void CPageBuild::SetSource(std::string type, bool cut)
+{
+    m_type = std::move(type);
+    m_bSourceCut = cut;
+}
+
 void CPageBuild::ReadPage()
 {
+    CPageText text(m_work);
+    const std::string html = text.Html(std::move(m_html), m_type);
+    std::string().swap(m_html);
     CPageReader reader(*m_container, m_work);
-    m_document = reader.Read(m_html, CGdiContainer::MasterCss());
+    m_document = reader.Read(html, CGdiContainer::MasterCss(), m_bSourceCut || text.WasCut());
     m_bCut = reader.WasCut();
     m_bFailed = !m_document;
-    std::string().swap(m_html);
 }
 
 std::unique_ptr<CGdiContainer> CPageBuild::TakeContainer(IPageHost* host)

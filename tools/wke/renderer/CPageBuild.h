@@ -46,6 +46,9 @@ public:
     const std::vector<litehtml::element::ptr>& Inputs() const { return m_inputs; }
 
     // operations
+    // The new page's bytes are as the host got them: of this Content-Type (with its charset), and
+    // cut short by the host when cut. Without it they are HTML in UTF-8.
+    void SetSource(std::string type, bool cut);
     // The page this one replaces, freed by Run once this one is built: on another worker, beside
     // the build, both threads would queue on the heap's lock at every allocation (a 200 KB page's
     // read took three times as long). Freed after the build rather than before, the new page is
@@ -72,6 +75,8 @@ private:
     const unsigned m_nGeneration;
     const bool m_bNewPage;
     std::string m_html;
+    std::string m_type;       // of m_html, as the answer gave it; empty: HTML in UTF-8
+    bool m_bSourceCut { false };
     std::wstring m_pageUrl;
     std::wstring m_programFolder;
     // the container outlives the document, whose fonts it made

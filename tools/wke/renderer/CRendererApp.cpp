@@ -7,6 +7,7 @@
 #include "CMessagePipe.h"
 #include "CPageBuild.h"
 #include "CPageBuilder.h"
+#include "PageLimits.h"
 #include "RendererProtocol.h"
 
 #include <objidl.h>
@@ -160,13 +161,14 @@ bool CRendererApp::Dispatch(CRendererMessage& command)
         uint32_t page = 0;
         std::wstring url;
         bool failed = false;
-        std::string html;
+        std::string bytes, type;
         int width = 0, height = 0;
+        bool cut = false;
         if (!command.Get(page) || !command.GetText(url, kMaxUrlChars) || !command.GetFlag(failed)
-            || !command.GetBytes(html, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height)
-            || !command.IsReadWhole())
+            || !command.GetBytes(bytes, kMaxToRenderer) || !command.GetInt(width) || !command.GetInt(height)
+            || !command.GetBytes(type, PageLimits::kMaxTypeBytes) || !command.GetFlag(cut) || !command.IsReadWhole())
             return false;
-        m_view->ShowPage(page, url, std::move(html), failed);
+        m_view->ShowPage(page, url, std::move(bytes), type, cut, failed);
         return true;
     }
     case ToRenderer::Image: {

@@ -68,7 +68,8 @@ std::wstring CRendererView::ResolveUrl(const std::wstring& href, const std::wstr
 
 // ---- loading ----
 
-void CRendererView::ShowPage(unsigned page, const std::wstring& url, std::string html, bool failed)
+void CRendererView::ShowPage(unsigned page, const std::wstring& url, std::string bytes, const std::string& type,
+    bool cut, bool failed)
 {
     std::unique_ptr<CPageBuild> previous = DropPage();
     m_nPage = page;
@@ -77,8 +78,9 @@ void CRendererView::ShowPage(unsigned page, const std::wstring& url, std::string
     m_bPaintCutSaid = false;
     m_marks.clear();
     m_decoder.NewPage(page);
-    std::unique_ptr<CPageBuild> next(new CPageBuild(0, m_nGeneration, std::move(html),
+    std::unique_ptr<CPageBuild> next(new CPageBuild(0, m_nGeneration, std::move(bytes),
         std::unique_ptr<CGdiContainer>(new CGdiContainer(nullptr, m_fonts)), m_url, m_programFolder));
+    next->SetSource(type, cut);
     next->Replaces(std::move(previous));
     std::unique_ptr<CPageBuild> build = BuildOnWorker(std::move(next));
     if (build)

@@ -42,7 +42,9 @@ public:
     CRendererView& operator=(const CRendererView&) = delete;
 
     // operations: the host's commands
-    void ShowPage(unsigned page, const std::wstring& url, std::string html, bool failed);
+    // bytes: the page as the host got it, of that Content-Type (type), cut short by the host (cut).
+    void ShowPage(unsigned page, const std::wstring& url, std::string bytes, const std::string& type, bool cut,
+        bool failed);
     void TakeImage(unsigned page, const std::wstring& url, bool fetched, std::string bytes);
     void MarkImages(unsigned page, unsigned marker);
     // The picture goes into pixels (the section of the host's resize numbered resize, of width x
