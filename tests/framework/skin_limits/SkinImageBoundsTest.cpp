@@ -330,6 +330,11 @@ const ImageCase kCases[] = {
         Outcome::Refused, 0 },
     { "a BMP header of 30000x30000", L"huge.bmp", kButton, [] { return BmpHeader(30000, 30000); },
         Outcome::Refused, 0 },
+};
+
+// Pictures by what lies past their headers. A dialog of its own: controls added to the one
+// above slow its showing down far more than their own cost, whichever they are.
+const ImageCase kWalkedCases[] = {
     // Ordinary pictures past their headers: their chunks, passes, scans and blocks.
     { "a PNG with text, gamma and resolution", L"meta.png", kPicture, [] { return PngWithMetadata(); },
         Outcome::Loaded, 0 },
@@ -360,6 +365,46 @@ const ImageCase kCases[] = {
         [] { return GifHidingAFrame(); }, Outcome::Refused, 0 },
 };
 
+// The dialog of a control showing each case, each image loaded, refused or cut as the case
+// says, with the log line that says so, and no decode near what the bytes claim or hide.
+void ShowEachCase(const ImageCase* pCases, size_t nCases)
+{
+    const SIZE_T nBefore = WorkingSet(false);
+    std::wstring strBody;
+    for (size_t i = 0; i < nCases; ++i) {
+        const ImageCase& c = pCases[i];
+        ComboTestKit::WritePackageFile(c.pszFile, c.make());
+        CString strElement;
+        strElement.Format(c.pszElement, c.pszFile);
+        strElement.Replace(L"name=\"c\"", CString(L"name=\"c") + CString(std::to_wstring(i).c_str()) + L"\"");
+        strBody += strElement.GetString();
+    }
+    CDlgBase* pDialog = SkinDialogKit::Show(strBody);
+    ASSERT_NE(pDialog, nullptr);
+    ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    const std::string strLog = TestFiles::ReadFile(DialogTestKit::PackageFolder() + L"dlg.log");
+    const auto logged = [&strLog](const std::string& strText) { return strLog.find(strText) != std::string::npos; };
+    for (size_t i = 0; i < nCases; ++i) {
+        const ImageCase& c = pCases[i];
+        SCOPED_TRACE(c.pszWhat);
+        CControlBase* pControl = pDialog->GetControl(CString((L"c" + std::to_wstring(i)).c_str()));
+        ASSERT_NE(pControl, nullptr);
+        const std::string strFile = "dlgtest_pkg\\" + std::string(CW2A(c.pszFile).m_psz);
+        EXPECT_EQ(logged("Skin image " + strFile + " refused"), c.outcome == Outcome::Refused);
+        EXPECT_EQ(logged("Skin image " + strFile + " cut to its first 256 frames"), c.outcome == Outcome::Cut);
+        if (auto* pAnimation = dynamic_cast<CDuiAnimateImage*>(pControl)) {
+            EXPECT_EQ(static_cast<int>(pAnimation->GetGifFrames().size()), c.nFrames);
+            EXPECT_EQ(pAnimation->GetMaxIndex(), c.outcome == Outcome::Refused ? 10 : c.nFrames);
+        } else {
+            const Gdiplus::Image* pImage = static_cast<CControlBaseFont*>(pControl)->GetImage();
+            EXPECT_EQ(pImage != nullptr, c.outcome != Outcome::Refused);
+        }
+    }
+    EXPECT_LT(WorkingSet(true) - nBefore, static_cast<SIZE_T>(192) * 1024 * 1024);
+    DialogTestKit::RemoveDialog(pDialog);
+}
+
 // Images of a skin package whose decoded size or frames are far beyond their bytes, shown in
 // a dialog built from the package.
 class SkinImageBoundsTest : public ::testing::Test
@@ -382,7 +427,6 @@ protected:
         return TestFiles::ReadFile(LogPath()).find(strText) != std::string::npos;
     }
 
-    static std::string Narrow(const wchar_t* psz) { return std::string(CW2A(psz).m_psz); }
 
     // The dialog of the controls, waited for until its window shows.
     static CDlgBase* Show(const std::wstring& strBody) { return SkinDialogKit::Show(strBody); }
@@ -392,39 +436,14 @@ protected:
 
 TEST_F(SkinImageBoundsTest, DialogShowsWithEachImageLoadedRefusedOrCut)
 {
-    const SIZE_T nBefore = WorkingSet(false);
-    std::wstring strBody;
-    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
-        const ImageCase& c = kCases[i];
-        ComboTestKit::WritePackageFile(c.pszFile, c.make());
-        CString strElement;
-        strElement.Format(c.pszElement, c.pszFile);
-        strElement.Replace(L"name=\"c\"", CString(L"name=\"c") + CString(std::to_wstring(i).c_str()) + L"\"");
-        strBody += strElement.GetString();
-    }
-    CDlgBase* pDialog = Show(strBody);
-    ASSERT_NE(pDialog, nullptr);
-    ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ShowEachCase(kCases, sizeof(kCases) / sizeof(kCases[0]));
+}
 
-    for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
-        const ImageCase& c = kCases[i];
-        SCOPED_TRACE(c.pszWhat);
-        CControlBase* pControl = pDialog->GetControl(CString((L"c" + std::to_wstring(i)).c_str()));
-        ASSERT_NE(pControl, nullptr);
-        const std::string strFile = "dlgtest_pkg\\" + Narrow(c.pszFile);
-        EXPECT_EQ(Logged("Skin image " + strFile + " refused"), c.outcome == Outcome::Refused);
-        EXPECT_EQ(Logged("Skin image " + strFile + " cut to its first 256 frames"), c.outcome == Outcome::Cut);
-        if (auto* pAnimation = dynamic_cast<CDuiAnimateImage*>(pControl)) {
-            EXPECT_EQ(static_cast<int>(pAnimation->GetGifFrames().size()), c.nFrames);
-            EXPECT_EQ(pAnimation->GetMaxIndex(), c.outcome == Outcome::Refused ? 10 : c.nFrames);
-        } else {
-            const Gdiplus::Image* pImage = static_cast<CControlBaseFont*>(pControl)->GetImage();
-            EXPECT_EQ(pImage != nullptr, c.outcome != Outcome::Refused);
-        }
-    }
-    // No picture decoded to anything near what its bytes claim or hide.
-    EXPECT_LT(WorkingSet(true) - nBefore, static_cast<SIZE_T>(192) * 1024 * 1024);
-    DialogTestKit::RemoveDialog(pDialog);
+// Past the header: a JPEG's scans and segments, a PNG's chunks and inflated data, a GIF's
+// blocks, each counted, checked and bounded before a decoder walks them.
+TEST_F(SkinImageBoundsTest, DialogShowsWithEachPictureBoundedPastItsHeader)
+{
+    ShowEachCase(kWalkedCases, sizeof(kWalkedCases) / sizeof(kWalkedCases[0]));
 }
 
 // Images each within the bound of one image still add up: past what the package may
