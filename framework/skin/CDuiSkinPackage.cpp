@@ -720,7 +720,9 @@ BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& 
     const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor(strFile);
     const CImageBounds bounds(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
     if (bounds.GetVerdict() == CImageBounds::kRefused) {
-        if (!bounds.IsKnown())
+        if (!bounds.GetFault().IsEmpty())
+            LogError(L"Skin image %s refused: %s", strFile.GetString(), bounds.GetFault().GetString());
+        else if (!bounds.IsKnown())
             LogError(L"Skin image %s refused: no size can be read from its header", strFile.GetString());
         else
             LogError(L"Skin image %s refused: %s, beyond what one image or the rest of the package may decode to",

@@ -8,11 +8,14 @@ const size_t kPackedFieldOffset = 10;
 const BYTE kExtensionByte = 0x21;
 const BYTE kImageSeparatorByte = 0x2C;
 const BYTE kTrailerByte = 0x3B;
-const int kGraphicControlSize = 8;
-const int kImageDescriptorSize = 11;       // separator and descriptor up to its packed field
-const int kApplicationHeader = 14;
-const int kCommentHeader = 2;
-const int kPlainTextHeader = 15;
+const int kExtensionHeader = 2;            // introducer and label; sub-blocks follow
+const int kImageDescriptorSize = 11;       // separator, descriptor and LZW code size
+// The first sub-block of these extensions has a fixed length; a graphic control block has
+// that one sub-block only.
+const int kGraphicControlData = 4;
+const int kApplicationData = 11;
+const int kPlainTextData = 12;
+const int kWrongLengthSize = -2;
 
 // Size of the colour table that a packed field announces (its top bit set), else 0.
 int ColourTableSize(BYTE packed)
@@ -39,6 +42,14 @@ CGifFrameSplitter::CGifFrameSplitter(const BYTE* pData, size_t nLength)
 }
 
 // operations
+
+void CGifFrameSplitter::Rewind()
+{
+    m_nOffset = m_nHeaderLength;
+    m_fault = kNoFault;
+    m_nExtensions = 0;
+    m_nExtensionSubBlocks = 0;
+}
 
 int CGifFrameSplitter::CountFrames()
 {
@@ -110,11 +121,25 @@ BOOL CGifFrameSplitter::SkipBlock()
 {
     if (!m_bGif)
         return FALSE;
-    const int nSize = GetBlockSize();
+    int nSubBlocks = 0;
+    const int nSize = GetBlockSizeAt(m_nOffset, &nSubBlocks);
+    if (nSize == kWrongLengthSize)
+        m_fault = kWrongLength;
     if (nSize < 1 || m_nOffset + static_cast<size_t>(nSize) > m_nLength)
+        return FALSE;
+    if (m_pData[m_nOffset] == kExtensionByte && !CountExtension(nSubBlocks))
         return FALSE;
     m_nOffset += static_cast<size_t>(nSize);
     return TRUE;
+}
+
+BOOL CGifFrameSplitter::CountExtension(int nSubBlocks)
+{
+    if (++m_nExtensions > kMaxExtensions)
+        m_fault = kTooManyExtensions;
+    else if ((m_nExtensionSubBlocks += nSubBlocks) > kMaxExtensionSubBlocks)
+        m_fault = kTooManySubBlocks;
+    return m_fault == kNoFault;
 }
 
 int CGifFrameSplitter::GetBlockTypeAt(size_t nOffset) const
@@ -141,14 +166,15 @@ int CGifFrameSplitter::GetBlockTypeAt(size_t nOffset) const
     }
 }
 
-int CGifFrameSplitter::GetBlockSizeAt(size_t nOffset) const
+int CGifFrameSplitter::GetBlockSizeAt(size_t nOffset, int* pnSubBlocks) const
 {
-    long long nHead = 0;
+    long long nHead = kExtensionHeader;
+    int nFixedData = 0;
     switch (GetBlockTypeAt(nOffset)) {
-    case kApplication: nHead = kApplicationHeader; break;
-    case kComment: nHead = kCommentHeader; break;
-    case kGraphicControl: return kGraphicControlSize;
-    case kPlainText: nHead = kPlainTextHeader; break;
+    case kApplication: nFixedData = kApplicationData; break;
+    case kComment: break;
+    case kGraphicControl: nFixedData = kGraphicControlData; break;
+    case kPlainText: nFixedData = kPlainTextData; break;
     case kImage:
         // The packed field of the descriptor tells whether a local colour table follows.
         if (nOffset + kPackedFieldOffset - 1 >= m_nLength)
@@ -158,23 +184,37 @@ int CGifFrameSplitter::GetBlockSizeAt(size_t nOffset) const
     case kTrailer: return 1;
     default: return -1;
     }
-    const long long nSub = GetSubBlocksSize(nOffset + static_cast<size_t>(nHead));
+    int nCount = 0;
+    const long long nSub = GetSubBlocksSize(nOffset + static_cast<size_t>(nHead), &nCount);
+    if (pnSubBlocks)
+        *pnSubBlocks = nCount;
     if (nSub <= 0 || nHead + nSub > 0x7FFFFFFF)
         return 0;
+    // A decoder reads the chain whatever the first length says; a reader of fixed fields
+    // would read other blocks than it does.
+    if (nFixedData > 0 && m_pData[nOffset + kExtensionHeader] != nFixedData)
+        return kWrongLengthSize;
+    if (GetBlockTypeAt(nOffset) == kGraphicControl && nSub != 1 + kGraphicControlData + 1)
+        return kWrongLengthSize;
     return static_cast<int>(nHead + nSub);
 }
 
-long long CGifFrameSplitter::GetSubBlocksSize(size_t nOffset) const
+long long CGifFrameSplitter::GetSubBlocksSize(size_t nOffset, int* pnCount) const
 {
     long long nSize = 0;
+    int nCount = 0;
     size_t p = nOffset;
     for (;;) {
         if (p >= m_nLength)
             return -1;
         const BYTE n = m_pData[p];
         nSize += 1 + n;
-        if (n == 0)
+        if (n == 0) {
+            if (pnCount)
+                *pnCount = nCount;
             return nSize;
+        }
+        ++nCount;
         p += 1 + n;
     }
 }
@@ -190,8 +230,12 @@ BOOL CGifFrameSplitter::SkipToFrameStart()
 {
     for (;;) {
         const int nType = GetBlockType();
-        if (nType == kGraphicControl || nType == kImage || nType == kPlainText)
-            return GetBlockSize() > 0;
+        if (nType == kGraphicControl || nType == kImage || nType == kPlainText) {
+            const int nSize = GetBlockSize();
+            if (nSize == kWrongLengthSize)
+                m_fault = kWrongLength;
+            return nSize > 0;
+        }
         if (nType == kUnknown || nType == kTrailer || !SkipBlock())
             return FALSE;
     }

@@ -9,6 +9,9 @@
 // picture of gigabytes or an animation of tens of thousands of frames. A GIF over the frame
 // bound is cut to its first frames; anything else over a bound, or of a format whose size
 // cannot be read, is refused. Frames are counted by walking the blocks, never decoded.
+// Beyond the header, everything a decoder would walk is walked here first and bounded: a
+// JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks. A
+// PNG reaches the decoder with only the chunks that make its picture.
 class DUIKIT_API CImageBounds
 {
 public:
@@ -20,6 +23,19 @@ public:
     // An animation keeps a band of the control's size per frame; skin animations (spinners,
     // progress marks) have tens of frames, and 256 at the fastest GIF rate run five seconds.
     static constexpr int kMaxImageFrames = 256;
+    // A progressive JPEG is decoded scan by scan, each a pass over the whole picture. The
+    // scripts encoders write hold 10 scans (libjpeg's for colour) to 18 (four components)
+    // and rarely past 20 when searched; a stall takes thousands. 64 passes over the largest
+    // picture allowed stay within a second.
+    static constexpr int kMaxJpegScans = 64;
+    // Segments besides: tables, a table set per scan, metadata in pieces of 64 KB.
+    static constexpr int kMaxJpegSegments = 1024;
+    // A PNG's chunks: its image data comes in pieces of 8 KB from common encoders, 32768
+    // of them in the largest file a skin image may be.
+    static constexpr int kMaxPngChunks = 65536;
+    // An embedded colour profile: a display's is kilobytes; a printer's, the largest kind,
+    // a few megabytes and no PNG's.
+    static constexpr unsigned long long kMaxColourProfileBytes = 4ull * 1024 * 1024;
 
     enum Verdict { kWhole, kCut, kRefused };
 
@@ -31,6 +47,10 @@ public:
     Verdict GetVerdict() const { return m_verdict; }
     // Whether the header was read: a format without one readable here is refused.
     BOOL IsKnown() const { return m_bKnown; }
+    // Why a file whose header was read is refused for what lies past it (too many scans,
+    // chunks or blocks, a block of the wrong length, image data longer than its picture);
+    // empty when nothing past the header refuses it.
+    const CString& GetFault() const { return m_strFault; }
     // The picture one frame decodes to (for a GIF, its logical screen grown to its frames).
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
@@ -43,7 +63,8 @@ public:
     CString Describe() const;
 
     // operations
-    // The bytes to decode: the whole, or a GIF's frames kept and a trailer; none when refused.
+    // The bytes to decode: the whole, a PNG's chunks kept, or a GIF's frames kept and a
+    // trailer; none when refused.
     size_t GetKeptLength() const;
     // Writes them (GetKeptLength bytes) from the data read at construction.
     void CopyKept(const BYTE* pData, BYTE* pTarget) const;
@@ -51,12 +72,23 @@ public:
     void KeepIn(std::vector<BYTE>& data) const;
 
 private:
+    struct Span
+    {
+        size_t nOffset;
+        size_t nLength;
+    };
+
     BOOL ReadPng(const BYTE* pData, size_t nLength);
+    void KeepPngChunk(size_t nOffset, size_t nLength);
+    // What the decoder inflates stays within what the header and the bounds imply.
+    void CheckPngData(const BYTE* pData);
     BOOL ReadGif(const BYTE* pData, size_t nLength, int nMaxFrames);
     BOOL ReadBmp(const BYTE* pData, size_t nLength);
     BOOL ReadJpeg(const BYTE* pData, size_t nLength);
     BOOL ReadIcon(const BYTE* pData, size_t nLength);
     void Decide(unsigned long long nMaxPixels, int nMaxFrames);
+    static bool InflatesWithin(const BYTE* pData, const std::vector<Span>& pieces, unsigned long long nLimit);
+    void Refuse(const CString& strFault);
 
     Verdict m_verdict { kRefused };
     BOOL m_bKnown { FALSE };
@@ -65,6 +97,15 @@ private:
     int m_nFrames { 1 };
     int m_nKeptFrames { 0 };
     size_t m_nLength { 0 };
+    CString m_strFault;
     // For a GIF: where each counted frame ends, so that a cut keeps whole frames.
     std::vector<size_t> m_frameEnds;
+    // The bytes kept, in order; empty keeps the whole. A GIF's get a trailer after them.
+    std::vector<Span> m_kept;
+    BOOL m_bTrailer { FALSE };
+    // For a PNG: its image data and colour profile as the decoder inflates them, and the
+    // length of the rows its header implies.
+    std::vector<Span> m_pngData;
+    Span m_pngProfile { 0, 0 };
+    unsigned long long m_nPngRowBytes { 0 };
 };
