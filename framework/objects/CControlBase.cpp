@@ -42,26 +42,27 @@ bool IsPopupObject(CDuiObject* pObject)
     return pObject && pObject->IsClass(L"popup");
 }
 
-// The dialog whose window shows a control with this host window and parent, if any.
-CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
+// The window of one kind (a dialog, a popup) that shows a control with this host window and
+// parent, if any.
+template <class Host>
+Host* HostWindowOf(HWND hWnd, CDuiObject* pParent, bool (*pfnIsHost)(CDuiObject*))
 {
     if (hWnd)
-        return dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd));
+        return dynamic_cast<Host*>(CWnd::FromHandlePermanent(hWnd));
     CDuiObject* pHolder = DuiObjectTree::FindUp(pParent, [](CDuiObject* pObject) {
         return !IsControlObject(pObject);
     });
-    return IsDialogObject(pHolder) ? static_cast<CDlgBase*>(pHolder) : nullptr;
+    return pfnIsHost(pHolder) ? static_cast<Host*>(pHolder) : nullptr;
 }
 
-// The popup whose window shows a control with this host window and parent, if any.
+CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
+{
+    return HostWindowOf<CDlgBase>(hWnd, pParent, &IsDialogObject);
+}
+
 CDlgPopup* HostPopupOf(HWND hWnd, CDuiObject* pParent)
 {
-    if (hWnd)
-        return dynamic_cast<CDlgPopup*>(CWnd::FromHandlePermanent(hWnd));
-    CDuiObject* pHolder = DuiObjectTree::FindUp(pParent, [](CDuiObject* pObject) {
-        return !IsControlObject(pObject);
-    });
-    return IsPopupObject(pHolder) ? static_cast<CDlgPopup*>(pHolder) : nullptr;
+    return HostWindowOf<CDlgPopup>(hWnd, pParent, &IsPopupObject);
 }
 
 bool IsTabCandidate(CControlBase* pControl)
