@@ -258,7 +258,8 @@ CEdit* CDuiEdit::NewEditWnd()
 
 void CDuiEdit::ShowEditWnd()
 {
-    if (m_bReadOnly || m_bIsDisable)
+    // Under a disabled container no window opens to take what is typed.
+    if (m_bReadOnly || !IsControlEnabled())
         return;
     if (!m_pEdit) {
         TestMainThread();

@@ -221,19 +221,6 @@ void CDuiLayout::OnPositionChange()
     CallDuiHandler(DuiKit::kNotifyPositionChange, m_rc.Width(), m_rc.Height());
 }
 
-void CDuiLayout::SetControlVisible(BOOL bIsVisible)
-{
-    CControlBaseFont::SetControlVisible(bIsVisible);
-    for (CControlBase* pControl : GetControls())
-        pControl->SetControlWndVisible(pControl->IsControlVisible());
-}
-
-void CDuiLayout::SetControlWndVisible(BOOL /*bIsVisible*/)
-{
-    for (CControlBase* pControl : GetControls())
-        pControl->SetControlWndVisible(pControl->IsControlVisible());
-}
-
 void CDuiLayout::DrawControl(CDC& dc, CRect /*rcUpdate*/)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();

@@ -52,8 +52,6 @@ public:
     void DrawControl(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(CRect rc) override;
     void OnPositionChange() override;
-    void SetControlVisible(BOOL bIsVisible) override;
-    void SetControlWndVisible(BOOL bIsVisible) override;
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;

@@ -1,5 +1,4 @@
 #include "framework/controls/CDuiNativeWnd.h"
-#include "framework/windows/CDlgBase.h"
 #include "platform/CWnd.h"
 
 // construction
@@ -46,9 +45,8 @@ bool CDuiNativeWnd::SetNativeHWnd(HWND hWnd)
     // In place, the window shows and takes input as its control does, and the keyboard goes
     // to it when its control has the focus (a module that makes its view anew).
     SetControlWndVisible(TRUE);
-    ::EnableWindow(hWnd, m_bIsDisable ? FALSE : TRUE);
-    if (CDlgBase* pDialog = GetParentDialog(TRUE))
-        pDialog->PlaceKeyboardLater();
+    ::EnableWindow(hWnd, IsControlEnabled());
+    PlaceKeyboardLater();
     return true;
 }
 
@@ -146,8 +144,9 @@ void CDuiNativeWnd::SetControlWndVisible(BOOL bIsVisible)
 
 BOOL CDuiNativeWnd::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT nModifiers)
 {
+    // A window the user cannot see or use gets no key handed over either.
     HWND hWnd = LiveWindow();
-    if (!hWnd || (nChar != VK_RETURN && nChar != VK_ESCAPE))
+    if (!hWnd || (nChar != VK_RETURN && nChar != VK_ESCAPE) || !IsShownAndEnabled())
         return FALSE;
     return ::SendMessageW(hWnd, WM_CHAR, nChar, nModifiers) != 0 ? TRUE : FALSE;
 }

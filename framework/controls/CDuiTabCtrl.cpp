@@ -645,12 +645,6 @@ void CDuiTabCtrl::SetControlVisible(BOOL bIsVisible)
     }
 }
 
-void CDuiTabCtrl::SetControlWndVisible(BOOL /*bIsVisible*/)
-{
-    for (CControlBase* pControl : GetControls())
-        pControl->SetControlWndVisible(pControl->IsControlVisible());
-}
-
 void CDuiTabCtrl::HideControlWnd()
 {
     SetControlWndVisible(FALSE);

@@ -86,7 +86,6 @@ public:
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(CRect rc) override;
     void SetControlVisible(BOOL bIsVisible) override;
-    void SetControlWndVisible(BOOL bIsVisible) override;
     BOOL OnCheckMouseResponse(UINT nFlags, CPoint point) override;
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;

@@ -42,29 +42,32 @@ bool IsPopupObject(CDuiObject* pObject)
     return pObject && pObject->IsClass(L"popup");
 }
 
-// The dialog whose window shows a control with this host window and parent, if any.
-CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
+// The window of one kind (a dialog, a popup) that shows a control with this host window and
+// parent, if any.
+template <class Host>
+Host* HostWindowOf(HWND hWnd, CDuiObject* pParent, bool (*pfnIsHost)(CDuiObject*))
 {
     if (hWnd)
-        return dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd));
+        return dynamic_cast<Host*>(CWnd::FromHandlePermanent(hWnd));
     CDuiObject* pHolder = DuiObjectTree::FindUp(pParent, [](CDuiObject* pObject) {
         return !IsControlObject(pObject);
     });
-    return IsDialogObject(pHolder) ? static_cast<CDlgBase*>(pHolder) : nullptr;
+    return pfnIsHost(pHolder) ? static_cast<Host*>(pHolder) : nullptr;
 }
 
-// The control was shown, hidden, enabled or disabled: its dialog places the keyboard by
-// the one rule once the change is done, whichever path made it.
-void PlaceKeyboardAfterChange(HWND hWnd, CDuiObject* pParent)
+CDlgBase* HostDialogOf(HWND hWnd, CDuiObject* pParent)
 {
-    CDlgBase* pDialog = HostDialogOf(hWnd, pParent);
-    if (pDialog && pDialog->GetSafeHwnd())
-        pDialog->PlaceKeyboardLater();
+    return HostWindowOf<CDlgBase>(hWnd, pParent, &IsDialogObject);
+}
+
+CDlgPopup* HostPopupOf(HWND hWnd, CDuiObject* pParent)
+{
+    return HostWindowOf<CDlgPopup>(hWnd, pParent, &IsPopupObject);
 }
 
 bool IsTabCandidate(CControlBase* pControl)
 {
-    return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
+    return pControl->IsShownAndEnabled() && pControl->IsTabStop();
 }
 
 bool Contains(CControlBase* pRoot, CControlBase* pControl)
@@ -281,9 +284,9 @@ void CControlBase::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 void CControlBase::SetControlVisible(BOOL bIsVisible)
 {
     m_bIsVisible = bIsVisible;
-    // A native window shows only while its control does, up through its parents.
-    if (GetFocusWindow())
-        SetControlWndVisible(IsControlVisible());
+    // A native window shows only while its control does, up through its parents: the
+    // control's own, and those of the controls below it.
+    SetControlWndVisible(IsControlVisible());
 }
 
 BOOL CControlBase::IsControlVisible()
@@ -295,17 +298,24 @@ BOOL CControlBase::IsControlVisible()
     return TRUE;
 }
 
+// A control with children of its own: the children's windows follow their own visibility,
+// which includes this control's. A control with a window of its own overrides this.
 void CControlBase::SetControlWndVisible(BOOL /*bIsVisible*/)
 {
+    ApplyVisibilityToChildWindows();
+}
+
+void CControlBase::ApplyVisibilityToChildWindows()
+{
+    for (CControlBase* pChild : GetControls())
+        pChild->SetControlWndVisible(pChild->IsClass(L"edit") ? FALSE : pChild->IsControlVisible());
 }
 
 void CControlBase::SetControlDisable(BOOL bIsDisable)
 {
     m_bIsDisable = bIsDisable;
-    // A disabled control's native window takes no input either (a panel-wide disable reaches
-    // every child this way).
-    if (HWND hNative = GetFocusWindow())
-        ::EnableWindow(hNative, bIsDisable ? FALSE : TRUE);
+    // A disabled control's native window takes no input either, nor do those below it.
+    EnableNativeWindows();
 }
 
 BOOL CControlBase::PtInRect(CPoint point)
@@ -638,7 +648,7 @@ void CControlBase::SetVisible(BOOL bIsVisible)
     SetControlVisible(bIsVisible);
     // Also when hiding: the place the control leaves is repainted.
     RequestParentUpdate(m_rc, TRUE);
-    PlaceKeyboardAfterChange(m_hWnd, m_pParentDuiObject);
+    PlaceKeyboardLater();
 }
 
 void CControlBase::SetDisable(BOOL bIsDisable)
@@ -646,9 +656,47 @@ void CControlBase::SetDisable(BOOL bIsDisable)
     if (m_bIsDisable == bIsDisable)
         return;
     SetControlDisable(bIsDisable);
+    // Whatever the control's own disabling does, the windows below it follow.
+    EnableNativeWindows();
     if (m_bIsVisible)
         RequestParentUpdate(m_rc, TRUE);
-    PlaceKeyboardAfterChange(m_hWnd, m_pParentDuiObject);
+    PlaceKeyboardLater();
+}
+
+BOOL CControlBase::IsControlEnabled()
+{
+    if (m_bIsDisable)
+        return FALSE;
+    if (IsControlObject(m_pParentDuiObject))
+        return static_cast<CControlBase*>(m_pParentDuiObject)->IsControlEnabled();
+    return TRUE;
+}
+
+BOOL CControlBase::IsShownAndEnabled()
+{
+    return IsControlVisible() && IsControlEnabled();
+}
+
+void CControlBase::EnableNativeWindows()
+{
+    if (HWND hNative = GetFocusWindow())
+        ::EnableWindow(hNative, IsControlEnabled());
+    for (CControlBase* pChild : GetControls())
+        pChild->EnableNativeWindows();
+}
+
+// The dialog or the popup that shows the control places the keyboard by the one rule once the
+// change is done, whichever path made it.
+void CControlBase::PlaceKeyboardLater()
+{
+    if (CDlgBase* pDialog = HostDialogOf(m_hWnd, m_pParentDuiObject)) {
+        if (pDialog->GetSafeHwnd())
+            pDialog->PlaceKeyboardLater();
+        return;
+    }
+    CDlgPopup* pPopup = HostPopupOf(m_hWnd, m_pParentDuiObject);
+    if (pPopup && pPopup->GetSafeHwnd())
+        pPopup->PlaceKeyboardLater();
 }
 
 void CControlBase::UpdateControl(BOOL bUpdate, BOOL bForce)

@@ -146,6 +146,20 @@ public:
     BOOL SetPositionWithParent(CRect rcParent);
     void SetVisible(BOOL bIsVisible);
     void SetDisable(BOOL bIsDisable);
+    // Whether the control is enabled up through its parents: a disabled container (a panel,
+    // a tab control, a splitter, any control with children) disables all below it.
+    BOOL IsControlEnabled();
+    // The one question of whether the control can take input, keys above all: it and every
+    // control above it, up to its dialog or popup, are shown and enabled. The keyboard rule
+    // asks it, and every native window follows its control by it (shown while the control
+    // is shown, taking input while it is enabled).
+    BOOL IsShownAndEnabled();
+    // The native windows of this control and of every control below it take input exactly
+    // while their control is enabled up through its parents.
+    void EnableNativeWindows();
+    // A control of the window was shown, hidden, enabled or disabled, or its native window
+    // changed: the dialog or popup that shows it places the keyboard once the change is done.
+    void PlaceKeyboardLater();
     void UpdateControl(BOOL bUpdate = FALSE, BOOL bForce = FALSE);
     void Draw(CDC& dc, CRect rcUpdate);
     void PrepareMemDC(CDC& dc, int nWidth, int nHeight);
@@ -199,6 +213,9 @@ protected:
     CRect ReferenceRect(int nItems) const;
     void ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap);
     void RequestParentUpdate(CRect rc, BOOL bUpdate);
+    // Every child's native windows show as the child does up through its parents; an
+    // edit's stays hidden until the edit itself opens it (it takes the keyboard then).
+    void ApplyVisibilityToChildWindows();
 
     // The part that few controls use, made the first time something of it is set; a
     // control without it reads the defaults (PeekRareState gives null then).

@@ -28,7 +28,10 @@ LRESULT CControlNotifier::CallHandler(UINT uMsg, WPARAM wParam, LPARAM lParam)
         [](CDuiObject* pObject) { return pObject->GetDuiHandler() != nullptr; });
     if (pHolder)
         return pHolder->GetDuiHandler()->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
-    DuiSystem::Instance()->CallDuiHandler(uID, strName, uMsg, wParam, lParam);
+    // A control that reports after the framework's release (its window's last messages)
+    // finds no handlers to reach.
+    if (DuiSystem* pSystem = DuiSystem::Instance())
+        pSystem->CallDuiHandler(uID, strName, uMsg, wParam, lParam);
     return 0;
 }
 
@@ -39,8 +42,10 @@ LRESULT CControlNotifier::HandleMessage(UINT uID, UINT uMsg, WPARAM wParam, LPAR
     CControlBase& control = m_control;
     const DuiControlRareState* pRare = control.PeekRareState();
     if (pRare && pRare->nTaskMsg != 0) {
-        DuiSystem::Instance()->AddDuiActionTask(uID, uMsg, wParam, lParam, control.m_strName, pRare->strAction,
-            control.GetParentDialog(TRUE));
+        if (DuiSystem* pSystem = DuiSystem::Instance()) {
+            pSystem->AddDuiActionTask(uID, uMsg, wParam, lParam, control.m_strName, pRare->strAction,
+                control.GetParentDialog(TRUE));
+        }
         return 0;
     }
     if (RunAction(uMsg))

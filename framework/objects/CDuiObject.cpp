@@ -237,12 +237,15 @@ void CDuiObject::DetachHandler(CDuiHandler* pDuiHandler)
         LetGoOfHandler();
 }
 
+// At the end of a run the framework is gone before the objects a module keeps: the registry
+// deleted its handlers then, and there is nothing left to hand this one to.
 void CDuiObject::RemoveOwnHandler()
 {
     CDuiHandler* pHandler = m_pDuiHandler;
     LetGoOfHandler();
-    if (pHandler)
-        DuiSystem::Instance()->RemoveDuiHandler(pHandler);
+    DuiSystem* pSystem = pHandler ? DuiSystem::Instance() : nullptr;
+    if (pSystem)
+        pSystem->RemoveDuiHandler(pHandler);
 }
 
 // A handler outlives the object it serves when the registry owns it (a popup deletes itself

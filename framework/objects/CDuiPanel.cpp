@@ -445,19 +445,12 @@ void CDuiPanel::SetControlVisible(BOOL bIsVisible)
         m_pPlugin->SetVisible(bIsVisible);
 }
 
-// Native windows of the children follow their own visibility; an edit's stays hidden until
-// the edit itself shows it.
-void CDuiPanel::SetControlWndVisible(BOOL /*bIsVisible*/)
-{
-    for (CControlBase* pChild : GetControls())
-        pChild->SetControlWndVisible(pChild->IsClass(L"edit") ? FALSE : pChild->IsControlVisible());
-}
-
 void CDuiPanel::SetControlDisable(BOOL bIsDisable)
 {
     m_bIsDisable = bIsDisable;
     for (CControlBase* pChild : GetControls())
         pChild->SetControlDisable(bIsDisable);
+    EnableNativeWindows();
     if (m_pPlugin)
         m_pPlugin->SetDisable(bIsDisable);
 }

@@ -71,7 +71,6 @@ public:
     BOOL DrawSubControls(CDC& dc, CRect rcUpdate) override;
     void SetControlRect(CRect rc) override;
     void SetControlVisible(BOOL bIsVisible) override;
-    void SetControlWndVisible(BOOL bIsVisible) override;
     void SetControlDisable(BOOL bIsDisable) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     void AdjustPointForScroll(CPoint* pPoint) override;

@@ -79,12 +79,14 @@ UINT CDuiPanelHost::GetDuiSystemParam()
 
 LRESULT CDuiPanelHost::GetSkinWindow(int* pnType, UINT* puIDResource, COLORREF* pclr, CString* pstrImgFile)
 {
-    return DuiSystem::Instance()->GetSkinWindow(pnType, puIDResource, pclr, pstrImgFile);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    return pSystem ? pSystem->GetSkinWindow(pnType, puIDResource, pclr, pstrImgFile) : 0;
 }
 
 LRESULT CDuiPanelHost::SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile)
 {
-    return DuiSystem::Instance()->SetSkinWindow(nType, uIDResource, clr, strImgFile);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    return pSystem ? pSystem->SetSkinWindow(nType, uIDResource, clr, strImgFile) : 0;
 }
 
 void CDuiPanelHost::ClientToScreen(CPoint* pPoint)

@@ -122,6 +122,8 @@ HRESULT CActiveXCtrl::CreateActiveXWnd()
     if (!m_pOwner->IsControlVisible())
         ::ShowWindow(m_pWindow->GetHWND(), SW_HIDE);
     m_pOwner->SetNativeWindow(m_pWindow->GetHWND());
+    // Nor take input under a disabled one.
+    m_pOwner->EnableNativeWindows();
     return S_OK;
 }
 

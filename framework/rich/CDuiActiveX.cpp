@@ -396,7 +396,7 @@ void CDuiActiveX::SetControlRect(CRect rc)
 void CDuiActiveX::SetControlWndVisible(BOOL bIsVisible)
 {
     if (m_hNativeWnd)
-        ::ShowWindow(m_hNativeWnd, bIsVisible ? SW_SHOW : SW_HIDE);
+        ::ShowWindow(m_hNativeWnd, bIsVisible && IsControlVisible() ? SW_SHOW : SW_HIDE);
 }
 
 // overridables

@@ -59,10 +59,11 @@ void CDuiMediaPlayer::SetControlWndVisible(BOOL bIsVisible)
 {
     if (!m_hNativeWnd)
         return;
-    ::ShowWindow(m_hNativeWnd, bIsVisible ? SW_SHOW : SW_HIDE);
+    const BOOL bShow = bIsVisible && IsControlVisible();
+    ::ShowWindow(m_hNativeWnd, bShow ? SW_SHOW : SW_HIDE);
     ComPtr<IWMPPlayer4> pPlayer;
     if (SUCCEEDED(GetControl(IID_PPV_ARGS(&pPlayer))))
-        PutUiMode(pPlayer.Get(), bIsVisible ? L"full" : L"Invisible");
+        PutUiMode(pPlayer.Get(), bShow ? L"full" : L"Invisible");
 }
 
 // CDuiActiveX overrides

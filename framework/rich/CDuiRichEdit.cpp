@@ -654,7 +654,7 @@ BOOL CDuiRichEdit::OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UI
 
 BOOL CDuiRichEdit::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
 {
-    if (!m_pTxtWinHost || m_bIsDisable || !IsFocusControl())
+    if (!m_pTxtWinHost || !IsShownAndEnabled() || !IsFocusControl())
         return FALSE;
     // The input method turns this key into its own messages, a packet key carries a character
     // of its own, and Alt keys belong to the dialog: the translation of each is left alone.
@@ -680,7 +680,7 @@ BOOL CDuiRichEdit::OnControlKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*
 
 BOOL CDuiRichEdit::OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
-    if (!m_pTxtWinHost || m_bIsDisable || !IsFocusControl())
+    if (!m_pTxtWinHost || !IsShownAndEnabled() || !IsFocusControl())
         return FALSE;
     switch (uMsg) {
     case WM_CHAR:

@@ -156,7 +156,7 @@ void CDuiWkeView::SetControlRect(CRect rc)
 void CDuiWkeView::SetControlWndVisible(BOOL bIsVisible)
 {
     if (m_hNativeWnd && ::IsWindow(m_hNativeWnd))
-        ::ShowWindow(m_hNativeWnd, bIsVisible ? SW_SHOW : SW_HIDE);
+        ::ShowWindow(m_hNativeWnd, bIsVisible && IsControlVisible() ? SW_SHOW : SW_HIDE);
 }
 
 // Enter and Escape never reach the window (the dialog keeps them from the dialog manager),
@@ -424,6 +424,8 @@ bool CDuiWkeView::CreateViewWindow()
     // A control placed inside a hidden page must not show its window over what is shown.
     if (!IsControlVisible())
         ::ShowWindow(hWnd, SW_HIDE);
+    // Nor take input under a disabled one.
+    ::EnableWindow(hWnd, IsControlEnabled());
     m_pApi->SetHostWindow(m_view, hWnd);
     m_render.Init(hWnd);
     return true;

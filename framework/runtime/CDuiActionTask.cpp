@@ -26,6 +26,8 @@ CDuiActionTask::CDuiActionTask(UINT uControlID, UINT uMsg, WPARAM wParam, LPARAM
 
 BOOL CDuiActionTask::TaskProcess(CTaskRunner* /*pManager*/)
 {
-    DuiSystem::Instance()->ExecuteAction(this);
+    // A task that runs after the framework's release has nothing left to act on.
+    if (DuiSystem* pSystem = DuiSystem::Instance())
+        pSystem->ExecuteAction(this);
     return TRUE;
 }

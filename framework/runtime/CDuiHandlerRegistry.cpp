@@ -1,7 +1,8 @@
 #include "framework/runtime/CDuiHandlerRegistry.h"
 #include "framework/DuiDefines.h"
 #include "framework/runtime/CDuiHandler.h"
-#include "framework/objects/CDuiObject.h"
+#include "framework/objects/CControlBase.h"
+#include "framework/windows/CDlgBase.h"
 #include <algorithm>
 
 namespace {
@@ -18,6 +19,16 @@ const int kSkinPicture = 0;
 const int kSkinColour = 1;
 const int kSkinFile = 2;
 
+// The holder whose removal removes a handler registered for the object: the dialog that
+// shows a control, else the object itself (a dialog, a popup).
+const CDuiObject* HomeOf(CDuiObject* pServed)
+{
+    if (!pServed || !pServed->IsClass(L"control"))
+        return pServed;
+    CDlgBase* pDialog = static_cast<CControlBase*>(pServed)->GetParentDialog(FALSE);
+    return pDialog ? static_cast<const CDuiObject*>(pDialog) : pServed;
+}
+
 } // namespace
 
 // construction
@@ -29,17 +40,26 @@ CDuiHandlerRegistry::~CDuiHandlerRegistry()
 
 // operations
 
-void CDuiHandlerRegistry::Add(CDuiHandler* pHandler)
+std::vector<CDuiHandlerRegistry::Entry>::iterator CDuiHandlerRegistry::Find(CDuiHandler* pHandler)
+{
+    return std::find_if(m_vecHandler.begin(), m_vecHandler.end(),
+        [pHandler](const Entry& entry) { return entry.pHandler == pHandler; });
+}
+
+void CDuiHandlerRegistry::Add(CDuiHandler* pHandler, CDuiObject* pServed)
 {
     if (!pHandler)
         return;
-    if (std::find(m_vecHandler.begin(), m_vecHandler.end(), pHandler) == m_vecHandler.end())
-        m_vecHandler.push_back(pHandler);
+    auto it = Find(pHandler);
+    if (it == m_vecHandler.end())
+        m_vecHandler.push_back(Entry { pHandler, HomeOf(pServed) });
+    else if (pServed)
+        it->pHome = HomeOf(pServed);
 }
 
 BOOL CDuiHandlerRegistry::Remove(CDuiHandler* pHandler)
 {
-    auto it = std::find(m_vecHandler.begin(), m_vecHandler.end(), pHandler);
+    auto it = Find(pHandler);
     if (!pHandler || it == m_vecHandler.end())
         return FALSE;
     m_vecHandler.erase(it);
@@ -49,13 +69,17 @@ BOOL CDuiHandlerRegistry::Remove(CDuiHandler* pHandler)
 
 void CDuiHandlerRegistry::RemoveOwnedBy(const std::vector<CDuiObject*>& owners)
 {
+    auto isAmong = [&owners](const CDuiObject* pObject) {
+        return pObject && std::find(owners.begin(), owners.end(), pObject) != owners.end();
+    };
     std::vector<CDuiHandler*> removed;
     for (auto it = m_vecHandler.begin(); it != m_vecHandler.end();) {
-        if (std::find(owners.begin(), owners.end(), (*it)->GetDuiObject()) == owners.end()) {
+        CDuiObject* pOwner = it->pHandler->GetDuiObject();
+        if (!(pOwner ? isAmong(pOwner) : isAmong(it->pHome))) {
             ++it;
             continue;
         }
-        removed.push_back(*it);
+        removed.push_back(it->pHandler);
         it = m_vecHandler.erase(it);
     }
     // Unlisted before any is deleted: a handler's destructor may reach the list.
@@ -68,34 +92,36 @@ void CDuiHandlerRegistry::RemoveOwnedBy(const std::vector<CDuiObject*>& owners)
 
 std::vector<CDuiHandler*> CDuiHandlerRegistry::DetachAll()
 {
+    std::vector<Entry> entries;
+    entries.swap(m_vecHandler);
     std::vector<CDuiHandler*> handlers;
-    handlers.swap(m_vecHandler);
-    for (CDuiHandler* pHandler : handlers) {
-        if (CDuiObject* pObject = pHandler->GetDuiObject())
-            pObject->DetachHandler(pHandler);
+    for (const Entry& entry : entries) {
+        if (CDuiObject* pObject = entry.pHandler->GetDuiObject())
+            pObject->DetachHandler(entry.pHandler);
+        handlers.push_back(entry.pHandler);
     }
     return handlers;
 }
 
 void CDuiHandlerRegistry::DeleteAll()
 {
-    std::vector<CDuiHandler*> handlers;
-    handlers.swap(m_vecHandler);
-    for (CDuiHandler* pHandler : handlers)
-        delete pHandler;
+    std::vector<Entry> entries;
+    entries.swap(m_vecHandler);
+    for (const Entry& entry : entries)
+        delete entry.pHandler;
 }
 
 void CDuiHandlerRegistry::CallAll(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     // By index: a handler may register or remove handlers while it is called.
     for (size_t i = 0; i < m_vecHandler.size(); ++i)
-        m_vecHandler[i]->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
+        m_vecHandler[i].pHandler->OnDuiMessage(uID, strName, uMsg, wParam, lParam);
 }
 
 void CDuiHandlerRegistry::CallAllTimer(UINT uTimerID, const CString& strTimerName)
 {
     for (size_t i = 0; i < m_vecHandler.size(); ++i)
-        m_vecHandler[i]->OnTimer(uTimerID, strTimerName);
+        m_vecHandler[i].pHandler->OnTimer(uTimerID, strTimerName);
 }
 
 LRESULT CDuiHandlerRegistry::SetSkinWindow(int nType, UINT uIDResource, COLORREF clr, CString strImgFile)
@@ -111,7 +137,7 @@ LRESULT CDuiHandlerRegistry::SetSkinWindow(int nType, UINT uIDResource, COLORREF
         lParam = reinterpret_cast<LPARAM>(&strImgFile);
     else
         return 1;
-    return m_vecHandler[0]->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinStore,
+    return m_vecHandler[0].pHandler->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinStore,
         static_cast<WPARAM>(nType), lParam);
 }
 
@@ -119,7 +145,7 @@ LRESULT CDuiHandlerRegistry::GetSkinWindow(int* pnType, UINT* puIDResource, COLO
 {
     if (m_vecHandler.empty() || !pnType)
         return 0;
-    CDuiHandler* pHandler = m_vecHandler[0];
+    CDuiHandler* pHandler = m_vecHandler[0].pHandler;
     if (pHandler->OnDuiMessage(DuiKit::kIdSkinWindow, kSkinWindowName, kSkinAskKind, reinterpret_cast<WPARAM>(pnType), 0)
         == 0)
         return 0;

@@ -537,6 +537,8 @@ CControlBase* DuiSystem::CreateControlByName(LPCTSTR lpszName, HWND hWnd, CDuiOb
     // gives; should it refuse this time (a control it could not make), the others are asked
     // in order and the one that builds the tag is asked first from then on.
     DuiSystem* pSystem = Instance();
+    if (!pSystem)
+        return nullptr;
     const auto itKnown = pSystem->m_mapFactoryOfTag.find(lpszName);
     DuiControlFactory* const pKnown = itKnown != pSystem->m_mapFactoryOfTag.end() ? itKnown->second : nullptr;
     if (pKnown && pKnown->pfnCreateControl) {
@@ -612,7 +614,8 @@ CControlBase* DuiSystem::GetControl(CDuiObject* pDuiObject, CString strControlNa
 
 CControlBase* DuiSystem::GetControlFromDuiDialog(UINT uControlID)
 {
-    return Instance()->m_dialogs.FindControl(uControlID);
+    DuiSystem* pSystem = Instance();
+    return pSystem ? pSystem->m_dialogs.FindControl(uControlID) : nullptr;
 }
 
 // operations: dialogs
@@ -620,6 +623,10 @@ CControlBase* DuiSystem::GetControlFromDuiDialog(UINT uControlID)
 CDlgBase* DuiSystem::CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName,
     BOOL bModal, UINT nIDTemplate, BOOL bAdd)
 {
+    // No dialog is made once the framework is released at the end of a run.
+    DuiSystem* pSystem = Instance();
+    if (!pSystem)
+        return nullptr;
     // XML text itself, a template name of the table, or a file name (".xml") with or
     // without its "xml:" prefix. XML text is copied once, into the dialog that keeps it:
     // a large dialog's text costs a fresh allocation for every copy.
@@ -630,18 +637,19 @@ CDlgBase* DuiSystem::CreateDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParen
     } else {
         const CString strTemplate(lpszXmlTemplate);
         if (strTemplate.Find(L".xml") < 0)
-            strXmlFile = Instance()->GetXmlFile(strTemplate);
+            strXmlFile = pSystem->GetXmlFile(strTemplate);
         else
             strXmlFile = strTemplate.Find(L":") < 0 ? L"xml:" + strTemplate : strTemplate;
     }
-    return Instance()->m_dialogs.Create(strXmlFile, std::move(strXmlContent), pParentObject, strName, bModal,
+    return pSystem->m_dialogs.Create(strXmlFile, std::move(strXmlContent), pParentObject, strName, bModal,
         nIDTemplate, bAdd);
 }
 
 int DuiSystem::ShowDuiDialog(LPCTSTR lpszXmlTemplate, CDuiObject* pParentObject, CString strName, BOOL bModal)
 {
     CDlgBase* pDialog = CreateDuiDialog(lpszXmlTemplate, pParentObject, strName, bModal, 0, TRUE);
-    return Instance()->m_dialogs.Show(pDialog, bModal);
+    DuiSystem* pSystem = pDialog ? Instance() : nullptr;
+    return pSystem ? pSystem->m_dialogs.Show(pDialog, bModal) : 0;
 }
 
 void DuiSystem::AddDuiDialog(CDlgBase* pDuiDialog)
@@ -720,9 +728,12 @@ BOOL DuiSystem::InitTray(CDuiHandler* pDuiHandler, CString strIcon, CString strT
 BOOL DuiSystem::RegisterDuiHandler(CDuiObject* pDuiObject, CDuiHandler* pDuiHandler, CString strControlName,
     BOOL bInit)
 {
-    if (!pDuiObject || !pDuiHandler)
+    DuiSystem* pSystem = Instance();
+    if (!pDuiObject || !pDuiHandler || !pSystem)
         return FALSE;
-    Instance()->AddDuiHandler(pDuiHandler);
+    // Listed as serving the object's dialog: should another handler take its place there,
+    // it still goes when that dialog does.
+    pSystem->m_handlers.Add(pDuiHandler, pDuiObject);
     CDuiObject* pTarget = pDuiObject;
     if (!strControlName.IsEmpty()) {
         pTarget = GetControl(pDuiObject, strControlName);

@@ -260,9 +260,11 @@ void CDlgBase::CreateTitleFont()
 
 // CTimer overrides
 
+// A timer that fires while the framework is released, or after, finds no handlers.
 void CDlgBase::OnNamedTimer(UINT uTimerID, CString strTimerName)
 {
-    DuiSystem::Instance()->CallDuiHandlerTimer(uTimerID, strTimerName);
+    if (DuiSystem* pSystem = DuiSystem::Instance())
+        pSystem->CallDuiHandlerTimer(uTimerID, strTimerName);
 }
 
 void CDlgBase::OnTimer(UINT uTimerID)

@@ -29,7 +29,8 @@ void CDlgControlDrag::Track(UINT nFlags, CPoint point, const std::vector<CContro
         if (pControl->GetName() != L"layout_full")
             continue;
         if (m_bJustStarted && pControl->GetRect().PtInRect(point)) {
-            DuiSystem::Instance()->CallDuiHandler(0, L"visibleRect", 0, 0, 0);
+            if (DuiSystem* pSystem = DuiSystem::Instance())
+                pSystem->CallDuiHandler(0, L"visibleRect", 0, 0, 0);
             pControl->UpdateControl(TRUE, FALSE);
             m_bJustStarted = FALSE;
         }

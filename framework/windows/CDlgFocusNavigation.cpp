@@ -69,7 +69,7 @@ BOOL CDlgFocusNavigation::OnKeyDown(UINT nChar)
 CControlBase* CDlgFocusNavigation::FindTabControl(BOOL bForward)
 {
     auto qualifies = [](CControlBase* pControl) {
-        return pControl->IsControlVisible() && !pControl->GetDisable() && pControl->IsTabStop();
+        return pControl->IsShownAndEnabled() && pControl->IsTabStop();
     };
     CControlBase* pFocus = m_router.GetFocus();
     std::vector<CControlBase*> order(m_body.GetControls());

@@ -85,5 +85,9 @@ void CDlgLifetime::LeaveMessage()
         return;
     // Deleting destroys the window, whose last messages come through here again.
     m_bDeleteWhenIdle = FALSE;
-    DuiSystem::Instance()->RemoveDuiDialog(&m_dialog);
+    // After the framework's release no registry lists the dialog: it goes by itself.
+    if (DuiSystem* pSystem = DuiSystem::Instance())
+        pSystem->RemoveDuiDialog(&m_dialog);
+    else
+        delete &m_dialog;
 }

@@ -69,6 +69,9 @@ public:
     // empty and is a failure.
     BOOL LoadXmlFile(CString strFileName);
     CControlBase* CreateControlByName(LPCTSTR lpszName);
+    // A control of the popup was shown, hidden, enabled or disabled: the keyboard is placed
+    // by the rule once the change is done, as in a dialog.
+    void PlaceKeyboardLater() { m_input.GetRouter().PlaceKeyboardLater(); }
     // Creates the window at rc's top-left corner, owned by pParent; uMessageID is sent to
     // the owner window (wParam 1) when the popup closes.
     BOOL Create(CWnd* pParent, CRect rc, UINT uMessageID);

@@ -18,7 +18,10 @@ CString CDlgTrayIcon::GetMenuName() const
 
 void CDlgTrayIcon::OnNotify(CDlgBase& dialog, UINT uMouseMessage)
 {
+    // A notification queued before the framework's release has nothing to reach after it.
     DuiSystem* pSystem = DuiSystem::Instance();
+    if (!pSystem)
+        return;
     switch (uMouseMessage) {
     case WM_LBUTTONDOWN:
         pSystem->AddDuiActionTask(kTrayIconID, DuiKit::kNotifyClick, 0, 0, kTrayIconName, CString(), &dialog);

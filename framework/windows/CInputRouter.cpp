@@ -28,23 +28,37 @@ bool KeyboardIsWithin(HWND hRoot, HWND hFocus)
     return hFocus ? (hFocus == hRoot || ::IsChild(hRoot, hFocus)) : ::GetActiveWindow() == hRoot;
 }
 
-// The native window of the control while it can take keys: it and the control show, and
-// both are enabled. A hidden window (its panel hidden) would swallow what is typed, and so
-// would a window left showing by a control that is hidden.
+// Whether a window can take keys: it shows, and neither it nor a window above it below the
+// top-level window is disabled (Windows still sends keys to a window inside a disabled one).
+bool WindowTakesKeys(HWND hWnd, HWND hRoot)
+{
+    if (!::IsWindowVisible(hWnd))
+        return false;
+    for (HWND hCurrent = hWnd; hCurrent && hCurrent != hRoot; hCurrent = ::GetParent(hCurrent)) {
+        if (!::IsWindowEnabled(hCurrent))
+            return false;
+    }
+    return true;
+}
+
+// The native window of the control while it can take keys: the control is shown and enabled
+// up through its parents, and its window shows and is enabled. A hidden window (its panel
+// hidden) would swallow what is typed, and so would a window left showing by a control that
+// is hidden, or one under a disabled container.
 HWND KeyboardWindowOf(CControlBase& control)
 {
     const HWND hNative = control.GetFocusWindow();
-    if (!hNative || control.GetDisable() || !control.IsControlVisible() || !::IsWindowVisible(hNative) ||
-        !::IsWindowEnabled(hNative))
+    if (!hNative || !control.IsShownAndEnabled() || !WindowTakesKeys(hNative, ::GetAncestor(hNative, GA_ROOT)))
         return nullptr;
     return hNative;
 }
 
-// The control, among these or below them, whose native window is hWnd or holds it.
+// The control, among these or below them, whose native window is hWnd or holds it, whether
+// or not it can take keys now.
 CControlBase* FindHostIn(const std::vector<CControlBase*>& controls, HWND hWnd)
 {
     for (CControlBase* pControl : controls) {
-        const HWND hNative = KeyboardWindowOf(*pControl);
+        const HWND hNative = pControl->GetFocusWindow();
         if (hNative && (hNative == hWnd || ::IsChild(hNative, hWnd)))
             return pControl;
         if (CControlBase* pFound = FindHostIn(pControl->GetControls(), hWnd))
@@ -229,7 +243,7 @@ BOOL CInputRouter::RouteChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& l
 {
     // A focus control hidden or disabled since it took the focus would take what is typed
     // where nobody sees it.
-    if (!m_pFocus || !m_pFocus->IsControlVisible() || m_pFocus->GetDisable())
+    if (!m_pFocus || !m_pFocus->IsShownAndEnabled())
         return FALSE;
     return m_pFocus->OnControlChar(uMsg, wParam, lParam, lResult);
 }
@@ -293,7 +307,8 @@ void CInputRouter::DropFocusIfNotHover()
 
 void CInputRouter::FocusWindowPressed(HWND hPressed)
 {
-    if (CControlBase* pHost = hPressed ? FindControlHosting(hPressed) : nullptr)
+    CControlBase* pHost = hPressed ? FindControlHosting(hPressed) : nullptr;
+    if (pHost && KeyboardWindowOf(*pHost))
         SetFocusControl(pHost);
 }
 
@@ -342,7 +357,29 @@ void CInputRouter::PlaceKeyboardLater()
 void CInputRouter::OnKeyboardPlacementDue()
 {
     m_bPlacementPosted = false;
+    if (!KeyboardMustMove())
+        return;
     PlaceKeyboard();
+}
+
+// After a change the keyboard moves only from where it cannot stay: from nowhere, from this
+// window itself (the focus control's window may take it now), from a window that is hidden
+// or disabled, or from one whose control is hidden or disabled up through its parents. A
+// window that no control hosts (a field's drop-down calendar) keeps it while it can take
+// keys, and so does the window of a control that can take them.
+bool CInputRouter::KeyboardMustMove()
+{
+    HWND hWnd = m_host.GetInputWindow();
+    const HWND hFocus = ::GetFocus();
+    if (!hWnd || !hFocus || hFocus == hWnd)
+        return true;
+    const HWND hRoot = ::GetAncestor(hWnd, GA_ROOT);
+    if (!KeyboardIsWithin(hRoot, hFocus))
+        return false;
+    if (!WindowTakesKeys(hFocus, hRoot))
+        return true;
+    CControlBase* pHost = FindControlHosting(hFocus);
+    return pHost && !KeyboardWindowOf(*pHost);
 }
 
 UINT CInputRouter::KeyboardPlacementMessage()

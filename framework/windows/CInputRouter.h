@@ -96,18 +96,19 @@ public:
     void FocusWindowPressed(HWND hPressed);
 
     // operations: the keyboard
-    // Where the keyboard is, after any click, change of the focus control, hide, disable or
-    // activation: in the window of the focus control, which is its own native window
-    // (GetFocusWindow) while that window is visible and enabled and the control enabled, else
-    // this window. A keyboard in another program or in another top-level window of this one
-    // is left there.
+    // Where the keyboard is, after any click, change of the focus control or activation: in
+    // the window of the focus control, which is its own native window (GetFocusWindow) while
+    // that window shows and takes input and the control is shown and enabled up through its
+    // parents (CControlBase::IsShownAndEnabled), else this window. A keyboard in another
+    // program or in another top-level window of this one is left there.
     void PlaceKeyboard();
     // A control of the window was shown, hidden, enabled or disabled, by whatever path: the
     // keyboard is placed once the change is done, from the window's message queue, so that
     // a change made inside another routine (a click handler, a panel's children one by one)
     // is never placed halfway; every change before then is placed by one placement.
     void PlaceKeyboardLater();
-    // The window got the message that PlaceKeyboardLater posted.
+    // The window got the message that PlaceKeyboardLater posted: the keyboard is placed,
+    // unless the window that has it may keep it (KeyboardMustMove).
     void OnKeyboardPlacementDue();
     // The window message that carries a placement asked for later.
     static UINT KeyboardPlacementMessage();
@@ -115,6 +116,8 @@ public:
 private:
     // The control, in the layers or below them, whose native window is hWnd or holds it.
     CControlBase* FindControlHosting(HWND hWnd);
+    // Whether a change must take the keyboard from the window that has it.
+    bool KeyboardMustMove();
 
     IInputRouterHost& m_host;
     CControlBase* m_pHover { nullptr };

@@ -61,7 +61,9 @@ int DuiMessageBox(CDuiObject* pParent, LPCTSTR lpszText, LPCTSTR lpszCaption, UI
         return 0;
     SetMessageBoxValues(pDialog, lpszText, lpszCaption, uStyle, nWidth, nHeight);
     const int nResult = static_cast<int>(pDialog->DoModal());
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
+    // A framework released while the box was open deleted the box with its dialogs.
+    if (DuiSystem* pSystem = DuiSystem::Instance())
+        pSystem->RemoveDuiDialog(pDialog);
     // -1: the window itself could not be made, which the caller sees as no box at all.
     return nResult == -1 ? 0 : nResult;
 }

@@ -3,12 +3,17 @@
 #include "framework/drawing/DuiDpi.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "framework/runtime/IDuiLoadCallback.h"
+#include "framework/runtime/CDuiActionTask.h"
+#include "framework/runtime/CDuiHandler.h"
+#include "framework/objects/CDuiPanel.h"
+#include "framework/windows/CDlgBase.h"
 #include "MessagePump.h"
 #include "TestFiles.h"
 #include "TestImages.h"
 #include "TestZipWriter.h"
 #include "platform/CBitmap.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <atomic>
 #include <thread>
@@ -580,4 +585,52 @@ TEST_F(DuiSystemTest, NoFrameworkIsMadeDuringAReleaseNorAfterTheLastOne)
     EXPECT_EQ(DuiSystem::Instance(), nullptr) << "a framework was made after the program's last release";
     pSystem = CreateOnFolder("");
     EXPECT_EQ(DuiSystem::Instance(), pSystem);
+}
+
+// At the end of a run the framework is released for good before what a module keeps (a panel
+// with a handler of its own), before the last messages of windows (a control's report, a
+// queued task), timers and late calls: each of these roads, taken then, finds no framework and
+// goes on without it.
+TEST_F(DuiSystemTest, RoadsTakenAfterTheLastReleaseGoOnWithoutTheFramework)
+{
+    CreateOnFolder("");
+    CDuiHandler panelHandler;
+    CDuiPanel* pPanel = new CDuiPanel(nullptr, nullptr);
+    pPanel->RegisterHandler(&panelHandler);
+    CControlBase* pLone = new CControlBase(nullptr, nullptr);
+    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE, 0, FALSE);
+    ASSERT_NE(pDialog, nullptr);
+    CDuiActionTask task(7, 2, 0, 0, L"late", L"show-window:nowhere", nullptr);
+    DuiSystem::ReleaseForGood();
+    ASSERT_EQ(DuiSystem::Instance(), nullptr);
+
+    CDuiHandler lateHandler;
+    const struct
+    {
+        const char* pszRoad;
+        std::function<void()> fnTake;
+    } roads[] = {
+        { "a control without a handler above it reports", [pLone] { pLone->CallDuiHandler(2, 0, 0); } },
+        { "a queued task runs", [&task] { task.TaskProcess(nullptr); } },
+        { "a named timer of a dialog fires",
+            [pDialog] { static_cast<CTimer*>(pDialog)->OnNamedTimer(1, L"WM_TIMER_SEC"); } },
+        { "a handler is registered", [pLone, &lateHandler] {
+             EXPECT_FALSE(DuiSystem::RegisterDuiHandler(pLone, &lateHandler, CString(), FALSE));
+         } },
+        { "a dialog is asked for", [] {
+             EXPECT_EQ(DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE, 0, TRUE),
+                 nullptr);
+             EXPECT_EQ(DuiSystem::ShowDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE), 0);
+         } },
+        { "a panel with a handler of its own goes", [pPanel] { delete pPanel; } },
+        { "a control and a dialog go", [pLone, pDialog] {
+             delete pLone;
+             delete pDialog;
+         } },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.pszRoad);
+        road.fnTake();
+    }
+    EXPECT_EQ(panelHandler.GetDuiObject(), nullptr) << "the panel let go of its handler";
 }

@@ -343,3 +343,57 @@ TEST_F(HandlerRegistry, AHandlerWhoseObjectIsGoneIsNeverReachedThroughIt)
     m_pSystem->DeleteAllDialogsAndHandlers();
     EXPECT_EQ(nDeleted, 1);
 }
+
+// A handler that another takes the place of, on the dialog or on a control of it, no longer
+// has an object, but it still serves that dialog: it goes with the dialog, once. One given its
+// place back goes with its object as ever, and another dialog's stays until that dialog goes.
+TEST_F(HandlerRegistry, ADisplacedHandlerIsRemovedWithItsDialog)
+{
+    CDlgBase* pOther = DuiSystem::CreateDuiDialog(L"<?xml version=\"1.0\"?><dlg/>", nullptr, CString(), TRUE, 0, TRUE);
+    ASSERT_NE(pOther, nullptr);
+    enum { kOnDialog, kOnControl, kGivenBack, kOtherDialog, kCount };
+    int deleted[kCount] = {};
+    RecordingHandler* handlers[kCount];
+    for (int i = 0; i < kCount; ++i)
+        handlers[i] = new RecordingHandler(&deleted[i]);
+    int nTakersDeleted = 0;
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kOnDialog], CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, new RecordingHandler(&nTakersDeleted), CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kOnControl], L"Login.btn.Login", FALSE));
+    ASSERT_TRUE(
+        DuiSystem::RegisterDuiHandler(m_pDialog, new RecordingHandler(&nTakersDeleted), L"Login.btn.Login", FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(m_pDialog, handlers[kGivenBack], L"panel", FALSE));
+    RecordingHandler passing;
+    m_pPanel->RegisterHandler(&passing);
+    m_pPanel->DetachHandler(&passing);
+    m_pPanel->RegisterHandler(handlers[kGivenBack]);
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pOther, handlers[kOtherDialog], CString(), FALSE));
+    ASSERT_TRUE(DuiSystem::RegisterDuiHandler(pOther, new RecordingHandler(&nTakersDeleted), CString(), FALSE));
+    ASSERT_EQ(handlers[kOnDialog]->GetDuiObject(), nullptr) << "displaced, it is told its object went";
+
+    m_pSystem->RemoveDuiDialog(m_pDialog);
+    m_pDialog = nullptr;
+    const struct
+    {
+        int nWhich;
+        int nDeleted;
+        const char* pszWhat;
+    } expected[] = {
+        { kOnDialog, 1, "a handler displaced on the dialog" },
+        { kOnControl, 1, "a handler displaced on a control of the dialog" },
+        { kGivenBack, 1, "a handler given its place back" },
+        { kOtherDialog, 0, "a handler displaced on another dialog" },
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(deleted[e.nWhich], e.nDeleted) << e.pszWhat;
+    EXPECT_EQ(nTakersDeleted, 2) << "the handlers that took their places";
+    m_pSystem->CallDuiHandler(1, L"after", 2, 0, 0);
+    EXPECT_EQ(handlers[kOtherDialog]->m_events.size(), 1u) << "the other dialog's is still listed";
+
+    m_pSystem->RemoveDuiDialog(pOther);
+    EXPECT_EQ(deleted[kOtherDialog], 1) << "it goes with its own dialog";
+    m_pSystem->DeleteAllDialogsAndHandlers();
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(deleted[i], 1) << "handler " << i << " deleted exactly once in all";
+    EXPECT_EQ(nTakersDeleted, 3);
+}

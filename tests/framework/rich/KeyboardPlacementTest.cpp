@@ -1,12 +1,13 @@
 // Typing goes where the user clicked, as one rule over every kind of control a dialog holds:
 // a web view (over the staged library), a windowed ActiveX control that never reports its
 // focus to its site, a module's view (a native window of its own class that reports nothing),
-// a rich edit and a plain edit. Real clicks and keys under the display, in every order of two
-// of them; with the focused one hidden or disabled by every path there is (the dialog, the
-// control itself, its attributes, its panel, its own click), its window destroyed and made
+// a rich edit and a plain edit, each in a panel in a splitter's pane on a tab control's page.
+// Real clicks and keys under the display, in every order of two of them; with the focused one
+// hidden or disabled by every path there is (the dialog, the control itself, its attributes,
+// its panel, its splitter, its tab control, its own click), its window destroyed and made
 // anew; with its dialog left and come back to, for another window or a modal one, while the
-// program gave the focus to another control; before any click; and a hosted window that
-// hands its focus straight back to the dialog.
+// program gave the focus to another control; before any click; a hosted window that hands its
+// focus straight back to the dialog; a window no control hosts; and a view in a popup.
 #include "ActiveXTestKit.h"
 #include "DialogTestKit.h"
 #include "RichEditTestKit.h"
@@ -24,6 +25,7 @@
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <functional>
@@ -223,6 +225,17 @@ void RunModal(HWND hOwner, std::function<void()> fnWhileOpen)
         reinterpret_cast<LPARAM>(&fnWhileOpen));
 }
 
+// The nearest control above this one that is of the class.
+CControlBase* AncestorOfClass(CControlBase& control, LPCTSTR lpszClass)
+{
+    for (CDuiObject* pObject = control.GetParent(); pObject && pObject->IsClass(L"control");
+         pObject = static_cast<CControlBase*>(pObject)->GetParent()) {
+        if (pObject->IsClass(lpszClass))
+            return static_cast<CControlBase*>(pObject);
+    }
+    return nullptr;
+}
+
 // The controls under test, each alone in a panel of its own that the program may hide.
 enum Target { kView, kActiveX, kModule, kRich, kPlain, kTargetCount };
 
@@ -246,7 +259,12 @@ protected:
     void SetUp() override
     {
         AxTestReset();
-        const std::wstring strBody = std::wstring(L"<div name=\"panel.view\" pos=\"10,10,200,110\">"
+        // The panels lie on a tab control's page, in a splitter's one pane, which both cover
+        // the dialog: the panels keep their places in it.
+        const std::wstring strBody = std::wstring(L"<tabctrl name=\"tabs\" pos=\"0,0,-0,-0\">"
+            L"<tab name=\"page\" pos=\"0,0,-0,-0\"><layout name=\"split\" pos=\"0,0,-0,-0\" layout-type=\"vertical\">"
+            L"<layout-div div-pos=\"100%\">"
+            L"<div name=\"panel.view\" pos=\"10,10,200,110\">"
             L"<keyboardview name=\"view\" pos=\"0,0,-0,-0\"/></div>") +
             L"<div name=\"panel.ax\" pos=\"10,120,200,220\">" +
             ActiveXTestKit::TestElement(L"activex", L"ax", L"0,0,-0,-0", ActiveXTestKit::kWindowedClsid) + L"</div>" +
@@ -254,7 +272,8 @@ protected:
             L"<div name=\"panel.rich\" pos=\"220,10,410,40\"><richedit name=\"rich\" pos=\"0,0,-0,-0\" "
             L"image=\"skin:IDB_FIELD\" font=\"Tahoma\" fontwidth=\"14\"/></div>"
             L"<div name=\"panel.plain\" pos=\"220,60,410,90\"><edit name=\"plain\" pos=\"0,0,-0,-0\"/></div>"
-            L"<div name=\"panel.passback\" pos=\"10,230,200,280\"><nativewnd name=\"passback\" pos=\"0,0,-0,-0\"/></div>";
+            L"<div name=\"panel.passback\" pos=\"10,230,200,280\"><nativewnd name=\"passback\" pos=\"0,0,-0,-0\"/></div>"
+            L"</layout-div></layout></tab></tabctrl>";
         m_pDialog = RichEditTestKit::OpenDialog(strBody);
         ASSERT_NE(nullptr, m_pDialog);
         m_pView = dynamic_cast<CDuiWkeView*>(m_pDialog->GetControl(CString(L"view")));
@@ -264,6 +283,7 @@ protected:
         m_pPlain = dynamic_cast<CDuiEdit*>(m_pDialog->GetControl(CString(L"plain")));
         m_pPassBack = dynamic_cast<CDuiNativeWnd*>(m_pDialog->GetControl(CString(L"passback")));
         ASSERT_TRUE(m_pView && m_pAx && m_pModule && m_pRich && m_pPlain && m_pPassBack);
+        ASSERT_TRUE(AncestorOfClass(*m_pView, L"tabctrl") && AncestorOfClass(*m_pView, L"layout"));
         ASSERT_TRUE(PumpUntil([this] { return m_pView->GetViewWindow() && ActiveXTestKit::Stats().hWndControl; }, 10000))
             << "the web view and the ActiveX control made their windows";
         Subclass(m_pView->GetViewWindow(), m_records[kView]);
@@ -450,7 +470,7 @@ TEST_F(KeyboardPlacement, EachClickTakesTheKeyboardWhateverWasClickedBefore)
 }
 
 // The program hides or disables the focused control, by every path it has: through the
-// dialog, on the control itself, by its attributes, through its panel. The keyboard comes
+// dialog, on the control itself, by its attributes, through its panel, splitter or tab control. The keyboard comes
 // back to the dialog (no hidden or disabled window keeps it), and nothing typed reaches the
 // control. Shown or enabled again the same way, the control has the keyboard again: Windows,
 // which moves the keyboard off a window it hides, never gives it back.
@@ -485,6 +505,12 @@ TEST_F(KeyboardPlacement, AHiddenOrDisabledFocusControlGivesUpTheKeyboard)
          } },
         { "its panel disabled", [](CDlgBase&, CControlBase&, CControlBase& panel, BOOL bOn) {
              panel.SetDisable(bOn);
+         } },
+        { "its splitter disabled", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             AncestorOfClass(control, L"layout")->SetDisable(bOn);
+         } },
+        { "its tab control disabled", [](CDlgBase&, CControlBase& control, CControlBase&, BOOL bOn) {
+             AncestorOfClass(control, L"tabctrl")->SetDisable(bOn);
          } },
     };
     for (const Change& change : changes) {
@@ -626,4 +652,79 @@ TEST_F(KeyboardPlacement, AWindowThatPassesTheFocusBackCausesNoLoop)
         ClickInto(kRich);
         TypeLands(L'p', kRich, "into the rich edit afterwards");
     }
+}
+
+// A window that no control hosts (a field's drop-down calendar, a module's own child) keeps
+// the keyboard while the program changes other controls of the dialog, as a timer showing a
+// label does: the letters typed still reach it.
+TEST_F(KeyboardPlacement, AWindowNoControlHostsKeepsTheKeyboardAcrossAnUnrelatedChange)
+{
+    WindowRecord loose;
+    const HWND hLoose = ::CreateWindowExW(0, ModuleViewClass(), L"", WS_CHILD | WS_VISIBLE, 220, 230, 190, 50,
+        Dialog(), nullptr, ::GetModuleHandleW(nullptr), &loose);
+    ASSERT_NE(nullptr, hLoose);
+    ClickInto(kRich);
+    DialogTestKit::ClickAt(Dialog(), CPoint(315, 255));
+    ASSERT_TRUE(PumpUntil([hLoose] { return ::GetFocus() == hLoose; }, 3000)) << "the click gave the window the keyboard";
+    CControlBase* pUnrelated = m_pDialog->GetControl(CString(L"panel.passback"));
+    ASSERT_NE(nullptr, pUnrelated);
+    for (BOOL bShow : { FALSE, TRUE }) {
+        pUnrelated->SetVisible(bShow);
+        PumpQueued();
+        EXPECT_EQ(hLoose, ::GetFocus()) << "the window keeps the keyboard when another control is "
+                                        << (bShow ? "shown" : "hidden");
+    }
+    TypeLands(L'g', kTargetCount, "into the window no control hosts");
+    EXPECT_TRUE(loose.strChars == L"g") << "the window got what was typed";
+    ::DestroyWindow(hLoose);
+}
+
+// In a popup, a view disabled by the program, itself or by its attribute, gives up the
+// keyboard to the popup, as in a dialog: no disabled window is left with it, nor is it left
+// nowhere.
+TEST_F(KeyboardPlacement, AViewDisabledInAPopupGivesUpTheKeyboard)
+{
+    TestFiles::WriteFile(DialogTestKit::PackageFolder() + L"keyboard_popup.xml",
+        std::string("<popup width=\"200\" height=\"80\" autoclose=\"0\">"
+                    "<nativewnd name=\"view\" pos=\"10,10,-10,-10\"/></popup>"));
+    CDlgPopup* pPopup = new CDlgPopup;
+    ASSERT_TRUE(pPopup->LoadXmlFile(CString(L"dlgtest_pkg\\keyboard_popup.xml")));
+    m_pDialog->OpenDlgPopup(pPopup, CRect(0, 310, 200, 390), WM_APP + 7, TRUE);
+    const HWND hPopup = pPopup->GetSafeHwnd();
+    ASSERT_TRUE(hPopup && DialogTestKit::BringToFront(hPopup)) << "the popup is in front";
+    CDuiNativeWnd* pView = dynamic_cast<CDuiNativeWnd*>(pPopup->GetControlByName(L"view"));
+    ASSERT_NE(nullptr, pView);
+    WindowRecord record;
+    const HWND hView = ::CreateWindowExW(0, ModuleViewClass(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hPopup,
+        nullptr, ::GetModuleHandleW(nullptr), &record);
+    ASSERT_TRUE(pView->SetNativeHWnd(hView));
+    PumpQueued();
+
+    struct Change
+    {
+        const char* pszName;
+        void (*pfnApply)(CControlBase& control, BOOL bOn);
+    };
+    const Change changes[] = {
+        { "disabled itself", [](CControlBase& control, BOOL bOn) { control.SetDisable(bOn); } },
+        { "disabled by its \"disable\" attribute", [](CControlBase& control, BOOL bOn) {
+             control.SetAttribute(L"disable", bOn ? L"1" : L"0", FALSE);
+         } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(std::string("the view in the popup ") + change.pszName);
+        ::SetFocus(hView);
+        ASSERT_EQ(hView, ::GetFocus());
+        change.pfnApply(*pView, TRUE);
+        PumpQueued();
+        EXPECT_EQ(hPopup, ::GetFocus()) << "the keyboard is in the popup";
+        TestInput::PressKey(static_cast<WORD>('U'));
+        PumpUntil([] { return ::GetQueueStatus(QS_INPUT) == 0; }, 2000);
+        PumpQueued();
+        EXPECT_TRUE(record.strChars.empty()) << "the disabled view got a letter";
+        change.pfnApply(*pView, FALSE);
+        PumpQueued();
+    }
+    m_pDialog->CloseDlgPopup();
+    PumpUntil([hPopup] { return !::IsWindow(hPopup); }, 2000);
 }
