@@ -125,6 +125,8 @@ private:
         }
         case ToRenderer::PaintTaken:
             if (m_bFlooding) {
+                // The next picture answers the hand-back: it is sent as done with it.
+                m_nDone = command.Seq();
                 SendPainted(m_nFloodPage, m_nResize);
                 for (int i = 0; i < 8; ++i)
                     Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"flood"));
