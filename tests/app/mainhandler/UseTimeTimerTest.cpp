@@ -984,8 +984,8 @@ TEST_F(UseTimeTimerTest, RecordAnsweredWithAnErrorStatusHoldsNoYoungerOneBack)
             expected.push_back({ strThird, 0 });
         }
         const auto waiting = UpdateNote::GetWaitingUseTimeRecords();
-        ASSERT_EQ(waiting.size(), expected.size());
-        for (size_t i = 0; i < waiting.size(); ++i) {
+        EXPECT_EQ(waiting.size(), expected.size());
+        for (size_t i = 0; i < std::min(waiting.size(), expected.size()); ++i) {
             EXPECT_EQ(std::wstring(waiting[i].body.GetString()), std::wstring(expected[i].body.GetString()));
             EXPECT_EQ(waiting[i].nRefusals, expected[i].nRefusals) << "a passing failure counted a refusal";
         }
