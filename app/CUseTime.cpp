@@ -140,10 +140,18 @@ void CUseTime::CloseRecords()
     m_spGate->bClosed = true;
 }
 
+// The end is written with the start: a run killed before anything else kept its end leaves
+// a period that the next start closes, not one without an end that it would have to drop.
 void CUseTime::OpenPeriod(const CStringW& strStart)
 {
     UpdateNote::SetUseTimeValue(kLoginMember, QRN::CopyInfo().mem);
     UpdateNote::SetUseTimeValue(kLoginTime, strStart);
+    KeepEndTime(strStart);
+}
+
+void CUseTime::KeepEndTime(const CStringW& strEnd)
+{
+    UpdateNote::SetUseTimeValue(kEndTime, strEnd);
 }
 
 void CUseTime::SessionEnding(BOOL bEnds)
@@ -151,7 +159,7 @@ void CUseTime::SessionEnding(BOOL bEnds)
     const CStringW strNow = Now();
     if (bEnds)
         ClosePeriod(strNow);
-    UpdateNote::SetUseTimeValue(kEndTime, strNow);
+    KeepEndTime(strNow);
 }
 
 void CUseTime::ClosePeriod(const CStringW& strEnd)
@@ -254,8 +262,10 @@ void CUseTime::ApplyReply(const std::shared_ptr<UseTimeRequest>& spRequest)
     request.bApplied = true;
     m_spRequest.reset();
     const LONG nOutcome = request.nOutcome;
-    // Not sent at all, or no answer: the service cannot be reached now; the rest wait too.
-    if (nOutcome < 0 || nOutcome == static_cast<LONG>(UseTimeOutcome::Undelivered)
+    // With no address, or no connection to the service at all, every other record would
+    // fail the same way: they wait for the next pass. Anything that reached the service is
+    // this record's own fate, and the younger ones still go; each is tried once a pass.
+    if (nOutcome < 0 || nOutcome == static_cast<LONG>(UseTimeOutcome::Unreachable)
         || nOutcome == static_cast<LONG>(UseTimeOutcome::NotSent)) {
         EndPass();
         return;

@@ -64,8 +64,12 @@ public:
     // let go of: nothing of it comes back here (DetachPass).
     void EndUseTime();
     // Opens a period at strStart for the signed-in account: LoginTime, and the account
-    // member beside it, whose period it is also when another account signs in next.
+    // member beside it, whose period it is also when another account signs in next; its
+    // end so far is its start.
     void OpenPeriod(const CStringW& strStart);
+    // The program was in use up to strEnd: a run ended without its end (killed, crashed)
+    // leaves its open period ending there (EndTime).
+    void KeepEndTime(const CStringW& strEnd);
     // The very end of the run: an answer that comes after this no longer touches the file
     // (it may wait for one being written now, never for a request).
     void CloseRecords();
@@ -76,14 +80,16 @@ public:
     // asked (bEnds FALSE), the end time is kept; told (bEnds TRUE), the period is closed to
     // the file. Nothing is sent and nothing waits.
     void SessionEnding(BOOL bEnds);
-    // Sends the waiting records, oldest first, one at a time; a record the service could
-    // not be reached for ends the pass. Asked while a pass runs, another pass follows it.
+    // Sends the waiting records, oldest first, one at a time, each once a pass; a record
+    // that is not delivered holds none behind it, but a record for which no connection to
+    // the service could be made (or no address was known) ends the pass. Asked while a pass
+    // runs, another pass follows it.
     void SendWaitingRecords(PassHandler fnDone);
     // Waits up to the time-out for the request under way and applies its answer here.
     // FALSE when it is still under way.
     BOOL FinishRequest(DWORD dwTimeout);
     // The answer of a request, on the user-interface thread; once only. A request that
-    // could not be sent ends the pass.
+    // could not be sent, or found no connection, ends the pass.
     void ApplyReply(const std::shared_ptr<UseTimeRequest>& spRequest);
 
 private:

@@ -340,14 +340,17 @@ void CZeloApp::RunMainDialog()
             break;
         if (nMode != CViewModeFile::ModeLite)
             pMain->OnMaximize();
+        // The usage time is kept while the billboard waits for the module, however long
+        // that takes, and the main window's showing is itself kept as use.
+        pSystem->SetMainTimer(60000, L"WM_TIMER_CHECK_TIME", 1);
+        pSystem->SetMainTimer(10000, L"WM_TIMER_RESEND_USE_TIME", 1);
         if (bFirst)
             ShowBillboardDialog();
+        m_useTime.KeepEndTime(m_useTime.Now());
         if (nMode != CViewModeFile::ModeLite) {
             pSystem->SetMainTimer(1000, L"WM_TIMER_SEC", 1);
             pSystem->SetMainTimer(30000, L"WM_TIMER_GET_LAST_NEWS", 1);
         }
-        pSystem->SetMainTimer(60000, L"WM_TIMER_CHECK_TIME", 1);
-        pSystem->SetMainTimer(10000, L"WM_TIMER_RESEND_USE_TIME", 1);
         RestoreSplitLayout(pMain, nMode);
         pMain->RunModalLoop(0);
         SaveLayout(pMain);

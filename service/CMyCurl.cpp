@@ -344,6 +344,7 @@ bool CMyCurl::Perform(int nKind)
 {
     m_nRequestKind = nKind;
     m_nHttpStatus = 0;
+    m_bConnected = false;
     m_szErrorBuffer[0] = 0;
     curl_easy_setopt(m_hCurl, CURLOPT_CONNECTTIMEOUT_MS, std::max(m_bounds.connectTimeoutMs, 0L));
     m_nMovedBytes = 0;
@@ -356,6 +357,9 @@ bool CMyCurl::Perform(int nKind)
     long nStatus = 0;
     curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     m_nHttpStatus = nStatus;
+    long nConnects = 0;
+    curl_easy_getinfo(m_hCurl, CURLINFO_NUM_CONNECTS, &nConnects);
+    m_bConnected = nConnects > 0 || nStatus > 0;
     ResetRequest();
     ParseResponseHeaders();
     return m_nLastResult == CURLE_OK;

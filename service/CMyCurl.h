@@ -80,6 +80,9 @@ public:
     const std::vector<CurlHeader>& GetResponseHeaders() const { return m_responseHeaders; }
     // The HTTP status of the last transfer (0 when none was received).
     long GetHttpStatus() const { return m_nHttpStatus; }
+    // Whether the last transfer got a connection to the server (name resolved, TCP
+    // connected); false when it failed before.
+    bool HasConnected() const { return m_bConnected; }
     std::string GetErrorText() const;
     // In-memory answers beyond this size end the transfer with a write error.
     void SetMaxResponseSize(size_t nBytes) { m_nMaxResponse = nBytes; }
@@ -135,6 +138,7 @@ private:
     std::string m_strCustomMethod;
     curl_slist* m_pHeaderList { nullptr };
     long m_nHttpStatus { 0 };
+    bool m_bConnected { false };
     size_t m_nMaxResponse { 256u * 1024 * 1024 };
     CurlTransferBounds m_bounds;
     // The stall watch of the running transfer: bytes moved so far and when that last changed.

@@ -212,7 +212,7 @@ UseTimeOutcome SendUseTimeRecord(const CStringW& body)
     CMyCurl curl;
     if (curl.RequestJSON(url, body, answer, error) != 0) {
         DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"PostUseTimeLog: %s", error.GetString());
-        return UseTimeOutcome::Undelivered;
+        return curl.HasConnected() ? UseTimeOutcome::Undelivered : UseTimeOutcome::Unreachable;
     }
     const UseTimeOutcome outcome = UseTimeAnswerOutcome(curl.GetHttpStatus(), answer);
     if (outcome == UseTimeOutcome::Undelivered)
@@ -232,18 +232,37 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson)
     return outcome == UseTimeOutcome::Accepted;
 }
 
+namespace {
+
+// A client error the service answers for the record itself, so that sending the same body
+// again gets the same answer; a time-out (408) and "too many requests" (429) are the
+// moment's, not the record's.
+bool IsLastingClientError(long nHttpStatus)
+{
+    return nHttpStatus >= 400 && nHttpStatus <= 499 && nHttpStatus != 408 && nHttpStatus != 429;
+}
+
+} // namespace
+
 UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer)
 {
-    rapidjson::Document document;
-    if (nHttpStatus < 200 || nHttpStatus > 299 || !ParseServiceAnswer(document, answer) || !document.IsObject())
+    const bool bSuccess = nHttpStatus >= 200 && nHttpStatus <= 299;
+    if (!bSuccess && !IsLastingClientError(nHttpStatus))
         return UseTimeOutcome::Undelivered;
+    rapidjson::Document document;
+    if (!ParseServiceAnswer(document, answer) || !document.IsObject())
+        return UseTimeOutcome::Undelivered;
+    // The service's own answer to a lasting client error: whatever its code says, the
+    // record was not taken and would not be taken again.
+    if (!bSuccess)
+        return UseTimeOutcome::Refused;
     const rapidjson::Value* pCode = FindMember(document, "code");
     if (pCode == nullptr)
         return UseTimeOutcome::Accepted;
     // 0 is "00000" written as a number; any other code, of any type, is a refusal.
-    const bool bSuccess = pCode->IsString() ? std::strcmp(pCode->GetString(), "00000") == 0
-                                            : pCode->IsNumber() && pCode->GetDouble() == 0.0;
-    return bSuccess ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
+    const bool bTaken = pCode->IsString() ? std::strcmp(pCode->GetString(), "00000") == 0
+                                          : pCode->IsNumber() && pCode->GetDouble() == 0.0;
+    return bTaken ? UseTimeOutcome::Accepted : UseTimeOutcome::Refused;
 }
 
 BOOL ParseUseTimeAnswer(const CStringA& answer)

@@ -15,11 +15,13 @@ BOOL PostUseTimeLog(CStringW sdt, CStringW edt, CStringW postJson);
 // The body of a usage record of the period sdt..edt ("%Y-%m-%d %H:%M:%S") that the account
 // member used (the signed-in one when empty); the local address is refreshed for it.
 CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt, const CStringW& member);
-// Sends a record's body once, as it is; stores nothing.
+// Sends a record's body once, as it is; stores nothing. Unreachable when no connection to
+// the service could be made.
 UseTimeOutcome SendUseTimeRecord(const CStringW& body);
-// What an answer with this HTTP status makes of a record. Only a JSON object whose "code"
-// is not "00000" is a refusal; such an object without "code" is the service's taking it.
-// An error status, or an answer that is no JSON object, is no delivery.
+// What an answer with this HTTP status makes of a record. A JSON object is the service's
+// answer: with a success status, a "code" other than "00000" refuses the record and no
+// "code" takes it; with a lasting client error (4xx but 408 and 429) it is a refusal. Any
+// other status, or an answer that is no JSON object, is no delivery.
 UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer);
 // TRUE when a successful status with this answer takes the record.
 BOOL ParseUseTimeAnswer(const CStringA& answer);

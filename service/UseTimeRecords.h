@@ -12,8 +12,9 @@ enum class UseTimeOutcome
 {
     Accepted,       // the service took it
     Refused,        // the service answered and did not take it
-    Undelivered,    // no answer: no connection, a time-out, a failed transfer
+    Undelivered,    // no usable answer: a time-out, a failed transfer, an error status
     NotSent,        // no service address to send it to
+    Unreachable,    // no connection to the service could be made (not delivered)
 };
 
 // Refusals after which a record is given up. A record counts one refusal a run, however

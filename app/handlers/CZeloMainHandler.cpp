@@ -38,7 +38,6 @@ const int kSkinColour = 1;
 const int kSkinFile = 2;
 
 const wchar_t kLoginTime[] = L"LoginTime";
-const wchar_t kEndTime[] = L"EndTime";
 const int kResendLimit = 4;
 const WORD kReportHour = 15;
 
@@ -343,7 +342,7 @@ void CZeloMainHandler::CheckUseTime()
     const CStringW strNow = CUseTime::FormatTime(now);
     const CStringW strLogin = CUseTime::NormalTime(UpdateNote::GetUseTimeValue(kLoginTime));
     const bool bReportDue = !strLogin.IsEmpty() && strLogin.Compare(LastReportBoundary(now)) < 0;
-    UpdateNote::SetUseTimeValue(kEndTime, strNow);
+    pUseTime->KeepEndTime(strNow);
     if (bReportDue) {
         pUseTime->ClosePeriod(strNow);
         const std::weak_ptr<bool> wpAlive = m_spAlive;

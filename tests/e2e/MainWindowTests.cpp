@@ -9,6 +9,7 @@
 #include "TestInput.h"
 #include "platform/Win32.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -323,6 +324,29 @@ int ReadViewMode(const std::wstring& strStage)
     return static_cast<int>(::GetPrivateProfileIntW(L"dialog", L"mode", -1, strFile.c_str()));
 }
 
+std::wstring UpdateNoteFile(const std::wstring& strStage)
+{
+    return strStage + L"\\USER\\UPDATE\\UpdateNote.ini";
+}
+
+std::wstring UseTimeValue(const std::wstring& strStage, const wchar_t* pszKey)
+{
+    wchar_t szValue[2048] {};
+    ::GetPrivateProfileStringW(L"UseTime", pszKey, L"", szValue, 2048, UpdateNoteFile(strStage).c_str());
+    return szValue;
+}
+
+// The whole [UseTime] section, "key=value" lines joined.
+std::wstring UseTimeSection(const std::wstring& strStage)
+{
+    std::vector<wchar_t> buffer(65536);
+    const DWORD nLength = ::GetPrivateProfileSectionW(L"UseTime", buffer.data(), static_cast<DWORD>(buffer.size()),
+        UpdateNoteFile(strStage).c_str());
+    std::wstring strSection(buffer.data(), nLength);
+    std::replace(strSection.begin(), strSection.end(), L'\0', L'\n');
+    return strSection;
+}
+
 } // namespace
 
 TEST(MainWindow, SignedInProgramShowsItsMainWindowInEachViewModeAndClosesLeavingNoProcess)
@@ -395,5 +419,44 @@ TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextS
     EXPECT_TRUE(ProgramTestKit::SaveScreenshot(hMain, L"e2e_main_split_restored.png"));
     CloseByButton(program, hMain);
     EXPECT_EQ(1, ReadViewMode(strStage));
+    WriteViewMode(strStage, 0);
+}
+
+// A run ended hard right after its main window shows (Task Manager, a power cut), long before
+// its first usage-time tick, leaves its period of use from the sign-in to the main window's
+// showing, and the next run reports it. The next run's service refuses usage records (its
+// "numericcode" answer), so that the reported period stays in the file to be read.
+TEST(MainWindow, RunKilledRightAfterItsMainWindowShowsLeavesItsPeriodToTheNextRun)
+{
+    const std::wstring strStage = TestFiles::StageFolder();
+    ASSERT_FALSE(strStage.empty()) << "ZELO_STAGE is not set";
+    ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage)) << "the stand-in service is not running";
+    StartupDriver::AcceptAgreement(strStage);
+    WriteViewMode(strStage, 2);
+    std::wstring strLogin, strEnd;
+    {
+        ProgramTestKit::ProgramProcess program;
+        ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
+        ASSERT_NE(SignInToMainWindow(program, false), nullptr);
+        ASSERT_TRUE(::TerminateProcess(program.GetHandle(), 1));
+        DWORD dwExitCode = 0;
+        ASSERT_TRUE(program.WaitEnd(30000, dwExitCode)) << "the killed program did not end";
+        strLogin = UseTimeValue(strStage, L"LoginTime");
+        strEnd = UseTimeValue(strStage, L"EndTime");
+    }
+    ASSERT_FALSE(strLogin.empty()) << "the killed run recorded no login";
+    // The billboard alone stands for a second before the main window shows.
+    ASSERT_GT(strEnd, strLogin) << "the killed run kept no end after its login";
+
+    ASSERT_TRUE(ProgramTestKit::PointAtStandIn(strStage, "numericcode"));
+    ProgramTestKit::ProgramProcess program;
+    ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program again";
+    HWND hMain = SignInToMainWindow(program, false);
+    ASSERT_NE(hMain, nullptr);
+    const std::wstring strPeriod = L"\"sdt\":\"" + strLogin + L"\",\"edt\":\"" + strEnd + L"\"";
+    EXPECT_TRUE(WaitFor([&] { return UseTimeSection(strStage).find(strPeriod) != std::wstring::npos; }, 30000))
+        << "the next run did not report the killed run's period";
+    CloseByButton(program, hMain);
+    EXPECT_TRUE(ProgramTestKit::PointAtStandIn(strStage));
     WriteViewMode(strStage, 0);
 }

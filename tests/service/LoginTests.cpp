@@ -184,9 +184,10 @@ TEST_F(LoginTest, UsageRecordIsKeptUntilAcceptedAndResentUnchanged)
     EXPECT_STREQ(L"unchanged", UpdateNote::GetUseTimeValue(L"PostJson").GetString()) << "nothing sent, nothing stored";
 }
 
-// What the service's answer makes of a usage record: only a JSON object with a "code" other
-// than "00000" is a refusal; an error status, an answer that is no JSON object, or none at
-// all is no delivery, and the record waits with no refusal counted.
+// What the service's answer makes of a usage record: a JSON object with a "code" other than
+// "00000", or the service's JSON under a lasting client error (4xx but 408 and 429), is a
+// refusal; any other error status, an answer that is no JSON object, or none at all is no
+// delivery, and the record waits with no refusal counted.
 TEST_F(LoginTest, UsageAnswerIsTakenRefusedOrNotDeliveredByItsStatusAndBody)
 {
     enum Meaning { Taken, Refused, NotDelivered };
@@ -200,7 +201,14 @@ TEST_F(LoginTest, UsageAnswerIsTakenRefusedOrNotDeliveredByItsStatusAndBody)
         { "status503/emptyanswer", NotDelivered },
         { "status503/nocode", NotDelivered },
         { "status500/numericcode", NotDelivered },
-        { "status404", NotDelivered },
+        { "status404", NotDelivered },            // 404 HTML page: not the service's
+        { "status401/numericcode", Refused },     // 401 {"code":40001}
+        { "status403/nocode", Refused },          // 403 {"message":...}
+        { "status400/numericcode", Refused },
+        { "status401/emptyanswer", NotDelivered },
+        { "status408/numericcode", NotDelivered },
+        { "status429/nocode", NotDelivered },
+        { "status502/numericcode", NotDelivered },
         { "emptyanswer", NotDelivered },          // 200 with no body
         { "malformed", NotDelivered },            // 200 cut-off JSON
         { "fail", NotDelivered },                 // the connection closes unanswered
@@ -247,12 +255,32 @@ TEST_F(LoginTest, UsageAnswerCases)
         { 200, "<html><body>login</body></html>", UseTimeOutcome::Undelivered },
         { 302, R"({"code":"00000"})", UseTimeOutcome::Undelivered },
         { 429, R"({"code":"40001"})", UseTimeOutcome::Undelivered },
+        { 408, R"({"code":"40001"})", UseTimeOutcome::Undelivered },
+        { 401, R"({"code":"40101"})", UseTimeOutcome::Refused },
+        { 403, R"({"message":"forbidden"})", UseTimeOutcome::Refused },
+        { 499, R"({"code":"00000"})", UseTimeOutcome::Refused },
+        { 404, "<html><body>not found</body></html>", UseTimeOutcome::Undelivered },
+        { 400, R"(["40001"])", UseTimeOutcome::Undelivered },
+        { 500, R"({"code":"50000"})", UseTimeOutcome::Undelivered },
         { 503, R"({"message":"busy"})", UseTimeOutcome::Undelivered },
         { 0, R"({"code":"00000"})", UseTimeOutcome::Undelivered },
     };
     for (const auto& c : withStatus)
         EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(UseTimeAnswerOutcome(c.status, c.answer)))
             << c.status << " " << c.answer;
+}
+
+// Only a service that no connection reaches at all is unreachable: a record sent after it
+// would fail the same way. One that takes the connection and drops it is no delivery.
+TEST_F(LoginTest, UsageRecordForWhichNoConnectionIsMadeIsUnreachable)
+{
+    const CStringW body = L"{\"sdt\":\"2026-12-12 09:00:00\",\"edt\":\"2026-12-12 10:00:00\"}";
+    QRN::g_qrnInfo.tf.RemoveAll();
+    QRN::g_qrnInfo.tf.Add(CStringW(L"https://127.0.0.1:") + std::to_wstring(StandIn::ClosedPort()).c_str());
+    QRN::g_qrnInfo.currentBase = 0;
+    EXPECT_EQ(static_cast<int>(UseTimeOutcome::Unreachable), static_cast<int>(SendUseTimeRecord(body)));
+    UseBase(StandIn::UniqueTag("usedrop") + "/fail");
+    EXPECT_EQ(static_cast<int>(UseTimeOutcome::Undelivered), static_cast<int>(SendUseTimeRecord(body)));
 }
 
 TEST_F(LoginTest, TreeRequestIsUtf8WithStoredVersionAndFillsTheList)

@@ -15,25 +15,6 @@
 
 namespace {
 
-// A loopback port that nothing listens on: a listener bound and closed again.
-int ClosedPort()
-{
-    static const int port = [] {
-        WSADATA data {};
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-        SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        int size = sizeof(address);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-        ::closesocket(s);
-        return static_cast<int>(ntohs(address.sin_port));
-    }();
-    return port;
-}
-
 void SetServers(int nQuotePort, int nAiPort)
 {
     QRN::CInfoLock lock;
@@ -104,7 +85,7 @@ TEST(ConnectionProbe, ResultsAgainstLiveSilentWrongAndClosedPeers)
         { "live peers", StandIn::Port("quote"), StandIn::Port("ai"), 1, 1 },
         { "echo with a line feed", StandIn::Port("quote"), StandIn::Port("wrongecho"), 1, 0 },
         { "silent ai server", StandIn::Port("silent"), StandIn::Port("silent"), 1, 0 },
-        { "nothing listens", ClosedPort(), ClosedPort(), 0, 0 },
+        { "nothing listens", StandIn::ClosedPort(), StandIn::ClosedPort(), 0, 0 },
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/framework/TestFiles.h"
+#include "platform/Win32.h"
 
 #include <rapidjson/document.h>
 
@@ -83,6 +84,24 @@ std::string StandIn::BaseA(const std::string& prefix)
     if (!prefix.empty())
         base += "/" + prefix;
     return base;
+}
+
+int StandIn::ClosedPort()
+{
+    static const int port = [] {
+        WSADATA data {};
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        int size = sizeof(address);
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+        ::closesocket(s);
+        return static_cast<int>(ntohs(address.sin_port));
+    }();
+    return port;
 }
 
 CStringW StandIn::Base(const std::string& prefix)

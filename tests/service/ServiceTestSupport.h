@@ -22,6 +22,8 @@ public:
     static int HttpsPort();
     static int HttpPort();
     static int UntrustedPort();
+    // A loopback port that nothing listens on: a listener bound and closed again.
+    static int ClosedPort();
     // Any port of ports.json by its key ("feedback", "upload", "quote", "ai", "silent", "wrongecho").
     static int Port(const char* key);
     // "https://127.0.0.1:<port>" followed by "/" and the prefix when one is given.

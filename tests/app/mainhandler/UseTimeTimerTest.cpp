@@ -310,6 +310,9 @@ TEST_F(UseTimeTimerTest, PeriodIsReportedExactlyOnceWhenAFailedReportIsResent)
         { "the service cannot be reached until the end of the run", 3, false, false,
             { { L"2026-12-11 09:00:00", L"2026-12-11 15:00:00" },
                 { L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } }, UseTimeOutcome::Undelivered },
+        { "no connection to the service until the end of the run", 3, false, false,
+            { { L"2026-12-11 09:00:00", L"2026-12-11 15:00:00" },
+                { L"2026-12-11 15:00:00", L"2026-12-11 16:00:00" } }, UseTimeOutcome::Unreachable },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -374,7 +377,7 @@ TEST_F(UseTimeTimerTest, PeriodLeftOpenIsClosedAfterTheRecordsThatHoldItsFirstPa
         EXPECT_EQ(g_posts, c.sent);
         EXPECT_TRUE(Waiting().empty());
         EXPECT_EQ(Value(L"LoginTime"), L"2026-12-12 09:00:00");
-        EXPECT_EQ(Value(L"EndTime"), L"");
+        EXPECT_EQ(Value(L"EndTime"), L"2026-12-12 09:00:00") << "the new period has its end";
     }
 }
 
@@ -642,12 +645,17 @@ LONGLONG MinuteOf(const std::wstring& strTime)
     return static_cast<LONGLONG>(value.QuadPart / (60ULL * 10000000ULL));
 }
 
-void UseStandIn(const std::string& strPrefix)
+void UseServiceBase(const CStringW& strBase)
 {
     QRN::CInfoLock lock;
     QRN::g_qrnInfo.tf.RemoveAll();
-    QRN::g_qrnInfo.tf.Add(StandIn::Base(strPrefix));
+    QRN::g_qrnInfo.tf.Add(strBase);
     QRN::g_qrnInfo.currentBase = 0;
+}
+
+void UseStandIn(const std::string& strPrefix)
+{
+    UseServiceBase(StandIn::Base(strPrefix));
 }
 
 } // namespace
@@ -900,4 +908,86 @@ TEST_F(UseTimeTimerTest, SlowUsageRequestHoldsNoTaskOfTheUserInterfaceThread)
     ::SetEvent(g_hHoldSends);
     WaitForSending(m_useTime);
     EXPECT_EQ(g_posts, (std::vector<std::wstring> { L"2026-12-10 09:00:00|2026-12-10 12:00:00" }));
+}
+
+namespace {
+
+// Where a record goes: the one marked "oldest" to g_strOldestBase, every other to
+// g_strOthersBase. The records of a pass go one after another, so the base can be set
+// for each.
+std::wstring g_strOldestBase;
+std::wstring g_strOthersBase;
+
+UseTimeOutcome RoutedSend(const CStringW& strBody)
+{
+    const bool bOldest = std::wstring(strBody.GetString()).find(L"\"oldest\"") != std::wstring::npos;
+    UseServiceBase((bOldest ? g_strOldestBase : g_strOthersBase).c_str());
+    return SendUseTimeRecord(strBody);
+}
+
+} // namespace
+
+// The oldest record meets an answer of its own from the stand-in; the younger ones are
+// taken in the same pass all the same, unless no connection to the service can be made at
+// all (then every record would fail alike, and they wait for the next pass). The service's
+// JSON under a lasting client error is a refusal, and a record at its last refusal goes; a
+// passing failure (408, 429, 5xx, a page that is not the service's, a dropped connection)
+// counts none.
+TEST_F(UseTimeTimerTest, RecordAnsweredWithAnErrorStatusHoldsNoYoungerOneBack)
+{
+    ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"..\\curl-ca-bundle.crt").c_str(),
+        (ProgramFolder() + L"curl-ca-bundle.crt").c_str(), FALSE));
+    struct Case
+    {
+        const char* pszWhat;
+        const char* pszWords;   // the oldest record's behaviour words; null: nothing listens
+        bool bRefused;
+        bool bYoungerTaken;
+    };
+    const Case cases[] = {
+        { "401 with the service's answer", "status401/numericcode", true, true },
+        { "403 with the service's answer", "status403/nocode", true, true },
+        { "404 error page", "status404", false, true },
+        { "408", "status408/numericcode", false, true },
+        { "429", "status429/numericcode", false, true },
+        { "500", "status500/numericcode", false, true },
+        { "503 error page", "status503", false, true },
+        { "connection dropped unanswered", "fail", false, true },
+        { "nothing listens", nullptr, false, false },
+    };
+    m_useTime.SetSender(RoutedSend);
+    const int nLastRefusal = UseTimeRefusalLimit - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string strTag = StandIn::UniqueTag("usetime-oldest");
+        g_strOthersBase = StandIn::Base(strTag).GetString();
+        g_strOldestBase = c.pszWords ? std::wstring(StandIn::Base(strTag + "/" + c.pszWords).GetString())
+                                     : L"https://127.0.0.1:" + std::to_wstring(StandIn::ClosedPort());
+        const CStringW strOldest = L"{\"oldest\":1,\"sdt\":\"2026-12-01 09:00:00\",\"edt\":\"2026-12-01 10:00:00\"}";
+        const CStringW strSecond = FakeRecord(L"2026-12-02 09:00:00", L"2026-12-02 10:00:00");
+        const CStringW strThird = FakeRecord(L"2026-12-03 09:00:00", L"2026-12-03 10:00:00");
+        Stored(L"", L"");
+        UpdateNote::SetWaitingUseTimeRecords({ { strOldest, nLastRefusal }, { strSecond, 0 }, { strThird, 0 } });
+        SetNow(11, 9, 0);
+        m_useTime.StartUseTime();
+        WaitForSending(m_useTime);
+
+        size_t nTaken = 0;
+        for (const StandInRecord& record : StandIn::Records(strTag))
+            nTaken += record.path == "/" + strTag + "/v1/useTimeLog" ? 1 : 0;
+        EXPECT_EQ(nTaken, c.bYoungerTaken ? 2u : 0u) << "the younger records went in the same pass";
+        std::vector<UpdateNote::WaitingUseTimeRecord> expected;
+        if (!c.bRefused)
+            expected.push_back({ strOldest, nLastRefusal });
+        if (!c.bYoungerTaken) {
+            expected.push_back({ strSecond, 0 });
+            expected.push_back({ strThird, 0 });
+        }
+        const auto waiting = UpdateNote::GetWaitingUseTimeRecords();
+        EXPECT_EQ(waiting.size(), expected.size());
+        for (size_t i = 0; i < std::min(waiting.size(), expected.size()); ++i) {
+            EXPECT_EQ(std::wstring(waiting[i].body.GetString()), std::wstring(expected[i].body.GetString()));
+            EXPECT_EQ(waiting[i].nRefusals, expected[i].nRefusals) << "a passing failure counted a refusal";
+        }
+    }
 }

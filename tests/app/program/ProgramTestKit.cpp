@@ -34,12 +34,13 @@ int StandInPort()
 
 } // namespace
 
-bool PointAtStandIn(const std::wstring& strStage)
+bool PointAtStandIn(const std::wstring& strStage, const std::string& strPath)
 {
     const int nPort = StandInPort();
     if (nPort == 0)
         return false;
-    const std::string strQrn = "[SYS]\r\nQRN=https://127.0.0.1:" + std::to_string(nPort) + "\r\n";
+    const std::string strQrn = "[SYS]\r\nQRN=https://127.0.0.1:" + std::to_string(nPort)
+        + (strPath.empty() ? std::string() : "/" + strPath) + "\r\n";
     TestFiles::WriteFile(strStage + L"\\SYS\\SET\\QRN.ini", strQrn);
     // A bundle the folder kept from an earlier run may name another CA than the one the
     // stand-in signs with now: it is replaced then, and kept when it trusts that CA.

@@ -11,10 +11,10 @@ std::wstring FixtureStageFolder();
 // The fixture module DLLs beside the test programs.
 std::wstring FixtureModule(const wchar_t* pszName);
 // Points a program folder at the running stand-in service: its SYS\SET\QRN.ini names the
-// stand-in, and a folder whose CA bundle does not trust the stand-in's CA gets the tests'
-// one.
+// stand-in (followed by "/" and the path's behaviour words or answer set, when given), and a
+// folder whose CA bundle does not trust the stand-in's CA gets the tests' one.
 // False when the stand-in is not running.
-bool PointAtStandIn(const std::wstring& strStage);
+bool PointAtStandIn(const std::wstring& strStage, const std::string& strPath = std::string());
 
 // A started copy of the program; the destructor ends it when it still runs.
 class ProgramProcess

@@ -221,7 +221,7 @@ TEST_F(UseTimeTest, FailedPostAtTheEndWaitsAsARecordForTheNextStart)
     ASSERT_EQ(1u, g_posts.size());
     EXPECT_EQ(L"2026-12-11 09:00:00|2026-12-11 10:15:00", g_posts[0]);
     EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"PostJson"));
-    EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime"));
+    EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"EndTime")) << "the new period has its end";
     EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime"));
 }
 
@@ -268,7 +268,7 @@ TEST_F(UseTimeTest, PeriodOfACrashedRunIsSentOnceBesideAWaitingRecord)
         SetNow(11, 0);
         StartUseTime();
         EXPECT_EQ(c.posts, g_posts) << c.pszWhat;
-        EXPECT_EQ(CStringW(), UpdateNote::GetUseTimeValue(L"EndTime")) << c.pszWhat;
+        EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"EndTime")) << c.pszWhat;
         EXPECT_EQ(CStringW(L"2026-12-11 11:00:00"), UpdateNote::GetUseTimeValue(L"LoginTime")) << c.pszWhat;
     }
 }
