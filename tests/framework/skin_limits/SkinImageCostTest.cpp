@@ -38,8 +38,7 @@ std::wstring Repeat(int nCount, const std::wstring& strElement)
     std::wstring strBody;
     for (int i = 0; i < nCount; ++i) {
         std::wstring strOne = strElement;
-        const size_t nAt = strOne.find(L"%d");
-        if (nAt != std::wstring::npos)
+        for (size_t nAt = strOne.find(L"%d"); nAt != std::wstring::npos; nAt = strOne.find(L"%d", nAt))
             strOne.replace(nAt, 2, std::to_wstring(i));
         strBody += strOne;
     }
@@ -86,13 +85,15 @@ const CostCase kCases[] = {
         [] { ComboTestKit::WritePackageFile(L"icon.gif", StillGif(1024, 1024)); },
         [] { return Repeat(400, L"<button name=\"c%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\icon.gif\"/>"); },
         nullptr, 96 },
+    // The animations lie one above the other and stand still: the frame one of them shows would
+    // be a new background for the others, whose bands would all be drawn anew at each.
     { "four one-pixel animations of 256 frames on 800x600 controls", 800, 600,
         [] { ComboTestKit::WritePackageFile(L"pixel.gif", PixelFrames(1, 256)); },
-        [] { return Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\pixel.gif\" run=\"1\"/>"); },
+        [] { return Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\pixel.gif\"/>"); },
         nullptr, 96 },
     { "three animations whose bands pass the package's bound", 800, 600,
         [] { ComboTestKit::WritePackageFile(L"wide.gif", PixelFrames(144, 256)); },
-        [] { return Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\wide.gif\" run=\"1\"/>"); },
+        [] { return Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\wide.gif\"/>"); },
         "Skin image dlgtest_pkg\\wide.gif cut to its first", 256 },
     { "five pictures each at the bound of one image", 600, 400,
         [] {
@@ -132,8 +133,13 @@ protected:
             + std::to_wstring(nWidth) + L"\" height=\"" + std::to_wstring(nHeight)
             + L"\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>" + strBody + L"</body></dlg>";
         CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
-        if (pDialog)
-            EXPECT_TRUE(DialogTestKit::PumpUntilPainted(pDialog->GetSafeHwnd(), 60000)) << "the dialog never showed";
+        if (!pDialog)
+            return nullptr;
+        const HWND hWnd = pDialog->GetSafeHwnd();
+        EXPECT_TRUE(DialogTestKit::PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 60000))
+            << "the dialog never showed";
+        // Painted now, whatever its animations ask for meanwhile.
+        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return pDialog;
     }
 };
@@ -151,8 +157,9 @@ TEST_F(SkinImageCostTest, EachKindShowsWithinTheProcesssMemory)
         ASSERT_NE(pDialog, nullptr);
         const long long nGrowth = MemoryInUse() - nBefore;
         EXPECT_LT(nGrowth, c.nMaxGrowthMB * kMB) << "the dialog took " << nGrowth / kMB << " MB";
-        if (c.pszLogged)
+        if (c.pszLogged) {
             EXPECT_TRUE(Logged(c.pszLogged)) << "no log line: " << c.pszLogged;
+        }
         DialogTestKit::RemoveDialog(pDialog);
     }
 }
