@@ -78,12 +78,12 @@ const CostCase kCases[] = {
         [] { return Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\bound.gif\"/>"); },
         "Skin image dlgtest_pkg\\bound.gif refused", 96 },
     { "a 2048x2048 picture on 12 controls", 600, 400,
-        [] { ComboTestKit::WritePackageFile(L"big.gif", StillGif(2048, 2048)); },
-        [] { return Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.gif\"/>"); },
+        [] { DialogTestKit::WriteSolidPng(L"big.png", 2048, 2048, 0xFF2060A0); },
+        [] { return Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>"); },
         nullptr, 96 },
     { "a 1024x1024 picture on 400 buttons", 1200, 760,
-        [] { ComboTestKit::WritePackageFile(L"icon.gif", StillGif(1024, 1024)); },
-        [] { return Repeat(400, L"<button name=\"c%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\icon.gif\"/>"); },
+        [] { DialogTestKit::WriteSolidPng(L"icon.png", 1024, 1024, 0xFF2060A0); },
+        [] { return Repeat(400, L"<button name=\"c%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\icon.png\"/>"); },
         nullptr, 96 },
     // The animations lie one above the other and stand still: the frame one of them shows would
     // be a new background for the others, whose bands would all be drawn anew at each.
@@ -167,12 +167,12 @@ TEST_F(SkinImageCostTest, EachKindShowsWithinTheProcesssMemory)
 // One decode and one kept picture, however many controls show the file.
 TEST_F(SkinImageCostTest, FileOnManyControlsIsDecodedOnce)
 {
-    ComboTestKit::WritePackageFile(L"big.gif", StillGif(2048, 2048));
+    DialogTestKit::WriteSolidPng(L"big.png", 2048, 2048, 0xFF2060A0);
     CDuiSkinPackage& package = DuiSystem::Instance()->GetSkinPackage();
     const UINT nBefore = package.GetImageDecodeCount();
     CDlgBase* pDialog = Show(300, 200,
-        Repeat(6, L"<img name=\"p%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.gif\"/>")
-            + Repeat(6, L"<button name=\"b%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\big.gif\"/>"));
+        Repeat(6, L"<img name=\"p%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>")
+            + Repeat(6, L"<button name=\"b%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\big.png\"/>"));
     ASSERT_NE(pDialog, nullptr);
     EXPECT_EQ(package.GetImageDecodeCount(), nBefore + 1);
     DialogTestKit::RemoveDialog(pDialog);
