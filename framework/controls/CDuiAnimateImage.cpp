@@ -2,6 +2,7 @@
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/CGifFrameSplitter.h"
 #include "framework/skin/DuiImageLoad.h"
+#include <algorithm>
 
 namespace {
 
@@ -128,6 +129,7 @@ BOOL CDuiAnimateImage::SetGifFile(CString strFile)
 BOOL CDuiAnimateImage::LoadGifFrames(CString strFile)
 {
     ClearFrames();
+    m_strFile = strFile;
     std::vector<BYTE> data;
     // Within the bounds of the skin's images: an animation of too many frames comes cut.
     if (!DuiSystem::Instance()->LoadImageBytes(strFile, data))
@@ -187,15 +189,17 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         return;
     if (!m_bUpdate)
         DrawBands(dc, nWidth, nHeight);
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, ShownIndex() * nWidth, 0, SRCCOPY);
+    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    const int nShown = ShownIndex();
+    if (nShown < m_nBands && !m_rcBand.IsRectEmpty())
+        dc.BitBlt(m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, m_rcBand.Width(), m_rcBand.Height(), &m_memDC,
+            nWidth + nShown * m_rcBand.Width(), 0, SRCCOPY);
 }
 
-// Every frame is drawn once, over the background under the control, into its own band.
+// The background under the control is copied once; every frame is drawn once, over the
+// background of its area, into its own band after it.
 void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
 {
-    const int nBands = AtLeastOne(m_nMaxIndex);
-    PrepareMemDC(dc, nBands * nWidth, nHeight);
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
     int x = 0, y = 0;
     if (m_uAlignment == DUI_ALIGN_RIGHT)
@@ -206,9 +210,21 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
         y = nHeight - ch;
     else if (m_uVAlignment == DUI_VALIGN_MIDDLE)
         y = (nHeight - ch) / 2;
-    for (int i = 0; i < nBands; ++i) {
-        const int nBandLeft = i * nWidth;
-        m_memDC.BitBlt(nBandLeft, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    m_rcBand = BandArea(nWidth, nHeight, CPoint(x, y));
+    const int bw = m_rcBand.Width(), bh = m_rcBand.Height();
+    m_nBands = ChargeBands(AtLeastOne(m_nMaxIndex), m_rcBand.Size());
+    // Cut, the animation plays the frames that kept their bands.
+    if (m_nBands > 0 && m_nBands < m_nMaxIndex)
+        m_nMaxIndex = m_nBands;
+    PrepareMemDC(dc, nWidth + m_nBands * bw, nHeight);
+    m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    for (int i = 0; i < m_nBands; ++i) {
+        const int nBandLeft = nWidth + i * bw;
+        m_memDC.BitBlt(nBandLeft, 0, bw, bh, &dc, m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, SRCCOPY);
+        // A frame drawn where the band's area ends would spill into the next band.
+        graphics.SetClip(Gdiplus::Rect(nBandLeft, 0, bw, bh));
+        const int nOriginX = nBandLeft - m_rcBand.left + x, nOriginY = y - m_rcBand.top;
         if (m_bGifMode) {
             if (i >= static_cast<int>(m_vecFrames.size()) || !m_vecFrames[i].pImage)
                 continue;
@@ -217,13 +233,54 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
             // the frame's own rectangle.
             const BOOL bWholeScreen = static_cast<int>(frame.pImage->GetWidth()) >= frame.nLeft + frame.nWidth
                 && static_cast<int>(frame.pImage->GetHeight()) >= frame.nTop + frame.nHeight;
-            graphics.DrawImage(frame.pImage.get(), Gdiplus::Rect(nBandLeft + x + frame.nLeft, y + frame.nTop,
+            graphics.DrawImage(frame.pImage.get(), Gdiplus::Rect(nOriginX + frame.nLeft, nOriginY + frame.nTop,
                 frame.nWidth, frame.nHeight), bWholeScreen ? frame.nLeft : 0, bWholeScreen ? frame.nTop : 0,
                 frame.nWidth, frame.nHeight, Gdiplus::UnitPixel);
         } else if (m_pImage) {
-            graphics.DrawImage(m_pImage, Gdiplus::Rect(nBandLeft + x, y, cw, ch), cw * i, 0, cw, ch, Gdiplus::UnitPixel);
+            graphics.DrawImage(m_pImage, Gdiplus::Rect(nOriginX, nOriginY, cw, ch), cw * i, 0, cw, ch, Gdiplus::UnitPixel);
         }
     }
+}
+
+CRect CDuiAnimateImage::BandArea(int nWidth, int nHeight, CPoint ptCell) const
+{
+    CRect rcArea(ptCell.x, ptCell.y, ptCell.x + m_sizeImage.cx, ptCell.y + m_sizeImage.cy);
+    if (m_bGifMode) {
+        for (const GifFrame& frame : m_vecFrames) {
+            const CRect rcFrame(ptCell.x + frame.nLeft, ptCell.y + frame.nTop, ptCell.x + frame.nLeft + frame.nWidth,
+                ptCell.y + frame.nTop + frame.nHeight);
+            if (!rcFrame.IsRectEmpty())
+                rcArea.UnionRect(rcArea, rcFrame);
+        }
+    }
+    CRect rcBand;
+    if (!rcBand.IntersectRect(rcArea, CRect(0, 0, nWidth, nHeight)))
+        return CRect();
+    return rcBand;
+}
+
+int CDuiAnimateImage::ChargeBands(int nFrames, CSize sizeBand)
+{
+    const unsigned long long nBandPixels = static_cast<unsigned long long>(std::max(0L, sizeBand.cx))
+        * static_cast<unsigned long long>(std::max(0L, sizeBand.cy));
+    DuiSystem* pSystem = DuiSystem::Instance();
+    if (nBandPixels == 0 || !pSystem) {
+        m_bandCharge.Release();
+        return nBandPixels == 0 ? 0 : nFrames;
+    }
+    if (m_bandCharge.GetPixels() == nBandPixels * static_cast<unsigned long long>(nFrames))
+        return nFrames;
+    CDuiSkinPackage& package = pSystem->GetSkinPackage();
+    // What this control holds now is given back before its new bands are charged.
+    m_bandCharge.Release();
+    const unsigned long long nFit = package.GetImageBudget().GetRemainingPixels() / nBandPixels;
+    const int nBands = static_cast<int>(std::min<unsigned long long>(nFit, static_cast<unsigned long long>(nFrames)));
+    const CString strWhat = m_strFile.IsEmpty() ? L"of the animation " + GetName() : m_strFile;
+    if (nBands < nFrames)
+        package.LogImageCut(strWhat, nBands, nFrames);
+    if (nBands > 0 && !package.ChargeImageCopy(strWhat, nBandPixels * static_cast<unsigned long long>(nBands), m_bandCharge))
+        return 0;
+    return nBands;
 }
 
 // The band shown: an index set outside the frames (by "index") shows the first one.

@@ -1,13 +1,17 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/skin/CSkinImageBudget.h"
 #include <memory>
 #include <vector>
 
 // An animation ("animateimg"): the frames of its image read as a horizontal strip of equal
 // cells, or the frames of an animated GIF split into single-frame images, each frame
 // drawn once into its own band of the memory picture and shown in turn on the owner's
-// animation tick. GIF frames stay as long as their own delays say.
+// animation tick. GIF frames stay as long as their own delays say. The memory picture holds
+// the background under the control once and a band per frame only as large as the frames'
+// area in the control: a band is a copy kept per frame, charged against the skin package
+// (CSkinImageBudget), and the animation is cut, with a log line, to the bands that fit.
 class DUIKIT_API CDuiAnimateImage : public CControlBaseFont
 {
 public:
@@ -59,6 +63,12 @@ protected:
     HRESULT OnAttributeRun(const CString& strValue, BOOL bLoading);
     void ClearFrames();
     void DrawBands(CDC& dc, int nWidth, int nHeight);
+    // The part of the control that the frames cover, the cell at its place and, for a GIF,
+    // every frame's own rectangle, within the control.
+    CRect BandArea(int nWidth, int nHeight, CPoint ptCell) const;
+    // How many of the frames keep a band of the size: those whose bands fit in what is left of
+    // the package's bound, charged to the control.
+    int ChargeBands(int nFrames, CSize sizeBand);
     int ShownIndex() const;
 
     // state
@@ -68,4 +78,8 @@ protected:
     int m_nTimerCount { 5 };                // ticks per frame
     BOOL m_bGifMode { FALSE };
     std::vector<GifFrame> m_vecFrames;
+    CString m_strFile;                      // the GIF's file, for the log
+    CRect m_rcBand;                         // the bands' area in the control
+    int m_nBands { 0 };                     // bands kept in the memory picture
+    CSkinImageBudget::CopyCharge m_bandCharge;
 };

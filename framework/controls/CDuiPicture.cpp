@@ -1,6 +1,5 @@
 #include "framework/controls/CDuiPicture.h"
 #include "framework/drawing/DuiDraw.h"
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -165,16 +164,8 @@ void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeigh
     DrawCell(graphics, m_pImage, x, y, cw, ch, cw, ch);
 }
 
+// The last row and column are cut, not scaled.
 void CDuiPicture::DrawTiled(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
 {
-    const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
-    for (int i = 0; i <= nWidth / cw; ++i) {
-        for (int j = 0; j <= nHeight / ch; ++j) {
-            const int px = cw * i, py = ch * j;
-            const int dw = std::min(nWidth - px, cw), dh = std::min(nHeight - py, ch);
-            // The last row and column are cut, not scaled; a cut to nothing draws nothing.
-            if (dw > 0 && dh > 0)
-                DrawCell(graphics, m_pImage, px, py, dw, dh, dw, dh);
-        }
-    }
+    DrawImageTiled(graphics, m_pImage, CRect(0, 0, nWidth, nHeight), 0, 0, m_sizeImage.cx, m_sizeImage.cy);
 }

@@ -1,6 +1,7 @@
 #include "framework/controls/CMenuItem.h"
 #include "framework/controls/CDuiMenu.h"
 #include "framework/controls/DuiControlText.h"
+#include "framework/drawing/DuiDraw.h"
 #include "framework/objects/CControlHost.h"
 #include "framework/objects/DuiObjectTree.h"
 #include "framework/runtime/DuiSystem.h"
@@ -525,9 +526,9 @@ void CMenuItem::DrawBandImage(Gdiplus::Graphics& graphics, int nBand, int nWidth
     if (nCellWidth <= 0 || nCellHeight <= 0)
         return;
     if (m_bIsSeparator) {
-        Gdiplus::TextureBrush brush(m_pImage);
-        brush.TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>((nHeight - nCellHeight) / 2));
-        graphics.FillRectangle(&brush, x, (nHeight - nCellHeight) / 2, nWidth - 2 * m_nFrameWidth, nCellHeight);
+        const int y = (nHeight - nCellHeight) / 2;
+        DrawImageTiled(graphics, m_pImage, CRect(x, y, x + nWidth - 2 * m_nFrameWidth, y + nCellHeight), 0, 0,
+            nImageWidth, nImageHeight);
         return;
     }
     if (bImageIsArrow) {

@@ -48,6 +48,18 @@ void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const C
         nBorder);
 }
 
+void DrawImageTiled(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest, int nSrcX, int nSrcY,
+    int nSrcWidth, int nSrcHeight)
+{
+    if (!pImage || nSrcWidth <= 0 || nSrcHeight <= 0 || rcDest.Width() <= 0 || rcDest.Height() <= 0)
+        return;
+    Gdiplus::TextureBrush brush(pImage, Gdiplus::WrapModeTile, nSrcX, nSrcY, nSrcWidth, nSrcHeight);
+    if (brush.GetLastStatus() != Gdiplus::Ok)
+        return;
+    brush.TranslateTransform(static_cast<Gdiplus::REAL>(rcDest.left), static_cast<Gdiplus::REAL>(rcDest.top));
+    graphics.FillRectangle(&brush, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height());
+}
+
 void DrawImageFrameEx(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest, int nSrcX,
     int nSrcY, int nSrcWidth, int nSrcHeight, int nLeft, int nTop, int nRight, int nBottom)
 {

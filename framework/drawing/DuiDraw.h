@@ -23,6 +23,12 @@ DUIKIT_API void DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* pIma
 DUIKIT_API void DrawImageFrameEx(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest,
     int nSrcX, int nSrcY, int nSrcWidth, int nSrcHeight, int nLeft, int nTop, int nRight, int nBottom);
 
+// A source area of the image repeated from the destination's top-left corner over the whole
+// destination, at its own size, the tiles at the right and bottom edges cut: one fill,
+// whatever the size of a tile (a one-pixel tile over a dialog is as cheap as a large one).
+DUIKIT_API void DrawImageTiled(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, const CRect& rcDest, int nSrcX,
+    int nSrcY, int nSrcWidth, int nSrcHeight);
+
 // Copies the source over the destination column by column (row by row) with a constant
 // alpha that runs from the begin to the end transparency (percent, 100 = transparent).
 // Returns the last alpha used, 255 when nothing was drawn.

@@ -738,6 +738,23 @@ BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& 
     return TRUE;
 }
 
+void CDuiSkinPackage::LogImageCut(const CString& strWhat, int nKept, int nFrames)
+{
+    LogError(L"Skin image %s cut to its first %d of %d frames: the copies kept of them would pass what the package may "
+             L"keep", strWhat.GetString(), nKept, nFrames);
+}
+
+BOOL CDuiSkinPackage::ChargeImageCopy(const CString& strWhat, unsigned long long nPixels,
+    CSkinImageBudget::CopyCharge& charge)
+{
+    if (m_imageBudget.ChargeCopy(nPixels, charge))
+        return TRUE;
+    const auto asUint = [](unsigned long long n) { return static_cast<unsigned>(std::min(n, 0xFFFFFFFFull)); };
+    LogError(L"Skin image %s: a copy of %u pixels refused, beyond the %u pixels left of what the package may keep",
+        strWhat.GetString(), asUint(nPixels), asUint(m_imageBudget.GetRemainingPixels()));
+    return FALSE;
+}
+
 std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(const CString& strFile, BOOL bUseIcm)
 {
     std::unique_ptr<Gdiplus::Image> pUnkept;
@@ -750,8 +767,8 @@ BOOL CDuiSkinPackage::LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Imag
 {
     std::unique_ptr<Gdiplus::Image> pUnkept;
     std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept);
-    // The caller owns what it gets: a copy of the kept picture (made without decoding).
-    pImage = pKept ? pKept->Clone() : pUnkept.release();
+    // The caller owns what it gets: a view of the kept picture's pixels, not a copy of them.
+    pImage = pKept ? CSkinImageCache::NewView(pKept) : pUnkept.release();
     return pImage != nullptr;
 }
 

@@ -72,12 +72,19 @@ public:
     // animation cut to its first frames. FALSE, with a log line, when the file is refused;
     // a cut is logged too.
     BOOL LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer);
+    // A copy that a control keeps of what the package's images decode to (the bands of an
+    // animation), charged against the package's bound while charge holds it. FALSE, with a
+    // log line naming strWhat, when it does not fit in what is left.
+    BOOL ChargeImageCopy(const CString& strWhat, unsigned long long nPixels, CSkinImageBudget::CopyCharge& charge);
+    // The log line of a control that keeps only the first nKept of its nFrames copies.
+    void LogImageCut(const CString& strWhat, int nKept, int nFrames);
+    const CSkinImageBudget& GetImageBudget() const { return m_imageBudget; }
     // An image file of the package, found as LoadFileToBuffer finds it. Like an archive
     // member, a picture is read and decoded once and served from then on from the kept
     // picture (CSkinImageCache), until the tables are emptied. ShareImageFile hands out the
-    // picture to share (draw only, never change); LoadImageFile an image the caller owns
-    // (a copy of the kept picture, or a decode of its own when it is not kept). Null or
-    // FALSE when the file cannot be found or decoded.
+    // picture to share (draw only, never change); LoadImageFile an image the caller owns (a
+    // view of the kept picture's pixels, or a decode of its own when its pixels could not be
+    // kept). Null or FALSE when the file cannot be found or decoded.
     std::shared_ptr<Gdiplus::Image> ShareImageFile(const CString& strFile, BOOL bUseIcm);
     BOOL LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Image*& pImage);
     // How many images this package has decoded so far.

@@ -1,6 +1,34 @@
 #include "framework/skin/CSkinImageBudget.h"
 #include "framework/skin/CImageBounds.h"
 #include <algorithm>
+#include <utility>
+
+// CSkinImageBudget::CopyCharge
+
+CSkinImageBudget::CopyCharge::CopyCharge(CopyCharge&& other) noexcept
+    : m_pLedger(std::move(other.m_pLedger)), m_nPixels(other.m_nPixels)
+{
+    other.m_nPixels = 0;
+}
+
+CSkinImageBudget::CopyCharge& CSkinImageBudget::CopyCharge::operator=(CopyCharge&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_pLedger = std::move(other.m_pLedger);
+        m_nPixels = other.m_nPixels;
+        other.m_nPixels = 0;
+    }
+    return *this;
+}
+
+void CSkinImageBudget::CopyCharge::Release()
+{
+    if (const std::shared_ptr<Ledger> pLedger = m_pLedger.lock())
+        pLedger->nPixels -= std::min(pLedger->nPixels, m_nPixels);
+    m_pLedger.reset();
+    m_nPixels = 0;
+}
 
 // attributes
 
@@ -10,7 +38,7 @@ CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor(const CString& strFil
     if (it != m_mapCharged.end())
         return it->second;
     Allowance allowance;
-    allowance.nPixels = std::min(CImageBounds::kMaxImagePixels, kMaxPackagePixels - m_nPixels);
+    allowance.nPixels = std::min(CImageBounds::kMaxImagePixels, GetRemainingPixels());
     // A still picture is one frame and always fits; the frame budget is the animations'.
     allowance.nFrames = std::max(1, std::min(CImageBounds::kMaxImageFrames, kMaxPackageFrames - m_nFrames));
     return allowance;
@@ -25,15 +53,27 @@ void CSkinImageBudget::Charge(const CString& strFile, unsigned long long nPixels
         return;
     charged.nPixels = nPixels;
     charged.nFrames = nFrames;
-    m_nPixels = std::min(kMaxPackagePixels, m_nPixels + nPixels);
+    m_pLedger->nPixels = std::min(kMaxPackagePixels, m_pLedger->nPixels + nPixels);
     if (nFrames > 1)
         m_nFrames = std::min(kMaxPackageFrames, m_nFrames + nFrames);
+}
+
+BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge)
+{
+    charge.Release();
+    if (nPixels > GetRemainingPixels())
+        return FALSE;
+    m_pLedger->nPixels += nPixels;
+    charge.m_pLedger = m_pLedger;
+    charge.m_nPixels = nPixels;
+    return TRUE;
 }
 
 void CSkinImageBudget::Clear()
 {
     m_mapCharged.clear();
-    m_nPixels = 0;
+    // Copies charged before are given back to the ledger they were charged in, not this one.
+    m_pLedger = std::make_shared<Ledger>();
     m_nFrames = 0;
 }
 

@@ -1,35 +1,71 @@
 #include "framework/skin/CSkinImageCache.h"
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <new>
 
 namespace {
 
-// A picture larger than this is not kept: the cache would hold it for the package's life.
-const unsigned long long kMaxKeptImageBytes = 4ull * 1024 * 1024;
-// All kept pictures together; beyond it pictures are decoded for each asker, as they were.
-const unsigned long long kMaxKeptBytes = 64ull * 1024 * 1024;
-
-unsigned long long PixelBytesOf(Gdiplus::Image& image)
+// The pixels of one picture, 32-bit ARGB (the form GDI+ draws from), rows top down.
+struct PixelBlock
 {
-    return 4ull * image.GetWidth() * image.GetHeight();
-}
+    int nWidth { 0 };
+    int nHeight { 0 };
+    std::unique_ptr<BYTE[]> pBits;
+};
 
-bool IsStill(Gdiplus::Image& image)
+// A GDI+ bitmap over a block's pixels, holding the block while it lives: GDI+ draws from
+// memory it is given without copying it.
+class PixelView : public Gdiplus::Bitmap
+{
+public:
+    explicit PixelView(const std::shared_ptr<PixelBlock>& pBlock)
+        : Gdiplus::Bitmap(pBlock->nWidth, pBlock->nHeight, pBlock->nWidth * 4, PixelFormat32bppARGB, pBlock->pBits.get()),
+          m_pBlock(pBlock)
+    {
+    }
+    const std::shared_ptr<PixelBlock>& Block() const { return m_pBlock; }
+
+private:
+    std::shared_ptr<PixelBlock> m_pBlock;
+};
+
+// The shown frame of the decode as a block of its own; null when it cannot be had (no
+// memory, a decode that gives no pixels).
+std::shared_ptr<PixelBlock> PixelsOf(Gdiplus::Image& image)
 {
     if (image.GetType() != Gdiplus::ImageTypeBitmap)
-        return false;
-    const UINT nDimensions = image.GetFrameDimensionsCount();
-    if (nDimensions == 0)
-        return true;
-    std::vector<GUID> dimensions(nDimensions);
-    if (image.GetFrameDimensionsList(dimensions.data(), nDimensions) != Gdiplus::Ok)
-        return false;
-    for (const GUID& dimension : dimensions) {
-        if (image.GetFrameCount(&dimension) > 1)
-            return false;
-    }
-    return true;
+        return nullptr;
+    const int nWidth = static_cast<int>(image.GetWidth()), nHeight = static_cast<int>(image.GetHeight());
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > 0x7FFFFFFF / 4 / nHeight)
+        return nullptr;
+    std::shared_ptr<PixelBlock> pBlock = std::make_shared<PixelBlock>();
+    pBlock->nWidth = nWidth;
+    pBlock->nHeight = nHeight;
+    pBlock->pBits.reset(new (std::nothrow) BYTE[static_cast<size_t>(nWidth) * nHeight * 4]);
+    if (!pBlock->pBits)
+        return nullptr;
+    // GDI+ converts straight into the block: no second copy of the picture is made.
+    Gdiplus::Rect rcAll(0, 0, nWidth, nHeight);
+    Gdiplus::BitmapData data {};
+    data.Width = static_cast<UINT>(nWidth);
+    data.Height = static_cast<UINT>(nHeight);
+    data.Stride = nWidth * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = pBlock->pBits.get();
+    Gdiplus::Bitmap& bitmap = static_cast<Gdiplus::Bitmap&>(image);
+    if (bitmap.LockBits(&rcAll, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+            PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    bitmap.UnlockBits(&data);
+    return pBlock;
+}
+
+std::unique_ptr<PixelView> NewPixelView(const std::shared_ptr<PixelBlock>& pBlock)
+{
+    std::unique_ptr<PixelView> pView(new PixelView(pBlock));
+    if (!pView || pView->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return pView;
 }
 
 } // namespace
@@ -63,23 +99,29 @@ std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BO
 {
     if (!pDecoded)
         return nullptr;
-    const unsigned long long nBytes = PixelBytesOf(*pDecoded);
-    if (nBytes > kMaxKeptImageBytes || m_nKeptBytes + nBytes > kMaxKeptBytes || !IsStill(*pDecoded))
+    const std::shared_ptr<PixelBlock> pBlock = PixelsOf(*pDecoded);
+    if (!pBlock)
         return nullptr;
+    std::unique_ptr<PixelView> pView = NewPixelView(pBlock);
+    if (!pView)
+        return nullptr;
+    pDecoded.reset();
     m_pLast.reset();
     std::shared_ptr<Gdiplus::Image>& pKept = m_mapImages[KeyOf(strName, bUseIcm)];
-    if (pKept)
-        m_nKeptBytes -= PixelBytesOf(*pKept);
-    pKept.reset(pDecoded.release());
-    m_nKeptBytes += nBytes;
+    pKept.reset(pView.release());
     return pKept;
+}
+
+Gdiplus::Image* CSkinImageCache::NewView(const std::shared_ptr<Gdiplus::Image>& pKept)
+{
+    const PixelView* pView = dynamic_cast<const PixelView*>(pKept.get());
+    return pView ? NewPixelView(pView->Block()).release() : nullptr;
 }
 
 void CSkinImageCache::Clear()
 {
     m_pLast.reset();
     m_mapImages.clear();
-    m_nKeptBytes = 0;
 }
 
 const std::wstring& CSkinImageCache::KeyOf(const CString& strName, BOOL bUseIcm)

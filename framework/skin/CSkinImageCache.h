@@ -9,11 +9,14 @@
 #include <unordered_map>
 
 // The decoded pictures of one skin package, so that an image file that many controls name
-// is read and decoded once. A kept picture is shared: whoever holds it draws it and never
-// changes it, and it lives as long as its last holder (after the cache is emptied, too).
-// Pictures are kept by the name asked for and by the colour-management flag, which
-// changes the decode. Only still pictures are kept (a copy of an animation would keep its
-// first frame only) and only within a memory budget. User-interface thread only.
+// is read and decoded once, whatever its size: what the package admits is charged against
+// its bound once (CSkinImageBudget), and is kept once. A kept picture is one block of
+// 32-bit pixels; whoever holds it draws it and never changes it, and it lives as long as its
+// last holder (after the cache is emptied, too). Every image handed out is a view of the
+// block: the cache's own view, shared, or a view of the asker's own that the asker deletes
+// (a GDI+ bitmap over the block, a few bytes). Pictures are kept by the name asked for and by
+// the colour-management flag, which changes the decode; an animation is kept as the frame
+// it shows. User-interface thread only.
 class DUIKIT_API CSkinImageCache
 {
 public:
@@ -29,9 +32,11 @@ public:
     // operations
     // The picture kept for the name, or null.
     std::shared_ptr<Gdiplus::Image> Find(const CString& strName, BOOL bUseIcm);
-    // Takes a picture just decoded for the name when it may be kept, and returns it as
-    // kept; returns null and leaves it with the caller otherwise.
+    // Keeps a picture just decoded for the name (the decode is let go) and returns it as
+    // kept; returns null and leaves the decode with the caller when its pixels cannot be had.
     std::shared_ptr<Gdiplus::Image> Keep(const CString& strName, BOOL bUseIcm, std::unique_ptr<Gdiplus::Image>& pDecoded);
+    // A view of a kept picture that the caller owns; it holds the pixels while it lives.
+    static Gdiplus::Image* NewView(const std::shared_ptr<Gdiplus::Image>& pKept);
     // Forgets every kept picture; holders keep theirs. Runs before GDI+ shuts down.
     void Clear();
 
@@ -42,7 +47,6 @@ private:
 
     // state
     std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_mapImages;
-    unsigned long long m_nKeptBytes { 0 };
     std::wstring m_strKey;
     // The picture found last, by the name as it was asked for: the pictures of a dialog ask
     // for one image many times in a row, and the name then needs no key made of it.

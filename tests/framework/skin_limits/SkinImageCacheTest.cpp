@@ -112,7 +112,8 @@ TEST_F(SkinImageCacheTest, PicturesNamingOneImageShareOneDecode)
             EXPECT_EQ(pRespelled->GetImage(), pFirst->GetImage());
             EXPECT_EQ(package.GetImageDecodeCount(), nStart + 1);
 
-            // A caller of the loader owns what it gets: a copy of the kept picture, no decode.
+            // A caller of the loader owns what it gets: a view of the kept picture, no decode;
+            // the picture's pixels stay as long as the view, after the package is gone too.
             Gdiplus::Image* pOwned = nullptr;
             ASSERT_TRUE(DuiSystem::Instance()->LoadImageFile(DuiSystem::Instance()->GetSkin(L"skin:IDB_RED"), FALSE, pOwned));
             EXPECT_NE(pOwned, pFirst->GetImage());
@@ -126,11 +127,12 @@ TEST_F(SkinImageCacheTest, PicturesNamingOneImageShareOneDecode)
             const std::unique_ptr<CDuiPicture> pManagedToo = Picture(L"skin:IDB_RED", L"1");
             EXPECT_EQ(package.GetImageDecodeCount(), nStart + 2);
 
-            // A picture too large to keep a second copy of is decoded for each asker.
+            // A large picture is decoded once too: the package charged it once, and keeps it once.
             const std::unique_ptr<CDuiPicture> pLarge = Picture(L"skin:IDB_LARGE");
             const std::unique_ptr<CDuiPicture> pLargeToo = Picture(L"skin:IDB_LARGE");
-            EXPECT_EQ(package.GetImageDecodeCount(), nStart + 4);
-            EXPECT_EQ(package.GetKeptImageCount(), 2u);
+            EXPECT_EQ(package.GetImageDecodeCount(), nStart + 3);
+            EXPECT_EQ(package.GetKeptImageCount(), 3u);
+            EXPECT_EQ(pLargeToo->GetImage(), pLarge->GetImage());
             EXPECT_EQ(CentreColour(pLargeToo->GetImage()), 0xFF0000FFu);
         }
         DuiSystem::Release();
