@@ -2,7 +2,8 @@
 // picture on many controls and on many buttons, animations of the most frames on large
 // controls, a one-pixel tile over a full-screen dialog) against the same dialog with one
 // small picture, in turns in one run; then what the pictures decode to against the package's
-// bound, and what the dialog adds to the process.
+// bound, and what the dialog adds to the process. The animations stand still: lying one above
+// the other, the frame one shows would be a new background for the others at every tick.
 #define PSAPI_VERSION 2
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/CImageBounds.h"
@@ -78,7 +79,7 @@ CString BoundsDialog()
     strBody += Repeat(400, L"<button name=\"btn", L"\" pos=\"0,0,40,30\" img-btn=\"bench_skinimg_pkg\\largest.gif\"/>");
     for (int i = 0; i < kAnimations; ++i)
         strBody += L"<animateimg name=\"anim" + std::to_wstring(i) + L"\" pos=\"0,0,800,600\" img-gif=\"bench_skinimg_pkg\\anim"
-            + std::to_wstring(i) + L".gif\" run=\"1\"/>";
+            + std::to_wstring(i) + L".gif\"/>";
     return DialogXml(strBody);
 }
 
@@ -119,6 +120,7 @@ bool CreatePaintRemove(const CString& strXml, long long* pGrowth = nullptr, unsi
 
 int main()
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::wstring strFolder = BenchScratchFolder(L"bench_skinimg_pkg");
     if (!BenchWriteText(strFolder + L"xml\\resource.xml", kResourceXml))
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 #include "DialogTestKit.h"
+#include "TestFiles.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 
 namespace SkinDialogKit {
 
-// Creates a 300 x 200 dialog of the given body XML and waits until its window shows.
-inline CDlgBase* Show(const std::wstring& strBody)
+// Creates a dialog of the size and body XML and waits until its window shows.
+inline CDlgBase* Show(const std::wstring& strBody, int nWidth = 300, int nHeight = 200)
 {
-    const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"300\" height=\"200\""
-                                L" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>"
-        + strBody + L"</body></dlg>";
+    const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"" + std::to_wstring(nWidth)
+        + L"\" height=\"" + std::to_wstring(nHeight) + L"\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>" + strBody
+        + L"</body></dlg>";
     CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
     if (!pDialog)
         return nullptr;
@@ -20,6 +21,17 @@ inline CDlgBase* Show(const std::wstring& strBody)
     EXPECT_TRUE(DialogTestKit::PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000))
         << "the dialog never showed";
     return pDialog;
+}
+
+// The framework's log of the dialog test package, emptied by each test that reads it.
+inline std::wstring LogPath()
+{
+    return DialogTestKit::PackageFolder() + L"dlg.log";
+}
+
+inline bool Logged(const std::string& strText)
+{
+    return TestFiles::ReadFile(LogPath()).find(strText) != std::string::npos;
 }
 
 } // namespace SkinDialogKit

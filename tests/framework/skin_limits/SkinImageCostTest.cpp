@@ -3,6 +3,7 @@
 
 #include "ComboTestKit.h"
 #include "DialogTestKit.h"
+#include "SkinDialogKit.h"
 #include "TestFiles.h"
 #include "framework/controls/CDuiAnimateImage.h"
 #include "framework/controls/CDuiPicture.h"
@@ -114,32 +115,19 @@ protected:
 
     void SetUp() override
     {
-        ::DeleteFileW(LogPath().c_str());
+        ::DeleteFileW(SkinDialogKit::LogPath().c_str());
         // Each case starts on the package as read afresh: nothing decoded, nothing charged.
         DuiSystem::Instance()->LoadResource();
     }
 
-    static std::wstring LogPath() { return DialogTestKit::PackageFolder() + L"dlg.log"; }
+    static bool Logged(const std::string& strText) { return SkinDialogKit::Logged(strText); }
 
-    static bool Logged(const std::string& strText)
-    {
-        return TestFiles::ReadFile(LogPath()).find(strText) != std::string::npos;
-    }
-
-    // The dialog of the size and controls, waited for until it shows painted.
+    // The dialog of the size and controls, painted now, whatever its animations ask for.
     static CDlgBase* Show(int nWidth, int nHeight, const std::wstring& strBody)
     {
-        const std::wstring strXml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\""
-            + std::to_wstring(nWidth) + L"\" height=\"" + std::to_wstring(nHeight)
-            + L"\" crbk=\"F5F7FA\" wnd-drag=\"0\"><body>" + strBody + L"</body></dlg>";
-        CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml.c_str(), nullptr, CString(), FALSE, 102, TRUE);
-        if (!pDialog)
-            return nullptr;
-        const HWND hWnd = pDialog->GetSafeHwnd();
-        EXPECT_TRUE(DialogTestKit::PumpUntil([hWnd] { return ::IsWindowVisible(hWnd) != FALSE; }, 60000))
-            << "the dialog never showed";
-        // Painted now, whatever its animations ask for meanwhile.
-        ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CDlgBase* pDialog = SkinDialogKit::Show(strBody, nWidth, nHeight);
+        if (pDialog)
+            ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return pDialog;
     }
 };
