@@ -5,9 +5,12 @@
 #include "framework/controls/CDuiAnimateImage.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/skin/CImageBounds.h"
+#include "framework/skin/CSkinImageBudget.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CW2A.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
 #include <psapi.h>
 #include <zlib.h>
@@ -451,10 +454,12 @@ TEST_F(SkinImageBoundsTest, DialogShowsWithEachPictureBoundedPastItsHeader)
 TEST_F(SkinImageBoundsTest, PackageRefusesImagesBeyondItsTotal)
 {
     std::wstring strBody;
-    const int kImages = 6;   // five of 25 million pixels fit in the package's 128 million
+    // Five images of just under a fifth of the package's total fit; the sixth does not.
+    const int kImages = 6;
+    const int nSide = static_cast<int>(std::sqrt(static_cast<double>(CSkinImageBudget::kMaxPackagePixels / 5)));
     for (int i = 0; i < kImages; ++i) {
         const std::wstring strName = L"big" + std::to_wstring(i) + L".png";
-        ComboTestKit::WritePackageFile(strName.c_str(), BlackPng(5000, 5000, false));
+        ComboTestKit::WritePackageFile(strName.c_str(), BlackPng(nSide, nSide, false));
         strBody += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\" + strName + L"\"/>";
     }
     strBody += L"<img name=\"again\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big0.png\"/>";
