@@ -640,6 +640,20 @@ private:
     SOCKET m_socket { INVALID_SOCKET };
 };
 
+// The view's last load ended as its page, or as the error page for the reason.
+void ExpectShown(RendererView& view)
+{
+    EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+    EXPECT_EQ(DarkRedInk(view.Picture()), 0) << "the error page is shown";
+}
+
+void ExpectErrorPage(RendererView& view, const wchar_t* reason)
+{
+    EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+    EXPECT_EQ(view.reason, std::wstring(kCannotShow) + reason) << Narrow(view.reason);
+    EXPECT_GT(DarkRedInk(view.Picture()), 0) << "no error page in the picture";
+}
+
 bool SaidOnConsole(const RendererView& view, const std::wstring& text)
 {
     return std::any_of(view.console.begin(), view.console.end(),
@@ -693,8 +707,7 @@ TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
         RendererView view(*wke);
         AnswerWatch watch("a renderer slow to start");
         ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
-        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
-        EXPECT_EQ(DarkRedInk(view.Picture()), 0) << "the error page is shown";
+        ExpectShown(view);
         view.Close();
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
@@ -725,12 +738,9 @@ TEST(WkeRenderer, OutOfMemoryOnAHostThreadEndsItsRendererNotTheProgram)
                 const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
                 ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
             }
-            EXPECT_EQ(view.result, WKE_LOADING_FAILED);
-            EXPECT_EQ(view.reason, std::wstring(kCannotShow) + c.reason) << Narrow(view.reason);
-            EXPECT_GT(DarkRedInk(view.Picture()), 0) << "no error page in the picture";
+            ExpectErrorPage(view, c.reason);
             ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
-            EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
-            EXPECT_EQ(DarkRedInk(view.Picture()), 0) << "the error page is still shown";
+            ExpectShown(view);
             view.Close();
         }
         EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
