@@ -5,7 +5,9 @@
 // picture handed over twice or drawn for an old resize) are in MisbehaveInMessages, and those
 // at the boundary between the processes (leave a child holding its pipe, flood the host with
 // pictures, answer a command never sent, send more than the host takes) in AtTheBoundary. A
-// page holding "<!--echo-->" is titled with what the host sent of it.
+// page holding "<!--echo-->" is titled with what the host sent of it; one holding
+// "<!--misbehave:ask:URL|URL-->" asks those images. ZELO_WKE_FAULTY_HELLO_MS in the
+// environment delays the renderer's hello by that many milliseconds.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -73,6 +75,11 @@ public:
     // Commands are dealt with on the pipe's reader thread: a hang there stops the reading too.
     int Run()
     {
+        // A start as slow as the test asks (ZELO_WKE_FAULTY_HELLO_MS): no command is read before
+        // the hello.
+        wchar_t wait[16] {};
+        if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_MS", wait, 16) > 0)
+            ::Sleep(std::wcstoul(wait, nullptr, 10));
         HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) {
             OnCommand(*command);
@@ -277,17 +284,37 @@ private:
                 urls.push_back(L"file:///" + spelt);
                 urls.push_back(L"file:///" + spelt);
             }
-            for (size_t at = 0; at < urls.size(); at += kMaxImagesAsked)
-                Send(ImagesAsked(page, std::vector<std::wstring>(urls.begin() + at,
-                    urls.begin() + std::min<size_t>(at + kMaxImagesAsked, urls.size()))));
-            m_nImagesFetched = 0;
-            SendPageShown(page);
+            AskAndShow(urls, page);
+            return true;
+        } else if (kind == "ask") {
+            // The addresses given, apart by '|', as a page's images.
+            const std::wstring list(argument.begin(), argument.end());
+            std::vector<std::wstring> urls;
+            for (size_t at = 0; at <= list.size();) {
+                const size_t bar = std::min(list.find(L'|', at), list.size());
+                urls.push_back(list.substr(at, bar - at));
+                at = bar + 1;
+            }
+            Draw(html);
+            SendPainted(page, m_nResize);
+            AskAndShow(urls, page);
             return true;
         } else {
             return false;
         }
         ::Sleep(INFINITE);  // what follows is the host's to end
         return true;
+    }
+
+    // The images asked, in lists within their bound, then the page shown: ImagesDone says how
+    // many of them came.
+    void AskAndShow(const std::vector<std::wstring>& urls, uint32_t page)
+    {
+        for (size_t at = 0; at < urls.size(); at += kMaxImagesAsked)
+            Send(ImagesAsked(page, std::vector<std::wstring>(urls.begin() + at,
+                urls.begin() + std::min<size_t>(at + kMaxImagesAsked, urls.size()))));
+        m_nImagesFetched = 0;
+        SendPageShown(page);
     }
 
     void Draw(const std::string& html)

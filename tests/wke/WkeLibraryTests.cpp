@@ -3,6 +3,7 @@
 #include "WkeViewFixture.h"
 
 #include "NavigationCases.h"
+#include "tools/wke/common/RendererProtocol.h"
 
 #include <algorithm>
 #include <functional>
@@ -448,15 +449,31 @@ TEST_F(WkeView, InputOnALargePageBeingLaidOutAgainIsAnsweredFromWhatItShows)
 }
 
 // A renderer's messages are held to their frames by splitting its lists, never by failing or
-// cutting: a page of many images of long addresses (each within the bound) shows.
+// cutting: a page of many images of long addresses (each within the bound) shows. A page of
+// more images than a page may ask for shows too, those past the count left blank and said so.
 TEST_F(WkeView, APageOfManyImagesOfLongAddressesShows)
 {
-    std::wstring many = L"<body style=\"margin:0\"><p>images</p>";
-    for (int i = 0; i < 300; ++i)
-        many += L"<img src=\"data:image/png;base64," + std::to_wstring(i) + Repeat(L"A", 8000) + L"\">";
-    many += L"</body>";
-    const int finished = m_nFinished;
-    Api().wkeLoadHTMLW(m_view, many.c_str());
-    ASSERT_TRUE(WaitFinished(finished + 1));
-    EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(m_reason);
+    const struct {
+        const char* name;
+        int images;
+        int addressChars;
+        bool leftBlank;
+    } cases[] = {
+        { "long addresses", 300, 8000, false },
+        { "one image past the page's count", static_cast<int>(RendererProtocol::kMaxImages) + 1, 0, true },
+    };
+    for (const auto& c : cases) {
+        std::wstring many = L"<body style=\"margin:0\"><p>images</p>";
+        for (int i = 0; i < c.images; ++i)
+            many += L"<img src=\"data:image/png;base64," + std::to_wstring(i) + Repeat(L"A", c.addressChars) + L"\">";
+        many += L"</body>";
+        m_console.clear();
+        const int finished = m_nFinished;
+        Api().wkeLoadHTMLW(m_view, many.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << c.name;
+        EXPECT_EQ(m_events.back(), L"finish 0") << c.name << ": " << Narrow(m_reason);
+        const bool said = std::any_of(m_console.begin(), m_console.end(),
+            [](const std::wstring& line) { return line.find(L"left blank") != std::wstring::npos; });
+        EXPECT_EQ(said, c.leftBlank) << c.name;
+    }
 }

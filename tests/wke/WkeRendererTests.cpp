@@ -5,10 +5,14 @@
 // The faults come from a stand-in renderer (FaultyRenderer.cpp) beside a copy of wke.dll in a
 // folder of this program's own; the real renderer is exercised in child processes of this
 // program, which load the staged library (one wke.dll module to a process).
+// winsock2.h comes before the fixture's windows.h.
+#include <winsock2.h>
+
 #include "WkeViewFixture.h"
 
 #include "PageLimits.h"
 #include "PostedSentinel.h"
+#include "tools/wke/host/CRendererWatchdog.h"
 
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -43,6 +47,7 @@ const wchar_t kTooLong[] = L"\x7DB2\x9801\x8655\x7406\x903E\x6642";
 const wchar_t kNoAnswer[] = L"\x7DB2\x9801\x6C92\x6709\x56DE\x61C9";
 const wchar_t kTooMuchMemory[] = L"\x7DB2\x9801\x4F7F\x7528\x7684\x8A18\x61B6\x9AD4\x904E\x591A";
 const wchar_t kViewTooLarge[] = L"\x6AA2\x8996\x5340\x904E\x5927";
+const wchar_t kNoRenderer[] = L"\x7121\x6CD5\x555F\x52D5\x7DB2\x9801\x8655\x7406\x7A0B\x5E8F";
 const wchar_t kPidFileVariable[] = L"ZELO_WKE_RENDERER_PID_FILE";
 
 // Non-ASCII as \uXXXX, so that a failure says which reason came.
@@ -596,6 +601,150 @@ TEST(WkeRenderer, AFileAskedByManySpellingsOfItsNameIsFetchedOnce)
         EXPECT_EQ(*said, L"images fetched: 1");
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+namespace {
+
+// A server on the loopback whose connections the system takes (its backlog) and that never
+// answers: an image asked of it never comes.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        WSADATA data {};
+        m_bStarted = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (m_socket == INVALID_SOCKET || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ::ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_socket != INVALID_SOCKET)
+            ::closesocket(m_socket);
+        if (m_bStarted)
+            ::WSACleanup();
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port { 0 };
+
+private:
+    bool m_bStarted { false };
+    SOCKET m_socket { INVALID_SOCKET };
+};
+
+// The view's last load ended as its page, or as the error page for the reason.
+void ExpectShown(RendererView& view)
+{
+    EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+    EXPECT_EQ(DarkRedInk(view.Picture()), 0) << "the error page is shown";
+}
+
+void ExpectErrorPage(RendererView& view, const wchar_t* reason)
+{
+    EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+    EXPECT_EQ(view.reason, std::wstring(kCannotShow) + reason) << Narrow(view.reason);
+    EXPECT_GT(DarkRedInk(view.Picture()), 0) << "no error page in the picture";
+}
+
+bool SaidOnConsole(const RendererView& view, const std::wstring& text)
+{
+    return std::any_of(view.console.begin(), view.console.end(),
+        [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+}
+
+} // namespace
+
+// A page finishes with the pictures it has by its time: an image whose server never answers is
+// given up, left blank and said so, and the page is shown with the images fetched before it.
+TEST(WkeRenderer, AnImageThatNeverComesIsLeftBlankAndThePageFinishesWithTheOthers)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    SilentServer server;
+    ASSERT_NE(server.port, 0) << "no loopback server";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_late_image");
+    TestFiles::WriteFile(folder + L"first.png", std::string(256, 'f'));
+    TestFiles::WriteFile(folder + L"second.png", std::string(256, 's'));
+    // The same seconds for images on both builds: the emulated one's files come well within them.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"2");
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("an image that never comes");
+        ASSERT_TRUE(view.Load(L"<!--misbehave:ask:file:///" + folder + L"first.png|file:///" + folder
+            + L"second.png|http://127.0.0.1:" + std::to_wstring(server.port) + L"/never.png--><p>images</p>", &watch));
+        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        EXPECT_TRUE(SaidOnConsole(view, L"images fetched: 2")) << "the images that came were not all handed over";
+        EXPECT_TRUE(SaidOnConsole(view, L"left blank")) << "the image given up was not said";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A renderer slow to start (a loaded machine, a scanner looking at it) is held to its start's
+// time, not to its first page's: it says hello past a page's time and the time for an answer,
+// and its first page shows.
+TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    static_assert(CRendererWatchdog::kPageMs + 500 < CRendererWatchdog::kStartMs - 4000,
+        "the start's time leaves the process some seconds to be made");
+    const std::wstring wait = std::to_wstring(CRendererWatchdog::kPageMs + 500);
+    // The times as the shipped program has them: the wait stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    const ScopedVariable slow(L"ZELO_WKE_FAULTY_HELLO_MS", wait.c_str());
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("a renderer slow to start");
+        ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Out of memory on a thread the host runs for a renderer (its pipe's reader, its start thread
+// handing over the commands that waited for the process) ends that renderer: the page fails
+// with the error page, the program goes on, and its next page shows.
+TEST(WkeRenderer, OutOfMemoryOnAHostThreadEndsItsRendererNotTheProgram)
+{
+    const struct {
+        const char* name;
+        const wchar_t* where;  // WKE_TEST_HOST_THREAD_FAILS
+        const wchar_t* reason;
+    } cases[] = {
+        { "the pipe's reader", L"reader", kEnded },
+        { "the start thread's hand-over", L"replay", kNoRenderer },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            {
+                const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
+                ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
+            }
+            ExpectErrorPage(view, c.reason);
+            ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+            ExpectShown(view);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
 }
 
 // A view past the picture's bounds (a side or its bytes) makes no picture and fails its pages,

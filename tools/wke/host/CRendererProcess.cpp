@@ -4,6 +4,8 @@
 #include "RendererProtocol.h"
 #include "WkeText.h"
 
+#include <cwchar>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -54,6 +56,15 @@ std::wstring LastError(const wchar_t* what)
 bool WithoutJob()
 {
     return ::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_WITHOUT_JOB", nullptr, 0) > 0;
+}
+
+// Set only by the tests that prove a failure on a host thread of the renderer's (out of memory)
+// ends that renderer, not the program: "reader" fails the pipe's reader at the first message,
+// "replay" the start thread as it hands over the commands that waited.
+bool FailsForTest(const wchar_t* where)
+{
+    wchar_t value[16] {};
+    return ::GetEnvironmentVariableW(L"WKE_TEST_HOST_THREAD_FAILS", value, 16) > 0 && std::wcscmp(value, where) == 0;
 }
 
 // The system stops a renderer's commit at this, a little past the watchdog's bound, so a spike
@@ -110,6 +121,8 @@ void CRendererProcess::Launch()
             m_pipe->StopWriting();
             return;
         }
+        if (FailsForTest(L"replay"))
+            throw std::bad_alloc();
         for (CCommand& command : m_pending)
             Write(command);
         m_pending.clear();
@@ -272,8 +285,11 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
     const std::shared_ptr<CRendererInbox> inbox = m_inbox;
     const HWND hTarget = m_hTarget;
     const UINT message = m_message;
+    const bool failReading = FailsForTest(L"reader");
     pipe->Start(
-        [hTarget, message, watch, inbox](std::unique_ptr<CRendererMessage> received) {
+        [hTarget, message, watch, inbox, failReading](std::unique_ptr<CRendererMessage> received) {
+            if (failReading)
+                throw std::bad_alloc();
             // An answer to a command never sent, or more waiting than any renderer that waits for
             // its pictures to be taken has: the renderer is not what it should be, and ends.
             const bool hello = received->Kind() == static_cast<uint32_t>(ToHost::Hello);

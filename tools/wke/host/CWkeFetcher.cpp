@@ -52,7 +52,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 // Asks url once: the answer with its type and status, the address it redirects to (not
 // followed), or the reason it failed.
-void Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message, CFetchResult& result)
+CURLcode Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message, CFetchResult& result)
 {
     result.body.clear();
     result.contentType.clear();
@@ -92,6 +92,14 @@ void Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message
         result.error = L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
     else if (result.status >= 400)
         result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
+    return code;
+}
+
+// A fetch past its deadline: never asked, or stopped where it was.
+void GiveUp(CFetchResult& result)
+{
+    result.error = L"\x9023\x7DDA\x903E\x6642";  // timed out
+    result.late = true;
 }
 
 } // namespace
@@ -125,14 +133,14 @@ CWkeFetcher::~CWkeFetcher()
         worker.join();
 }
 
-void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image)
+void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image, ULONGLONG deadline)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const auto found = m_firstWanted.find(view);
         if (found != m_firstWanted.end() && request < found->second)
             return;
-        m_jobs.push_back({ view, request, url, image });
+        m_jobs.push_back({ view, request, url, image, deadline });
         ++m_queued[view];
         AddWorkerIfAllBusy();
     }
@@ -240,7 +248,9 @@ void CWkeFetcher::RunJob(const CJob& job)
     result->finalUrl = job.url;
     try {
         const bool web = job.url.compare(0, 7, L"http://") == 0 || job.url.compare(0, 8, L"https://") == 0;
-        if (web)
+        if (job.deadline && ::GetTickCount64() >= job.deadline)
+            GiveUp(*result);
+        else if (web)
             Transfer(job, *result);
         else
             ReadFile(job, *result);
@@ -275,7 +285,6 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kDeadlineMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (Windows) wke");
@@ -286,7 +295,19 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     std::wstring url = job.url;
     for (int hops = 0;; ++hops) {
-        Ask(curl, url, transfer, message, result);
+        // A fetch with a deadline ends by it, whatever its hops.
+        long timeout = kDeadlineMs;
+        if (job.deadline) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (now >= job.deadline) {
+                GiveUp(result);
+                break;
+            }
+            timeout = static_cast<long>(std::min<ULONGLONG>(job.deadline - now, kDeadlineMs));
+        }
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
+        if (Ask(curl, url, transfer, message, result) == CURLE_OPERATION_TIMEDOUT && timeout < kDeadlineMs)
+            result.late = true;
         if (!job.image || result.redirect.empty())
             break;
         // An image's redirect is followed here: each hop asks the policy, as a page's does.

@@ -31,6 +31,7 @@ struct CFetchResult {
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
+    bool late { false };    // not fetched by its deadline: given up
 };
 
 class CWkeFetcher {
@@ -46,8 +47,9 @@ public:
     // redirect comes back as the answer (CFetchResult::redirect); an image's is followed where the
     // navigation policy allows it. Views are served in turn, one fetch of each at a time, by as
     // many workers as views wait (up to a bound): views whose answers stall hold one worker each,
-    // and the others go on.
-    void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image);
+    // and the others go on. deadline: a GetTickCount64 by which the fetch is given up (late), or
+    // 0; one that waited past it is given up unasked.
+    void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image, ULONGLONG deadline = 0);
     // Drops every fetch of the view older than request (all of them with UINT_MAX, for good: a
     // later call with a lower request keeps the higher threshold); a running transfer stops at
     // its next progress check.
@@ -60,6 +62,7 @@ private:
         unsigned request;
         std::wstring url;
         bool image;
+        ULONGLONG deadline;
     };
     void Run();
     // The first job of the next view in turn (after the one served last) that has no fetch

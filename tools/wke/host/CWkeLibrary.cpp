@@ -112,7 +112,8 @@ bool CWkeLibrary::Initialise()
     }
     m_programFolder = ModuleFolder(nullptr);
     m_fetcher.reset(new CWkeFetcher(m_hWnd, kFetched));
-    m_watchdog.reset(new CRendererWatchdog(m_hWnd, kRendererFault, RendererTimeScale()));
+    m_nTimeScale = RendererTimeScale();
+    m_watchdog.reset(new CRendererWatchdog(m_hWnd, kRendererFault, m_nTimeScale));
     m_bInitialised = true;
     return true;
 }

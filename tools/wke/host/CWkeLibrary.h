@@ -38,6 +38,8 @@ public:
 
     // attributes
     bool IsInitialised() const { return m_bInitialised; }
+    // What the renderers' times, and the times of their pages' work, are multiplied by (1 to 50).
+    DWORD TimeScale() const { return m_nTimeScale; }
     // A view handle the library made and has not destroyed, else null.
     CWkeView* Find(void* handle) const;
 
@@ -66,6 +68,7 @@ private:
 
     // state
     bool m_bInitialised { false };
+    DWORD m_nTimeScale { 1 };
     HWND m_hWnd { nullptr };
     std::wstring m_programFolder;
     std::unique_ptr<CWkeFetcher> m_fetcher;

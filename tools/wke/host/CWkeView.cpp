@@ -23,6 +23,11 @@ const wchar_t kNoRenderer[] = L"\x7121\x6CD5\x555F\x52D5\x7DB2\x9801\x8655\x7406
 const wchar_t kStopped[] = L"\x5DF2\x505C\x6B62";  // stopped
 const wchar_t kViewTooLarge[] = L"\x6AA2\x8996\x5340\x904E\x5927";  // the view is too large
 
+// A page's images are fetched within this of the first of them asked (times the library's time
+// scale), well inside the time the renderer then has to draw them: one not fetched by then is
+// given up and left blank, and the page finishes with the pictures it has.
+const DWORD kImagesMs = CRendererWatchdog::kPageMs / 2;
+
 // A failed renderer's page is shown by a fresh one; after this many in a row the view draws its
 // error page itself and starts no other until the next load.
 const int kMaxFailures = 2;
@@ -423,6 +428,7 @@ bool CWkeView::Stop()
         return false;
     m_navigator.NewRequest();
     m_nPendingImages = 0;
+    m_nImagesLate = 0;
     m_imageFetches.clear();
     if (m_renderer && (m_bPageAwaited || m_bMarkAwaited)) {
         // The page being read is let go of when it comes: its messages are of a page no longer awaited.
@@ -468,6 +474,8 @@ void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
     const bool ok = result->error.empty() && result->body.size() <= kMaxPageImageBytes - m_nImageBytes;
     if (ok)
         m_nImageBytes += result->body.size();
+    if (result->late)
+        ++m_nImagesLate;
     SendImage(image, ok, ok ? std::move(result->body) : std::string());
     if (m_nPendingImages > 0 && --m_nPendingImages == 0)
         ImagesFetched();
@@ -488,6 +496,9 @@ void CWkeView::SendImage(const std::wstring& url, bool ok, std::string bytes)
 // load finishes then.
 void CWkeView::ImagesFetched()
 {
+    if (m_nImagesLate > 0)
+        Warn(L"wke: " + std::to_wstring(m_nImagesLate) + L" images did not come in time; they are left blank: " + m_url);
+    m_nImagesLate = 0;
     if (!m_renderer)
         return;
     m_bMarkAwaited = true;
@@ -541,8 +552,10 @@ void CWkeView::FetchImage(const std::wstring& url)
     // Fetched once for the page, however often and in whatever letter case it is asked.
     if (!m_fetchedImages.insert(CPageAddress::OneSpelling(fetched)).second)
         return;
+    if (m_nPendingImages == 0)
+        m_nImagesDeadline = ::GetTickCount64() + static_cast<ULONGLONG>(kImagesMs) * CWkeLibrary::Instance().TimeScale();
     m_imageFetches[fetched] = url;
-    m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true);
+    m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true, m_nImagesDeadline);
     ++m_nPendingImages;
 }
 
@@ -593,6 +606,7 @@ void CWkeView::ForgetImages()
     m_askedEarly.clear();
     m_fetchedImages.clear();
     m_nPendingImages = 0;
+    m_nImagesLate = 0;
     m_nImagesAsked = 0;
     m_nImageBytes = 0;
 }

@@ -198,6 +198,8 @@ private:
     uint32_t m_nImagesAsked { 0 };           // the page's, in all its ImagesAsked
     uint64_t m_nImageBytes { 0 };            // the page's, handed to the renderer
     int m_nPendingImages { 0 };
+    ULONGLONG m_nImagesDeadline { 0 };  // of those pending: given up after it (GetTickCount64)
+    int m_nImagesLate { 0 };           // given up since the last ImagesDone
     unsigned m_nMark { 0 };        // the last images-done mark sent...
     bool m_bMarkAwaited { false };  // ...and not yet answered
 };

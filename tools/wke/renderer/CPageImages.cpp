@@ -20,8 +20,12 @@ bool CPageImages::Size(const std::wstring& url, SIZE& size) const
 
 bool CPageImages::Request(const std::wstring& url)
 {
-    if (m_images.size() >= RendererProtocol::kMaxImages || m_images.count(url))
+    if (m_images.count(url))
         return false;
+    if (m_images.size() >= RendererProtocol::kMaxImages) {
+        m_bLeftOut = true;
+        return false;
+    }
     m_images[url] = CImage();
     return true;
 }
@@ -114,6 +118,7 @@ void CPageImages::Forget()
     m_images.clear();
     m_live.clear();
     m_nPixels = 0;
+    m_bLeftOut = false;
 }
 
 void CPageImages::Drop(CImage& image)

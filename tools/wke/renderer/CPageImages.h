@@ -39,6 +39,8 @@ public:
     // attributes
     // Images asked for, whatever became of them.
     size_t Count() const { return m_images.size(); }
+    // Whether the page named an image past the count budget: it is left blank.
+    bool LeftOut() const { return m_bLeftOut; }
     // Decoded pixels held, as memory or as bitmaps.
     long long Pixels() const { return m_nPixels; }
     size_t Bitmaps() const { return m_live.size(); }
@@ -81,6 +83,7 @@ private:
     std::map<std::wstring, CImage> m_images;  // by absolute address
     std::vector<CImage*> m_live;              // those with a bitmap
     long long m_nPixels { 0 };
+    bool m_bLeftOut { false };
     unsigned long long m_nDraws { 0 };
     CImageBitmap m_scratch;  // kScratchSide square, made at the first small image drawn
 };

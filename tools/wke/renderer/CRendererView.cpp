@@ -76,6 +76,7 @@ void CRendererView::ShowPage(unsigned page, const std::wstring& url, std::string
     m_url = url;
     m_bPageFailed = failed;
     m_bPaintCutSaid = false;
+    m_bImagesLeftOutSaid = false;
     m_marks.clear();
     m_decoder.NewPage(page);
     std::unique_ptr<CPageBuild> next(new CPageBuild(0, m_nGeneration, std::move(bytes),
@@ -213,9 +214,15 @@ void CRendererView::RequestImage(const std::wstring& url)
 }
 
 // In messages of at most kMaxImagesAsked; an address past the bound is left out (it stays an
-// image that failed): cut, it would name another.
+// image that failed): cut, it would name another. Images past the page's count are not asked
+// for at all: the page is shown without them, and says so once.
 void CRendererView::AskImages(const std::vector<std::wstring>& images)
 {
+    if (m_container && m_container->Images().LeftOut() && !m_bImagesLeftOutSaid) {
+        m_bImagesLeftOutSaid = true;
+        Warn(L"wke: the page names more than " + std::to_wstring(kMaxImages)
+            + L" images; the rest are left blank: " + m_url);
+    }
     auto image = images.begin();
     while (image != images.end()) {
         CRendererMessage asked(static_cast<uint32_t>(ToHost::ImagesAsked));

@@ -120,6 +120,7 @@ private:
     int m_nPageHeight { 0 };
     bool m_bPageFailed { false };  // an error page: its images are not asked for
     bool m_bPaintCutSaid { false };  // a paint over its budget was reported
+    bool m_bImagesLeftOutSaid { false };  // images past the page's count were reported
     CPageLinks m_links;            // of the rows shown
 
     // loading
