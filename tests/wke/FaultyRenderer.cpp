@@ -4,7 +4,8 @@
 // the messages that lie within a frame (images asked without end, a list past its bound, the
 // picture handed over twice or drawn for an old resize) are in MisbehaveInMessages, and those
 // at the boundary between the processes (leave a child holding its pipe, flood the host with
-// pictures, answer a command never sent, send more than the host takes) in AtTheBoundary. A
+// pictures, answer a command never sent, say its hello again, send more than the host takes) in
+// AtTheBoundary; ZELO_WKE_FAULTY_EARLY in the environment makes it talk before its hello. A
 // page holding "<!--echo-->" is titled with what the host sent of it; one holding
 // "<!--misbehave:ask:URL|URL-->" asks those images. ZELO_WKE_FAULTY_HELLO_MS in the
 // environment delays the renderer's hello by that many milliseconds.
@@ -80,19 +81,28 @@ public:
         wchar_t wait[16] {};
         if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_MS", wait, 16) > 0)
             ::Sleep(std::wcstoul(wait, nullptr, 10));
+        // A renderer that talks before its hello (ZELO_WKE_FAULTY_EARLY): a warning first.
+        if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_EARLY", nullptr, 0) > 0)
+            Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"early"));
+        // The hello is queued before any command is read: answers come after it.
+        SayHello();
         HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) {
             OnCommand(*command);
             return true;
         },
             [ended] { ::SetEvent(ended); });
-        Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
         ::WaitForSingleObject(ended, INFINITE);
         ::TerminateProcess(::GetCurrentProcess(), 0);
         return 0;
     }
 
 private:
+    void SayHello()
+    {
+        Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
+    }
+
     static HANDLE Handle(uint64_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
 
     void Send(const CRendererMessage& message)
@@ -403,6 +413,8 @@ private:
             m_bFlooding = true;
             m_nFloodPage = page;
             shown = 1;
+        } else if (fault == "hello") {
+            SayHello();  // a second time
         } else if (fault == "seq") {
             WriteRaw(CFrameHeader { kMagic, static_cast<uint32_t>(ToHost::Answered), 0xFFFFFFFFu, 0 });
         } else if (fault == "queue") {

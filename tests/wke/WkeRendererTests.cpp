@@ -394,6 +394,7 @@ TEST(WkeRenderer, AFailingRendererLeavesTheHostAnsweringWithItsErrorPageAndTheNe
         { "a child holding its pipe", "child", kEnded },
         { "a child outside any job holding its pipe", "child", kEnded, true },
         { "an answer to a command never sent", "seq", kEnded },
+        { "a second hello", "hello", kEnded },
     };
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
@@ -708,6 +709,25 @@ TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
         AnswerWatch watch("a renderer slow to start");
         ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
         ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// The hello comes first: a renderer that talks before it is ended, and the page shows the error.
+TEST(WkeRenderer, ARendererThatTalksBeforeItsHelloIsEnded)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        const ScopedVariable early(L"ZELO_WKE_FAULTY_EARLY", L"1");
+        RendererView view(*wke);
+        AnswerWatch watch("a renderer that talks before its hello");
+        const int before = view.finished;
+        view.Start(L"<p>first</p>");
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch));
+        ExpectErrorPage(view, kEnded);
         view.Close();
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";

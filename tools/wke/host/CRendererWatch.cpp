@@ -43,9 +43,11 @@ bool CRendererWatch::Received(uint32_t seq, bool hello)
 {
     const DWORD now = ::GetTickCount();
     std::lock_guard<std::mutex> guard(m_lock);
-    if (seq > m_nSent)
+    // The hello comes first and once: a renderer that talks before it, or says it again, is not
+    // what the host started.
+    if (seq > m_nSent || hello == m_bHello)
         return false;
-    m_bHello = m_bHello || hello;
+    m_bHello = true;
     if (seq > m_nAnswered)
         m_nAnswered = seq;
     m_nWaitingSince = now;

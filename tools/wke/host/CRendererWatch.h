@@ -37,8 +37,8 @@ public:
     void Stall() { m_bStalled.store(true); }
 
     // operations (the pipe's reader)
-    // A message numbered seq has come (hello: the renderer's first). False when it answers a
-    // command never sent: the protocol is broken.
+    // A message numbered seq has come (hello: the renderer's hello). False when it answers a
+    // command never sent, or comes before the hello, or is a second hello: the protocol is broken.
     bool Received(uint32_t seq, bool hello);
 
     // operations (the watchdog)
