@@ -3,7 +3,8 @@
 //   its loading-finished event (the file read on the library's worker, the hop back to this
 //   thread, parse, layout and the first picture) against litehtml's own parse and layout of the
 //   same bytes called directly (through the same container); and the repaint after scrolling by
-//   one line against the repaint of the view without a change (the copy out alone).
+//   one line (until the picture that shows it has been copied out) against the repaint of the
+//   view without a change (the copy out alone).
 // - Pages from outside must not hold the window: the longest time this thread stays away from
 //   its message loop while a 17 MB page of paragraphs loads, and while a page nested 100,000
 //   elements deep loads (and how long until it is shown or fails, and the most the process grew
@@ -11,9 +12,9 @@
 //   shipped 32-bit client could hold.
 // - Pages the renderer converts: the longest hold while a 32 MB text/plain page loads, and what a
 //   28 MB Big5 page comes to (shown cut).
-// - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
-//   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
-//   to another on both.
+// - A wheel step (one notch, until the picture that shows it has been copied out) near the end
+//   of the 17 MB page against the same step on a 10 KB page of the same paragraphs, and a mouse
+//   move from one paragraph to another on both.
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
@@ -235,7 +236,7 @@ public:
         const int delta = m_nDelta;
         m_nDelta = -m_nDelta;
         ++m_nSteps;
-        // A picture drawn before the notch is not the notch's: it is what the notch moves.
+        // A picture drawn before the turn is not the turn's: it is what the turn moves.
         if (wkeIsDirty(m_view)) {
             ++m_nStale;
             wkePaint2(m_view, Before().data(), 0);
@@ -462,7 +463,7 @@ void ReportLargePage(const std::wstring& folder)
             smallStepper.Best() * 1e3, largeStepper.Best() * 1e3, dWheelRatio, kTargetWheelRatio,
             Verdict(dWheelRatio <= kTargetWheelRatio));
     } else {
-        std::printf("wheel step and copy out: not measured, a view showed none of its notches\n");
+        std::printf("wheel step and copy out: not measured, a view showed none of its turns\n");
     }
     for (const auto& side : { std::make_pair(&smallStepper, "10 KB page"), std::make_pair(&largeStepper, "17 MB page") })
         if (!side.first->AllShown())
