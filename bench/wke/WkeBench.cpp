@@ -3,7 +3,8 @@
 //   its loading-finished event (the file read on the library's worker, the hop back to this
 //   thread, parse, layout and the first picture) against litehtml's own parse and layout of the
 //   same bytes called directly (through the same container); and the repaint after scrolling by
-//   one line against the repaint of the view without a change (the copy out alone).
+//   one line (until the picture that shows it has been copied out) against the repaint of the
+//   view without a change (the copy out alone).
 // - Pages from outside must not hold the window: the longest time this thread stays away from
 //   its message loop while a 17 MB page of paragraphs loads, and while a page nested 100,000
 //   elements deep loads (and how long until it is shown or fails, and the most the process grew
@@ -11,9 +12,9 @@
 //   shipped 32-bit client could hold.
 // - Pages the renderer converts: the longest hold while a 32 MB text/plain page loads, and what a
 //   28 MB Big5 page comes to (shown cut).
-// - A wheel step (one notch, then the picture copied out) at the end of the 17 MB page against
-//   the same step on a 10 KB page of the same paragraphs, and a mouse move from one paragraph
-//   to another on both.
+// - A wheel step (one notch, until the picture that shows it has been copied out) near the end
+//   of the 17 MB page against the same step on a 10 KB page of the same paragraphs, and a mouse
+//   move from one paragraph to another on both.
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +165,13 @@ void Listen(wkeWebView view, LoadEvents& events)
     }, &events);
 }
 
+std::string Outcome(const LoadEvents& events)
+{
+    return events.nFinished == 0 ? "did not finish"
+        : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + Utf8(events.reason) + ")"
+        : events.bCut ? "shown cut" : "shown whole";
+}
+
 // Loads a file and pumps this thread's messages until the load finishes or the time to give up
 // has passed; the longest hold of the thread meanwhile is returned.
 double LoadHeld(wkeWebView view, LoadEvents& events, const std::wstring& path, const char* pszFigure)
@@ -208,41 +217,109 @@ BenchPair FastestAlternatingWithin(int nRounds, double dBudget, B fnBase, S fnSu
     return best;
 }
 
-// One wheel notch up or down in turn, so that the page never runs out, and the picture copied
-// out once the view has drawn it (at once, or on a later turn of the message loop).
+// A turn of the wheel one way and back the other in turn, so that the page never runs out, timed
+// from the turn until the picture that shows it has been copied out: the view has drawn again (its
+// dirty flag) and what was copied differs from the picture before the turn. Whether it is that
+// picture moved by the turn's rows is checked once the clock has stopped.
 class WheelStepper {
 public:
-    explicit WheelStepper(wkeWebView view) : m_view(view), m_pixels(static_cast<size_t>(kWidth) * kHeight) {}
+    // delta: the first turn's (positive: up); rows: the view's rows it moves.
+    WheelStepper(wkeWebView view, int delta, int rows) : m_view(view), m_nDelta(delta), m_nRows(rows)
+    {
+        for (std::vector<uint32_t>& picture : m_pictures)
+            picture.resize(static_cast<size_t>(kWidth) * kHeight);
+        wkePaint2(m_view, Before().data(), 0);
+    }
 
     void Step()
     {
-        m_nDirection = -m_nDirection;
-        if (wkeFireMouseWheelEvent(m_view, 10, 10, m_nDirection * WHEEL_DELTA, 0))
-            WaitDirty();
-        wkePaint2(m_view, m_pixels.data(), 0);
+        const int delta = m_nDelta;
+        m_nDelta = -m_nDelta;
+        ++m_nSteps;
+        // A picture drawn before the turn is not the turn's: it is what the turn moves.
+        if (wkeIsDirty(m_view)) {
+            ++m_nStale;
+            wkePaint2(m_view, Before().data(), 0);
+        }
+        const double dStart = BenchSeconds();
+        if (!wkeFireMouseWheelEvent(m_view, 10, 10, delta, 0)) {
+            ++m_nRefused;
+            return;
+        }
+        const DWORD dwStart = ::GetTickCount();
+        bool bChanged = false;
+        while (!bChanged && WaitDirty(dwStart)) {
+            wkePaint2(m_view, After().data(), 0);
+            bChanged = std::memcmp(After().data(), Before().data(), After().size() * sizeof(uint32_t)) != 0;
+        }
+        const double dSeconds = BenchSeconds() - dStart;
+        if (!bChanged) {
+            ++m_nMissed;
+            return;
+        }
+        if (MovedBy(delta)) {
+            ++m_nShown;
+            m_dBest = std::min(m_dBest, dSeconds);
+        } else {
+            ++m_nOther;
+        }
+        m_nAfter = 1 - m_nAfter;
     }
 
-    bool Missed() const { return m_bMissed; }
+    // Whether every turn was shown, as the picture moved by its rows.
+    bool AllShown() const { return m_nShown == m_nSteps; }
+    bool AnyShown() const { return m_nShown > 0; }
+    double Best() const { return m_dBest; }
+    // What became of the turns that were not shown.
+    std::string Account(const char* pszPage) const
+    {
+        char text[320];
+        std::snprintf(text, sizeof(text), "%s: %d of %d turns shown; %d refused by the view, %d not drawn within"
+            " %lu ms, %d drawn but not moved by the turn's %d rows; %d times a picture was waiting before the turn",
+            pszPage, m_nShown, m_nSteps, m_nRefused, m_nMissed, static_cast<unsigned long>(kRepaintWaitMs), m_nOther,
+            m_nRows, m_nStale);
+        return text;
+    }
 
 private:
-    void WaitDirty()
+    std::vector<uint32_t>& Before() { return m_pictures[1 - m_nAfter]; }
+    std::vector<uint32_t>& After() { return m_pictures[m_nAfter]; }
+
+    bool WaitDirty(DWORD dwStart)
     {
-        const DWORD dwStart = ::GetTickCount();
         while (!wkeIsDirty(m_view)) {
             const DWORD dwWaited = ::GetTickCount() - dwStart;
-            if (dwWaited >= kRepaintWaitMs) {
-                m_bMissed = true;
-                return;
-            }
+            if (dwWaited >= kRepaintWaitMs)
+                return false;
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRepaintWaitMs - dwWaited, QS_ALLINPUT);
             BenchPump();
         }
+        return true;
+    }
+
+    // A turn up (a positive delta) shows the page's rows lower in the view.
+    bool MovedBy(int delta)
+    {
+        const size_t row = kWidth;
+        const size_t kept = row * (kHeight - m_nRows);
+        const uint32_t* before = Before().data();
+        const uint32_t* after = After().data();
+        return delta > 0 ? std::equal(before, before + kept, after + row * m_nRows)
+                         : std::equal(before + row * m_nRows, before + row * kHeight, after);
     }
 
     wkeWebView m_view;
-    std::vector<uint32_t> m_pixels;
-    int m_nDirection { -1 };  // the first step goes up from the end of the page
-    bool m_bMissed { false };
+    std::vector<uint32_t> m_pictures[2];
+    int m_nAfter { 0 };       // the picture the next turn is copied into; the other is before it
+    int m_nDelta;             // the next turn's
+    const int m_nRows;
+    double m_dBest { 1e9 };
+    int m_nSteps { 0 };
+    int m_nShown { 0 };
+    int m_nRefused { 0 };
+    int m_nMissed { 0 };
+    int m_nOther { 0 };
+    int m_nStale { 0 };
 };
 
 wkeWebView MakeView(LoadEvents& events)
@@ -291,19 +368,20 @@ void ReportLoadAndLayOut(const std::wstring& folder)
         Verdict(dLoadRatio <= kTargetLoadRatio), height);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    int direction = -1;
     auto repaintUnchanged = [&] {
         wkeSetDirty(view, true);
         wkePaint2(view, pixels.data(), 0);
     };
-    auto repaintScrolled = [&] {
-        direction = -direction;  // down and up in turn, so the page never runs out
-        wkeFireMouseWheelEvent(view, 10, 10, -direction * kLineDelta, 0);
-        wkePaint2(view, pixels.data(), 0);
-    };
-    const BenchPair paint = BenchFastestAlternating(kPaintRounds, repaintUnchanged, repaintScrolled);
-    std::printf("repaint: without a change %.3f ms, after scrolling one line %.3f ms, ratio %.2f\n",
-        paint.dBase * 1e3, paint.dSubject * 1e3, paint.dSubject / paint.dBase);
+    WheelStepper scroller(view, -kLineDelta, kLineDelta * kNotchPixels / WHEEL_DELTA);  // down first, from the top
+    const BenchPair paint = BenchFastestAlternating(kPaintRounds, repaintUnchanged, [&] { scroller.Step(); });
+    if (scroller.AnyShown())
+        std::printf("repaint: without a change %.3f ms, after scrolling one line %.3f ms, ratio %.2f\n",
+            paint.dBase * 1e3, scroller.Best() * 1e3, scroller.Best() / paint.dBase);
+    else
+        std::printf("repaint after scrolling one line: not measured, the view showed none of its turns\n");
+    if (!scroller.AllShown())
+        std::printf("warning: scrolling one line on the %zu byte page: %s\n", bytes.size(),
+            scroller.Account("the view").c_str());
     wkeDestroyWebView(view);
 }
 
@@ -350,28 +428,46 @@ void ReportLargePage(const std::wstring& folder)
     }
     std::printf("17 MB page of paragraphs (%zu bytes): %s, ready after %.2f s, finished after %.2f s; longest hold"
         " %.1f ms (target <= %.0f ms) %s; the process grew by %.0f MB at most\n", large.size(),
-        largeEvents.bCut ? "shown cut" : "shown whole", largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
+        Outcome(largeEvents).c_str(), largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
         kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), largeEvents.dGrowthMb);
 
     LoadEvents smallEvents;
     wkeWebView smallView = MakeView(smallEvents);
     LoadHeld(smallView, smallEvents, smallPath, "10 KB page of paragraphs");
-    // Both at the end of their pages, where a walk from the top would cost the most.
+    if (smallEvents.nFinished == 0 || smallEvents.result != WKE_LOADING_SUCCEEDED)
+        std::printf("warning: the 10 KB page of paragraphs %s after %.2f s\n", Outcome(smallEvents).c_str(),
+            smallEvents.dFinished);
+    // Both near the end of their pages, where a walk from the top would cost the most, a view's
+    // height above it, where both views show paragraphs alone (the 17 MB page ends in the note
+    // that it was cut); the steps begin once the views have drawn there.
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (wkeWebView view : { largeView, smallView }) {
-        wkeFireKeyDownEvent(view, VK_END, 0, false);
-        BenchPump();
+        for (unsigned key : { VK_END, VK_PRIOR }) {
+            wkePaint2(view, pixels.data(), 0);
+            if (wkeFireKeyDownEvent(view, key, 0, false))
+                BenchPumpUntil([&] { return wkeIsDirty(view); }, kRepaintWaitMs / 1000.0);
+        }
         wkePaint2(view, pixels.data(), 0);
     }
-    WheelStepper largeStepper(largeView), smallStepper(smallView);
-    const BenchPair wheel = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
-        [&] { smallStepper.Step(); }, [&] { largeStepper.Step(); });
-    const double dWheelRatio = wheel.dSubject / wheel.dBase;
-    std::printf("wheel step and copy out: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
-        wheel.dBase * 1e3, wheel.dSubject * 1e3, dWheelRatio, kTargetWheelRatio, Verdict(dWheelRatio <= kTargetWheelRatio));
-    if (largeStepper.Missed() || smallStepper.Missed())
-        std::printf("warning: a view did not draw its picture within %lu ms of a wheel step\n",
-            static_cast<unsigned long>(kRepaintWaitMs));
+    WheelStepper largeStepper(largeView, WHEEL_DELTA, kNotchPixels), smallStepper(smallView, WHEEL_DELTA, kNotchPixels);
+    double dUsed = 0;
+    for (int i = 0; i < kWheelRounds && (i < 3 || dUsed < kWheelBudgetSeconds); ++i) {
+        const double dStart = BenchSeconds();
+        smallStepper.Step();
+        largeStepper.Step();
+        dUsed += BenchSeconds() - dStart;
+    }
+    if (smallStepper.AnyShown() && largeStepper.AnyShown()) {
+        const double dWheelRatio = largeStepper.Best() / smallStepper.Best();
+        std::printf("wheel step and copy out: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
+            smallStepper.Best() * 1e3, largeStepper.Best() * 1e3, dWheelRatio, kTargetWheelRatio,
+            Verdict(dWheelRatio <= kTargetWheelRatio));
+    } else {
+        std::printf("wheel step and copy out: not measured, a view showed none of its turns\n");
+    }
+    for (const auto& side : { std::make_pair(&smallStepper, "10 KB page"), std::make_pair(&largeStepper, "17 MB page") })
+        if (!side.first->AllShown())
+            std::printf("warning: wheel step on the %s\n", side.first->Account(side.second).c_str());
     // The mouse moved from one paragraph to another: the box under it is looked for, and the
     // hover moves (and the styles that depend on it are looked over).
     bool bLargeUp = false, bSmallUp = false;
@@ -418,9 +514,7 @@ void ReportConvertedPages(const std::wstring& folder)
         LoadEvents events;
         wkeWebView view = MakeView(events);
         const double dHold = LoadHeld(view, events, path, page.what);
-        const std::string outcome = events.nFinished == 0 ? "did not finish"
-            : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + Utf8(events.reason) + ")"
-            : events.bCut ? "shown cut" : "shown whole";
+        const std::string outcome = Outcome(events);
         const char* pszOutcome = outcome.c_str();
         std::printf("%s (%zu bytes): %s after %.2f s; longest hold %.1f ms (target <= %.0f ms) %s; the process grew"
             " by %.0f MB at most\n", page.what, page.bytes.size(), pszOutcome, events.dFinished, dHold * 1e3,
@@ -460,6 +554,17 @@ int main(int argc, char** argv)
         wkeInitialize();
         ReportRendererStart();
         wkeFinalize();
+        return 0;
+    }
+    // The wheel step's lines alone, beside their like for like.
+    if (argc > 1 && std::strcmp(argv[1], "--wheel") == 0) {
+        const std::wstring folder = BenchScratchFolder(L"wke_bench_wheel");
+        wkeInitialize();
+        ReportLoadAndLayOut(folder);
+        ReportPlainWindow();
+        ReportLargePage(folder);
+        wkeFinalize();
+        BenchRemoveTree(folder);
         return 0;
     }
     const std::wstring folder = BenchScratchFolder(L"wke_bench");
