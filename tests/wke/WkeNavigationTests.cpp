@@ -200,27 +200,27 @@ TEST_F(WkeView, APagePastTheBoundIsShownCutWhereverItComesFrom)
         const char* name;
         std::wstring url;
     };
-    // The stand-in's oversized page: some 40 MB of Chinese paragraphs in UTF-8.
-    std::vector<Case> cases = {
-        { "an answer past the bound", StandInPage("https", L"/wke-nav-past-bound/oversized/web/index.html") },
-        { "an answer past the bound in chunks", StandInPage("https", L"/wke-nav-past-bound/oversized/chunked/web/index.html") },
-    };
-    // A user's saved page of paragraphs of Chinese in Big5, half as large again in UTF-8; at full
-    // size, which the emulated 32-bit build would take long to write, read and pipe.
-    if (sizeof(void*) == 8) {
-        const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_past_bound");
+    // A user's saved page of paragraphs of Chinese in Big5, half as large again in UTF-8, at full
+    // size: it must show within its time, cut.
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_past_bound");
+    {
         std::string big5 = "<!DOCTYPE html><html><head><meta charset=\"big5\"></head><body>";
-        const std::string paragraph = "<p>" + [] {
-            std::string text;
-            for (int i = 0; i < 30; ++i)
-                text += "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // four characters, second bytes 'T' and 'q'
-            return text;
-        }() + "</p>\n";
+        std::string paragraph = "<p>";
+        for (int i = 0; i < 30; ++i)
+            paragraph += "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // four characters, second bytes 'T' and 'q'
+        paragraph += "</p>\n";
         big5.reserve(28u * 1024 * 1024 + paragraph.size());
         while (big5.size() < 28u * 1024 * 1024)
             big5 += paragraph;
         TestFiles::WriteFile(folder + L"big5.html", big5);
-        cases.push_back({ "a 28 MB Big5 file", FileUrl(folder + L"big5.html") });
+    }
+    std::vector<Case> cases = { { "a 28 MB Big5 file", FileUrl(folder + L"big5.html") } };
+    // The stand-in's oversized page, some 40 MB of Chinese paragraphs in UTF-8. Through the
+    // emulated 32-bit build's TLS each transfer takes some 17 s; the fetcher is one code on both.
+    if (sizeof(void*) == 8) {
+        cases.push_back({ "an answer past the bound", StandInPage("https", L"/wke-nav-past-bound/oversized/web/index.html") });
+        cases.push_back({ "an answer past the bound in chunks",
+            StandInPage("https", L"/wke-nav-past-bound/oversized/chunked/web/index.html") });
     }
     for (const Case& c : cases) {
         m_console.clear();
@@ -231,5 +231,6 @@ TEST_F(WkeView, APagePastTheBoundIsShownCutWhereverItComesFrom)
         const bool cutSaid = std::any_of(m_console.begin(), m_console.end(),
             [](const std::wstring& message) { return message.find(L"it was cut") != std::wstring::npos; });
         EXPECT_TRUE(cutSaid) << c.name << ": the cut was not reported";
+        EXPECT_GT(kWidth * kHeight - PixelsOf(Picture(), 0xFFFFFF), 1000) << c.name << ": its text was not drawn";
     }
 }
