@@ -1,9 +1,10 @@
 // Where the library's views go when the host and the network press on them: a load the host
 // begins inside one of the view's events, an image that is sent elsewhere, and views whose
-// answers stall beside one that must load.
+// answers stall beside one that must load, and pages past the page bound.
 #include "WkeViewFixture.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace WkeTest;
 
@@ -187,4 +188,49 @@ TEST_F(WkeView, TwoViewsWhoseAnswersStallLeaveTheFetcherToAThird)
     for (wkeWebView view : stalled)
         Api().wkeDestroyWebView(view);
     ASSERT_TRUE(MessagePump::RunQueued());
+}
+
+// A page past the page bound is shown cut and said so, wherever it comes from: a file the user
+// opens, an answer of known length, an answer in chunks. It is never failed as too large, nor
+// left to run out of its time on what conversion makes of it.
+TEST_F(WkeView, APagePastTheBoundIsShownCutWhereverItComesFrom)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    struct Case {
+        const char* name;
+        std::wstring url;
+    };
+    // A user's saved page of paragraphs of Chinese in Big5, half as large again in UTF-8, at full
+    // size: it must show within its time, cut.
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_past_bound");
+    {
+        std::string big5 = "<!DOCTYPE html><html><head><meta charset=\"big5\"></head><body>";
+        std::string paragraph = "<p>";
+        for (int i = 0; i < 30; ++i)
+            paragraph += "\xB0\x54\xAE\xA7\xB3\x71\xAA\xBE";  // four characters, second bytes 'T' and 'q'
+        paragraph += "</p>\n";
+        big5.reserve(28u * 1024 * 1024 + paragraph.size());
+        while (big5.size() < 28u * 1024 * 1024)
+            big5 += paragraph;
+        TestFiles::WriteFile(folder + L"big5.html", big5);
+    }
+    std::vector<Case> cases = { { "a 28 MB Big5 file", FileUrl(folder + L"big5.html") } };
+    // The stand-in's oversized page, some 40 MB of Chinese paragraphs in UTF-8. Through the
+    // emulated 32-bit build's TLS each transfer takes some 17 s; the fetcher is one code on both.
+    if (sizeof(void*) == 8) {
+        cases.push_back({ "an answer past the bound", StandInPage("https", L"/wke-nav-past-bound/oversized/web/index.html") });
+        cases.push_back({ "an answer past the bound in chunks",
+            StandInPage("https", L"/wke-nav-past-bound/oversized/chunked/web/index.html") });
+    }
+    for (const Case& c : cases) {
+        m_console.clear();
+        const int finished = m_nFinished;
+        Api().wkeLoadURLW(m_view, c.url.c_str());
+        ASSERT_TRUE(WaitFinished(finished + 1)) << c.name;
+        EXPECT_EQ(m_events.back(), L"finish 0") << c.name << ": " << Narrow(m_reason);
+        const bool cutSaid = std::any_of(m_console.begin(), m_console.end(),
+            [](const std::wstring& message) { return message.find(L"it was cut") != std::wstring::npos; });
+        EXPECT_TRUE(cutSaid) << c.name << ": the cut was not reported";
+        EXPECT_GT(kWidth * kHeight - PixelsOf(Picture(), 0xFFFFFF), 1000) << c.name << ": its text was not drawn";
+    }
 }

@@ -26,6 +26,7 @@ stand-in behaves for that request, so that tests running side by side never shar
   trickle        a 200 announcing 64 KB that sends one byte every --trickle seconds until
                  the client leaves (at most --stall seconds)
   oversized      a page of the web folder followed by filler up to --oversized MB
+  chunked        a page of the web folder sent in chunks, without a Content-Length
 GET /web/echo?html=... answers the query's text as an HTML page.
 GET /web/redirect?to=... answers a 302 to the query's address, whatever its scheme.
 Any other segment is a tag that only marks the requests in the record.
@@ -58,7 +59,7 @@ API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
 STATUS_WORD = re.compile(r"status[1-5][0-9][0-9]")
 MODE_WORDS = {"fail", "timeout", "malformed", "reject", "nocdn",
               "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https",
-              "redirect-file", "trickle", "oversized"}
+              "redirect-file", "trickle", "oversized", "chunked"}
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "demo1234"
 
@@ -334,7 +335,24 @@ def make_handler(standin, secure):
                 paragraph = ("<p>" + "\u884c\u60c5" * 40 + "</p>\n").encode("utf-8")
                 count = int(standin.options.oversized * 1024 * 1024) // len(paragraph)
                 content += paragraph * count
-            return self.send(200, content, types.get(os.path.splitext(path)[1], "application/octet-stream"))
+            content_type = types.get(os.path.splitext(path)[1], "application/octet-stream")
+            if "chunked" in modes:
+                return self.send_chunked(content, content_type)
+            return self.send(200, content, content_type)
+
+        def send_chunked(self, body, content_type):
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            try:
+                for at in range(0, len(body), 65536):
+                    part = body[at:at + 65536]
+                    self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+                self.wfile.write(b"0\r\n\r\n")
+                self.wfile.flush()
+            except OSError:
+                self.close_connection = True  # the client left before the end
 
     return Handler
 

@@ -13,9 +13,13 @@ constexpr int kMaxDepth = 256;
 // The elements litehtml makes of a page (text fragments included): it takes about 1.6 KB for each
 // (1.1 KB on the 32-bit build) with its style and box, some 300 MB, and a few seconds to lay out.
 constexpr int kMaxNodes = 200000;
-// The page's bytes read at most: the host cuts what it fetched here, and the renderer what it
-// makes of them (read in their charset, plain text made a page).
-constexpr size_t kMaxPageBytes = 32u * 1024 * 1024;
+// The page's bytes read at most: the host cuts what it fetched here (from a file or the network),
+// and the renderer what it makes of them (read in their charset, plain text made a page). Every
+// megabyte costs a page's time wherever it goes: read from the file, piped to the renderer,
+// converted, parsed and made elements of, some 150 ms in all on the 64-bit build for a page of few
+// elements (one long word: 32 MB took 4.8 s, past the page's 4 s). Here such a page takes under
+// 2 s, and a page at the elements' bound as well (a Big5 page of 28 MB, cut here, 2.4 s).
+constexpr size_t kMaxPageBytes = 12u * 1024 * 1024;
 // A page's Content-Type as the host hands it on (its charset with it); a longer one is not sent.
 constexpr size_t kMaxTypeBytes = 256;
 // The memory the HTML parser may hold for one page; a page whose tree takes more is read shorter.

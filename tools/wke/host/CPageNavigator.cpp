@@ -32,7 +32,8 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 
 // A page goes to the renderer as it came, cut at the page bound, with its type (empty: HTML in
 // UTF-8): the renderer reads it in its charset and makes plain text a page, so a page of
-// megabytes costs the window nothing.
+// megabytes costs the window nothing. Every page is cut here: a file, an answer (the fetcher
+// reads either to a byte past the bound) and the host's own HTML.
 CPageBytes Bounded(std::string bytes, std::string type)
 {
     CPageBytes page { std::move(bytes), std::move(type), false };

@@ -3,6 +3,8 @@
 
 #include "CWkeFetcher.h"
 
+#include "PageLimits.h"
+#include "RendererProtocol.h"
 #include "WkeText.h"
 
 #include <curl/curl.h>
@@ -19,7 +21,6 @@ namespace {
 const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
 const long kStallSeconds = 30;          // no byte received for this long
 const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
-const size_t kMaxBody = 32u * 1024 * 1024;
 const int kWorkers = 2;                 // started with the library
 const int kMaxWorkers = 6;              // started as views wait: views that stall hold one each
 const int kMaxRedirects = 8;            // of an image, as of a page
@@ -29,18 +30,31 @@ struct CTransfer {
     uintptr_t view;
     unsigned request;
     std::string* body;
-    bool tooLarge { false };
+    bool image;
+    bool overBound { false };
 };
 
+// A picture past what its renderer is handed fails as too large; a page past its bound is cut.
+size_t BoundOf(bool image)
+{
+    return image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
+}
+
+// Past its bound the answer is read no further: an image's fails, a page keeps what came and a
+// byte more, by which the page is known to be cut (where the navigator cuts every page).
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<CTransfer*>(user);
     const size_t n = size * count;
-    if (transfer->body->size() + n > kMaxBody) {
-        transfer->tooLarge = true;
+    const size_t bound = BoundOf(transfer->image);
+    std::string& body = *transfer->body;
+    if (body.size() + n > bound) {
+        transfer->overBound = true;
+        if (!transfer->image)
+            body.append(data, bound + 1 - body.size());
         return 0;
     }
-    transfer->body->append(data, n);
+    body.append(data, n);
     return n;
 }
 
@@ -48,6 +62,19 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<CTransfer*>(user);
     return transfer->fetcher->IsWanted(transfer->view, transfer->request) ? 0 : 1;
+}
+
+// Why a transfer failed: the reason a person reads first, then the network library's own words.
+std::wstring FailureOf(CURLcode code, const char* message)
+{
+    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
+        return L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
+        return L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
+    return L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
 }
 
 // Asks url once: the answer with its type and status, the address it redirects to (not
@@ -60,7 +87,7 @@ CURLcode Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* mes
     result.error.clear();
     result.status = 0;
     result.finalUrl = url;
-    transfer.tooLarge = false;
+    transfer.overBound = false;
     message[0] = '\0';
     const std::string address = ToUtf8(url);
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
@@ -72,24 +99,19 @@ CURLcode Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* mes
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         result.contentType = type;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    // A page stopped past its bound came as far as it is shown.
+    const bool pageCut = transfer.overBound && !transfer.image;
+    const bool answered = code == CURLE_OK || pageCut;
     char* location = nullptr;
-    if (code == CURLE_OK && result.status >= 300 && result.status < 400
+    if (answered && result.status >= 300 && result.status < 400
         && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
         result.redirect = FromUtf8(location);
         result.body.clear();
     }
-    // The reason a person reads first, then the network library's own words.
-    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
-    if (transfer.tooLarge)
-        result.error = L"\x7DB2\x9801\x904E\x5927";  // the page is too large
-    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
-        result.error = L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
-    else if (code == CURLE_OPERATION_TIMEDOUT)
-        result.error = L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
-    else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
-        result.error = L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
-    else if (code != CURLE_OK)
-        result.error = L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
+    if (transfer.overBound && transfer.image)
+        result.error = L"\x7DB2\x9801\x904E\x5927";  // too large
+    else if (!answered)
+        result.error = FailureOf(code, message);
     else if (result.status >= 400)
         result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
     return code;
@@ -112,7 +134,7 @@ CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
     if (::GetFileAttributesW(bundle.c_str()) == INVALID_FILE_ATTRIBUTES) {
         HMODULE self = nullptr;
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&kMaxBody), &self);
+            reinterpret_cast<LPCWSTR>(&kConnectTimeoutMs), &self);
         bundle = ModuleFolder(self) + L"curl-ca-bundle.crt";
     }
     m_caBundle = ToUtf8(bundle);
@@ -273,7 +295,7 @@ void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
         result.error = L"the network library could not start";
         return;
     }
-    CTransfer transfer { this, job.view, job.request, &result.body };
+    CTransfer transfer { this, job.view, job.request, &result.body, job.image };
     char message[CURL_ERROR_SIZE] {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundle.c_str());
@@ -338,8 +360,10 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
     }
     char buffer[65536];
     size_t n;
-    // Past the bound by a little, so that a page cut at the bound is known to be cut.
-    while (result.body.size() <= kMaxBody && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    // A byte past the bound, so that a page cut at the bound is known to be cut.
+    const size_t bound = BoundOf(job.image) + 1;
+    while (result.body.size() < bound
+        && (n = std::fread(buffer, 1, std::min(sizeof buffer, bound - result.body.size()), file)) > 0)
         result.body.append(buffer, n);
     std::fclose(file);
     result.status = 200;

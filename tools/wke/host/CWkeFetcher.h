@@ -27,7 +27,9 @@ struct CFetchResult {
     std::wstring finalUrl;  // after redirects
     std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
     std::wstring refused;   // an image's redirect to an address the navigation policy refuses
-    std::string body;       // as it came: the renderer reads a page in its charset and decodes an image
+    // As it came: the renderer reads a page in its charset and decodes an image. A page past the
+    // page bound is read to a byte past it, from a file as from the network.
+    std::string body;
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
