@@ -14,6 +14,17 @@ bool BenchWriteText(const std::wstring& strPath, const std::string& strText)
     return bOk && dwWritten == strText.size();
 }
 
+std::string BenchUtf8(const std::wstring& strText)
+{
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0,
+        nullptr, nullptr);
+    std::string strOut(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], n, nullptr,
+            nullptr);
+    return strOut;
+}
+
 bool BenchSavePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath)
 {
     UINT nCount = 0, nSize = 0;

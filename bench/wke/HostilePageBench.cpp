@@ -37,16 +37,19 @@ struct PageEvents {
     double dFinished = 0;  // seconds after the load call
     int nFinished = 0;
     wkeLoadingResult result = WKE_LOADING_SUCCEEDED;
+    std::wstring reason;   // of a failed load
     bool bCut = false;     // the library warned that it cut the page
 };
 
 void Listen(wkeWebView view, PageEvents& events)
 {
-    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString) {
+    wkeOnLoadingFinish(view, [](wkeWebView, void* param, wkeString, wkeLoadingResult result, wkeString reason) {
         auto& events = *static_cast<PageEvents*>(param);
         if (events.nFinished++ == 0) {
             events.dFinished = BenchSeconds() - events.dStart;
             events.result = result;
+            if (reason && wkeGetStringW(reason))
+                events.reason = wkeGetStringW(reason);
         }
     }, &events);
     wkeOnConsoleMessage(view, [](wkeWebView, void* param, wkeConsoleLevel level, wkeString, wkeString, unsigned) {
@@ -90,10 +93,10 @@ bool Settle(BenchHoldProbe& probe)
     return true;
 }
 
-const char* Outcome(const PageEvents& events)
+std::string Outcome(const PageEvents& events)
 {
     if (events.result != WKE_LOADING_SUCCEEDED)
-        return "failed with the error page";
+        return "failed with the error page (" + BenchUtf8(events.reason) + ")";
     return events.bCut ? "shown cut" : "shown";
 }
 
@@ -236,7 +239,7 @@ int MeasureHostilePage(const char* pszKind)
         const double dHold = std::max(dLoadHold, dUseHold);
         std::printf("%s (%zu bytes): %s after %.2f s (target <= %.0f s) %s; longest hold %.1f ms loading, %.1f ms"
             " scrolled, hovered, clicked and reloaded%s (target <= %.0f ms) %s; the process grew by %.0f MB at most",
-            kind->what, nBytes, Outcome(events), events.dFinished, kTargetEndSeconds,
+            kind->what, nBytes, Outcome(events).c_str(), events.dFinished, kTargetEndSeconds,
             Verdict(events.dFinished <= kTargetEndSeconds), dLoadHold * 1e3, dUseHold * 1e3,
             bReloaded ? "" : " (the reload did not end)", kTargetHoldSeconds * 1e3,
             Verdict(dHold <= kTargetHoldSeconds && bReloaded), dGrowthMb);

@@ -56,14 +56,6 @@ const double kTargetDeepSeconds = 5;
 const double kTargetWheelRatio = 2;
 const double kTargetHoverRatio = 2;
 
-std::string Utf8(const std::wstring& text)
-{
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 const char* Verdict(bool bWithin)
 {
     return bWithin ? "PASS" : "over";
@@ -77,7 +69,7 @@ std::string MakeQuotePage(size_t bytes)
     std::wstring page = L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>盤後行情</title>"
         L"<style>table{border-collapse:collapse} .up{color:#c00000} .down{color:#008000} th{background:#e0e8f0}</style>"
         L"</head><body>";
-    for (int block = 0; Utf8(page).size() < bytes; ++block) {
+    for (int block = 0; BenchUtf8(page).size() < bytes; ++block) {
         page += L"<h2>第 " + std::to_wstring(block + 1) + L" 節 盤後行情</h2><p>" + note + L"</p>";
         page += L"<table border=\"1\" cellpadding=\"3\"><tr><th>代號</th><th>名稱</th><th>成交價</th><th>漲跌</th><th>成交量</th></tr>";
         for (int row = 0; row < 20; ++row) {
@@ -89,20 +81,20 @@ std::string MakeQuotePage(size_t bytes)
         page += L"</table>";
     }
     page += L"</body></html>";
-    return Utf8(page);
+    return BenchUtf8(page);
 }
 
 // Paragraphs of the risk note's sentences, numbered, up to the size in bytes of UTF-8.
 std::string MakeParagraphPage(size_t bytes)
 {
     const std::string sentences[] = {
-        Utf8(L"證券交易具有風險，投資人於開戶及交易前，應審慎評估自身財務狀況與風險承受能力。"),
-        Utf8(L"過去之績效不代表未來之報酬，行情資訊僅供參考，投資人應自行判斷並承擔交易結果。"),
-        Utf8(L"本系統提供之報價、新聞與分析內容，係由資訊來源提供，如有延遲、中斷或錯誤，本公司不負賠償責任。"),
-        Utf8(L"委託下單前請確認帳號、商品代碼、價格與數量，委託一經送出即依交易所規定處理。"),
+        BenchUtf8(L"證券交易具有風險，投資人於開戶及交易前，應審慎評估自身財務狀況與風險承受能力。"),
+        BenchUtf8(L"過去之績效不代表未來之報酬，行情資訊僅供參考，投資人應自行判斷並承擔交易結果。"),
+        BenchUtf8(L"本系統提供之報價、新聞與分析內容，係由資訊來源提供，如有延遲、中斷或錯誤，本公司不負賠償責任。"),
+        BenchUtf8(L"委託下單前請確認帳號、商品代碼、價格與數量，委託一經送出即依交易所規定處理。"),
     };
     const std::string tail = "</body></html>";
-    std::string page = Utf8(L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>風險預告書</title></head><body>");
+    std::string page = BenchUtf8(L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>風險預告書</title></head><body>");
     page.reserve(bytes + 1024);
     for (int paragraph = 0; page.size() + tail.size() < bytes; ++paragraph) {
         page += "<p>" + std::to_string(paragraph + 1) + ". ";
@@ -119,7 +111,7 @@ std::string MakeDeepPage(int depth)
     page.reserve(static_cast<size_t>(depth) * 11 + 64);
     for (int i = 0; i < depth; ++i)
         page += "<div>";
-    page += Utf8(L"深");
+    page += BenchUtf8(L"深");
     for (int i = 0; i < depth; ++i)
         page += "</div>";
     return page + "</body></html>";
@@ -168,7 +160,7 @@ void Listen(wkeWebView view, LoadEvents& events)
 std::string Outcome(const LoadEvents& events)
 {
     return events.nFinished == 0 ? "did not finish"
-        : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + Utf8(events.reason) + ")"
+        : events.result != WKE_LOADING_SUCCEEDED ? "failed with the error page (" + BenchUtf8(events.reason) + ")"
         : events.bCut ? "shown cut" : "shown whole";
 }
 
