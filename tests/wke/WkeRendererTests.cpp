@@ -690,6 +690,62 @@ TEST(WkeRenderer, AnImageThatNeverComesIsLeftBlankAndThePageFinishesWithTheOther
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
+// A program's loop that always has a message of its own posted (a program that posts itself
+// its next piece of work, as a probe of the window's answers does) never lets a timer come;
+// neither does one whose own timer is due among such posts. Each picture costs the program more
+// than the window's turn for renderers' messages, so the turn ends with the renderer's messages
+// still to look at: the next page's must still be taken, and shown.
+TEST(WkeRenderer, ALoopThatAlwaysHasAMessagePostedStillGetsItsPages)
+{
+    const struct {
+        const char* name;
+        bool timerDue;  // a timer of the program's own, due all the while
+    } cases[] = {
+        { "messages of its own posted", false },
+        { "messages of its own posted and a timer due", true },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const UINT kOwn = WM_APP + 0x377;
+    // Loads the page in such a loop, until its load ends.
+    const auto load = [kOwn](RendererView& view, const wchar_t* html) {
+        const int before = view.finished;
+        view.Start(html);
+        ::PostThreadMessageW(::GetCurrentThreadId(), kOwn, 0, 0);
+        const DWORD start = ::GetTickCount();
+        MSG msg;
+        while (view.finished == before && ::GetTickCount() - start < kWaitMs && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.hwnd == nullptr && msg.message == kOwn) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+                ::PostThreadMessageW(::GetCurrentThreadId(), kOwn, 0, 0);
+                continue;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return view.finished > before;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RendererView view(*wke);
+        view.OnPaintedAndConsole([] {
+            const DWORD start = ::GetTickCount();
+            while (::GetTickCount() - start < 12) {
+            }
+        }, [] {});
+        const UINT_PTR timer = c.timerDue ? ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, CountTick) : 0;
+        for (const wchar_t* html : { L"<p>first</p>", L"<p>second</p>" }) {
+            ASSERT_TRUE(load(view, html)) << "the page did not end";
+            ExpectShown(view);
+        }
+        if (timer)
+            ::KillTimer(nullptr, timer);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
 // A renderer slow to start (a loaded machine, a scanner looking at it) is held to its start's
 // time, not to its first page's: it says hello past a page's time and the time for an answer,
 // and its first page shows.

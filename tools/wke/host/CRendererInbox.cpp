@@ -24,6 +24,7 @@ CRendererInbox::Put CRendererInbox::Add(std::unique_ptr<CRendererMessage> messag
     if (m_bWoken)
         return Put::Queued;
     m_bWoken = true;
+    m_nSeen = ::GetTickCount();
     return Put::Wake;
 }
 
@@ -46,6 +47,7 @@ void CRendererInbox::WakeLost()
 bool CRendererInbox::Take(std::unique_ptr<CRendererMessage>& message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_nSeen = ::GetTickCount();
     if (!m_messages.empty()) {
         message = std::move(m_messages.front());
         m_messages.pop_front();
@@ -65,4 +67,14 @@ bool CRendererInbox::IsWaiting() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return !m_messages.empty() || (m_bEnded && !m_bEndTaken);
+}
+
+bool CRendererInbox::Overlooked(DWORD now)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const bool waiting = !m_messages.empty() || (m_bEnded && !m_bEndTaken);
+    if (!waiting || now - m_nSeen < kOverlookedMs)
+        return false;
+    m_nSeen = now;
+    return true;
 }

@@ -6,6 +6,8 @@
 
 #include "CRendererMessage.h"
 
+#include <windows.h>
+
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -35,6 +37,13 @@ public:
     // Something waits: a window that stopped taking must come back for it.
     bool IsWaiting() const;
 
+    // operations (the watchdog)
+    // Something has waited kOverlookedMs or more since the window last came for it (its wake-up
+    // held back: a program whose own posted messages never let its timers come). True once for
+    // each such wait: the wait then counts afresh.
+    bool Overlooked(DWORD now);
+    static const DWORD kOverlookedMs = 100;
+
 private:
     // state
     mutable std::mutex m_lock;
@@ -43,4 +52,5 @@ private:
     bool m_bEnded { false };
     bool m_bEndTaken { false };
     bool m_bWoken { false };
+    DWORD m_nSeen { 0 };  // tick the window last came for messages, or was woken for them
 };

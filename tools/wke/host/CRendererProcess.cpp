@@ -84,6 +84,12 @@ void WakeWindow(bool wake, CRendererInbox& inbox, HWND hTarget, UINT message, ui
 CRendererProcess::CRendererProcess(uintptr_t key, HWND hTarget, UINT message)
     : m_hTarget(hTarget), m_message(message), m_watch(std::make_shared<CRendererWatch>(key))
 {
+    // The inbox, not this object: the watch outlives it on the watchdog's thread.
+    const std::shared_ptr<CRendererInbox> inbox = m_inbox;
+    m_watch->SetNudge([inbox, hTarget, message, key](DWORD now) {
+        if (inbox->Overlooked(now))
+            ::PostMessageW(hTarget, message, key, 0);
+    });
 }
 
 std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT message, uintptr_t key,

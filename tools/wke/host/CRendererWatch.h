@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class CRendererWatch {
@@ -43,6 +44,14 @@ public:
 
     // operations (the watchdog)
     Late Check(DWORD now, DWORD startMs, DWORD pageMs, DWORD answerMs) const;
+    // Wakes the window again for messages it has overlooked (set once, before the watchdog has
+    // the watch).
+    void SetNudge(std::function<void(DWORD now)> nudge) { m_nudge = std::move(nudge); }
+    void Nudge(DWORD now) const
+    {
+        if (m_nudge)
+            m_nudge(now);
+    }
 
 private:
     // Under m_lock: a page's time starts once the commands before its own are answered.
@@ -53,6 +62,7 @@ private:
     const DWORD m_nStarted { ::GetTickCount() };
     std::atomic<HANDLE> m_hProcess { nullptr };
     std::atomic<bool> m_bStalled { false };
+    std::function<void(DWORD now)> m_nudge;
     mutable std::mutex m_lock;   // guards what follows
     bool m_bHello { false };
     uint32_t m_nSent { 0 };      // the last command sent...

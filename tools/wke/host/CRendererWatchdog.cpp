@@ -110,6 +110,7 @@ void CRendererWatchdog::CheckAll()
     for (auto watch = m_watched.begin(); watch != m_watched.end();) {
         const int fault = Check(**watch, now);
         if (fault == 0) {
+            (*watch)->Nudge(now);
             ++watch;
             continue;
         }

@@ -231,7 +231,7 @@ void CWkeLibrary::TakeRendererMessages()
     bool waiting = true;
     while (waiting && m_bInitialised) {
         if (NowMs() - start >= kTakeBudgetMs) {
-            ::SetTimer(m_hWnd, kTakeTimer, USER_TIMER_MINIMUM, nullptr);
+            ContinueTaking();
             return;
         }
         waiting = false;
@@ -247,6 +247,19 @@ void CWkeLibrary::TakeRendererMessages()
     }
     if (m_hWnd)
         ::KillTimer(m_hWnd, kTakeTimer);
+}
+
+// Input, paint and the program's timers that wait go first: the rest is taken at this timer,
+// which comes after them. With none of them waiting, at the loop's next turn: a program that
+// keeps a message of its own posted would hold the timer back for good. (Should the timer still
+// be held back, the watchdog wakes the window again for what waits.)
+void CWkeLibrary::ContinueTaking()
+{
+    ::KillTimer(m_hWnd, kTakeTimer);
+    if (HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0)
+        ::SetTimer(m_hWnd, kTakeTimer, USER_TIMER_MINIMUM, nullptr);
+    else
+        ::PostMessageW(m_hWnd, kRendererMessage, 0, 0);
 }
 
 void CWkeLibrary::OnRendererFault(WPARAM key, LPARAM fault)

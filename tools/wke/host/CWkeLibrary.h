@@ -63,6 +63,8 @@ private:
     // Takes the renderers' messages waiting, for a few milliseconds at most; a timer comes back
     // for what is left.
     void TakeRendererMessages();
+    // The turn's budget is spent: the rest is taken later, after what else waits.
+    void ContinueTaking();
     void OnRendererFault(WPARAM key, LPARAM fault);
     CWkeView* ViewOfRenderer(uintptr_t key) const;
 
