@@ -415,7 +415,7 @@ TEST_F(WkeView, PaintingIntoABufferSmallerThanTheViewStopsAtItsEnd)
 
 // Each kind of hostile page in a process of its own, loaded from a file beside its images: the
 // page must end (shown, shown cut or as the error page; shown whole for the kinds an ordinary
-// user meets) while the window keeps answering a posted message, scrolling,
+// user meets, on its first load and on its reload after the sweep of input) while the window keeps answering a posted message, scrolling,
 // hovering, clicking and reloading must not hold it, and the view and the library must let go,
 // giving back the GDI handles they took. The bounds below only
 // detect a hang (the targets are 100 ms and 5 s, measured by the bench): a page that holds the
@@ -681,9 +681,17 @@ TEST_F(WkeView, DISABLED_OneHostilePage)
         watch.Phase("painting");
         Picture();
         watch.Phase("reloading");
+        const auto cutBeforeReload = cutReports();
+        const size_t eventsBeforeReload = m_events.size();
         Api().wkeReload(m_view);
-        EXPECT_TRUE(watch.PumpUntil([this] { return m_nFinished >= 2; }, kEndMs))
-            << "the reloaded page did not end within " << kEndMs / 1000 << " s";
+        const bool reloaded = watch.PumpUntil([this] { return m_nFinished >= 2; }, kEndMs);
+        EXPECT_TRUE(reloaded) << "the reloaded page did not end within " << kEndMs / 1000 << " s";
+        // The input sent before the reload is the old page's: the new one is shown as the first was.
+        if (reloaded && mustShow) {
+            EXPECT_EQ(lastFinish(), L"finish 0") << "a page an ordinary user meets failed on reload after the sweep ("
+                                                 << Narrow(m_reason) << "): " << Narrow(Events(eventsBeforeReload));
+            EXPECT_EQ(cutReports(), cutBeforeReload) << "a page an ordinary user meets was cut on reload after the sweep";
+        }
     }
     watch.Phase("destroying the view");
     Api().wkeDestroyWebView(m_view);
