@@ -25,6 +25,11 @@ std::string BenchUtf8(const std::wstring& strText)
     return strOut;
 }
 
+std::wstring BenchWide(const std::string& strText)
+{
+    return std::wstring(strText.begin(), strText.end());
+}
+
 bool BenchSavePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath)
 {
     UINT nCount = 0, nSize = 0;

@@ -14,6 +14,13 @@ class Bitmap;
 bool BenchWriteText(const std::wstring& strPath, const std::string& strText);
 // A text as UTF-8, for a line a bench prints.
 std::string BenchUtf8(const std::wstring& strText);
+// A text of ASCII letters widened, for a file name or a command line.
+std::wstring BenchWide(const std::string& strText);
+// A line's verdict on its target.
+inline const char* BenchVerdict(bool bWithin)
+{
+    return bWithin ? "PASS" : "over";
+}
 bool BenchSavePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath);
 // A picture of a size in an opaque gradient, saved as PNG: the face of a bench's cells.
 bool BenchWriteCellPng(const std::wstring& strPath, int nWidth, int nHeight);

@@ -19,16 +19,6 @@ const double kTickSeconds = 3;
 // What the program does with each picture reported, as a client's repaint of its window costs.
 const double kPaintCostSeconds = 0.003;
 
-const char* Verdict(bool bWithin)
-{
-    return bWithin ? "PASS" : "over";
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 std::wstring FolderOf(const std::wstring& path)
 {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
@@ -69,7 +59,7 @@ int MeasureFinalise(bool bInJob)
     wkeFinalize();
     const double dSpent = BenchSeconds() - dStart;
     std::printf("wkeFinalize with a renderer whose pipe another process holds (%s): %.0f ms (target <= %.0f ms) %s\n",
-        pszWhere, dSpent * 1e3, kTargetFinaliseSeconds * 1e3, Verdict(dSpent <= kTargetFinaliseSeconds));
+        pszWhere, dSpent * 1e3, kTargetFinaliseSeconds * 1e3, BenchVerdict(dSpent <= kTargetFinaliseSeconds));
     return 0;
 }
 
@@ -115,7 +105,7 @@ int MeasureFlood()
     std::printf("a flooding renderer (%d pictures in %.0f s, each %.0f ms of the program's painting): 10 ms timer ticks"
         " in %.0f s %d against %d with a quiet renderer, ratio %.2f (target >= %.1f) %s\n", nFloodPictures,
         kTickSeconds, kPaintCostSeconds * 1e3, kTickSeconds, nFlood, nQuiet, dRatio, kTargetTickRatio,
-        Verdict(dRatio >= kTargetTickRatio));
+        BenchVerdict(dRatio >= kTargetTickRatio));
     return 0;
 }
 
@@ -124,7 +114,7 @@ void RunCopy(const std::wstring& folder, const char* pszMeasure)
 {
     const std::wstring self = ModulePath(nullptr);
     // A folder of each measure's own: a process of the last may still hold its files.
-    const std::wstring copy = folder + L"boundary-" + Wide(pszMeasure) + L"\\";
+    const std::wstring copy = folder + L"boundary-" + BenchWide(pszMeasure) + L"\\";
     ::CreateDirectoryW(copy.c_str(), nullptr);
     const std::wstring faulty = FolderOf(self) + L"..\\tests-bin\\wke_renderer_faulty\\wkerender.exe";
     if (!::CopyFileW(self.c_str(), (copy + L"bench_wke.exe").c_str(), FALSE)
@@ -133,7 +123,7 @@ void RunCopy(const std::wstring& folder, const char* pszMeasure)
         std::printf("%s: not measured, the stand-in renderer (wke_faulty_renderer) is not built\n", pszMeasure);
         return;
     }
-    std::wstring commandLine = L"\"" + copy + L"bench_wke.exe\" " + Wide(kArgument) + L" " + Wide(pszMeasure);
+    std::wstring commandLine = L"\"" + copy + L"bench_wke.exe\" " + BenchWide(kArgument) + L" " + BenchWide(pszMeasure);
     STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process {};

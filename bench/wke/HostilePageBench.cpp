@@ -22,16 +22,6 @@ const DWORD kChildMs = static_cast<DWORD>(kGiveUpSeconds * 1000) * 3;
 const double kTargetHoldSeconds = 0.1;
 const double kTargetEndSeconds = 5;
 
-const char* Verdict(bool bWithin)
-{
-    return bWithin ? "PASS" : "over";
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 struct PageEvents {
     double dStart = 0;
     double dFinished = 0;  // seconds after the load call
@@ -126,8 +116,8 @@ bool UsePage(wkeWebView view, PageEvents& events, BenchHoldProbe& probe)
 size_t WritePage(const HostilePages::Page& page, const std::wstring& folder)
 {
     for (const HostilePages::File& file : page.files)
-        BenchWriteText(folder + Wide(file.name), file.bytes);
-    BenchWriteText(folder + Wide(page.name), page.html);
+        BenchWriteText(folder + BenchWide(file.name), file.bytes);
+    BenchWriteText(folder + BenchWide(page.name), page.html);
     return page.html.size();
 }
 
@@ -135,13 +125,13 @@ size_t WritePage(const HostilePages::Page& page, const std::wstring& folder)
 // bound, and prints what it wrote.
 void RunKind(const HostilePages::Kind& kind, const std::wstring& folder)
 {
-    const std::wstring outputPath = folder + Wide(kind.name) + L".txt";
+    const std::wstring outputPath = folder + BenchWide(kind.name) + L".txt";
     SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
     const HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     wchar_t szSelf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(szSelf) + L"\" " + Wide(kArgument) + L" " + Wide(kind.name);
+    std::wstring commandLine = L"\"" + std::wstring(szSelf) + L"\" " + BenchWide(kArgument) + L" " + BenchWide(kind.name);
     STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -204,7 +194,7 @@ int MeasureHostilePage(const char* pszKind)
         std::printf("%s: no such kind of page\n", pszKind);
         return 2;
     }
-    const std::wstring folder = BenchScratchFolder(L"wke_bench_" + Wide(pszKind));
+    const std::wstring folder = BenchScratchFolder(L"wke_bench_" + BenchWide(pszKind));
     const HostilePages::Page page = kind->make();
     const size_t nBytes = WritePage(page, folder);
     wkeInitialize();
@@ -219,7 +209,7 @@ int MeasureHostilePage(const char* pszKind)
     {
         BenchHoldProbe probe(figure.c_str(), kGiveUpSeconds);
         events.dStart = BenchSeconds();
-        wkeLoadFileW(view, (folder + Wide(page.name)).c_str());
+        wkeLoadFileW(view, (folder + BenchWide(page.name)).c_str());
         PumpUntil(probe, [&] { return events.nFinished > 0; });
         dLoadHold = probe.LongestHold();
         dGrowthMb = probe.LargestGrowth() / (1024.0 * 1024.0);
@@ -233,16 +223,16 @@ int MeasureHostilePage(const char* pszKind)
     if (!bEnded) {
         std::printf("%s (%zu bytes): did not end in %.0f s (target <= %.0f s) over; longest hold while loading %.0f ms"
             " (target <= %.0f ms) %s; the process grew by %.0f MB at most", kind->what, nBytes, kGiveUpSeconds,
-            kTargetEndSeconds, dLoadHold * 1e3, kTargetHoldSeconds * 1e3, Verdict(dLoadHold <= kTargetHoldSeconds),
+            kTargetEndSeconds, dLoadHold * 1e3, kTargetHoldSeconds * 1e3, BenchVerdict(dLoadHold <= kTargetHoldSeconds),
             dGrowthMb);
     } else {
         const double dHold = std::max(dLoadHold, dUseHold);
         std::printf("%s (%zu bytes): %s after %.2f s (target <= %.0f s) %s; longest hold %.1f ms loading, %.1f ms"
             " scrolled, hovered, clicked and reloaded%s (target <= %.0f ms) %s; the process grew by %.0f MB at most",
             kind->what, nBytes, Outcome(events).c_str(), events.dFinished, kTargetEndSeconds,
-            Verdict(events.dFinished <= kTargetEndSeconds), dLoadHold * 1e3, dUseHold * 1e3,
+            BenchVerdict(events.dFinished <= kTargetEndSeconds), dLoadHold * 1e3, dUseHold * 1e3,
             bReloaded ? "" : " (the reload did not end)", kTargetHoldSeconds * 1e3,
-            Verdict(dHold <= kTargetHoldSeconds && bReloaded), dGrowthMb);
+            BenchVerdict(dHold <= kTargetHoldSeconds && bReloaded), dGrowthMb);
     }
     // The line stays open: a destruction or finalising that never returns is added by the
     // process that started this one.

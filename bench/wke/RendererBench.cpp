@@ -28,11 +28,6 @@ const double kTargetHoverRatio = 2;
 const double kTargetHoldSeconds = 0.1;
 const char kPreviousDesign[] = "7938737";
 
-const char* Verdict(bool bWithin)
-{
-    return bWithin ? "PASS" : "over";
-}
-
 struct Memory {
     bool bRead = false;
     double dWorkingSetMb = 0;
@@ -237,8 +232,8 @@ void ReportHoverRepaint(const std::wstring& folder, const std::string& smallPage
         std::printf("mouse move to another row until the renderer's repaint arrives: 10 KB page %.2f ms, striped table"
             " of 20,000 rows %.2f ms, ratio %.2f (target <= %.0f) %s; this thread busy per move at most %.2f ms (10 KB"
             " page) and %.2f ms (table) (target <= %.0f ms) %s\n", best.dBase * 1e3, best.dSubject * 1e3, dRatio,
-            kTargetHoverRatio, Verdict(dRatio <= kTargetHoverRatio), smallMove.LongestBusy() * 1e3,
-            stripedMove.LongestBusy() * 1e3, kTargetHoldSeconds * 1e3, Verdict(dBusy <= kTargetHoldSeconds));
+            kTargetHoverRatio, BenchVerdict(dRatio <= kTargetHoverRatio), smallMove.LongestBusy() * 1e3,
+            stripedMove.LongestBusy() * 1e3, kTargetHoldSeconds * 1e3, BenchVerdict(dBusy <= kTargetHoldSeconds));
         if (stripedMove.Missed() || smallMove.Missed())
             std::printf("warning: %d moves on the table and %d on the 10 KB page brought no picture within %.0f s%s\n",
                 stripedMove.Missed(), smallMove.Missed(), kMoveWaitSeconds,

@@ -56,11 +56,6 @@ const double kTargetDeepSeconds = 5;
 const double kTargetWheelRatio = 2;
 const double kTargetHoverRatio = 2;
 
-const char* Verdict(bool bWithin)
-{
-    return bWithin ? "PASS" : "over";
-}
-
 std::string MakeQuotePage(size_t bytes)
 {
     const std::wstring names[] = { L"台積電", L"鴻海", L"聯發科", L"富邦金", L"國泰金", L"中華電", L"台達電", L"日月光投控" };
@@ -357,7 +352,7 @@ void ReportLoadAndLayOut(const std::wstring& folder)
     const double dLoadRatio = load.dSubject / load.dBase;
     std::printf("load and lay out: litehtml direct %.2f ms, through the library %.2f ms, ratio %.2f (target <= %.2f) %s;"
         " page %d px high\n", load.dBase * 1e3, load.dSubject * 1e3, dLoadRatio, kTargetLoadRatio,
-        Verdict(dLoadRatio <= kTargetLoadRatio), height);
+        BenchVerdict(dLoadRatio <= kTargetLoadRatio), height);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     auto repaintUnchanged = [&] {
@@ -392,8 +387,8 @@ void ReportDeepPage(const std::wstring& folder)
             : "failed with the error page";
         std::printf("page nested 100,000 deep: %s after %.2f s (target <= %.0f s) %s; longest hold %.1f ms"
             " (target <= %.0f ms) %s; the process grew by %.0f MB at most\n", pszOutcome, events.dFinished,
-            kTargetDeepSeconds, Verdict(events.dFinished <= kTargetDeepSeconds), dHold * 1e3, kTargetHoldSeconds * 1e3,
-            Verdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
+            kTargetDeepSeconds, BenchVerdict(events.dFinished <= kTargetDeepSeconds), dHold * 1e3, kTargetHoldSeconds * 1e3,
+            BenchVerdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
     }
     wkeDestroyWebView(view);
 }
@@ -413,7 +408,7 @@ void ReportLargePage(const std::wstring& folder)
     if (largeEvents.nFinished == 0) {
         std::printf("17 MB page of paragraphs (%zu bytes): did not finish in %.0f s; longest hold %.0f ms"
             " (target <= %.0f ms) %s\n", large.size(), kGiveUpSeconds, dHold * 1e3, kTargetHoldSeconds * 1e3,
-            Verdict(dHold <= kTargetHoldSeconds));
+            BenchVerdict(dHold <= kTargetHoldSeconds));
         std::printf("wheel step on the 17 MB page: not measured, the page did not finish loading\n");
         wkeDestroyWebView(largeView);
         return;
@@ -421,7 +416,7 @@ void ReportLargePage(const std::wstring& folder)
     std::printf("17 MB page of paragraphs (%zu bytes): %s, ready after %.2f s, finished after %.2f s; longest hold"
         " %.1f ms (target <= %.0f ms) %s; the process grew by %.0f MB at most\n", large.size(),
         Outcome(largeEvents).c_str(), largeEvents.dReady, largeEvents.dFinished, dHold * 1e3,
-        kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), largeEvents.dGrowthMb);
+        kTargetHoldSeconds * 1e3, BenchVerdict(dHold <= kTargetHoldSeconds), largeEvents.dGrowthMb);
 
     LoadEvents smallEvents;
     wkeWebView smallView = MakeView(smallEvents);
@@ -453,7 +448,7 @@ void ReportLargePage(const std::wstring& folder)
         const double dWheelRatio = largeStepper.Best() / smallStepper.Best();
         std::printf("wheel step and copy out: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
             smallStepper.Best() * 1e3, largeStepper.Best() * 1e3, dWheelRatio, kTargetWheelRatio,
-            Verdict(dWheelRatio <= kTargetWheelRatio));
+            BenchVerdict(dWheelRatio <= kTargetWheelRatio));
     } else {
         std::printf("wheel step and copy out: not measured, a view showed none of its turns\n");
     }
@@ -472,7 +467,7 @@ void ReportLargePage(const std::wstring& folder)
     // The call only sends the move on: both sides may be below the clock's resolution.
     const double dHoverRatio = hover.dSubject > 0 ? hover.dSubject / hover.dBase : 1;
     std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
-        hover.dBase * 1e3, hover.dSubject * 1e3, dHoverRatio, kTargetHoverRatio, Verdict(dHoverRatio <= kTargetHoverRatio));
+        hover.dBase * 1e3, hover.dSubject * 1e3, dHoverRatio, kTargetHoverRatio, BenchVerdict(dHoverRatio <= kTargetHoverRatio));
     wkeDestroyWebView(smallView);
     wkeDestroyWebView(largeView);
 }
@@ -510,7 +505,7 @@ void ReportConvertedPages(const std::wstring& folder)
         const char* pszOutcome = outcome.c_str();
         std::printf("%s (%zu bytes): %s after %.2f s; longest hold %.1f ms (target <= %.0f ms) %s; the process grew"
             " by %.0f MB at most\n", page.what, page.bytes.size(), pszOutcome, events.dFinished, dHold * 1e3,
-            kTargetHoldSeconds * 1e3, Verdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
+            kTargetHoldSeconds * 1e3, BenchVerdict(dHold <= kTargetHoldSeconds), events.dGrowthMb);
         wkeDestroyWebView(view);
     }
 }
