@@ -1,5 +1,6 @@
 #include "BenchHarness.h"
 #include <gdiplus.h>
+#include <cstdio>
 #include <cwchar>
 #include <vector>
 
@@ -28,6 +29,17 @@ std::string BenchUtf8(const std::wstring& strText)
 std::wstring BenchWide(const std::string& strText)
 {
     return std::wstring(strText.begin(), strText.end());
+}
+
+std::string BenchWithHover(const std::string& strPage, const char* pszSelector)
+{
+    const size_t at = strPage.find("</head>");
+    if (at == std::string::npos)
+        return strPage;
+    char szRule[96];
+    std::snprintf(szRule, sizeof szRule, "<style>%s{background:#%06x}</style>", pszSelector,
+        static_cast<unsigned>(kBenchHoverRgb));
+    return strPage.substr(0, at) + szRule + strPage.substr(at);
 }
 
 bool BenchSavePng(Gdiplus::Bitmap& bitmap, const std::wstring& strPath)

@@ -5,6 +5,7 @@
 #include "BenchClock.h"
 #include "platform/Win32.h"
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Gdiplus {
@@ -16,6 +17,10 @@ bool BenchWriteText(const std::wstring& strPath, const std::string& strText);
 std::string BenchUtf8(const std::wstring& strText);
 // A text of ASCII letters widened, for a file name or a command line.
 std::wstring BenchWide(const std::string& strText);
+// The page with a rule that gives the element pszSelector names (e.g. "p:hover") a background of
+// kBenchHoverRgb, so that every move between two of them comes back as a picture that shows it.
+const uint32_t kBenchHoverRgb = 0xffe0a0;
+std::string BenchWithHover(const std::string& strPage, const char* pszSelector);
 // A line's verdict on its target.
 inline const char* BenchVerdict(bool bWithin)
 {

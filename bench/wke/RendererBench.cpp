@@ -75,16 +75,6 @@ std::string MemoryText(const Memory& memory)
     return szText;
 }
 
-// A rule that repaints the row or paragraph under the mouse, so that every move between two of
-// them comes back as a picture.
-std::string WithHover(const std::string& page, const char* pszSelector)
-{
-    const size_t at = page.find("</head>");
-    if (at == std::string::npos)
-        return page;
-    return page.substr(0, at) + "<style>" + pszSelector + "{background:#ffe0a0}</style>" + page.substr(at);
-}
-
 // One move between two rows of a view: the time until its picture arrives, and how long this
 // thread was busy for it (the call, and the picture's arrival on the message loop).
 class MoveTimer {
@@ -209,8 +199,8 @@ void ReportHoverRepaint(const std::wstring& folder, const std::string& smallPage
 {
     const std::wstring stripedPath = folder + L"striped.html";
     const std::wstring smallPath = folder + L"hover-small.html";
-    BenchWriteText(stripedPath, WithHover(HostilePages::StripedTable(20000).html, "tr:hover"));
-    BenchWriteText(smallPath, WithHover(smallPage, "p:hover"));
+    BenchWriteText(stripedPath, BenchWithHover(HostilePages::StripedTable(20000).html, "tr:hover"));
+    BenchWriteText(smallPath, BenchWithHover(smallPage, "p:hover"));
     BenchViewEvents stripedEvents, smallEvents;
     wkeWebView stripedView = MakeBenchView(stripedEvents);
     wkeWebView smallView = MakeBenchView(smallEvents);

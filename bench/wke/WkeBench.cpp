@@ -14,7 +14,8 @@
 //   28 MB Big5 page comes to (shown cut).
 // - A wheel step (one notch, until the picture that shows it has been copied out) near the end
 //   of the 17 MB page against the same step on a 10 KB page of the same paragraphs, and a mouse
-//   move from one paragraph to another on both.
+//   move from one paragraph to another on both, until the picture that shows the paragraph's
+//   hover has been copied out.
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
@@ -49,6 +50,9 @@ const double kGiveUpSeconds = 120;
 const int kWheelRounds = 300;
 const double kWheelBudgetSeconds = 30;   // a slow step is timed fewer times, never fewer than 3
 const DWORD kRepaintWaitMs = 2000;
+const int kMoveRounds = 300;
+const int kMinMoveRounds = 11;          // a slow move is timed fewer times, but enough for a median
+const double kMoveBudgetSeconds = 30;
 
 const double kTargetLoadRatio = 1.3;
 const double kTargetHoldSeconds = 0.1;
@@ -184,61 +188,109 @@ double LoadHeld(wkeWebView view, LoadEvents& events, const std::wstring& path, c
     return dHold;
 }
 
-// The fastest of up to nRounds alternating rounds, fewer once both sides together have used
-// the budget, so that a step that takes seconds still ends in time.
-template <class B, class S>
-BenchPair FastestAlternatingWithin(int nRounds, double dBudget, B fnBase, S fnSubject)
+// Rounds up to nRounds while fnGoOn, fewer once they have used the budget (never fewer than
+// nLeast), so that an input that takes seconds still ends in time.
+template <class R, class G>
+void RepeatWithin(int nRounds, int nLeast, double dBudget, R fnRound, G fnGoOn)
 {
-    BenchPair best;
     double dUsed = 0;
-    for (int i = 0; i < nRounds && (i < 3 || dUsed < dBudget); ++i) {
+    for (int i = 0; i < nRounds && (i < nLeast || dUsed < dBudget) && fnGoOn(); ++i) {
         const double dStart = BenchSeconds();
-        fnBase();
-        const double dMiddle = BenchSeconds();
-        fnSubject();
-        const double dEnd = BenchSeconds();
-        best.dBase = std::min(best.dBase, dMiddle - dStart);
-        best.dSubject = std::min(best.dSubject, dEnd - dMiddle);
-        dUsed += dEnd - dStart;
+        fnRound();
+        dUsed += BenchSeconds() - dStart;
     }
-    return best;
 }
 
-// A turn of the wheel one way and back the other in turn, so that the page never runs out, timed
-// from the turn until the picture that shows it has been copied out: the view has drawn again (its
-// dirty flag) and what was copied differs from the picture before the turn. Whether it is that
-// picture moved by the turn's rows is checked once the clock has stopped.
-class WheelStepper {
+// A view's pictures as copied out: the one before an input, and the one after it.
+class ViewPictures {
 public:
-    // delta: the first turn's (positive: up); rows: the view's rows it moves.
-    WheelStepper(wkeWebView view, int delta, int rows) : m_view(view), m_nDelta(delta), m_nRows(rows)
+    explicit ViewPictures(wkeWebView view) : m_view(view)
     {
         for (std::vector<uint32_t>& picture : m_pictures)
             picture.resize(static_cast<size_t>(kWidth) * kHeight);
-        wkePaint2(m_view, Before().data(), 0);
+        wkePaint2(m_view, BeforeBits(), 0);
     }
+
+    // A picture drawn before the input is not the input's: it is what the input changes. Whether
+    // one was waiting.
+    bool TakeWaiting()
+    {
+        if (!wkeIsDirty(m_view))
+            return false;
+        wkePaint2(m_view, BeforeBits(), 0);
+        return true;
+    }
+
+    // Copies out each picture the view draws (its dirty flag) until fnShown(before, after) holds of
+    // one, or false once kRepaintWaitMs have passed since dwStart. nOthers: the pictures drawn
+    // meanwhile of which it did not hold.
+    template <class F>
+    bool WaitFor(DWORD dwStart, F fnShown, int& nOthers)
+    {
+        while (WaitDirty(dwStart)) {
+            wkePaint2(m_view, AfterBits(), 0);
+            if (fnShown(BeforeBits(), AfterBits()))
+                return true;
+            ++nOthers;
+        }
+        return false;
+    }
+
+    // The picture after the input becomes the one before the next.
+    void Keep() { m_nAfter = 1 - m_nAfter; }
+    const uint32_t* Before() const { return m_pictures[1 - m_nAfter].data(); }
+    const uint32_t* After() const { return m_pictures[m_nAfter].data(); }
+
+    static bool Differ(const uint32_t* before, const uint32_t* after)
+    {
+        return std::memcmp(before, after, static_cast<size_t>(kWidth) * kHeight * sizeof(uint32_t)) != 0;
+    }
+
+private:
+    uint32_t* BeforeBits() { return m_pictures[1 - m_nAfter].data(); }
+    uint32_t* AfterBits() { return m_pictures[m_nAfter].data(); }
+
+    bool WaitDirty(DWORD dwStart)
+    {
+        while (!wkeIsDirty(m_view)) {
+            const DWORD dwWaited = ::GetTickCount() - dwStart;
+            if (dwWaited >= kRepaintWaitMs)
+                return false;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRepaintWaitMs - dwWaited, QS_ALLINPUT);
+            BenchPump();
+        }
+        return true;
+    }
+
+    wkeWebView m_view;
+    std::vector<uint32_t> m_pictures[2];
+    int m_nAfter { 0 };   // the picture the next input's is copied into; the other is before it
+};
+
+// A turn of the wheel one way and back the other in turn, so that the page never runs out, timed
+// from the turn until the picture that shows it has been copied out: the view has drawn again and
+// what was copied differs from the picture before the turn. Whether it is that picture moved by
+// the turn's rows is checked once the clock has stopped.
+class WheelStepper {
+public:
+    // delta: the first turn's (positive: up); rows: the view's rows it moves.
+    WheelStepper(wkeWebView view, int delta, int rows)
+        : m_view(view), m_pictures(view), m_nDelta(delta), m_nRows(rows) {}
 
     void Step()
     {
         const int delta = m_nDelta;
         m_nDelta = -m_nDelta;
         ++m_nSteps;
-        // A picture drawn before the turn is not the turn's: it is what the turn moves.
-        if (wkeIsDirty(m_view)) {
+        if (m_pictures.TakeWaiting())
             ++m_nStale;
-            wkePaint2(m_view, Before().data(), 0);
-        }
         const double dStart = BenchSeconds();
         if (!wkeFireMouseWheelEvent(m_view, 10, 10, delta, 0)) {
             ++m_nRefused;
             return;
         }
-        const DWORD dwStart = ::GetTickCount();
-        bool bChanged = false;
-        while (!bChanged && WaitDirty(dwStart)) {
-            wkePaint2(m_view, After().data(), 0);
-            bChanged = std::memcmp(After().data(), Before().data(), After().size() * sizeof(uint32_t)) != 0;
-        }
+        int nSame = 0;  // a picture drawn again unchanged is not the turn's
+        const bool bChanged = m_pictures.WaitFor(::GetTickCount(), &ViewPictures::Differ, nSame);
         const double dSeconds = BenchSeconds() - dStart;
         if (!bChanged) {
             ++m_nMissed;
@@ -246,11 +298,12 @@ public:
         }
         if (MovedBy(delta)) {
             ++m_nShown;
-            m_dBest = std::min(m_dBest, dSeconds);
+            if (dSeconds < m_dBest)
+                m_dBest = dSeconds;
         } else {
             ++m_nOther;
         }
-        m_nAfter = 1 - m_nAfter;
+        m_pictures.Keep();
     }
 
     // Whether every turn was shown, as the picture moved by its rows.
@@ -269,35 +322,19 @@ public:
     }
 
 private:
-    std::vector<uint32_t>& Before() { return m_pictures[1 - m_nAfter]; }
-    std::vector<uint32_t>& After() { return m_pictures[m_nAfter]; }
-
-    bool WaitDirty(DWORD dwStart)
-    {
-        while (!wkeIsDirty(m_view)) {
-            const DWORD dwWaited = ::GetTickCount() - dwStart;
-            if (dwWaited >= kRepaintWaitMs)
-                return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRepaintWaitMs - dwWaited, QS_ALLINPUT);
-            BenchPump();
-        }
-        return true;
-    }
-
     // A turn up (a positive delta) shows the page's rows lower in the view.
-    bool MovedBy(int delta)
+    bool MovedBy(int delta) const
     {
         const size_t row = kWidth;
         const size_t kept = row * (kHeight - m_nRows);
-        const uint32_t* before = Before().data();
-        const uint32_t* after = After().data();
+        const uint32_t* before = m_pictures.Before();
+        const uint32_t* after = m_pictures.After();
         return delta > 0 ? std::equal(before, before + kept, after + row * m_nRows)
                          : std::equal(before + row * m_nRows, before + row * kHeight, after);
     }
 
     wkeWebView m_view;
-    std::vector<uint32_t> m_pictures[2];
-    int m_nAfter { 0 };       // the picture the next turn is copied into; the other is before it
+    ViewPictures m_pictures;
     int m_nDelta;             // the next turn's
     const int m_nRows;
     double m_dBest { 1e9 };
@@ -306,6 +343,101 @@ private:
     int m_nRefused { 0 };
     int m_nMissed { 0 };
     int m_nOther { 0 };
+    int m_nStale { 0 };
+};
+
+// The mouse moved from one paragraph to another and back in turn, timed from the move until the
+// picture that shows it has been copied out: the hover's background in the row under the pointer
+// and none in the row it left. A picture drawn meanwhile without that (the last move's, or any
+// other change) is waited past, for kRepaintWaitMs at most.
+class HoverMover {
+public:
+    explicit HoverMover(wkeWebView view) : m_view(view), m_pictures(view) {}
+
+    // Finds two rows of the view over paragraphs of their own, from a quarter and from three
+    // quarters of its height down, a line at a time past the gaps between paragraphs; the pointer
+    // is left on the second. False when there were no such rows.
+    bool Place()
+    {
+        bool bPlaced = false;
+        for (int i = 0; i < kPlaceTries && !bPlaced; ++i)
+            bPlaced = MoveTo(m_rows[0] = kHeight / 4 + i * kLinePixels, -1);
+        for (int i = 0; i < kPlaceTries && bPlaced; ++i) {
+            if (MoveTo(m_rows[1] = kHeight * 3 / 4 + i * kLinePixels, m_rows[0])) {
+                // Only the moves timed are counted.
+                m_nRefused = m_nOthers = 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Move()
+    {
+        const int to = m_nAt = 1 - m_nAt;
+        ++m_nMoves;
+        if (m_pictures.TakeWaiting())
+            ++m_nStale;
+        const double dStart = BenchSeconds();
+        if (!MoveTo(m_rows[to], m_rows[1 - to]))
+            return;
+        m_seconds.push_back(BenchSeconds() - dStart);
+    }
+
+    bool AllShown() const { return Shown() == m_nMoves; }
+    int Shown() const { return static_cast<int>(m_seconds.size()); }
+    double Median() const
+    {
+        std::vector<double> seconds = m_seconds;
+        std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+        return seconds[seconds.size() / 2];
+    }
+    // What became of the moves that were not shown.
+    std::string Account(const char* pszPage) const
+    {
+        char text[320];
+        std::snprintf(text, sizeof(text), "%s: %d of %d moves shown; %d refused by the view, %d not shown within"
+            " %lu ms; %d pictures drawn meanwhile without the hover moved; %d times a picture was waiting before"
+            " the move",
+            pszPage, Shown(), m_nMoves, m_nRefused, m_nMoves - Shown() - m_nRefused,
+            static_cast<unsigned long>(kRepaintWaitMs), m_nOthers, m_nStale);
+        return text;
+    }
+
+private:
+    static const int kPlaceTries = 4;
+    static const int kLinePixels = 20;
+
+    // Whether a picture showing the hover on the paragraph at row y, and not at row yLeft (none
+    // when negative), was copied out in time.
+    bool MoveTo(int y, int yLeft)
+    {
+        if (!wkeFireMouseEvent(m_view, WM_MOUSEMOVE, kWidth / 2, y, 0)) {
+            ++m_nRefused;
+            return false;
+        }
+        const bool bShown = m_pictures.WaitFor(::GetTickCount(), [&](const uint32_t*, const uint32_t* after) {
+            return Hovered(after, y) && (yLeft < 0 || !Hovered(after, yLeft));
+        }, m_nOthers);
+        if (bShown)
+            m_pictures.Keep();
+        return bShown;
+    }
+
+    static bool Hovered(const uint32_t* picture, int y)
+    {
+        const uint32_t* row = picture + static_cast<size_t>(y) * kWidth;
+        return std::any_of(row, row + kWidth, [](uint32_t pixel) { return (pixel & 0xffffff) == kBenchHoverRgb; });
+    }
+
+    wkeWebView m_view;
+    ViewPictures m_pictures;
+    int m_rows[2] { 0, 0 };
+    int m_nAt { 1 };          // the row the pointer is on; the next move goes to the other
+    std::vector<double> m_seconds;   // of each move shown
+    int m_nMoves { 0 };
+    int m_nRefused { 0 };
+    int m_nOthers { 0 };
     int m_nStale { 0 };
 };
 
@@ -393,14 +525,49 @@ void ReportDeepPage(const std::wstring& folder)
     wkeDestroyWebView(view);
 }
 
-// The 17 MB page's load, then its wheel step against a 10 KB page's.
+// The mouse moved from one paragraph to another on the 10 KB page and on the 17 MB one: the box
+// under it is looked for, the hover moves (and the styles that depend on it are looked over), and
+// the picture that shows it is drawn and copied out.
+void ReportParagraphMove(wkeWebView smallView, wkeWebView largeView)
+{
+    HoverMover smallMover(smallView), largeMover(largeView);
+    const std::pair<HoverMover*, const char*> movers[] = {
+        { &smallMover, "10 KB page" }, { &largeMover, "17 MB page" } };
+    for (const auto& side : movers) {
+        if (!side.first->Place()) {
+            std::printf("mouse move to another paragraph until the picture shows it: failed, the %s showed no hover on"
+                " two paragraphs under the pointer within %lu ms a move\n", side.second,
+                static_cast<unsigned long>(kRepaintWaitMs));
+            return;
+        }
+    }
+    RepeatWithin(kMoveRounds, kMinMoveRounds, kMoveBudgetSeconds, [&] {
+        smallMover.Move();
+        largeMover.Move();
+    }, [&] { return smallMover.AllShown() && largeMover.AllShown(); });
+    if (smallMover.AllShown() && largeMover.AllShown()) {
+        const double dHoverRatio = largeMover.Median() / smallMover.Median();
+        std::printf("mouse move to another paragraph until the picture shows it: 10 KB page %.3f ms, 17 MB page %.3f ms"
+            " (median of %d moves each), ratio %.2f (target <= %.0f) %s\n", smallMover.Median() * 1e3,
+            largeMover.Median() * 1e3, largeMover.Shown(), dHoverRatio, kTargetHoverRatio,
+            BenchVerdict(dHoverRatio <= kTargetHoverRatio));
+    } else {
+        std::printf("mouse move to another paragraph until the picture shows it: failed, a move was not shown within"
+            " %lu ms\n", static_cast<unsigned long>(kRepaintWaitMs));
+        for (const auto& side : movers)
+            std::printf("warning: mouse move on the %s\n", side.first->Account(side.second).c_str());
+    }
+}
+
+// The 17 MB page's load, then its wheel step and a mouse move against a 10 KB page's.
 void ReportLargePage(const std::wstring& folder)
 {
     const std::wstring largePath = folder + L"large.html";
     const std::wstring smallPath = folder + L"small.html";
-    const std::string large = MakeParagraphPage(17u * 1024 * 1024);
+    // The paragraph under the mouse shows it, for the move from one to another.
+    const std::string large = BenchWithHover(MakeParagraphPage(17u * 1024 * 1024), "p:hover");
     BenchWriteText(largePath, large);
-    BenchWriteText(smallPath, MakeParagraphPage(10 * 1024));
+    BenchWriteText(smallPath, BenchWithHover(MakeParagraphPage(10 * 1024), "p:hover"));
 
     LoadEvents largeEvents;
     wkeWebView largeView = MakeView(largeEvents);
@@ -409,7 +576,8 @@ void ReportLargePage(const std::wstring& folder)
         std::printf("17 MB page of paragraphs (%zu bytes): did not finish in %.0f s; longest hold %.0f ms"
             " (target <= %.0f ms) %s\n", large.size(), kGiveUpSeconds, dHold * 1e3, kTargetHoldSeconds * 1e3,
             BenchVerdict(dHold <= kTargetHoldSeconds));
-        std::printf("wheel step on the 17 MB page: not measured, the page did not finish loading\n");
+        std::printf("wheel step and mouse move to another paragraph on the 17 MB page: not measured, the page did"
+            " not finish loading\n");
         wkeDestroyWebView(largeView);
         return;
     }
@@ -437,13 +605,10 @@ void ReportLargePage(const std::wstring& folder)
         wkePaint2(view, pixels.data(), 0);
     }
     WheelStepper largeStepper(largeView, WHEEL_DELTA, kNotchPixels), smallStepper(smallView, WHEEL_DELTA, kNotchPixels);
-    double dUsed = 0;
-    for (int i = 0; i < kWheelRounds && (i < 3 || dUsed < kWheelBudgetSeconds); ++i) {
-        const double dStart = BenchSeconds();
+    RepeatWithin(kWheelRounds, 3, kWheelBudgetSeconds, [&] {
         smallStepper.Step();
         largeStepper.Step();
-        dUsed += BenchSeconds() - dStart;
-    }
+    }, [] { return true; });
     if (smallStepper.AnyShown() && largeStepper.AnyShown()) {
         const double dWheelRatio = largeStepper.Best() / smallStepper.Best();
         std::printf("wheel step and copy out: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
@@ -455,19 +620,7 @@ void ReportLargePage(const std::wstring& folder)
     for (const auto& side : { std::make_pair(&smallStepper, "10 KB page"), std::make_pair(&largeStepper, "17 MB page") })
         if (!side.first->AllShown())
             std::printf("warning: wheel step on the %s\n", side.first->Account(side.second).c_str());
-    // The mouse moved from one paragraph to another: the box under it is looked for, and the
-    // hover moves (and the styles that depend on it are looked over).
-    bool bLargeUp = false, bSmallUp = false;
-    const auto move = [](wkeWebView view, bool& bUp) {
-        bUp = !bUp;
-        wkeFireMouseEvent(view, WM_MOUSEMOVE, kWidth / 2, bUp ? 10 : kHeight - 10, 0);
-    };
-    const BenchPair hover = FastestAlternatingWithin(kWheelRounds, kWheelBudgetSeconds,
-        [&] { move(smallView, bSmallUp); }, [&] { move(largeView, bLargeUp); });
-    // The call only sends the move on: both sides may be below the clock's resolution.
-    const double dHoverRatio = hover.dSubject > 0 ? hover.dSubject / hover.dBase : 1;
-    std::printf("mouse move to another paragraph: 10 KB page %.3f ms, 17 MB page %.3f ms, ratio %.2f (target <= %.0f) %s\n",
-        hover.dBase * 1e3, hover.dSubject * 1e3, dHoverRatio, kTargetHoverRatio, BenchVerdict(dHoverRatio <= kTargetHoverRatio));
+    ReportParagraphMove(smallView, largeView);
     wkeDestroyWebView(smallView);
     wkeDestroyWebView(largeView);
 }
