@@ -779,9 +779,9 @@ TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
 // Clicks the renderer has not yet worked through when the next page is asked for are the page
 // before's: the next page's time starts once the renderer has answered them. Each click costs the
 // stand-in renderer a tenth of a second (answered well within the time for an answer) and those
-// queued before the next page cost it half again a page's time; the next page, shown at once when
-// the renderer reaches it, must be shown, whether it is the page reloaded from its file (read by
-// the fetcher first) or another page (handed over at once).
+// queued before the next page cost it a second more than a page's time; the next page, shown at
+// once when the renderer reaches it, must be shown, whether it is the page reloaded from its file
+// (read by the fetcher first) or another page (handed over at once).
 TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
 {
     const struct {
@@ -792,7 +792,7 @@ TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
         { "another page loaded", false },
     };
     const DWORD kInputMs = 100;
-    const DWORD kQueuedMs = CRendererWatchdog::kPageMs * 3 / 2;
+    const DWORD kQueuedMs = CRendererWatchdog::kPageMs + 1000;
     static_assert(kInputMs * 10 < CRendererWatchdog::kAnswerMs, "each click is answered well within its time");
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
