@@ -7,8 +7,10 @@
 // pictures, answer a command never sent, say its hello again, send more than the host takes) in
 // AtTheBoundary; ZELO_WKE_FAULTY_EARLY in the environment makes it talk before its hello. A
 // page holding "<!--echo-->" is titled with what the host sent of it; one holding
-// "<!--misbehave:ask:URL|URL-->" asks those images. ZELO_WKE_FAULTY_HELLO_MS in the
-// environment delays the renderer's hello by that many milliseconds.
+// "<!--misbehave:ask:URL|URL-->" asks those images; one holding "<!--input-ms:N-->" makes each
+// click and move on it cost the renderer N milliseconds, as a large page's hit tests do.
+// ZELO_WKE_FAULTY_HELLO_MS in the environment delays the renderer's hello by that many
+// milliseconds.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -163,6 +165,8 @@ private:
             command.GetFlag(cut);
             m_nDone = command.Seq();
             m_bFlooding = false;
+            const size_t slow = html.find("<!--input-ms:");
+            m_nInputMs = slow == std::string::npos ? 0 : std::strtoul(html.c_str() + slow + 13, nullptr, 10);
             if (html.find("<!--echo-->") != std::string::npos)
                 Echo(html, type, cut, page);
             else if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
@@ -180,6 +184,11 @@ private:
             Send(CRendererMessage(static_cast<uint32_t>(ToHost::ImagesShown)).Put(page).Put(marker));
             return true;
         }
+        case ToRenderer::Mouse:
+            // The page's work for the input, done before the input is answered.
+            if (m_nInputMs > 0)
+                ::Sleep(m_nInputMs);
+            return command.IsGood();
         default:  // nothing else matters to a page of a single picture
             return command.IsGood();
         }
@@ -474,6 +483,7 @@ private:
     int m_nHeight { 0 };
     uint32_t m_nResize { 0 };
     unsigned m_nImagesFetched { 0 };
+    DWORD m_nInputMs { 0 };  // each input's cost on the page shown
     uint32_t m_nDone { 0 };
     uint32_t m_nAnswered { 0 };
 };

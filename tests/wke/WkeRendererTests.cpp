@@ -238,6 +238,12 @@ public:
 
     void Start(const std::wstring& html) { m_wke.wkeLoadHTMLW(m_view, html.c_str()); }
     void StartFile(const std::wstring& path) { m_wke.wkeLoadFileW(m_view, path.c_str()); }
+    void Reload() { m_wke.wkeReload(m_view); }
+    void Click(int x, int y)
+    {
+        m_wke.wkeFireMouseEvent(m_view, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        m_wke.wkeFireMouseEvent(m_view, WM_LBUTTONUP, x, y, 0);
+    }
     // What the program does at each picture, and each console message, the view reports.
     void OnPaintedAndConsole(std::function<void()> painted, std::function<void()> console)
     {
@@ -768,6 +774,55 @@ TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
         view.Close();
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Clicks the renderer has not yet worked through when the next page is asked for are the page
+// before's: the next page's time starts once the renderer has answered them. Each click costs the
+// stand-in renderer a tenth of a second (answered well within the time for an answer) and those
+// queued before the next page cost it a second more than a page's time; the next page, shown at
+// once when the renderer reaches it, must be shown, whether it is the page reloaded from its file
+// (read by the fetcher first) or another page (handed over at once).
+TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
+{
+    const struct {
+        const char* name;
+        bool reload;
+    } cases[] = {
+        { "the page reloaded", true },
+        { "another page loaded", false },
+    };
+    const DWORD kInputMs = 100;
+    const DWORD kQueuedMs = CRendererWatchdog::kPageMs + 1000;
+    static_assert(kInputMs * 10 < CRendererWatchdog::kAnswerMs, "each click is answered well within its time");
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring page = TestFiles::MakeScratchFolder(L"wke_renderer_queued_clicks") + L"page.html";
+    TestFiles::WriteFile(page, "<!--input-ms:" + std::to_string(kInputMs) + "--><p>clicked</p>");
+    // The times as the shipped program has them: the clicks queued stay few.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            int before = view.finished;
+            view.StartFile(page);
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+            ExpectShown(view);
+            for (DWORD queued = 0; queued < kQueuedMs; queued += 2 * kInputMs)
+                view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
+            before = view.finished;
+            if (c.reload)
+                view.Reload();
+            else
+                view.Start(L"<p>next</p>");
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the next page did not end";
+            ExpectShown(view);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
 }
 
 // The hello comes first: a renderer that talks before it is ended, and the page shows the error.
