@@ -12,10 +12,10 @@
 
 #include "PageLimits.h"
 #include "PostedSentinel.h"
+#include "TestProcesses.h"
 #include "tools/wke/host/CRendererWatchdog.h"
 
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -97,23 +97,7 @@ std::wstring StagedFolder()
 // The renderer processes this process started that have not ended.
 std::vector<DWORD> LiveRenderers()
 {
-    std::vector<DWORD> live;
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return live;
-    PROCESSENTRY32W entry {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != ::GetCurrentProcessId() || _wcsicmp(entry.szExeFile, L"wkerender.exe") != 0)
-            continue;
-        HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
-            live.push_back(entry.th32ProcessID);
-        if (process)
-            ::CloseHandle(process);
-    }
-    ::CloseHandle(snapshot);
-    return live;
+    return TestProcesses::RunningChildren(L"wkerender.exe");
 }
 
 // Every renderer of this process ends within the bound; false when one is still there past it.

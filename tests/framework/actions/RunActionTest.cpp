@@ -3,8 +3,8 @@
 // addresses. The shell calls are recorded, so that nothing really opens or asks to elevate.
 #include "ActionTestSupport.h"
 #include "TestFiles.h"
+#include "TestProcesses.h"
 #include "platform/CW2A.h"
-#include <tlhelp32.h>
 #include <chrono>
 #include <set>
 
@@ -56,17 +56,8 @@ int g_nTicks = 0;
 // The echo programs this process has started and that still run.
 std::set<DWORD> RunningEchoPrograms()
 {
-    std::set<DWORD> ids;
-    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (hSnapshot == INVALID_HANDLE_VALUE)
-        return ids;
-    PROCESSENTRY32W entry { sizeof(entry) };
-    for (BOOL bMore = ::Process32FirstW(hSnapshot, &entry); bMore; bMore = ::Process32NextW(hSnapshot, &entry)) {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && lstrcmpiW(entry.szExeFile, L"ArgsEcho.exe") == 0)
-            ids.insert(entry.th32ProcessID);
-    }
-    ::CloseHandle(hSnapshot);
-    return ids;
+    const std::vector<DWORD> children = TestProcesses::RunningChildren(L"ArgsEcho.exe");
+    return std::set<DWORD>(children.begin(), children.end());
 }
 
 void EndProgram(DWORD dwProcessId)
