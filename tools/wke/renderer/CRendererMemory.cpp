@@ -44,11 +44,9 @@ unsigned HighestBit(size_t value)
 
 size_t& ClassField(char* header) { return *reinterpret_cast<size_t*>(header); }
 
-} // namespace
-
 // The renderer's threads seldom allocate at the same time (the page's build and the pipe's);
 // a critical section or SRW lock costs a call into the system at each release under Wine.
-struct CRendererMemory::CLock {
+struct CLock {
     CLock()
     {
         for (unsigned spins = 0; g_busy.test_and_set(std::memory_order_acquire); ++spins) {
@@ -61,11 +59,11 @@ struct CRendererMemory::CLock {
     CLock& operator=(const CLock&) = delete;
 };
 
-unsigned CRendererMemory::ClassOf(size_t bytes) noexcept
+unsigned ClassOf(size_t bytes) noexcept
 {
     if (bytes <= kFineLimit)
         return bytes == 0 ? 1 : static_cast<unsigned>((bytes + kAlign - 1) / kAlign);
-    if (bytes > kLargestPooled)
+    if (bytes > CRendererMemory::kLargestPooled)
         return kLargeClass;
     const unsigned power = HighestBit(bytes - 1);  // 2^power < bytes <= 2^(power + 1)
     const size_t quarter = static_cast<size_t>(1) << (power - 2);
@@ -73,7 +71,7 @@ unsigned CRendererMemory::ClassOf(size_t bytes) noexcept
     return kFineClasses + 1 + (power - kCoarseFirstPower) * 4 + step;
 }
 
-size_t CRendererMemory::SizeOfClass(unsigned sizeClass) noexcept
+size_t SizeOfClass(unsigned sizeClass) noexcept
 {
     if (sizeClass <= kFineClasses)
         return sizeClass * kAlign;
@@ -82,16 +80,10 @@ size_t CRendererMemory::SizeOfClass(unsigned sizeClass) noexcept
     return (static_cast<size_t>(1) << power) + (coarse % 4 + 1) * (static_cast<size_t>(1) << (power - 2));
 }
 
-size_t CRendererMemory::BlockSize(size_t bytes) noexcept
-{
-    const unsigned sizeClass = ClassOf(bytes);
-    return sizeClass == kLargeClass ? bytes : SizeOfClass(sizeClass);
-}
-
 // Under the lock: a new block of bytes (header included) from the current region, or from a
 // new one. The rest of a region too short for the block is left unused (less than the largest
 // pooled block, of a megabyte).
-char* CRendererMemory::Carve(size_t bytes) noexcept
+char* Carve(size_t bytes) noexcept
 {
     if (static_cast<size_t>(g_regionEnd - g_regionNext) < bytes) {
         void* region = ::VirtualAlloc(nullptr, kRegionBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -103,6 +95,14 @@ char* CRendererMemory::Carve(size_t bytes) noexcept
     char* block = g_regionNext;
     g_regionNext += bytes;
     return block;
+}
+
+} // namespace
+
+size_t CRendererMemory::BlockSize(size_t bytes) noexcept
+{
+    const unsigned sizeClass = ClassOf(bytes);
+    return sizeClass == kLargeClass ? bytes : SizeOfClass(sizeClass);
 }
 
 void* CRendererMemory::Allocate(size_t bytes) noexcept

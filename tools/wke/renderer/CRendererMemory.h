@@ -24,10 +24,4 @@ public:
     // The size a block of bytes is given (what its size class holds); bytes itself past the
     // pooled sizes. For the tests of the classes.
     static size_t BlockSize(size_t bytes) noexcept;
-
-private:
-    struct CLock;
-    static unsigned ClassOf(size_t bytes) noexcept;
-    static size_t SizeOfClass(unsigned sizeClass) noexcept;
-    static char* Carve(size_t bytes) noexcept;
 };
