@@ -393,6 +393,7 @@ private:
             Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).PutInt(m_nWidth));
         }
         ::Sleep(INFINITE);  // what follows is the host's to end
+        return true;
     }
 
     // The faults of the boundary between the processes. shown: 1 when the page is to be shown

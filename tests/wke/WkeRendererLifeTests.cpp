@@ -1,0 +1,395 @@
+// The web-view library's renderer processes over time: a renderer slower to start than a page's
+// time, a page's clock against input queued before it and images that never come, a program loop
+// that always has a message of its own, a renderer that breaks the start of the protocol, the
+// host's own threads out of memory, a view too large for any picture, and the ends of a renderer
+// and of its host from outside. Faults come from the stand-in renderer (FaultyRenderer.cpp);
+// the real renderer runs in child processes of this program.
+// winsock2.h comes before the fixture's windows.h.
+#include <winsock2.h>
+
+#include "WkeRendererKit.h"
+
+#include "PageLimits.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace WkeTest;
+using namespace WkeRendererKit;
+
+namespace {
+
+// A server on the loopback whose connections the system takes (its backlog) and that never
+// answers: an image asked of it never comes.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        WSADATA data {};
+        m_bStarted = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (m_socket == INVALID_SOCKET || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ::ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_socket != INVALID_SOCKET)
+            ::closesocket(m_socket);
+        if (m_bStarted)
+            ::WSACleanup();
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port { 0 };
+
+private:
+    bool m_bStarted { false };
+    SOCKET m_socket { INVALID_SOCKET };
+};
+
+} // namespace
+
+
+// A page finishes with the pictures it has by its time: an image whose server never answers is
+// given up, left blank and said so, and the page is shown with the images fetched before it.
+TEST(WkeRenderer, AnImageThatNeverComesIsLeftBlankAndThePageFinishesWithTheOthers)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    SilentServer server;
+    ASSERT_NE(server.port, 0) << "no loopback server";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_late_image");
+    TestFiles::WriteFile(folder + L"first.png", std::string(256, 'f'));
+    TestFiles::WriteFile(folder + L"second.png", std::string(256, 's'));
+    // The same seconds for images on both builds: the emulated one's files come well within them.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"2");
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("an image that never comes");
+        ASSERT_TRUE(view.Load(L"<!--misbehave:ask:file:///" + folder + L"first.png|file:///" + folder
+            + L"second.png|http://127.0.0.1:" + std::to_wstring(server.port) + L"/never.png--><p>images</p>", &watch));
+        EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        EXPECT_TRUE(SaidOnConsole(view, L"images fetched: 2")) << "the images that came were not all handed over";
+        EXPECT_TRUE(SaidOnConsole(view, L"left blank")) << "the image given up was not said";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A program's loop that always has a message of its own posted (a program that posts itself
+// its next piece of work, as a probe of the window's answers does) never lets a timer come;
+// neither does one whose own timer is due among such posts. Each picture costs the program more
+// than the window's turn for renderers' messages, so the turn ends with the renderer's messages
+// still to look at: the next page's must still be taken, and shown.
+TEST(WkeRenderer, ALoopThatAlwaysHasAMessagePostedStillGetsItsPages)
+{
+    const struct {
+        const char* name;
+        bool timerDue;  // a timer of the program's own, due all the while
+    } cases[] = {
+        { "messages of its own posted", false },
+        { "messages of its own posted and a timer due", true },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const UINT kOwn = WM_APP + 0x377;
+    // Loads the page in such a loop, until its load ends.
+    const auto load = [kOwn](RendererView& view, const wchar_t* html) {
+        const int before = view.finished;
+        view.Start(html);
+        ::PostThreadMessageW(::GetCurrentThreadId(), kOwn, 0, 0);
+        const DWORD start = ::GetTickCount();
+        MSG msg;
+        while (view.finished == before && ::GetTickCount() - start < kWaitMs && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.hwnd == nullptr && msg.message == kOwn) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+                ::PostThreadMessageW(::GetCurrentThreadId(), kOwn, 0, 0);
+                continue;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return view.finished > before;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RendererView view(*wke);
+        view.OnPaintedAndConsole([] {
+            const DWORD start = ::GetTickCount();
+            while (::GetTickCount() - start < 12) {
+            }
+        }, [] {});
+        const UINT_PTR timer = c.timerDue ? ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, CountTick) : 0;
+        for (const wchar_t* html : { L"<p>first</p>", L"<p>second</p>" }) {
+            ASSERT_TRUE(load(view, html)) << "the page did not end";
+            ExpectShown(view);
+        }
+        if (timer)
+            ::KillTimer(nullptr, timer);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A renderer slow to start (a loaded machine, a scanner looking at it) is held to its start's
+// time, not to its first page's: it says hello past a page's time and the time for an answer,
+// and its first page shows.
+TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    static_assert(CRendererWatchdog::kPageMs + 500 < CRendererWatchdog::kStartMs - 4000,
+        "the start's time leaves the process some seconds to be made");
+    const std::wstring wait = std::to_wstring(CRendererWatchdog::kPageMs + 500);
+    // The times as the shipped program has them: the wait stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    const ScopedVariable slow(L"ZELO_WKE_FAULTY_HELLO_MS", wait.c_str());
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("a renderer slow to start");
+        ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Clicks the renderer has not yet worked through when the next page is asked for are the page
+// before's: the next page's time starts once the renderer has answered them. Each click costs the
+// stand-in renderer a tenth of a second (answered well within the time for an answer) and those
+// queued before the next page cost it a second more than a page's time; the next page, shown at
+// once when the renderer reaches it, must be shown, whether it is the page reloaded from its file
+// (read by the fetcher first) or another page (handed over at once).
+TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
+{
+    const struct {
+        const char* name;
+        bool reload;
+    } cases[] = {
+        { "the page reloaded", true },
+        { "another page loaded", false },
+    };
+    const DWORD kInputMs = 100;
+    const DWORD kQueuedMs = CRendererWatchdog::kPageMs + 1000;
+    static_assert(kInputMs * 10 < CRendererWatchdog::kAnswerMs, "each click is answered well within its time");
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring page = TestFiles::MakeScratchFolder(L"wke_renderer_queued_clicks") + L"page.html";
+    TestFiles::WriteFile(page, "<!--input-ms:" + std::to_string(kInputMs) + "--><p>clicked</p>");
+    // The times as the shipped program has them: the clicks queued stay few.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            int before = view.finished;
+            view.StartFile(page);
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+            ExpectShown(view);
+            for (DWORD queued = 0; queued < kQueuedMs; queued += 2 * kInputMs)
+                view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
+            before = view.finished;
+            if (c.reload)
+                view.Reload();
+            else
+                view.Start(L"<p>next</p>");
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the next page did not end";
+            ExpectShown(view);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
+}
+
+// The hello comes first: a renderer that talks before it is ended, and the page shows the error.
+TEST(WkeRenderer, ARendererThatTalksBeforeItsHelloIsEnded)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        const ScopedVariable early(L"ZELO_WKE_FAULTY_EARLY", L"1");
+        RendererView view(*wke);
+        AnswerWatch watch("a renderer that talks before its hello");
+        const int before = view.finished;
+        view.Start(L"<p>first</p>");
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch));
+        ExpectErrorPage(view, kEnded);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Out of memory on a thread the host runs for a renderer (its pipe's reader, its start thread
+// handing over the commands that waited for the process) ends that renderer: the page fails
+// with the error page, the program goes on, and its next page shows.
+TEST(WkeRenderer, OutOfMemoryOnAHostThreadEndsItsRendererNotTheProgram)
+{
+    const struct {
+        const char* name;
+        const wchar_t* where;  // WKE_TEST_HOST_THREAD_FAILS
+        const wchar_t* reason;
+    } cases[] = {
+        { "the pipe's reader", L"reader", kEnded },
+        { "the start thread's hand-over", L"replay", kNoRenderer },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            {
+                const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
+                ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
+            }
+            ExpectErrorPage(view, c.reason);
+            ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+            ExpectShown(view);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
+}
+
+// A view past the picture's bounds (a side or its bytes) makes no picture and fails its pages,
+// its program going on without the memory of one; at an ordinary size its next page shows.
+TEST(WkeRenderer, AViewTooLargeForAPictureFailsItsPagesAndTheProgramGoesOn)
+{
+    const struct {
+        int width;
+        int height;
+    } sizes[] = { { 8192, 8193 }, { 16384, 16384 }, { 20000, 100 } };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        {
+            RendererView view(*wke);
+            PROCESS_MEMORY_COUNTERS_EX before {}, after {};
+            ::K32GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before),
+                sizeof(before));
+            view.Resize(size.width, size.height);
+            ASSERT_TRUE(view.Load(L"<p>too large</p>"));
+            ::K32GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after),
+                sizeof(after));
+            EXPECT_EQ(view.result, WKE_LOADING_FAILED);
+            EXPECT_EQ(view.reason, std::wstring(kCannotShow) + kViewTooLarge) << Narrow(view.reason);
+            const size_t grown = std::max(after.PrivateUsage - std::min(after.PrivateUsage, before.PrivateUsage),
+                after.PeakWorkingSetSize - before.PeakWorkingSetSize);
+            EXPECT_LT(grown, size_t(64) << 20) << "a picture was made for the view";
+            view.Resize(RendererView::kWidth, RendererView::kHeight);
+            ASSERT_TRUE(view.Load(L"<p>next</p>"));
+            EXPECT_EQ(view.result, WKE_LOADING_SUCCEEDED) << Narrow(view.reason);
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
+}
+
+
+// The real renderer, ended from outside while its page is shown.
+TEST(WkeRenderer, TheRealRendererEndedFromOutsideGivesWayToTheErrorPageAndAFreshRenderer)
+{
+    ChildRun run;
+    ASSERT_TRUE(StartOwnProcess(L"RealRendererEndedFromOutside", {}, run));
+    const bool ended = ::WaitForSingleObject(run.process.hProcess, kChildMs) == WAIT_OBJECT_0;
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(run.process.hProcess, &exitCode);
+    EndChild(run);
+    const std::string output = TestFiles::ReadFile(run.outputPath);
+    EXPECT_TRUE(ended && exitCode == 0
+        && output.find("[       OK ] WkeRendererChild.DISABLED_RealRendererEndedFromOutside") != std::string::npos)
+        << (ended ? "" : "the child did not end; ") << "exit code " << exitCode << ", its output:\n" << output;
+}
+
+TEST(WkeRendererChild, DISABLED_RealRendererEndedFromOutside)
+{
+    Library* wke = Wke(StagedFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    ExpectFailureGivesWayToAFreshRenderer(*wke, "the real renderer ended from outside",
+        [](RendererView&, DWORD renderer) {
+            HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, renderer);
+            ASSERT_NE(process, nullptr);
+            EXPECT_TRUE(::TerminateProcess(process, 1));
+            ::CloseHandle(process);
+        },
+        kEnded);
+}
+
+// A program ended by TerminateProcess runs no code of the library's: its renderer must end by
+// itself. Each of the two ways is proved alone, the other switched off for the run: the job the
+// host made it in (its handle goes with the host), and the renderer's own watch on its host. The
+// renderer is the stand-in, which reads no command after its page (so the end of its pipe does
+// not end it), under times long enough that the host's watchdog does not either.
+TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehindByEachWayAlone)
+{
+    const struct {
+        const char* name;
+        const wchar_t* switchedOff;
+    } ways[] = {
+        { "the job alone", L"WKE_TEST_RENDERER_WITHOUT_HOST_WATCH" },
+        { "the renderer's own watch alone", L"WKE_TEST_RENDERER_WITHOUT_JOB" },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::wstring pidFile = TestFiles::MakeScratchFolder(L"wke_renderer_host") + L"renderer.txt";
+        ChildRun run;
+        ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage",
+            { { kPidFileVariable, pidFile }, { way.switchedOff, L"1" }, { L"WKE_RENDERER_TIME_SCALE", L"50" } }, run));
+        // The child writes the file whole (a rename) once its renderer shows the page.
+        DWORD renderer = 0;
+        bool childEnded = false;
+        const DWORD start = ::GetTickCount();
+        while (!renderer && !childEnded && ::GetTickCount() - start < kChildMs) {
+            childEnded = ::WaitForSingleObject(run.process.hProcess, 50) == WAIT_OBJECT_0;
+            if (TestFiles::Exists(pidFile))
+                renderer = std::strtoul(TestFiles::ReadFile(pidFile).c_str(), nullptr, 10);
+        }
+        HANDLE process = renderer ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, renderer) : nullptr;
+        EndChild(run);
+        const std::string output = TestFiles::ReadFile(run.outputPath);
+        ASSERT_NE(process, nullptr) << "the child host told no renderer; its output:\n" << output;
+        const bool rendererEnded = ::WaitForSingleObject(process, kEndMs) == WAIT_OBJECT_0;
+        if (!rendererEnded)
+            ::TerminateProcess(process, 4);
+        ::CloseHandle(process);
+        EXPECT_TRUE(rendererEnded) << "the renderer outlived its host";
+    }
+}
+
+TEST(WkeRendererChild, DISABLED_HostShowingAPage)
+{
+    wchar_t pidFile[MAX_PATH * 2] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(kPidFileVariable, pidFile, MAX_PATH * 2), 0u) << "run by its parent only";
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    RendererView view(*wke);
+    ASSERT_TRUE(view.Load(L"<!--fault:shown-deaf--><p>shown</p>"));
+    const std::vector<DWORD> live = LiveRenderers();
+    ASSERT_EQ(live.size(), 1u);
+    const std::wstring written = std::wstring(pidFile) + L".new";
+    TestFiles::WriteFile(written, std::to_string(live[0]));
+    ASSERT_TRUE(::MoveFileExW(written.c_str(), pidFile, MOVEFILE_REPLACE_EXISTING));
+    // Showing the page until the parent ends this process.
+    EXPECT_FALSE(MessagePump::RunUntil([] { return false; }, kChildMs)) << "the parent did not end the host";
+}
