@@ -10,7 +10,8 @@
 // "<!--misbehave:ask:URL|URL-->" asks those images; one holding "<!--input-ms:N-->" makes each
 // click and move on it cost the renderer N milliseconds, as a large page's hit tests do.
 // ZELO_WKE_FAULTY_HELLO_MS in the environment delays the renderer's hello by that many
-// milliseconds.
+// milliseconds; ZELO_WKE_FAULTY_CHATTER_MS makes it read every command after its hello and
+// answer none, sending a warning every that many milliseconds instead.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -88,6 +89,9 @@ public:
             Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"early"));
         // The hello is queued before any command is read: answers come after it.
         SayHello();
+        wchar_t chatter[16] {};
+        if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_CHATTER_MS", chatter, 16) > 0)
+            Chatter(std::wcstoul(chatter, nullptr, 10));
         HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         m_pipe->Start([this](std::unique_ptr<CRendererMessage> command) {
             OnCommand(*command);
@@ -105,6 +109,18 @@ private:
         Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
     }
 
+    // Warnings without end, each of them the hello's seq: nothing is ever answered.
+    void Chatter(DWORD everyMs)
+    {
+        m_bChattering = true;
+        std::thread([this, everyMs] {
+            for (;;) {
+                Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"chatter"));
+                ::Sleep(everyMs);
+            }
+        }).detach();
+    }
+
     static HANDLE Handle(uint64_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
 
     void Send(const CRendererMessage& message)
@@ -116,6 +132,8 @@ private:
     void OnCommand(CRendererMessage& command)
     {
         m_pipe->Taken();
+        if (m_bChattering)
+            return;
         if (!Dispatch(command))
             ::TerminateProcess(::GetCurrentProcess(), 6);
         m_nDone = command.Seq();
@@ -477,6 +495,7 @@ private:
     CRendererLaunch m_launch;
     std::unique_ptr<CMessagePipe> m_pipe;
     HANDLE m_hRawWrite { nullptr };
+    bool m_bChattering { false };  // commands read, none answered
     bool m_bFlooding { false };
     uint32_t m_nFloodPage { 0 };
     uint32_t* m_pPixels { nullptr };

@@ -269,6 +269,75 @@ TEST(WkeRenderer, OutOfMemoryOnAHostThreadEndsItsRendererNotTheProgram)
     }
 }
 
+// The watchdog's own threads out of memory: a reaper that fails once as it ends a renderer ends
+// it at its next turn, and a reaper that cannot be started leaves the library unstarted (no view
+// is made); the program goes on in both, and its next view shows its page.
+TEST(WkeRenderer, OutOfMemoryOnTheWatchdogsThreadsLeavesTheProgramGoingOn)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        SCOPED_TRACE("the reaper");
+        const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", L"reaper");
+        RendererView view(*wke);
+        AnswerWatch watch("the reaper out of memory");
+        ASSERT_TRUE(view.Load(L"<p>first</p>", &watch));
+        // The renderer ends by itself: the view hands it to the reaper and shows the error page
+        // in a fresh one.
+        ASSERT_TRUE(view.Load(L"<!--fault:exit--><p>ended</p>", &watch));
+        ExpectErrorPage(view, kEnded);
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    {
+        SCOPED_TRACE("the reaper's start");
+        {
+            const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", L"reaper-start");
+            wke->wkeInitialize();
+            const wkeWebView view = wke->wkeCreateWebView();
+            EXPECT_EQ(view, nullptr) << "a view was made without the library's watchdog";
+            wke->wkeDestroyWebView(view);
+            wke->wkeFinalize();
+        }
+        RendererView view(*wke);
+        AnswerWatch watch("after the reaper's start failed");
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A renderer that reads its commands and answers none, but sends a warning twice a second, is
+// ended for want of an answer: its warnings answer nothing, so they do not restart the clock.
+// Its first page's time never starts (the commands before it are not answered), so only the
+// time for an answer can end it; the error page comes from a renderer that answers.
+TEST(WkeRenderer, ARendererThatChattersButNeverAnswersIsEndedForWantOfAnAnswer)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    // The times as the shipped program has them: the wait stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("a renderer that chatters");
+        const int before = view.finished;
+        {
+            const ScopedVariable chatter(L"ZELO_WKE_FAULTY_CHATTER_MS", L"500");
+            view.Start(L"<p>first</p>");
+            ASSERT_TRUE(watch.PumpUntil([] { return !LiveRenderers().empty(); }, kWaitMs));
+        }
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the chattering renderer's page did not end";
+        ExpectErrorPage(view, kNoAnswer);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
 // A view past the picture's bounds (a side or its bytes) makes no picture and fails its pages,
 // its program going on without the memory of one; at an ordinary size its next page shows.
 TEST(WkeRenderer, AViewTooLargeForAPictureFailsItsPagesAndTheProgramGoesOn)

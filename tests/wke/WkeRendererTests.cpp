@@ -238,3 +238,82 @@ TEST(WkeRenderer, AFileAskedByManySpellingsOfItsNameIsFetchedOnce)
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
+
+// Another process on the desktop (a renderer among them) can post to the library's message
+// window: each of the library's message numbers and those beside them, with garbage in wParam and
+// lParam (renderer keys and fault numbers among it), end no page and leave the program and its
+// view going on, its renderer the same.
+TEST(WkeRenderer, MessagesPostedToTheLibrarysWindowByAnotherProcessEndNoPageAndNotTheProgram)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        ASSERT_TRUE(view.Load(L"<p>shown</p>"));
+        ExpectShown(view);
+        const std::vector<DWORD> renderers = LiveRenderers();
+        ASSERT_EQ(renderers.size(), 1u);
+        HWND window = nullptr;
+        for (HWND found = nullptr; !window
+             && (found = ::FindWindowExW(HWND_MESSAGE, found, L"wkeMessageWindow", nullptr)) != nullptr;) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(found, &owner);
+            window = owner == ::GetCurrentProcessId() ? found : nullptr;
+        }
+        ASSERT_NE(window, nullptr) << "the library's message window was not found";
+
+        ChildRun run;
+        ASSERT_TRUE(StartOwnProcess(L"ForgesTheLibrarysMessages",
+            { { L"ZELO_WKE_FORGED_WINDOW", std::to_wstring(reinterpret_cast<uintptr_t>(window)) } }, run));
+        AnswerWatch watch("messages forged by another process");
+        const bool childEnded = watch.PumpUntil(
+            [&] { return ::WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; }, kChildMs);
+        EndChild(run);
+        const std::string output = TestFiles::ReadFile(run.outputPath);
+        ASSERT_TRUE(childEnded && output.find("[       OK ] WkeRendererChild.DISABLED_ForgesTheLibrarysMessages")
+            != std::string::npos) << "the forging child failed; its output:\n" << output;
+        // Posted after every forged message, so dealt with after them.
+        PostedSentinel sentinel([] {});
+        sentinel.Post();
+        ASSERT_TRUE(watch.PumpUntil([&] { return sentinel.Arrived(); }, kAnswerMs));
+
+        EXPECT_EQ(view.finished, 1) << "a forged message ended the page";
+        ExpectShown(view);
+        EXPECT_EQ(LiveRenderers(), renderers) << "a forged message ended the renderer";
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+TEST(WkeRendererChild, DISABLED_ForgesTheLibrarysMessages)
+{
+    wchar_t value[32] {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"ZELO_WKE_FORGED_WINDOW", value, 32), 0u) << "run by its parent only";
+    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
+    // A posted WM_TIMER's lParam is a callback the system would call: it carries none.
+    const LPARAM anyLParam[] = { 0, 1, 2, 3, 4, 5, 6, 0x10, 0x7FFF0000, static_cast<LPARAM>(-1) };
+    const LPARAM noLParam[] = { 0 };
+    const struct {
+        UINT message;
+        const LPARAM* lParams;
+        size_t count;
+    } forged[] = {
+        { WM_APP, anyLParam, 10 },
+        { WM_APP + 1, anyLParam, 10 },
+        { WM_APP + 2, anyLParam, 10 },
+        { WM_APP + 3, anyLParam, 10 },
+        { WM_APP + 4, anyLParam, 10 },
+        { WM_APP + 5, anyLParam, 10 },
+        { WM_TIMER, noLParam, 1 },
+    };
+    std::vector<WPARAM> wParams = { 0, 0x7FFFFFFF, static_cast<WPARAM>(-1) };
+    for (WPARAM key = 1; key <= 16; ++key)  // the renderers' keys count from 1
+        wParams.push_back(key);
+    for (const auto& f : forged)
+        for (WPARAM wParam : wParams)
+            for (size_t i = 0; i < f.count; ++i)
+                ASSERT_TRUE(::PostMessageW(window, f.message, wParam, f.lParams[i])) << f.message;
+}

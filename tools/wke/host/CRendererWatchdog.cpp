@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -24,13 +27,25 @@ SIZE_T MemoryOf(HANDLE process, bool peak)
     return std::max({ memory.PrivateUsage, memory.PagefileUsage, memory.WorkingSetSize });
 }
 
+// Set only by the tests that prove a failure on one of the watchdog's threads leaves the program
+// going on: "reaper" fails the reaper once as it ends a renderer, "reaper-start" the reaper's
+// start.
+bool FailsForTest(const wchar_t* where)
+{
+    wchar_t value[16] {};
+    return ::GetEnvironmentVariableW(L"WKE_TEST_HOST_THREAD_FAILS", value, 16) > 0 && std::wcscmp(value, where) == 0;
+}
+
 } // namespace
 
 CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale)
     : m_hTarget(hTarget), m_message(message), m_nStartMs(kStartMs * std::max<DWORD>(timeScale, 1)),
-      m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)), m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1))
+      m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)), m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1)),
+      m_bReaperFails(FailsForTest(L"reaper"))
 {
     m_thread = std::thread([this] { Run(); });
+    if (FailsForTest(L"reaper-start"))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     m_reaper = std::thread([this] { RunReaper(); });
 }
 
@@ -77,6 +92,10 @@ void CRendererWatchdog::RunReaper()
         m_reap.wait(guard, [this] { return m_bStopping || !m_reaped.empty(); });
         if (m_reaped.empty())
             return;
+        if (m_bReaperFails) {
+            m_bReaperFails = false;
+            throw std::bad_alloc();
+        }
         std::vector<std::unique_ptr<CRendererProcess>> reaped;
         reaped.swap(m_reaped);
         guard.unlock();

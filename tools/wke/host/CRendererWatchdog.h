@@ -65,6 +65,7 @@ private:
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
     std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
     bool m_bStopping { false };
+    bool m_bReaperFails { false };  // for a test: the reaper fails once
     std::thread m_thread;
     std::thread m_reaper;
 };
