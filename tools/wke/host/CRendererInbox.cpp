@@ -3,6 +3,7 @@
 #include "RendererProtocol.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -11,15 +12,46 @@ size_t Cost(const CRendererMessage& message)
     return sizeof(RendererProtocol::CFrameHeader) + message.Size();
 }
 
+// The bytes waiting in every inbox of the process.
+std::atomic<size_t> g_nProcessBytes { 0 };
+
+// The process's count grown by bytes, unless that passes its bound.
+bool ChargeProcess(size_t bytes)
+{
+    size_t waiting = g_nProcessBytes.load();
+    do {
+        if (waiting + bytes > CRendererInbox::kMaxProcessBytes)
+            return false;
+    } while (!g_nProcessBytes.compare_exchange_weak(waiting, waiting + bytes));
+    return true;
+}
+
 } // namespace
+
+CRendererInbox::~CRendererInbox()
+{
+    Release(m_nBytes);
+}
+
+void CRendererInbox::Release(size_t bytes)
+{
+    bytes = std::min(bytes, m_nBytes);
+    m_nBytes -= bytes;
+    g_nProcessBytes.fetch_sub(bytes);
+}
 
 CRendererInbox::Put CRendererInbox::Add(std::unique_ptr<CRendererMessage> message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const size_t cost = Cost(*message);
-    if (m_bEnded || m_nBytes + cost > kMaxBytes)
+    if (m_bEnded || m_nBytes + cost > kMaxBytes || !ChargeProcess(cost))
         return Put::Refused;
-    m_messages.push_back(std::move(message));
+    try {
+        m_messages.push_back(std::move(message));
+    } catch (...) {
+        g_nProcessBytes.fetch_sub(cost);
+        throw;
+    }
     m_nBytes += cost;
     if (m_bWoken)
         return Put::Queued;
@@ -51,7 +83,7 @@ bool CRendererInbox::Take(std::unique_ptr<CRendererMessage>& message)
     if (!m_messages.empty()) {
         message = std::move(m_messages.front());
         m_messages.pop_front();
-        m_nBytes -= std::min(m_nBytes, Cost(*message));
+        Release(Cost(*message));
         return true;
     }
     if (m_bEnded && !m_bEndTaken) {

@@ -1,7 +1,8 @@
 // The messages one renderer has sent that the library's window has not yet taken, filled by the
 // renderer's pipe reader. The window is woken once for any number of them and takes them a few
 // at a time (CWkeLibrary), so a renderer that sends without pause never keeps input, paint and
-// timers from the window. What waits is bounded in bytes: a renderer past the bound is faulty.
+// timers from the window. What waits is bounded in bytes, for each renderer and for all of them in
+// the process: a renderer past either bound is faulty.
 #pragma once
 
 #include "CRendererMessage.h"
@@ -18,8 +19,17 @@ public:
     enum class Put { Queued, Wake, Refused };
 
     // Bytes of messages waiting: far more than a renderer that waits for its pictures to be taken
-    // ever has waiting, far less than the 32-bit program can spare.
+    // ever has waiting, far less than the 32-bit program can spare...
     static const size_t kMaxBytes = 32u * 1024 * 1024;
+    // ...and in every inbox of the process together: views in numbers do not multiply it.
+    static const size_t kMaxProcessBytes = 2 * kMaxBytes;
+
+    // construction
+    CRendererInbox() = default;
+    // What still waits is given back to the process's bound.
+    ~CRendererInbox();
+    CRendererInbox(const CRendererInbox&) = delete;
+    CRendererInbox& operator=(const CRendererInbox&) = delete;
 
     // operations (the reader)
     // Wake: the window is to be woken (nothing was waiting for it). Refused: past the bound, or
@@ -45,6 +55,9 @@ public:
     static const DWORD kOverlookedMs = 100;
 
 private:
+    // Under m_lock: the messages' bytes leave this inbox and the process's count.
+    void Release(size_t bytes);
+
     // state
     mutable std::mutex m_lock;
     std::deque<std::unique_ptr<CRendererMessage>> m_messages;

@@ -47,10 +47,13 @@ bool CRendererWatch::Received(uint32_t seq, bool hello)
     // what the host started.
     if (seq > m_nSent || hello == m_bHello)
         return false;
+    // Only an answer (or the hello, from which the time for answers counts) restarts the clock:
+    // a renderer that chatters without answering is held to the same time as a silent one.
+    if (hello || seq > m_nAnswered)
+        m_nWaitingSince = now;
     m_bHello = true;
     if (seq > m_nAnswered)
         m_nAnswered = seq;
-    m_nWaitingSince = now;
     StartWorkWhenReached(now);
     return true;
 }

@@ -38,8 +38,10 @@ public:
     void Stall() { m_bStalled.store(true); }
 
     // operations (the pipe's reader)
-    // A message numbered seq has come (hello: the renderer's hello). False when it answers a
-    // command never sent, or comes before the hello, or is a second hello: the protocol is broken.
+    // A message numbered seq has come (hello: the renderer's hello). It answers the commands up to
+    // seq; one that answers none newly (a warning, say) leaves the time for an answer running.
+    // False when it answers a command never sent, or comes before the hello, or is a second
+    // hello: the protocol is broken.
     bool Received(uint32_t seq, bool hello);
 
     // operations (the watchdog)

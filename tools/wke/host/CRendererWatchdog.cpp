@@ -44,12 +44,24 @@ CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale
       m_bReaperFails(FailsForTest(L"reaper"))
 {
     m_thread = std::thread([this] { Run(); });
-    if (FailsForTest(L"reaper-start"))
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    m_reaper = std::thread([this] { RunReaper(); });
+    try {
+        if (FailsForTest(L"reaper-start"))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        m_reaper = std::thread([this] { RunReaper(); });
+    } catch (...) {
+        // A joinable thread may not be destroyed: the one started ends first.
+        Stop();
+        throw;
+    }
 }
 
 CRendererWatchdog::~CRendererWatchdog()
+{
+    Stop();
+    m_reaped.clear();
+}
+
+void CRendererWatchdog::Stop()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -57,18 +69,21 @@ CRendererWatchdog::~CRendererWatchdog()
     }
     m_wake.notify_all();
     m_reap.notify_all();
-    m_thread.join();
-    m_reaper.join();
-    m_reaped.clear();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_reaper.joinable())
+        m_reaper.join();
 }
 
 void CRendererWatchdog::Watch(const std::shared_ptr<CRendererWatch>& watch)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_reaped.reserve(m_reaped.size() + m_nToReap + 1);
     m_watched.push_back(watch);
+    ++m_nToReap;
 }
 
-void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer)
+void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer) noexcept
 {
     if (!renderer)
         return;
@@ -78,29 +93,54 @@ void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer)
         m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
             [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->Key() == key; }),
             m_watched.end());
-        m_reaped.push_back(std::move(renderer));
+        // Room was made when it was watched; one never watched is ended here, which waits a
+        // bounded time, rather than allocate.
+        if (m_reaped.size() < m_reaped.capacity()) {
+            m_reaped.push_back(std::move(renderer));
+            m_nToReap -= m_nToReap > 0 ? 1 : 0;
+        }
     }
-    m_reap.notify_all();
+    if (renderer)
+        renderer.reset();
+    else
+        m_reap.notify_all();
+}
+
+bool CRendererWatchdog::TakeFault(uintptr_t& key, int& fault)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_faults.empty())
+        return false;
+    key = m_faults.front().key;
+    fault = m_faults.front().fault;
+    m_faults.pop_front();
+    return true;
 }
 
 // Each renderer's end is bounded (its job ended, its pipe's blocked calls cancelled); the rest
-// are ended at the watchdog's end.
+// are ended at the watchdog's end. One at a time from the back, so that the room made for them
+// stays. Nothing may leave the thread (the program would end): a turn that fails is tried again.
 void CRendererWatchdog::RunReaper()
 {
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
-        m_reap.wait(guard, [this] { return m_bStopping || !m_reaped.empty(); });
-        if (m_reaped.empty())
-            return;
-        if (m_bReaperFails) {
-            m_bReaperFails = false;
-            throw std::bad_alloc();
+        try {
+            m_reap.wait(guard, [this] { return m_bStopping || !m_reaped.empty(); });
+            if (m_reaped.empty())
+                return;
+            if (m_bReaperFails) {
+                m_bReaperFails = false;
+                throw std::bad_alloc();
+            }
+            std::unique_ptr<CRendererProcess> reaped = std::move(m_reaped.back());
+            m_reaped.pop_back();
+            guard.unlock();
+            reaped.reset();  // ended and waited for
+            guard.lock();
+        } catch (...) {
+            if (!guard.owns_lock())
+                guard.lock();
         }
-        std::vector<std::unique_ptr<CRendererProcess>> reaped;
-        reaped.swap(m_reaped);
-        guard.unlock();
-        reaped.clear();  // each ended and waited for
-        guard.lock();
     }
 }
 
@@ -134,9 +174,11 @@ void CRendererWatchdog::CheckAll()
             continue;
         }
         // Ended here, so that a renderer that holds the machine stops at once; the view shows
-        // its error page when the window takes the report, which comes before the end of the
-        // renderer's pipe. One still starting is ended by its view, which the report reaches.
-        ::PostMessageW(m_hTarget, m_message, (*watch)->Key(), fault);
+        // its error page when the window takes the report, which it is woken for before the end
+        // of the renderer's pipe. One still starting is ended by its view, which the report
+        // reaches.
+        m_faults.push_back(CFault { (*watch)->Key(), fault });
+        ::PostMessageW(m_hTarget, m_message, 0, 0);
         if (const HANDLE process = (*watch)->Process())
             ::TerminateProcess(process, 0xDEAD);
         watch = m_watched.erase(watch);
@@ -149,12 +191,14 @@ void CRendererWatchdog::Run()
 {
     std::unique_lock<std::mutex> guard(m_lock);
     while (!m_bStopping) {
-        m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs), [this] { return m_bStopping; });
-        if (m_bStopping)
-            return;
         try {
+            m_wake.wait_for(guard, std::chrono::milliseconds(kLookEveryMs), [this] { return m_bStopping; });
+            if (m_bStopping)
+                return;
             CheckAll();
         } catch (...) {
+            if (!guard.owns_lock())
+                guard.lock();
         }
     }
 }

@@ -1,16 +1,19 @@
 // The library's watch over its renderers, on a thread of its own: a renderer that has ended (a
 // crash, a stack overflow, out of memory, or any other way), that does not start within its
 // time, goes past its time for a page's work, leaves commands unanswered past the time for an
-// answer, or whose memory passes the budget, is ended here and reported to the library's window
-// (wParam its key, lParam the fault), once. The times grow with the scale the library is given
-// (an emulated machine is slower). Renderers let go of by their views are ended on a thread of
-// their own, so that no end keeps the others from being watched.
+// answer, or whose memory passes the budget, is ended here and its fault reported, once: the
+// fault waits here (TakeFault) and the library's window is only woken for it, so that a message
+// posted by anyone else reports nothing. The times grow with the scale the library is given (an
+// emulated machine is slower). Renderers let go of by their views are ended on a thread of their
+// own, so that no end keeps the others from being watched; the room to hand one over is made
+// when it is watched, so that handing it over (from a view's destructor) allocates nothing.
 #pragma once
 
 #include <windows.h>
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +37,8 @@ public:
     static const SIZE_T kMemoryBytes = static_cast<SIZE_T>(1024) * 1024 * 1024;
 
     // construction
+    // hTarget is posted message (no parameters) when a fault begins to wait. Throws when its
+    // threads cannot be started.
     CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale);
     // Ends the renderers given to reap and not yet ended.
     ~CRendererWatchdog();
@@ -41,14 +46,24 @@ public:
     CRendererWatchdog& operator=(const CRendererWatchdog&) = delete;
 
     // operations
+    // Watches a renderer that is to be given to Reap once let go of. Throws out of memory.
     void Watch(const std::shared_ptr<CRendererWatch>& watch);
     // Ends a renderer its view let go of here, off the window's thread: the process's end and its
-    // pipes' threads are waited for on the reaping thread.
-    void Reap(std::unique_ptr<CRendererProcess> renderer);
+    // pipes' threads are waited for on the reaping thread. Allocates nothing and throws nothing.
+    void Reap(std::unique_ptr<CRendererProcess> renderer) noexcept;
+    // The next fault reported (the renderer's key and the Fault), false when none waits.
+    bool TakeFault(uintptr_t& key, int& fault);
 
 private:
+    struct CFault {
+        uintptr_t key;
+        int fault;
+    };
+
     void Run();
     void RunReaper();
+    // Ends the threads started, when the constructor cannot finish.
+    void Stop();
     // The fault of a renderer at tick now, or 0.
     int Check(CRendererWatch& watch, DWORD now) const;
     void CheckAll();
@@ -63,7 +78,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_reap;
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
-    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
+    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;  // its capacity: those reaped and to be
+    size_t m_nToReap { 0 };                                   // watched, to be given to Reap
+    std::deque<CFault> m_faults;                              // reported, not yet taken
     bool m_bStopping { false };
     bool m_bReaperFails { false };  // for a test: the reaper fails once
     std::thread m_thread;

@@ -81,11 +81,14 @@ CWkeLibrary::~CWkeLibrary()
 
 void CWkeLibrary::LeaveCall()
 {
-    if (--m_nCallDepth > 0 || m_retired.empty())
+    if (--m_nCallDepth > 0)
         return;
-    // Freeing a view may not call back, but keep the list whole while it runs.
-    std::vector<std::unique_ptr<CWkeView>> retired;
-    retired.swap(m_retired);
+    // Freeing a view may not call back, but keep the list whole while it runs; one at a time from
+    // the back, so that the room made for the views stays.
+    while (!m_retired.empty()) {
+        const std::unique_ptr<CWkeView> view = std::move(m_retired.back());
+        m_retired.pop_back();
+    }
 }
 
 CWkeView* CWkeLibrary::Find(void* handle) const
@@ -98,6 +101,26 @@ bool CWkeLibrary::Initialise()
 {
     if (m_bInitialised)
         return true;
+    try {
+        m_bInitialised = Start();
+    } catch (...) {
+        // Out of memory, or a thread that cannot be started: the library stays unstarted.
+        Unstart();
+    }
+    return m_bInitialised;
+}
+
+void CWkeLibrary::Unstart()
+{
+    m_watchdog.reset();
+    m_fetcher.reset();
+    ::DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+    curl_global_cleanup();
+}
+
+bool CWkeLibrary::Start()
+{
     curl_global_init(CURL_GLOBAL_ALL);
     WNDCLASSEXW windowClass {};
     windowClass.cbSize = sizeof(windowClass);
@@ -114,7 +137,6 @@ bool CWkeLibrary::Initialise()
     m_fetcher.reset(new CWkeFetcher(m_hWnd, kFetched));
     m_nTimeScale = RendererTimeScale();
     m_watchdog.reset(new CRendererWatchdog(m_hWnd, kRendererFault, m_nTimeScale));
-    m_bInitialised = true;
     return true;
 }
 
@@ -147,9 +169,10 @@ CWkeView* CWkeLibrary::CreateView()
 {
     if (!Initialise())
         return nullptr;
-    CWkeView* view = new CWkeView(*m_fetcher, m_programFolder, ++m_nLastViewId);
-    m_views.insert(view);
-    return view;
+    m_retired.reserve(m_retired.size() + m_views.size() + 1);
+    std::unique_ptr<CWkeView> view(new CWkeView(*m_fetcher, m_programFolder, ++m_nLastViewId));
+    m_views.insert(view.get());
+    return view.release();
 }
 
 // A view may be destroyed from inside one of its own callbacks (a parent that closes on the
@@ -157,8 +180,10 @@ CWkeView* CWkeLibrary::CreateView()
 // but the object is freed only when the outermost call of the library has returned.
 void CWkeLibrary::DestroyView(CWkeView* view)
 {
-    if (!m_views.erase(view))
+    if (!m_views.count(view))
         return;
+    m_retired.reserve(m_retired.size() + 1);  // made at its creation: allocates nothing
+    m_views.erase(view);
     view->Retire();
     m_retired.emplace_back(view);
 }
@@ -167,14 +192,19 @@ std::unique_ptr<CRendererProcess> CWkeLibrary::StartRenderer(std::wstring& error
 {
     std::unique_ptr<CRendererProcess> renderer = CRendererProcess::Start(m_hWnd, kRendererMessage, ++m_nLastRendererKey,
         error);
-    if (renderer) {
+    if (!renderer)
+        return nullptr;
+    try {
         m_inboxes[renderer->Key()] = renderer->Inbox();
         m_watchdog->Watch(renderer->Watch());
+    } catch (...) {
+        m_inboxes.erase(renderer->Key());
+        throw;
     }
     return renderer;
 }
 
-void CWkeLibrary::EndRenderer(std::unique_ptr<CRendererProcess> renderer)
+void CWkeLibrary::EndRenderer(std::unique_ptr<CRendererProcess> renderer) noexcept
 {
     if (renderer)
         m_inboxes.erase(renderer->Key());
@@ -191,20 +221,23 @@ CWkeView* CWkeLibrary::ViewOfRenderer(uintptr_t key) const
 }
 
 // No exception may leave through the system's frames: a view that fails while it takes a fetch
-// or a renderer's message shows its error page.
+// or a renderer's message shows its error page. The renderers' wake-ups (a message, a fault, the
+// timer) carry nothing the window acts on: each takes whatever waits, faults first, so that a
+// view hears why its renderer was ended before it hears its pipe's end.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const bool taking = message == kRendererMessage || (message == WM_TIMER && wParam == kTakeTimer);
-    if (message != kFetched && !taking && message != kRendererFault)
+    const bool taking = message == kRendererMessage || message == kRendererFault
+        || (message == WM_TIMER && wParam == kTakeTimer);
+    if (message != kFetched && !taking)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const CCall call;
     try {
         if (message == kFetched)
             Instance().OnFetched(lParam);
-        else if (taking)
+        else {
+            Instance().TakeRendererFaults();
             Instance().TakeRendererMessages();
-        else
-            Instance().OnRendererFault(wParam, lParam);
+        }
     } catch (...) {
         ::OutputDebugStringW(L"wke: a fetch or a renderer's message could not be taken\n");
     }
@@ -221,32 +254,42 @@ void CWkeLibrary::OnFetched(LPARAM lParam)
         }
 }
 
-// One message of each renderer in turn, so that none waits behind another's flood; one call of
-// its view for each. A renderer ended meanwhile (by its view, in a call) has its messages dropped
-// with its inbox. Time left over is the next turn's: the timer comes back only after the
-// thread's input and paint, and its own timers.
+// One message of each renderer in turn, so that none waits behind another's flood, the turn going
+// on from the renderer served last at the turn before; one call of its view for each. The budget
+// is looked at after each message: one may be a whole picture copied and the program's callbacks.
+// A renderer ended meanwhile (by its view, in a call) has its messages dropped with its inbox.
+// Time left over is the next turn's: the timer comes back only after the thread's input and
+// paint, and its own timers.
 void CWkeLibrary::TakeRendererMessages()
 {
     const double start = NowMs();
-    bool waiting = true;
-    while (waiting && m_bInitialised) {
-        if (NowMs() - start >= kTakeBudgetMs) {
+    uintptr_t key = 0;
+    std::unique_ptr<CRendererMessage> received;
+    while (m_bInitialised && TakeNextRendererMessage(key, received)) {
+        if (CWkeView* view = ViewOfRenderer(key))
+            view->Guard([&] { view->OnRendererMessage(std::move(received)); });
+        received.reset();
+        if (m_bInitialised && NowMs() - start >= kTakeBudgetMs) {
             ContinueTaking();
             return;
-        }
-        waiting = false;
-        std::vector<std::pair<uintptr_t, std::shared_ptr<CRendererInbox>>> inboxes(m_inboxes.begin(), m_inboxes.end());
-        for (const auto& inbox : inboxes) {
-            std::unique_ptr<CRendererMessage> received;
-            if (!m_inboxes.count(inbox.first) || !inbox.second->Take(received))
-                continue;
-            waiting = true;
-            if (CWkeView* view = ViewOfRenderer(inbox.first))
-                view->Guard([&] { view->OnRendererMessage(std::move(received)); });
         }
     }
     if (m_hWnd)
         ::KillTimer(m_hWnd, kTakeTimer);
+}
+
+bool CWkeLibrary::TakeNextRendererMessage(uintptr_t& key, std::unique_ptr<CRendererMessage>& message)
+{
+    auto next = m_inboxes.upper_bound(m_nTakeCursor);
+    for (size_t looked = 0; looked < m_inboxes.size(); ++looked, ++next) {
+        if (next == m_inboxes.end())
+            next = m_inboxes.begin();
+        if (next->second->Take(message)) {
+            key = m_nTakeCursor = next->first;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Input, paint and the program's timers that wait go first: the rest is taken at this timer,
@@ -262,8 +305,11 @@ void CWkeLibrary::ContinueTaking()
         ::PostMessageW(m_hWnd, kRendererMessage, 0, 0);
 }
 
-void CWkeLibrary::OnRendererFault(WPARAM key, LPARAM fault)
+void CWkeLibrary::TakeRendererFaults()
 {
-    if (CWkeView* view = ViewOfRenderer(key))
-        view->Guard([&] { view->OnRendererFault(static_cast<int>(fault)); });
+    uintptr_t key = 0;
+    int fault = 0;
+    while (m_watchdog && m_watchdog->TakeFault(key, fault))
+        if (CWkeView* view = ViewOfRenderer(key))
+            view->Guard([&] { view->OnRendererFault(fault); });
 }

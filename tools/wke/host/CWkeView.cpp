@@ -44,10 +44,22 @@ CWkeView::CWkeView(CWkeFetcher& fetcher, const std::wstring& programFolder, uint
 {
 }
 
+// Nothing here may throw: the renderer's hand-over to the reaper allocates nothing.
 CWkeView::~CWkeView()
 {
-    m_fetcher.Cancel(Id(), UINT_MAX);
+    CancelFetches();
     EndRenderer();
+}
+
+// A cancel that cannot be recorded (out of memory) leaves the fetches to run out: what they bring
+// finds no view of theirs.
+void CWkeView::CancelFetches() noexcept
+{
+    try {
+        m_fetcher.Cancel(Id(), UINT_MAX);
+    } catch (...) {
+        ::OutputDebugStringW(L"wke: a destroyed view's fetches could not be cancelled\n");
+    }
 }
 
 uintptr_t CWkeView::RendererKey() const
@@ -58,7 +70,7 @@ uintptr_t CWkeView::RendererKey() const
 void CWkeView::Retire()
 {
     m_bRetired = true;
-    m_fetcher.Cancel(Id(), UINT_MAX);
+    CancelFetches();
     EndRenderer();
     m_title = {};
     m_urlChanged = {};
@@ -99,7 +111,7 @@ bool CWkeView::HaveRenderer(bool fresh)
     return true;
 }
 
-void CWkeView::EndRenderer()
+void CWkeView::EndRenderer() noexcept
 {
     if (!m_renderer)
         return;

@@ -115,7 +115,8 @@ private:
 
     // the renderer
     bool HaveRenderer(bool fresh);
-    void EndRenderer();
+    // Allocates nothing: it runs in the destructor.
+    void EndRenderer() noexcept;
     // False when the picture's section could not be made.
     bool SendSize();
     void RendererFailed(const std::wstring& reason, bool drawnHere = false);
@@ -131,6 +132,8 @@ private:
     bool TakeImagesShown(CRendererMessage& message);
 
     // loading
+    // Every fetch of the view's dropped; throws nothing: it runs in the destructor.
+    void CancelFetches() noexcept;
     void ForgetImages();
     void FetchImage(const std::wstring& url);
     void OnImageFetched(std::unique_ptr<CFetchResult> result);
