@@ -1,8 +1,8 @@
 // The web-view library's renderer processes over time: a renderer slower to start than a page's
 // time, a page's clock against input queued before it and images that never come, a program loop
-// that always has a message of its own, a renderer that breaks the start of the protocol, the
-// host's own threads out of memory, a view too large for any picture, and the ends of a renderer
-// and of its host from outside. Faults come from the stand-in renderer (FaultyRenderer.cpp);
+// that always has a message of its own, a renderer that breaks the start of the protocol or
+// chatters without answering, the host's own threads and the watchdog's out of memory, a view too
+// large for any picture, and the ends of a renderer and of its host from outside. Faults come from the stand-in renderer (FaultyRenderer.cpp);
 // the real renderer runs in child processes of this program.
 // winsock2.h comes before the fixture's windows.h.
 #include <winsock2.h>
@@ -216,23 +216,46 @@ TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
     }
 }
 
-// The hello comes first: a renderer that talks before it is ended, and the page shows the error.
-TEST(WkeRenderer, ARendererThatTalksBeforeItsHelloIsEnded)
+// A renderer that breaks the protocol's order or its time from its start is ended, and the page
+// shows the error: one that talks before its hello, and one that reads its commands and answers
+// none but sends a warning twice a second (its warnings answer nothing, so they do not restart
+// the clock; its first page's time never starts, the commands before it being unanswered, so
+// only the time for an answer can end it). The fault is the first renderer's only: the error
+// page comes from one that answers.
+TEST(WkeRenderer, ARendererThatBreaksTheProtocolFromItsStartIsEnded)
 {
+    const struct {
+        const char* name;
+        const wchar_t* variable;  // of the stand-in renderer
+        const wchar_t* value;
+        const wchar_t* reason;
+    } cases[] = {
+        { "a renderer that talks before its hello", L"ZELO_WKE_FAULTY_EARLY", L"1", kEnded },
+        { "a renderer that chatters but never answers", L"ZELO_WKE_FAULTY_CHATTER_MS", L"500", kNoAnswer },
+    };
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
-    {
-        const ScopedVariable early(L"ZELO_WKE_FAULTY_EARLY", L"1");
-        RendererView view(*wke);
-        AnswerWatch watch("a renderer that talks before its hello");
-        const int before = view.finished;
-        view.Start(L"<p>first</p>");
-        ASSERT_TRUE(view.WaitFinished(before + 1, &watch));
-        ExpectErrorPage(view, kEnded);
-        view.Close();
+    // The times as the shipped program has them: the wait for an answer stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            const int before = view.finished;
+            {
+                const ScopedVariable fault(c.variable, c.value);
+                view.Start(L"<p>first</p>");
+                ASSERT_TRUE(watch.PumpUntil([&] { return view.finished > before || !LiveRenderers().empty(); },
+                    kWaitMs));
+            }
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the faulty renderer's page did not end";
+            ExpectErrorPage(view, c.reason);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
     }
-    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
 // Out of memory on a thread the host runs for a renderer (its pipe's reader, its start thread
@@ -306,33 +329,6 @@ TEST(WkeRenderer, OutOfMemoryOnTheWatchdogsThreadsLeavesTheProgramGoingOn)
         AnswerWatch watch("after the reaper's start failed");
         ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
         ExpectShown(view);
-        view.Close();
-    }
-    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
-}
-
-// A renderer that reads its commands and answers none, but sends a warning twice a second, is
-// ended for want of an answer: its warnings answer nothing, so they do not restart the clock.
-// Its first page's time never starts (the commands before it are not answered), so only the
-// time for an answer can end it; the error page comes from a renderer that answers.
-TEST(WkeRenderer, ARendererThatChattersButNeverAnswersIsEndedForWantOfAnAnswer)
-{
-    Library* wke = Wke(FaultyFolder());
-    ASSERT_NE(wke, nullptr);
-    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
-    // The times as the shipped program has them: the wait stays short.
-    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
-    {
-        RendererView view(*wke);
-        AnswerWatch watch("a renderer that chatters");
-        const int before = view.finished;
-        {
-            const ScopedVariable chatter(L"ZELO_WKE_FAULTY_CHATTER_MS", L"500");
-            view.Start(L"<p>first</p>");
-            ASSERT_TRUE(watch.PumpUntil([] { return !LiveRenderers().empty(); }, kWaitMs));
-        }
-        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the chattering renderer's page did not end";
-        ExpectErrorPage(view, kNoAnswer);
         view.Close();
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";

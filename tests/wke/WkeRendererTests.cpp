@@ -1,7 +1,8 @@
 // The web-view library's renderer processes: whatever a renderer does (crash, hang, spin, grow,
 // end, break the protocol, or get ended from outside), the program showing the page goes on with
 // its window answering, the load fails with its reason, the view shows its error page, the next
-// page comes from a fresh renderer, and no renderer outlives the library or the program.
+// page comes from a fresh renderer, and no renderer outlives the library or the program; what
+// another process posts to the library's window ends nothing.
 // The faults come from a stand-in renderer (FaultyRenderer.cpp) beside a copy of wke.dll in a
 // folder of this program's own; the real renderer is exercised in child processes of this
 // program, which load the staged library (one wke.dll module to a process).
