@@ -93,16 +93,14 @@ void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer) noexcep
         m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
             [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->Key() == key; }),
             m_watched.end());
-        // Room was made when it was watched; one never watched is ended here, which waits a
-        // bounded time, rather than allocate.
+        // Room was made when it was watched; one never watched is ended here (a bounded wait)
+        // rather than allocate.
         if (m_reaped.size() < m_reaped.capacity()) {
             m_reaped.push_back(std::move(renderer));
             m_nToReap -= m_nToReap > 0 ? 1 : 0;
         }
     }
-    if (renderer)
-        renderer.reset();
-    else
+    if (!renderer)
         m_reap.notify_all();
 }
 

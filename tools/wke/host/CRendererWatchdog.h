@@ -62,7 +62,7 @@ private:
 
     void Run();
     void RunReaper();
-    // Ends the threads started, when the constructor cannot finish.
+    // Ends the threads, or those started when the constructor cannot finish.
     void Stop();
     // The fault of a renderer at tick now, or 0.
     int Check(CRendererWatch& watch, DWORD now) const;
@@ -78,9 +78,11 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_reap;
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
-    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;  // its capacity: those reaped and to be
-    size_t m_nToReap { 0 };                                   // watched, to be given to Reap
-    std::deque<CFault> m_faults;                              // reported, not yet taken
+    // Given to Reap and not yet ended. Its capacity holds them and every renderer watched that is
+    // still to be given (m_nToReap), so that Reap never allocates.
+    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
+    size_t m_nToReap { 0 };
+    std::deque<CFault> m_faults;  // reported, not yet taken
     bool m_bStopping { false };
     bool m_bReaperFails { false };  // for a test: the reaper fails once
     std::thread m_thread;
