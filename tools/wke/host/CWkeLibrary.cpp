@@ -200,7 +200,7 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
     const CCall call;
     try {
         if (message == kFetched)
-            Instance().OnFetched(lParam);
+            Instance().OnFetched();
         else if (taking)
             Instance().TakeRendererMessages();
         else
@@ -211,14 +211,25 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
     return 0;
 }
 
-void CWkeLibrary::OnFetched(LPARAM lParam)
+// The message only wakes the window: what it takes waits in the fetcher's queue, whoever posted
+// it. A few at a turn, and the rest at the next, after what else waits.
+void CWkeLibrary::OnFetched()
 {
-    std::unique_ptr<CFetchResult> result(reinterpret_cast<CFetchResult*>(lParam));
-    for (CWkeView* view : m_views)
-        if (view->Id() == result->view) {
-            view->Guard([&] { view->OnFetched(std::move(result)); });
+    const int kAtATurn = 32;
+    for (int taken = 0; m_fetcher; ++taken) {
+        if (taken == kAtATurn) {
+            m_fetcher->WakeAgain();
             return;
         }
+        CFetchResult result;
+        if (!m_fetcher->TakeFinished(result))
+            return;
+        for (CWkeView* view : m_views)
+            if (view->Id() == result.view) {
+                view->Guard([&] { view->OnFetched(result); });
+                break;
+            }
+    }
 }
 
 // One message of each renderer in turn, so that none waits behind another's flood; one call of

@@ -59,7 +59,7 @@ private:
     ~CWkeLibrary();
     void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnFetched(LPARAM lParam);
+    void OnFetched();
     // Takes the renderers' messages waiting, for a few milliseconds at most; a timer comes back
     // for what is left.
     void TakeRendererMessages();
