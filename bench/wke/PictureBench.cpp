@@ -82,7 +82,7 @@ void ReportPictures(const char* pszScheme, int nPort)
                 dLast = BenchSeconds() - dStart;
             }
         }
-        return nShown == kPictures;
+        return nShown == kPictures && events.nFinished > 0;
     }, kGiveUpSeconds);
     wkeDestroyWebView(view);
     std::printf("%d pictures from a server that answers each after %d ms (%s): %d of %d shown, the last %.2f s after the"
@@ -101,6 +101,6 @@ void ReportSlowPictures()
             " starts it)\n");
         return;
     }
-    ReportPictures("http", nHttp);
     ReportPictures("https", nHttps);
+    ReportPictures("http", nHttp);
 }

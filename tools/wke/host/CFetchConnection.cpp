@@ -3,6 +3,7 @@
 
 #include "CFetchConnection.h"
 
+#include "CFetchTrust.h"
 #include "CWkeFetcher.h"
 #include "PageLimits.h"
 #include "RendererProtocol.h"
@@ -68,10 +69,16 @@ std::wstring FailureOf(CURLcode code, const char* message)
     return L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
 }
 
+CURLcode TrustIn(CURL*, void* context, void* trust)
+{
+    static_cast<CFetchTrust*>(trust)->TrustIn(context);
+    return CURLE_OK;
+}
+
 } // namespace
 
-CFetchConnection::CFetchConnection(CWkeFetcher& fetcher, const std::string& caBundle, CURLSH* share)
-    : m_fetcher(fetcher), m_caBundle(caBundle), m_share(share)
+CFetchConnection::CFetchConnection(CWkeFetcher& fetcher, CFetchTrust& trust, CURLSH* share)
+    : m_fetcher(fetcher), m_trust(trust), m_share(share)
 {
 }
 
@@ -81,8 +88,8 @@ CFetchConnection::~CFetchConnection()
         curl_easy_cleanup(m_curl);
 }
 
-// What every fetch of the worker shares is set once: the handle keeps its connections, and the
-// CA store it read from the bundle, from one fetch to the next.
+// What every fetch of the worker shares is set once: the handle keeps its connections from one
+// fetch to the next, and each TLS connection it opens is given the store read from the bundle.
 bool CFetchConnection::Open()
 {
     if (m_curl)
@@ -94,8 +101,14 @@ bool CFetchConnection::Open()
     if (m_share)
         curl_easy_setopt(curl, CURLOPT_SHARE, m_share);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_message);
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundle.c_str());
-    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
+    if (m_trust.Store()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, TrustIn);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &m_trust);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_trust.Bundle().c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // Every redirect is seen by the fetcher or by the page's view, and goes through the

@@ -47,12 +47,9 @@ bool IsWebAddress(const std::wstring& url)
     return url.compare(0, 7, L"http://") == 0 || url.compare(0, 8, L"https://") == 0;
 }
 
-} // namespace
-
-CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
-    : m_hTarget(hTarget), m_message(message)
+// The CA bundle lies beside the program; a program run from elsewhere finds the library's.
+std::string CaBundle()
 {
-    // The CA bundle lies beside the program; a program run from elsewhere finds the library's.
     std::wstring bundle = ModuleFolder(nullptr) + L"curl-ca-bundle.crt";
     if (::GetFileAttributesW(bundle.c_str()) == INVALID_FILE_ATTRIBUTES) {
         HMODULE self = nullptr;
@@ -60,7 +57,14 @@ CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
             reinterpret_cast<LPCWSTR>(&kWorkers), &self);
         bundle = ModuleFolder(self) + L"curl-ca-bundle.crt";
     }
-    m_caBundle = ToUtf8(bundle);
+    return ToUtf8(bundle);
+}
+
+} // namespace
+
+CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
+    : m_hTarget(hTarget), m_message(message), m_trust(CaBundle())
+{
     // The workers' TLS sessions are shared: a connection a worker opens to a host another worker
     // has met resumes its session instead of a whole handshake.
     m_share = curl_share_init();
@@ -277,7 +281,12 @@ void CWkeFetcher::AddWorkerIfBusy()
 // moment and goes on.
 void CWkeFetcher::Run()
 {
-    CFetchConnection connection(*this, m_caBundle, m_share);
+    CFetchConnection connection(*this, m_trust, m_share);
+    // The first page's pictures find the TLS set-up ready: it is made while the page is read.
+    try {
+        connection.Open();
+    } catch (...) {
+    }
     for (;;) {
         try {
             if (!RunNext(connection))

@@ -5,6 +5,7 @@
 // it, and the window takes what waits (TakeFinished) on its own thread, whoever woke it.
 #pragma once
 
+#include "CFetchTrust.h"
 #include "CNavigationPolicy.h"
 
 #include <windows.h>
@@ -103,7 +104,7 @@ private:
     // state
     HWND m_hTarget { nullptr };
     UINT m_message { 0 };
-    std::string m_caBundle;
+    CFetchTrust m_trust;
     CURLSH* m_share { nullptr };
     std::mutex m_shareLocks[16];  // one for each kind of data shared
     // An image's redirect comes from the network, from which the policy allows no file: it needs
