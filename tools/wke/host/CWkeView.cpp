@@ -519,8 +519,8 @@ void CWkeView::ImagesTimeUp()
 {
     if (!m_navigator.IsLoading() || m_bPageAwaited || m_nPendingImages == 0 || m_bMarkAwaited)
         return;
-    Warn(L"wke: " + std::to_wstring(m_nPendingImages) + L" images did not come within the page's time; they are drawn"
-        L" when they come: " + m_url);
+    Warn(L"wke: " + std::to_wstring(m_nPendingImages) + L" images did not come within the page's time; they are left"
+        L" blank until they come: " + m_url);
     MarkImages();
 }
 
