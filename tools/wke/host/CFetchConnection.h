@@ -26,15 +26,15 @@ public:
     CFetchConnection& operator=(const CFetchConnection&) = delete;
 
     // operations
-    // Makes the handle and reads the CA bundle ahead of the first fetch; false when the network
-    // library cannot start (it is tried again at the next fetch).
-    bool Open();
     // Asks url once for result's view and request: the answer with its type and status, the
     // address it redirects to (not followed), or the reason it failed. A transfer its view no
     // longer wants stops at its next progress check.
     void Ask(const std::wstring& url, CFetchResult& result);
 
 private:
+    // Makes the handle when there is none (a failed start is tried again at the next fetch).
+    bool Open();
+
     // state
     CWkeFetcher& m_fetcher;
     CFetchTrust& m_trust;

@@ -282,11 +282,16 @@ void CWkeFetcher::AddWorkerIfBusy()
 void CWkeFetcher::Run()
 {
     CFetchConnection connection(*this, m_trust, m_share);
-    // The first page's pictures find the TLS set-up ready: it is made while the page is read.
-    try {
-        connection.Open();
-    } catch (...) {
+    // One worker reads the CA bundle while the first page is read, so that its pictures find the
+    // TLS set-up ready; the others serve what needs none meanwhile.
+    bool readAhead = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        readAhead = !m_bTrustReadAhead;
+        m_bTrustReadAhead = true;
     }
+    if (readAhead)
+        m_trust.Store();
     for (;;) {
         try {
             if (!RunNext(connection))
@@ -329,7 +334,7 @@ bool CWkeFetcher::RunNext(CFetchConnection& connection)
         if (IsWantedLocked(result.view, result.request))
             Finished(job);
     }
-    m_wake.notify_all();  // the view's next fetch may run now
+    m_wake.notify_one();  // a fetch the finished one held back may run now
     return true;
 }
 

@@ -121,6 +121,7 @@ private:
     std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
     int m_nRunning { 0 };                         // jobs the workers run, of every view
     uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
+    bool m_bTrustReadAhead { false };             // a worker reads the CA bundle ahead of the first fetch
     bool m_bWakePosted { false };                 // the window is woken and has not found the queue empty
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;

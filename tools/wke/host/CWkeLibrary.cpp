@@ -212,12 +212,13 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
 }
 
 // The message only wakes the window: what it takes waits in the fetcher's queue, whoever posted
-// it. A few at a turn, and the rest at the next, after what else waits.
+// it. A few milliseconds' worth at a turn (one at least), and the rest at the next, after what
+// else waits.
 void CWkeLibrary::OnFetched()
 {
-    const int kAtATurn = 32;
-    for (int taken = 0; m_fetcher; ++taken) {
-        if (taken == kAtATurn) {
+    const double start = NowMs();
+    for (bool first = true; m_fetcher; first = false) {
+        if (!first && NowMs() - start >= kTakeBudgetMs) {
             m_fetcher->WakeAgain();
             return;
         }
