@@ -1,7 +1,7 @@
 // One fetch worker's way to the network: a libcurl handle kept for every fetch the worker runs,
 // so that its connections and their TLS set-up serve the next picture from the same host; the
-// CA bundle is read once for every worker (CFetchTrust). Each fetch has its own times: to connect, and between two
-// bytes. A worker's thread alone uses it.
+// CA bundle is read once for every worker (CFetchTrust). Each fetch has its own times: to
+// connect, and between two bytes. A worker's thread alone uses it.
 #pragma once
 
 #include <cstddef>
