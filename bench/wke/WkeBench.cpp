@@ -19,6 +19,8 @@
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
+// - A page of 40 pictures from a server that answers each after 200 ms, over HTTP and HTTPS
+//   (PictureBench.h).
 // - The boundary with a misbehaving renderer: finalising while another process holds its pipe,
 //   and a 10 ms timer's ticks while it floods the window with pictures (BoundaryBench.h).
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
@@ -28,6 +30,7 @@
 #include "BoundaryBench.h"
 #include "CGdiContainer.h"
 #include "HostilePageBench.h"
+#include "PictureBench.h"
 #include "RendererBench.h"
 #include "wke.h"
 
@@ -696,6 +699,13 @@ int main(int argc, char** argv)
         wkeFinalize();
         return 0;
     }
+    // The pictures' lines alone.
+    if (argc > 1 && std::strcmp(argv[1], "--pictures") == 0) {
+        wkeInitialize();
+        ReportSlowPictures();
+        wkeFinalize();
+        return 0;
+    }
     // The wheel step's lines alone, beside their like for like.
     if (argc > 1 && std::strcmp(argv[1], "--wheel") == 0) {
         const std::wstring folder = BenchScratchFolder(L"wke_bench_wheel");
@@ -716,6 +726,7 @@ int main(int argc, char** argv)
     ReportDeepPage(folder);
     ReportLargePage(folder);
     ReportConvertedPages(folder);
+    ReportSlowPictures();
     wkeFinalize();
     ReportHostilePages(folder);
     ReportBoundary(folder);

@@ -5,6 +5,8 @@
 #include "NavigationCases.h"
 #include "tools/wke/common/RendererProtocol.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <functional>
 #include <cwctype>
@@ -353,6 +355,80 @@ TEST_F(WkeView, DrawsPngJpegAndGifImages)
         EXPECT_LT((centre >> 8) & 0xFF, 0x30u) << Narrow(f.file);
         EXPECT_EQ(pixels[15 * kWidth + 45], 0xFFFFFFFFu) << Narrow(f.file);
     }
+}
+
+// Pictures come as over an ordinary network, each a while after it is asked: every one is shown,
+// those that come after the page's time painted when they come.
+TEST_F(WkeView, PicturesFromAServerThatAnswersEachAfterADelayAreAllShown)
+{
+    ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
+    const int kPictures = 40;
+    const int kPerRow = kWidth / 48;  // the stand-in's logo, 48 x 32
+    // The pictures' own addresses: this run's, and none of them asked before.
+    const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(StandInPort("http")) + L"/pictures"
+        + std::to_wstring(::GetCurrentProcessId()) + L"/delay200/web/logo.png?";
+    std::wstring html = L"<body style=\"margin:0\">";
+    for (int i = 0; i < kPictures; ++i)
+        html += L"<img style=\"display:block;float:left\" width=\"48\" height=\"32\" src=\"" + base
+            + std::to_wstring(i) + L"\">";
+    const int finished = m_nFinished;
+    Api().wkeLoadHTMLW(m_view, html.c_str());
+    ASSERT_TRUE(WaitFinished(finished + 1));
+    int shown = 0;
+    const auto allShown = [&] {
+        const std::vector<uint32_t> pixels = Picture();
+        shown = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            const int x = i % kPerRow * 48, y = i / kPerRow * 32;
+            bool orange = false;
+            for (int dy = 0; dy < 32 && !orange; ++dy)
+                for (int dx = 0; dx < 48 && !orange; ++dx)
+                    orange = (pixels[static_cast<size_t>(y + dy) * kWidth + x + dx] & 0xFFFFFF) == 0xF08C14;
+            shown += orange ? 1 : 0;
+        }
+        return shown == kPictures;
+    };
+    EXPECT_TRUE(MessagePump::RunUntil(allShown, kWaitMs)) << shown << " of " << kPictures << " pictures shown";
+    EXPECT_EQ(m_nFinished, finished + 1) << "pictures painted late raised another loading-finished";
+}
+
+// A local picture past the picture bound fails as one from the network does, unread: it takes
+// nothing of the page's bytes for pictures, and a picture at the bound after two of them is shown.
+TEST_F(WkeView, ALocalPictureOverTheBoundFailsAndLeavesThePagesBudget)
+{
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_picture_bound");
+    const std::string over(RendererProtocol::kMaxImageBytes + 1, '\0');
+    TestFiles::WriteFile(folder + L"over1.png", over);
+    TestFiles::WriteFile(folder + L"over2.png", over);
+    // A red PNG of exactly the bound: a private chunk of zeros after its header makes up the size.
+    ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
+    const std::string red = TestFiles::ReadFile(folder + L"red.png");
+    const size_t header = 8 + 25;  // the signature and IHDR
+    ASSERT_GT(red.size(), header);
+    const uint32_t padding = RendererProtocol::kMaxImageBytes - static_cast<uint32_t>(red.size()) - 12;
+    std::string atBound = red.substr(0, header);
+    const char type[] = "prVt";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        atBound += static_cast<char>((padding >> shift) & 0xFF);
+    atBound.append(type, 4);
+    atBound.resize(atBound.size() + padding, '\0');
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(atBound.data() + header + 8), padding);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        atBound += static_cast<char>((crc >> shift) & 0xFF);
+    atBound += red.substr(header);
+    ASSERT_EQ(atBound.size(), RendererProtocol::kMaxImageBytes);
+    TestFiles::WriteFile(folder + L"bound.png", atBound);
+    TestFiles::WriteFile(folder + L"page.html", std::string("<body style=\"margin:0\">"
+        "<img style=\"display:block;float:left\" width=\"40\" height=\"30\" src=\"over1.png\">"
+        "<img style=\"display:block;float:left\" width=\"40\" height=\"30\" src=\"over2.png\">"
+        "<img style=\"display:block;float:left\" width=\"40\" height=\"30\" src=\"bound.png\"></body>"));
+    const int finished = m_nFinished;
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    ASSERT_TRUE(WaitFinished(finished + 1));
+    const std::vector<uint32_t> pixels = Picture();
+    EXPECT_EQ(pixels[15 * kWidth + 100] & 0xFFFFFF, 0xFF0000u) << "the picture at the bound was not shown";
+    EXPECT_NE(pixels[15 * kWidth + 20] & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(WkeView, TraditionalChineseTextIsDrawnInItsOwnGlyphs)

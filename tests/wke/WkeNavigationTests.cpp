@@ -190,6 +190,42 @@ TEST_F(WkeView, TwoViewsWhoseAnswersStallLeaveTheFetcherToAThird)
     ASSERT_TRUE(MessagePump::RunQueued());
 }
 
+// A page's pictures are fetched a few at a time: two pages whose pictures all stall hold a few
+// workers each, never every one, and a third view's page still loads.
+TEST_F(WkeView, TwoPagesWhosePicturesStallLeaveTheFetcherToAThird)
+{
+    ASSERT_NE(StandInPort("https"), 0) << "the stand-in service is not running";
+    const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_nav_fair_pictures");
+    TestFiles::WriteFile(folder + L"page.html", std::string("<title>third</title><p>loaded</p>"));
+    int finished = 0;
+    wkeWebView stalled[2] {};
+    for (int i = 0; i < 2; ++i) {
+        stalled[i] = Api().wkeCreateWebView();
+        ASSERT_NE(stalled[i], nullptr);
+        Api().wkeResize(stalled[i], kWidth, kHeight);
+        Api().wkeOnLoadingFinish(stalled[i], [](wkeWebView, void* count, wkeString, wkeLoadingResult, wkeString) {
+            ++*static_cast<int*>(count);
+        }, &finished);
+        std::wstring html = L"<body>";
+        for (int picture = 0; picture < 12; ++picture)
+            html += L"<img width=\"8\" height=\"8\" src=\"" + StandInPage("https", L"/stall/wke-nav-fair-pictures-"
+                + std::to_wstring(i) + L"/web/logo.png?" + std::to_wstring(picture)) + L"\">";
+        Api().wkeLoadHTMLW(stalled[i], html.c_str());
+    }
+    // Their pages finish at their time with their pictures still to come; each picture is given
+    // up only after 30 s without a byte, far longer than a local page takes: it must come while
+    // they still wait.
+    ASSERT_TRUE(MessagePump::RunUntil([&] { return finished == 2; }, kWaitMs));
+    const DWORD kBeforeAPictureGivesUpMs = 25000;
+    Api().wkeLoadFileW(m_view, (folder + L"page.html").c_str());
+    EXPECT_TRUE(MessagePump::RunUntil([&] { return m_nFinished >= 1; }, kBeforeAPictureGivesUpMs))
+        << "the page waited behind the pictures that stall";
+    EXPECT_EQ(m_events.back(), L"finish 0");
+    for (wkeWebView view : stalled)
+        Api().wkeDestroyWebView(view);
+    ASSERT_TRUE(MessagePump::RunQueued());
+}
+
 // A page past the page bound is shown cut and said so, wherever it comes from: a file the user
 // opens, an answer of known length, an answer in chunks. It is never failed as too large, nor
 // left to run out of its time on what conversion makes of it.

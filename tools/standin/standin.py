@@ -27,6 +27,7 @@ stand-in behaves for that request, so that tests running side by side never shar
                  the client leaves (at most --stall seconds)
   oversized      a page of the web folder followed by filler up to --oversized MB
   chunked        a page of the web folder sent in chunks, without a Content-Length
+  delayNNN       the answer comes after NNN milliseconds (delay200), as over a slow network
 GET /web/echo?html=... answers the query's text as an HTML page.
 GET /web/redirect?to=... answers a 302 to the query's address, whatever its scheme.
 Any other segment is a tag that only marks the requests in the record.
@@ -57,6 +58,7 @@ import peers
 
 API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
 STATUS_WORD = re.compile(r"status[1-5][0-9][0-9]")
+DELAY_WORD = re.compile(r"delay[0-9]{1,5}")
 MODE_WORDS = {"fail", "timeout", "malformed", "reject", "nocdn",
               "httpcdn", "huge", "cut", "stall", "redirect-http", "redirect-https",
               "redirect-file", "trickle", "oversized", "chunked"}
@@ -96,12 +98,14 @@ class StandIn:
         self.placeholders = {}  # "{quote_peer}" and the like: addresses of the peers
 
     def modes_for(self, prefix_segments):
-        words = {s for s in prefix_segments if s in MODE_WORDS or STATUS_WORD.fullmatch(s)}
+        def is_word(w):
+            return w in MODE_WORDS or STATUS_WORD.fullmatch(w) or DELAY_WORD.fullmatch(w)
+        words = {s for s in prefix_segments if is_word(s)}
         if words:
             return words
         if self.options.control and os.path.exists(self.options.control):
             with open(self.options.control, encoding="utf-8") as f:
-                return {w for w in f.read().split() if w in MODE_WORDS or STATUS_WORD.fullmatch(w)}
+                return {w for w in f.read().split() if is_word(w)}
         return {self.options.mode} if self.options.mode else set()
 
     def load_answer(self, name, base, prefix=()):
@@ -235,6 +239,8 @@ def make_handler(standin, secure):
                 return self.stall()
             if "timeout" in modes:
                 time.sleep(standin.options.slow)
+            for word in (w for w in modes if DELAY_WORD.fullmatch(w)):
+                time.sleep(int(word[len("delay"):]) / 1000.0)
             if "redirect-http" in modes:
                 target = "http://127.0.0.1:%d%s" % (standin.http_port, self.path.replace("/redirect-http", "", 1))
                 return self.send(307, "", "text/plain", {"Location": target})

@@ -3,143 +3,85 @@
 
 #include "CWkeFetcher.h"
 
+#include "CFetchConnection.h"
 #include "PageLimits.h"
 #include "RendererProtocol.h"
 #include "WkeText.h"
 
 #include <curl/curl.h>
-#include <shlwapi.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <new>
+
+const wchar_t CWkeFetcher::kTooLarge[] = L"\x7DB2\x9801\x904E\x5927";  // too large
 
 namespace {
 
-const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
-const long kStallSeconds = 30;          // no byte received for this long
-const long kDeadlineMs = 60000;         // a whole transfer, however it trickles
-const int kWorkers = 2;                 // started with the library
-const int kMaxWorkers = 6;              // started as views wait: views that stall hold one each
-const int kMaxRedirects = 8;            // of an image, as of a page
+const int kWorkers = 2;        // started with the library
+const int kMaxWorkers = 12;    // started as views wait
+const int kPerView = 6;        // fetches of one view at a time, as a browser runs a host's
+const int kMaxRedirects = 8;   // of an image, as of a page
+// A wake the window's queue refused is posted again after this.
+const std::chrono::milliseconds kRewake(20);
+// A worker that found no memory to take its next job tries again after this.
+const std::chrono::milliseconds kOutOfMemoryPause(10);
 
-struct CTransfer {
-    CWkeFetcher* fetcher;
-    uintptr_t view;
-    unsigned request;
-    std::string* body;
-    bool image;
-    bool overBound { false };
-};
+static_assert(CURL_LOCK_DATA_LAST <= 16, "a lock for each kind of data shared");
 
-// A picture past what its renderer is handed fails as too large; a page past its bound is cut.
-size_t BoundOf(bool image)
+void LockShared(CURL*, curl_lock_data data, curl_lock_access, void* locks)
 {
-    return image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
+    static_cast<std::mutex*>(locks)[data].lock();
 }
 
-// Past its bound the answer is read no further: an image's fails, a page keeps what came and a
-// byte more, by which the page is known to be cut (where the navigator cuts every page).
-size_t WriteBody(char* data, size_t size, size_t count, void* user)
+void UnlockShared(CURL*, curl_lock_data data, void* locks)
 {
-    auto* transfer = static_cast<CTransfer*>(user);
-    const size_t n = size * count;
-    const size_t bound = BoundOf(transfer->image);
-    std::string& body = *transfer->body;
-    if (body.size() + n > bound) {
-        transfer->overBound = true;
-        if (!transfer->image)
-            body.append(data, bound + 1 - body.size());
-        return 0;
+    static_cast<std::mutex*>(locks)[data].unlock();
+}
+
+bool IsWebAddress(const std::wstring& url)
+{
+    return url.compare(0, 7, L"http://") == 0 || url.compare(0, 8, L"https://") == 0;
+}
+
+// The CA bundle lies beside the program; a program run from elsewhere finds the library's.
+std::string CaBundle()
+{
+    std::wstring bundle = ModuleFolder(nullptr) + L"curl-ca-bundle.crt";
+    if (::GetFileAttributesW(bundle.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&kWorkers), &self);
+        bundle = ModuleFolder(self) + L"curl-ca-bundle.crt";
     }
-    body.append(data, n);
-    return n;
-}
-
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* transfer = static_cast<CTransfer*>(user);
-    return transfer->fetcher->IsWanted(transfer->view, transfer->request) ? 0 : 1;
-}
-
-// Why a transfer failed: the reason a person reads first, then the network library's own words.
-std::wstring FailureOf(CURLcode code, const char* message)
-{
-    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
-    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
-        return L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
-    if (code == CURLE_OPERATION_TIMEDOUT)
-        return L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
-    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
-        return L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
-    return L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
-}
-
-// Asks url once: the answer with its type and status, the address it redirects to (not
-// followed), or the reason it failed.
-CURLcode Ask(CURL* curl, const std::wstring& url, CTransfer& transfer, char* message, CFetchResult& result)
-{
-    result.body.clear();
-    result.contentType.clear();
-    result.redirect.clear();
-    result.error.clear();
-    result.status = 0;
-    result.finalUrl = url;
-    transfer.overBound = false;
-    message[0] = '\0';
-    const std::string address = ToUtf8(url);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    const CURLcode code = curl_easy_perform(curl);
-    char* effective = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        result.finalUrl = FromUtf8(effective);
-    char* type = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        result.contentType = type;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-    // A page stopped past its bound came as far as it is shown.
-    const bool pageCut = transfer.overBound && !transfer.image;
-    const bool answered = code == CURLE_OK || pageCut;
-    char* location = nullptr;
-    if (answered && result.status >= 300 && result.status < 400
-        && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
-        result.redirect = FromUtf8(location);
-        result.body.clear();
-    }
-    if (transfer.overBound && transfer.image)
-        result.error = L"\x7DB2\x9801\x904E\x5927";  // too large
-    else if (!answered)
-        result.error = FailureOf(code, message);
-    else if (result.status >= 400)
-        result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
-    return code;
-}
-
-// A fetch past its deadline: never asked, or stopped where it was.
-void GiveUp(CFetchResult& result)
-{
-    result.error = L"\x9023\x7DDA\x903E\x6642";  // timed out
-    result.late = true;
+    return ToUtf8(bundle);
 }
 
 } // namespace
 
 CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
-    : m_hTarget(hTarget), m_message(message)
+    : m_hTarget(hTarget), m_message(message), m_trust(CaBundle())
 {
-    // The CA bundle lies beside the program; a program run from elsewhere finds the library's.
-    std::wstring bundle = ModuleFolder(nullptr) + L"curl-ca-bundle.crt";
-    if (::GetFileAttributesW(bundle.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&kConnectTimeoutMs), &self);
-        bundle = ModuleFolder(self) + L"curl-ca-bundle.crt";
+    // The workers' TLS sessions are shared: a connection a worker opens to a host another worker
+    // has met resumes its session instead of a whole handshake.
+    m_share = curl_share_init();
+    if (m_share) {
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, LockShared);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, UnlockShared);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, static_cast<std::mutex*>(m_shareLocks));
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
-    m_caBundle = ToUtf8(bundle);
-    for (int i = 0; i < kWorkers; ++i)
-        m_workers.emplace_back([this] { Run(); });
+    m_workers.reserve(kMaxWorkers);
+    // Workers that cannot start now are started as views wait.
+    try {
+        for (int i = 0; i < kWorkers; ++i)
+            m_workers.emplace_back([this] { Run(); });
+    } catch (...) {
+    }
 }
 
 CWkeFetcher::~CWkeFetcher()
@@ -147,226 +89,358 @@ CWkeFetcher::~CWkeFetcher()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_bStopping = true;
-        m_jobs.clear();
-        m_queued.clear();
     }
     m_wake.notify_all();
+    m_clockWake.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
+    if (m_clock.joinable())
+        m_clock.join();
+    if (m_share)
+        curl_share_cleanup(m_share);
 }
 
-void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image, ULONGLONG deadline)
+void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image)
 {
+    // Made before the lock: what a worker and the window then do with it needs no memory.
+    CQueue entry(1);
+    CFetchResult& job = entry.front().result;
+    job.view = view;
+    job.request = request;
+    job.image = image;
+    job.url = url;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        const auto found = m_firstWanted.find(view);
-        if (found != m_firstWanted.end() && request < found->second)
+        const auto wanted = m_firstWanted.emplace(view, 0u).first;
+        if (request < wanted->second)
             return;
-        m_jobs.push_back({ view, request, url, image, deadline });
         ++m_queued[view];
-        AddWorkerIfAllBusy();
+        m_jobs.splice(m_jobs.end(), entry);
+        AddWorkerIfBusy();
     }
     m_wake.notify_one();
 }
 
+void CWkeFetcher::Remind(uintptr_t view, unsigned request, ULONGLONG at)
+{
+    CQueue entry(1);
+    entry.front().result.view = view;
+    entry.front().result.request = request;
+    entry.front().result.reminder = true;
+    entry.front().at = at;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto wanted = m_firstWanted.emplace(view, 0u).first;
+        if (request < wanted->second || m_bStopping)
+            return;
+        if (!m_clock.joinable())
+            m_clock = std::thread([this] { RunClock(); });
+        m_reminders.splice(m_reminders.end(), entry);
+    }
+    m_clockWake.notify_one();
+}
+
+// Reached from a view's destructor: it makes nothing, unless the view has no entry yet, which
+// may then be left unmade (the view has nothing to drop).
 void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    unsigned& first = m_firstWanted[view];
-    first = std::max(first, request);
-    m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) {
-        return job.view == view && job.request < first;
-    }), m_jobs.end());
-    const auto left = std::count_if(m_jobs.begin(), m_jobs.end(), [&](const CJob& job) { return job.view == view; });
-    if (left == 0)
-        m_queued.erase(view);
-    else
-        m_queued[view] = static_cast<int>(left);
-}
-
-// A view runs one fetch at a time and the views take turns, so that one page's slow answers
-// never hold more than one worker, however many it asks for.
-std::deque<CWkeFetcher::CJob>::iterator CWkeFetcher::NextJob()
-{
-    const auto waits = [this](uintptr_t view) { return m_running.find(view) == m_running.end(); };
-    auto next = m_queued.upper_bound(m_lastServed);
-    while (next != m_queued.end() && !waits(next->first))
-        ++next;
-    if (next == m_queued.end()) {
-        next = m_queued.begin();
-        while (next != m_queued.end() && !waits(next->first))
-            ++next;
+    auto wanted = m_firstWanted.find(view);
+    if (wanted == m_firstWanted.end()) {
+        try {
+            wanted = m_firstWanted.emplace(view, 0u).first;
+        } catch (...) {
+            return;
+        }
     }
-    if (next == m_queued.end())
-        return m_jobs.end();
-    const uintptr_t view = next->first;
-    return std::find_if(m_jobs.begin(), m_jobs.end(), [view](const CJob& job) { return job.view == view; });
-}
-
-void CWkeFetcher::AddWorkerIfAllBusy()
-{
-    if (m_bStopping || m_workers.size() >= static_cast<size_t>(kMaxWorkers))
+    wanted->second = std::max(wanted->second, request);
+    const unsigned first = wanted->second;
+    const auto stale = [&](const CEntry& entry) { return entry.result.view == view && entry.result.request < first; };
+    m_jobs.remove_if(stale);
+    m_finished.remove_if(stale);
+    m_reminders.remove_if(stale);
+    const auto queued = m_queued.find(view);
+    if (queued == m_queued.end())
         return;
-    int waiting = 0;  // views with a job and none running
-    for (const auto& queued : m_queued)
-        if (m_running.find(queued.first) == m_running.end())
-            ++waiting;
-    const int idle = static_cast<int>(m_workers.size()) - m_nRunning;
-    if (waiting > idle)
-        m_workers.emplace_back([this] { Run(); });
+    queued->second = static_cast<int>(std::count_if(m_jobs.begin(), m_jobs.end(),
+        [view](const CEntry& entry) { return entry.result.view == view; }));
+    if (queued->second == 0)
+        m_queued.erase(queued);
 }
 
 bool CWkeFetcher::IsWanted(uintptr_t view, unsigned request)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    return IsWantedLocked(view, request);
+}
+
+bool CWkeFetcher::IsWantedLocked(uintptr_t view, unsigned request) const
+{
     if (m_bStopping)
         return false;
     const auto found = m_firstWanted.find(view);
     return found == m_firstWanted.end() || request >= found->second;
 }
 
+bool CWkeFetcher::TakeFinished(CFetchResult& result)
+{
+    CQueue taken;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_finished.empty()) {
+            m_bWakePosted = false;
+            return false;
+        }
+        taken.splice(taken.end(), m_finished, m_finished.begin());
+    }
+    result = std::move(taken.front().result);
+    return true;
+}
+
+void CWkeFetcher::WakeAgain()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bWakePosted = false;
+    WakeWindow();
+}
+
+void CWkeFetcher::Finished(CQueue& done)
+{
+    m_finished.splice(m_finished.end(), done);
+    WakeWindow();
+}
+
+// One wake at a time: the window takes everything that waits when it comes. A wake the window's
+// queue refused is posted again by the clock.
+void CWkeFetcher::WakeWindow()
+{
+    if (m_bWakePosted || m_finished.empty())
+        return;
+    m_bWakePosted = ::PostMessageW(m_hTarget, m_message, 0, 0) != FALSE;
+    if (!m_bWakePosted && !m_clock.joinable()) {
+        try {
+            m_clock = std::thread([this] { RunClock(); });
+        } catch (...) {
+            // The next fetch that finishes posts again.
+        }
+    }
+    if (!m_bWakePosted)
+        m_clockWake.notify_one();
+}
+
+// A view runs a few fetches at a time, and the views take turns: a view that already runs one
+// leaves the last worker the pool may have to views that run none.
+bool CWkeFetcher::MayStart(uintptr_t view) const
+{
+    const auto running = m_running.find(view);
+    if (running == m_running.end())
+        return true;
+    if (running->second >= kPerView)
+        return false;
+    const int idle = static_cast<int>(m_workers.size()) - m_nRunning;
+    return m_workers.size() < static_cast<size_t>(kMaxWorkers) || idle >= 2;
+}
+
+CWkeFetcher::CQueue::iterator CWkeFetcher::NextJob()
+{
+    auto next = m_queued.upper_bound(m_lastServed);
+    while (next != m_queued.end() && !MayStart(next->first))
+        ++next;
+    if (next == m_queued.end()) {
+        next = m_queued.begin();
+        while (next != m_queued.end() && !MayStart(next->first))
+            ++next;
+    }
+    if (next == m_queued.end())
+        return m_jobs.end();
+    const uintptr_t view = next->first;
+    return std::find_if(m_jobs.begin(), m_jobs.end(), [view](const CEntry& entry) { return entry.result.view == view; });
+}
+
+void CWkeFetcher::AddWorkerIfBusy()
+{
+    if (m_bStopping || m_workers.size() >= static_cast<size_t>(kMaxWorkers))
+        return;
+    int waiting = 0;  // fetches that could start, of every view
+    for (const auto& queued : m_queued) {
+        const auto running = m_running.find(queued.first);
+        const int started = running == m_running.end() ? 0 : running->second;
+        waiting += std::min(queued.second, std::max(kPerView - started, 0));
+    }
+    const int idle = static_cast<int>(m_workers.size()) - m_nRunning;
+    if (waiting <= idle)
+        return;
+    try {
+        m_workers.emplace_back([this] { Run(); });
+    } catch (...) {
+        // The workers there are serve the views in turn.
+    }
+}
+
+// Out of memory ends the fetch it hit, reported to its view; between fetches the worker waits a
+// moment and goes on.
 void CWkeFetcher::Run()
 {
+    CFetchConnection connection(*this, m_trust, m_share);
+    // One worker reads the CA bundle while the first page is read, so that its pictures find the
+    // TLS set-up ready; the others serve what needs none meanwhile.
+    bool readAhead = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        readAhead = !m_bTrustReadAhead;
+        m_bTrustReadAhead = true;
+    }
+    if (readAhead)
+        m_trust.Store();
     for (;;) {
-        CJob job;
-        {
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_wake.wait(guard, [this] { return m_bStopping || NextJob() != m_jobs.end(); });
-            if (m_bStopping)
-                return;
-            const auto next = NextJob();
-            job = *next;
-            m_jobs.erase(next);
-            if (--m_queued[job.view] == 0)
-                m_queued.erase(job.view);
-            ++m_running[job.view];
-            ++m_nRunning;
-            m_lastServed = job.view;
-        }
         try {
-            RunJob(job);
+            if (!RunNext(connection))
+                return;
         } catch (...) {
-            // Not even the failure could be reported: the answer is dropped, the worker goes on.
+            std::unique_lock<std::mutex> guard(m_lock);
+            if (m_wake.wait_for(guard, kOutOfMemoryPause, [this] { return m_bStopping; }))
+                return;
         }
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            --m_nRunning;
-            if (--m_running[job.view] == 0)
-                m_running.erase(job.view);
-        }
-        m_wake.notify_all();  // the view's next fetch may run now
     }
 }
 
-void CWkeFetcher::RunJob(const CJob& job)
+bool CWkeFetcher::RunNext(CFetchConnection& connection)
 {
-    if (!IsWanted(job.view, job.request))
-        return;
-    std::unique_ptr<CFetchResult> result(new CFetchResult);
-    result->view = job.view;
-    result->request = job.request;
-    result->image = job.image;
-    result->url = job.url;
-    result->finalUrl = job.url;
+    CQueue job;
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_wake.wait(guard, [this] { return m_bStopping || NextJob() != m_jobs.end(); });
+        if (m_bStopping)
+            return false;
+        const auto next = NextJob();
+        const uintptr_t view = next->result.view;
+        ++m_running[view];  // the one step that may need memory: nothing is taken before it
+        job.splice(job.end(), m_jobs, next);
+        const auto queued = m_queued.find(view);
+        if (queued != m_queued.end() && --queued->second <= 0)
+            m_queued.erase(queued);
+        ++m_nRunning;
+        m_lastServed = view;
+        AddWorkerIfBusy();
+    }
+    CFetchResult& result = job.front().result;
+    RunJob(result, connection);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        --m_nRunning;
+        const auto running = m_running.find(result.view);
+        if (running != m_running.end() && --running->second <= 0)
+            m_running.erase(running);
+        if (IsWantedLocked(result.view, result.request))
+            Finished(job);
+    }
+    m_wake.notify_one();  // a fetch the finished one held back may run now
+    return true;
+}
+
+void CWkeFetcher::RunClock()
+{
     try {
-        const bool web = job.url.compare(0, 7, L"http://") == 0 || job.url.compare(0, 8, L"https://") == 0;
-        if (job.deadline && ::GetTickCount64() >= job.deadline)
-            GiveUp(*result);
-        else if (web)
-            Transfer(job, *result);
-        else
-            ReadFile(job, *result);
-    } catch (const std::bad_alloc&) {
-        // The answer did not fit in memory: its view is told so and the worker goes on.
-        std::string().swap(result->body);
-        result->redirect.clear();
-        result->error = L"\x8A18\x61B6\x9AD4\x4E0D\x8DB3";  // out of memory
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (!m_bStopping) {
+            const ULONGLONG now = ::GetTickCount64();
+            ULONGLONG next = ULLONG_MAX;
+            for (auto reminder = m_reminders.begin(); reminder != m_reminders.end();) {
+                const auto current = reminder++;
+                if (current->at <= now)
+                    m_finished.splice(m_finished.end(), m_reminders, current);
+                else
+                    next = std::min(next, current->at);
+            }
+            WakeWindow();
+            if (!m_bWakePosted && !m_finished.empty())
+                next = std::min<ULONGLONG>(next, now + kRewake.count());
+            if (next == ULLONG_MAX)
+                m_clockWake.wait(guard);
+            else
+                m_clockWake.wait_for(guard, std::chrono::milliseconds(next - now));
+        }
+    } catch (...) {
+        // No wait fails but the clock's own: reminders are then left to the fetches that finish.
     }
-    if (!IsWanted(job.view, job.request))
-        return;
-    if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(result.get())))
-        result.release();
 }
 
-void CWkeFetcher::Transfer(const CJob& job, CFetchResult& result)
+void CWkeFetcher::RunJob(CFetchResult& job, CFetchConnection& connection)
 {
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        result.error = L"the network library could not start";
-        return;
+    try {
+        job.finalUrl = job.url;
+        if (!IsWanted(job.view, job.request))
+            return;
+        if (IsWebAddress(job.url))
+            Transfer(job, connection);
+        else
+            ReadFile(job);
+    } catch (...) {
+        // The answer did not fit in memory (or the transfer failed otherwise): its view is told so
+        // and the worker goes on.
+        std::string().swap(job.body);
+        std::wstring().swap(job.redirect);
+        try {
+            job.error = L"\x8A18\x61B6\x9AD4\x4E0D\x8DB3";  // out of memory
+        } catch (...) {
+        }
     }
-    CTransfer transfer { this, job.view, job.request, &result.body, job.image };
-    char message[CURL_ERROR_SIZE] {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caBundle.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Every redirect is seen here or by the page's view, and goes through the navigation policy.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (Windows) wke");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+}
+
+void CWkeFetcher::Transfer(CFetchResult& job, CFetchConnection& connection)
+{
     std::wstring url = job.url;
     for (int hops = 0;; ++hops) {
-        // A fetch with a deadline ends by it, whatever its hops.
-        long timeout = kDeadlineMs;
-        if (job.deadline) {
-            const ULONGLONG now = ::GetTickCount64();
-            if (now >= job.deadline) {
-                GiveUp(result);
-                break;
-            }
-            timeout = static_cast<long>(std::min<ULONGLONG>(job.deadline - now, kDeadlineMs));
-        }
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-        if (Ask(curl, url, transfer, message, result) == CURLE_OPERATION_TIMEDOUT && timeout < kDeadlineMs)
-            result.late = true;
-        if (!job.image || result.redirect.empty())
-            break;
+        connection.Ask(url, job);
+        if (!job.image || job.redirect.empty())
+            return;
         // An image's redirect is followed here: each hop asks the policy, as a page's does.
-        const std::wstring next = result.redirect;
-        result.redirect.clear();
+        const std::wstring next = job.redirect;
+        job.redirect.clear();
         if (!m_policy.AllowsFrom(url, next)) {
-            result.refused = next;
-            result.error = L"\x5716\x7247\x5C0E\x5411\x88AB\x62D2\x7D55";  // the image's redirect was refused
-            break;
+            job.refused = next;
+            job.error = L"\x5716\x7247\x5C0E\x5411\x88AB\x62D2\x7D55";  // the image's redirect was refused
+            return;
         }
         if (hops == kMaxRedirects) {
-            result.error = L"\x91CD\x65B0\x5C0E\x5411\x904E\x591A";  // too many redirects
-            break;
+            job.error = L"\x91CD\x65B0\x5C0E\x5411\x904E\x591A";  // too many redirects
+            return;
         }
         if (!IsWanted(job.view, job.request))
-            break;
+            return;
         url = next;
     }
-    curl_easy_cleanup(curl);
 }
 
-void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
+void CWkeFetcher::ReadFile(CFetchResult& job)
 {
     FILE* file = _wfopen(job.url.c_str(), L"rb");
     if (!file) {
-        result.error = L"\x7121\x6CD5\x958B\x555F\x6A94\x6848";  // the file cannot be opened
+        job.error = L"\x7121\x6CD5\x958B\x555F\x6A94\x6848";  // the file cannot be opened
+        return;
+    }
+    const size_t bound = job.image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
+    // An image past its bound fails unread, as one from the network does.
+    struct _stat64 status {};
+    if (job.image && _fstat64(_fileno(file), &status) == 0 && static_cast<unsigned long long>(status.st_size) > bound) {
+        std::fclose(file);
+        job.error = kTooLarge;
         return;
     }
     char buffer[65536];
     size_t n;
     // A byte past the bound, so that a page cut at the bound is known to be cut.
-    const size_t bound = BoundOf(job.image) + 1;
-    while (result.body.size() < bound
-        && (n = std::fread(buffer, 1, std::min(sizeof buffer, bound - result.body.size()), file)) > 0)
-        result.body.append(buffer, n);
+    while (job.body.size() <= bound
+        && (n = std::fread(buffer, 1, std::min(sizeof buffer, bound + 1 - job.body.size()), file)) > 0)
+        job.body.append(buffer, n);
     std::fclose(file);
-    result.status = 200;
+    // A picture that grew past its bound while it was read.
+    if (job.image && job.body.size() > bound) {
+        std::string().swap(job.body);
+        job.error = kTooLarge;
+        return;
+    }
+    job.status = 200;
     // A file's type from its extension, as a server would send it.
     static const struct { const wchar_t* extension; const char* type; } kTypes[] = {
         { L".png", "image/png" }, { L".jpg", "image/jpeg" }, { L".jpeg", "image/jpeg" }, { L".gif", "image/gif" },
@@ -374,8 +448,8 @@ void CWkeFetcher::ReadFile(const CJob& job, CFetchResult& result)
     };
     const size_t dot = job.url.rfind(L'.');
     const std::wstring extension = dot == std::wstring::npos ? std::wstring() : job.url.substr(dot);
-    result.contentType = "text/html";
+    job.contentType = "text/html";
     for (const auto& known : kTypes)
         if (_wcsicmp(extension.c_str(), known.extension) == 0)
-            result.contentType = known.type;
+            job.contentType = known.type;
 }

@@ -1,43 +1,51 @@
 // Fetches pages and images off the user-interface thread: http/https through libcurl (verified
 // against the program's CA bundle) and local files. A page's and an image's bytes are handed on
-// as they came: the view's renderer reads the page in its charset and decodes the image. Each
-// finished fetch is posted to the library's message window, which hands it to its view on that
-// window's thread.
+// as they came: the view's renderer reads the page in its charset and decodes the image. Finished
+// fetches wait in the fetcher's own queue; the message posted to the library's window only wakes
+// it, and the window takes what waits (TakeFinished) on its own thread, whoever woke it.
 #pragma once
 
+#include "CFetchTrust.h"
 #include "CNavigationPolicy.h"
 
 #include <windows.h>
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+typedef void CURLSH;
+class CFetchConnection;
+
 struct CFetchResult {
     uintptr_t view { 0 };
     unsigned request { 0 };
     bool image { false };
+    // No fetch: the time the view asked to be reminded at (CWkeFetcher::Remind) has come.
+    bool reminder { false };
     std::wstring url;       // as asked
     std::wstring finalUrl;  // after redirects
     std::wstring redirect;  // a page's answer that sends it elsewhere: the next address, not followed
     std::wstring refused;   // an image's redirect to an address the navigation policy refuses
     // As it came: the renderer reads a page in its charset and decodes an image. A page past the
-    // page bound is read to a byte past it, from a file as from the network.
+    // page bound is read to a byte past it, from a file as from the network; an image past the
+    // image bound is not read on: it fails as too large.
     std::string body;
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
     std::wstring error;     // empty on success
-    bool late { false };    // not fetched by its deadline: given up
 };
 
 class CWkeFetcher {
 public:
+    // An image past the image bound, from a file as from the network.
+    static const wchar_t kTooLarge[];
+
     // construction
     CWkeFetcher(HWND hTarget, UINT message);
     ~CWkeFetcher();
@@ -47,50 +55,75 @@ public:
     // operations
     // url: http(s) address or a local path (file:/// addresses are handed over as paths). A page's
     // redirect comes back as the answer (CFetchResult::redirect); an image's is followed where the
-    // navigation policy allows it. Views are served in turn, one fetch of each at a time, by as
-    // many workers as views wait (up to a bound): views whose answers stall hold one worker each,
-    // and the others go on. deadline: a GetTickCount64 by which the fetch is given up (late), or
-    // 0; one that waited past it is given up unasked.
-    void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image, ULONGLONG deadline = 0);
-    // Drops every fetch of the view older than request (all of them with UINT_MAX, for good: a
-    // later call with a lower request keeps the higher threshold); a running transfer stops at
-    // its next progress check.
+    // navigation policy allows it. Each fetch has its own times, to connect and between two bytes,
+    // from when a worker takes it. A view runs a few fetches at a time, as a browser does, and
+    // the views take turns; workers are started as views wait, up to a bound, and the last of
+    // them is kept for a view that runs none: one page's slow answers never hold every worker.
+    void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image);
+    // A reminder for the view's request (CFetchResult::reminder) waits with the finished fetches
+    // from tick `at` (GetTickCount64) on, unless the request is dropped before.
+    void Remind(uintptr_t view, unsigned request, ULONGLONG at);
+    // Drops every fetch and reminder of the view older than request (all of them with UINT_MAX,
+    // for good: a later call with a lower request keeps the higher threshold); a running transfer
+    // stops at its next progress check. Makes nothing when the view fetched nothing before.
     void Cancel(uintptr_t view, unsigned request);
     bool IsWanted(uintptr_t view, unsigned request);
+    // On the window's thread: the first finished fetch or reminder, moved into result; false when
+    // none waits.
+    bool TakeFinished(CFetchResult& result);
+    // The window left some of what waits for later: it is woken again.
+    void WakeAgain();
 
 private:
-    struct CJob {
-        uintptr_t view;
-        unsigned request;
-        std::wstring url;
-        bool image;
-        ULONGLONG deadline;
+    struct CEntry {
+        CFetchResult result;
+        ULONGLONG at { 0 };  // a reminder's tick
     };
+    // Entries move between the queues whole, so that handing a fetch on never needs memory.
+    typedef std::list<CEntry> CQueue;
+
     void Run();
-    // The first job of the next view in turn (after the one served last) that has no fetch
-    // running, else the end (under the lock).
-    std::deque<CJob>::iterator NextJob();
-    // Starts another worker when every one is busy and a view waits (under the lock).
-    void AddWorkerIfAllBusy();
-    void RunJob(const CJob& job);
-    void Transfer(const CJob& job, CFetchResult& result);
-    void ReadFile(const CJob& job, CFetchResult& result);
+    // Waits for the next job and runs it; false when the fetcher stops.
+    bool RunNext(CFetchConnection& connection);
+    // Hands due reminders over, and wakes the window again when a wake could not be posted.
+    void RunClock();
+    // The first job of the next view in turn (after the one served last) that may start, else the
+    // end (under the lock).
+    CQueue::iterator NextJob();
+    bool MayStart(uintptr_t view) const;
+    // Starts another worker when views wait for more than the idle workers (under the lock).
+    void AddWorkerIfBusy();
+    void RunJob(CFetchResult& job, CFetchConnection& connection);
+    void Transfer(CFetchResult& job, CFetchConnection& connection);
+    void ReadFile(CFetchResult& job);
+    // Under the lock: the entry waits for the window, which is woken.
+    void Finished(CQueue& done);
+    void WakeWindow();
+    bool IsWantedLocked(uintptr_t view, unsigned request) const;
 
     // state
     HWND m_hTarget { nullptr };
     UINT m_message { 0 };
-    std::string m_caBundle;
+    CFetchTrust m_trust;
+    CURLSH* m_share { nullptr };
+    std::mutex m_shareLocks[16];  // one for each kind of data shared
     // An image's redirect comes from the network, from which the policy allows no file: it needs
     // no program folder.
     const CNavigationPolicy m_policy { std::wstring() };
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<CJob> m_jobs;
+    std::condition_variable m_clockWake;
+    CQueue m_jobs;
+    CQueue m_finished;                            // for the window to take
+    CQueue m_reminders;
     std::map<uintptr_t, unsigned> m_firstWanted;  // per view: requests below are dropped
     std::map<uintptr_t, int> m_running;           // per view: transfers the workers run
     std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
     int m_nRunning { 0 };                         // jobs the workers run, of every view
     uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
+    bool m_bTrustReadAhead { false };             // a worker reads the CA bundle ahead of the first fetch
+    bool m_bWakePosted { false };                 // the window is woken and has not found the queue empty
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;
+    std::thread m_clock;
 };

@@ -155,10 +155,10 @@ void CWkeLibrary::Finalise()
     m_inboxes.clear();
     ::KillTimer(m_hWnd, kTakeTimer);
     m_fetcher.reset();  // joins the workers
-    // Fetches posted but not yet delivered are freed with the window's queue.
+    // Wake-ups still posted carry nothing: they go with the window.
     MSG message;
-    while (::PeekMessageW(&message, m_hWnd, kFetched, kFetched, PM_REMOVE))
-        delete reinterpret_cast<CFetchResult*>(message.lParam);
+    while (::PeekMessageW(&message, m_hWnd, 0, 0, PM_REMOVE)) {
+    }
     ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     ::UnregisterClassW(kWindowClass, SelfModule());
@@ -233,7 +233,7 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
     const CCall call;
     try {
         if (message == kFetched)
-            Instance().OnFetched(lParam);
+            Instance().OnFetched();
         else {
             Instance().TakeRendererFaults();
             Instance().TakeRendererMessages();
@@ -244,14 +244,26 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
     return 0;
 }
 
-void CWkeLibrary::OnFetched(LPARAM lParam)
+// The message only wakes the window: what it takes waits in the fetcher's queue, whoever posted
+// it. A few milliseconds' worth at a turn (one at least), and the rest at the next, after what
+// else waits.
+void CWkeLibrary::OnFetched()
 {
-    std::unique_ptr<CFetchResult> result(reinterpret_cast<CFetchResult*>(lParam));
-    for (CWkeView* view : m_views)
-        if (view->Id() == result->view) {
-            view->Guard([&] { view->OnFetched(std::move(result)); });
+    const double start = NowMs();
+    for (bool first = true; m_fetcher; first = false) {
+        if (!first && NowMs() - start >= kTakeBudgetMs) {
+            m_fetcher->WakeAgain();
             return;
         }
+        CFetchResult result;
+        if (!m_fetcher->TakeFinished(result))
+            return;
+        for (CWkeView* view : m_views)
+            if (view->Id() == result.view) {
+                view->Guard([&] { view->OnFetched(result); });
+                break;
+            }
+    }
 }
 
 // One message of each renderer in turn, so that none waits behind another's flood, the turn going

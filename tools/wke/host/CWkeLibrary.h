@@ -69,7 +69,7 @@ private:
     void Unstart();
     void LeaveCall();
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnFetched(LPARAM lParam);
+    void OnFetched();
     // Takes the renderers' messages waiting, for a few milliseconds at most; a timer comes back
     // for what is left.
     void TakeRendererMessages();

@@ -23,9 +23,9 @@ const wchar_t kNoRenderer[] = L"\x7121\x6CD5\x555F\x52D5\x7DB2\x9801\x8655\x7406
 const wchar_t kStopped[] = L"\x5DF2\x505C\x6B62";  // stopped
 const wchar_t kViewTooLarge[] = L"\x6AA2\x8996\x5340\x904E\x5927";  // the view is too large
 
-// A page's images are fetched within this of the first of them asked (times the library's time
-// scale), well inside the time the renderer then has to draw them: one not fetched by then is
-// given up and left blank, and the page finishes with the pictures it has.
+// A page's load waits this long for its images from the first of them asked (times the library's
+// time scale), well inside the time the renderer then has to draw them: the page finishes with
+// the pictures it has, and those that come later are drawn when they come.
 const DWORD kImagesMs = CRendererWatchdog::kPageMs / 2;
 
 // A failed renderer's page is shown by a fresh one; after this many in a row the view draws its
@@ -412,8 +412,12 @@ bool CWkeView::TakeImagesShown(CRendererMessage& message)
         return true;
     m_bMarkAwaited = false;
     m_renderer->WorkDone();
-    // Images asked by a later layout finish too, though the page's load had ended.
-    Finish(WKE_LOADING_SUCCEEDED, std::wstring());
+    if (m_bImagesUnmarked)
+        MarkImages();
+    // Images that come after the load, late or asked by a later layout, are drawn; the load
+    // finished once.
+    if (m_navigator.IsLoading())
+        Finish(WKE_LOADING_SUCCEEDED, std::wstring());
     return true;
 }
 
@@ -440,7 +444,7 @@ bool CWkeView::Stop()
         return false;
     m_navigator.NewRequest();
     m_nPendingImages = 0;
-    m_nImagesLate = 0;
+    m_bImagesTimed = false;
     m_imageFetches.clear();
     if (m_renderer && (m_bPageAwaited || m_bMarkAwaited)) {
         // The page being read is let go of when it comes: its messages are of a page no longer awaited.
@@ -457,40 +461,47 @@ bool CWkeView::Stop()
                 WKE_LOADING_CANCELED, String(kStopped));
         return true;
     }
-    Finish(WKE_LOADING_CANCELED, kStopped);
+    // The load had finished: the images still to come are let go of, as a browser lets go of
+    // them, raising nothing.
     return true;
 }
 
-void CWkeView::OnFetched(std::unique_ptr<CFetchResult> result)
+void CWkeView::OnFetched(CFetchResult& result)
 {
-    if (m_bRetired || result->request != m_navigator.Request())
+    if (m_bRetired || result.request != m_navigator.Request())
         return;
-    if (result->image && !result->refused.empty())
-        Warn(L"wke: image redirect refused (only http and https): " + result->refused);
+    if (result.reminder) {
+        ImagesTimeUp();
+        return;
+    }
+    if (result.image && !result.refused.empty())
+        Warn(L"wke: image redirect refused (only http and https): " + result.refused);
     if (m_bRetired)
         return;
-    if (result->image)
-        OnImageFetched(std::move(result));
+    if (result.image)
+        OnImageFetched(result);
     else
-        m_navigator.OnPageFetched(*result);
+        m_navigator.OnPageFetched(result);
 }
 
-void CWkeView::OnImageFetched(std::unique_ptr<CFetchResult> result)
+void CWkeView::OnImageFetched(CFetchResult& result)
 {
-    const auto fetched = m_imageFetches.find(result->url);
+    const auto fetched = m_imageFetches.find(result.url);
     if (fetched == m_imageFetches.end())
         return;
     const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
     // Past the page's bytes for images, an image fails: the page is shown with those it has.
-    const bool ok = result->error.empty() && result->body.size() <= kMaxPageImageBytes - m_nImageBytes;
+    const bool ok = result.error.empty() && result.body.size() <= kMaxPageImageBytes - m_nImageBytes;
     if (ok)
-        m_nImageBytes += result->body.size();
-    if (result->late)
-        ++m_nImagesLate;
-    SendImage(image, ok, ok ? std::move(result->body) : std::string());
-    if (m_nPendingImages > 0 && --m_nPendingImages == 0)
-        ImagesFetched();
+        m_nImageBytes += result.body.size();
+    SendImage(image, ok, ok ? std::move(result.body) : std::string());
+    if (m_nPendingImages > 0)
+        --m_nPendingImages;
+    // The load's images are drawn together, when the last has come or its time for them is up;
+    // one that comes after is drawn as it comes.
+    if (!m_navigator.IsLoading() || m_nPendingImages == 0 || m_bMarkAwaited)
+        MarkImages();
 }
 
 void CWkeView::SendImage(const std::wstring& url, bool ok, std::string bytes)
@@ -502,19 +513,27 @@ void CWkeView::SendImage(const std::wstring& url, bool ok, std::string bytes)
     image.Put(m_nPage).PutText(fits ? url : std::wstring()).PutFlag(ok && fits)
         .PutBytes(ok && fits ? std::move(bytes) : std::string());
     m_renderer->Send(std::move(image));
+    m_bImagesUnmarked = true;
 }
 
-// Every image asked is here: the renderer says when they are decoded, laid out and drawn, and the
-// load finishes then.
-void CWkeView::ImagesFetched()
+// The renderer says when the images sent before the mark are decoded, laid out and drawn; a load
+// that waits for them finishes then.
+void CWkeView::MarkImages()
 {
-    if (m_nImagesLate > 0)
-        Warn(L"wke: " + std::to_wstring(m_nImagesLate) + L" images did not come in time; they are left blank: " + m_url);
-    m_nImagesLate = 0;
-    if (!m_renderer)
+    if (!m_renderer || m_bMarkAwaited)
         return;
+    m_bImagesUnmarked = false;
     m_bMarkAwaited = true;
     m_renderer->SendWork(Command(ToRenderer::ImagesDone).Put(m_nPage).Put(++m_nMark));
+}
+
+void CWkeView::ImagesTimeUp()
+{
+    if (!m_navigator.IsLoading() || m_bPageAwaited || m_nPendingImages == 0 || m_bMarkAwaited)
+        return;
+    Warn(L"wke: " + std::to_wstring(m_nPendingImages) + L" images did not come within the page's time; they are left"
+        L" blank until they come: " + m_url);
+    MarkImages();
 }
 
 void CWkeView::ShowPage(const std::wstring& url, CPageBytes html, bool failed, const std::wstring& reason)
@@ -564,17 +583,19 @@ void CWkeView::FetchImage(const std::wstring& url)
     // Fetched once for the page, however often and in whatever letter case it is asked.
     if (!m_fetchedImages.insert(CPageAddress::OneSpelling(fetched)).second)
         return;
-    if (m_nPendingImages == 0)
-        m_nImagesDeadline = ::GetTickCount64() + static_cast<ULONGLONG>(kImagesMs) * CWkeLibrary::Instance().TimeScale();
+    if (!m_bImagesTimed && m_navigator.IsLoading()) {
+        m_fetcher.Remind(Id(), m_navigator.Request(),
+            ::GetTickCount64() + static_cast<ULONGLONG>(kImagesMs) * CWkeLibrary::Instance().TimeScale());
+        m_bImagesTimed = true;
+    }
     m_imageFetches[fetched] = url;
-    m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true, m_nImagesDeadline);
+    m_fetcher.Fetch(Id(), m_navigator.Request(), fetched, true);
     ++m_nPendingImages;
 }
 
 void CWkeView::Finish(wkeLoadingResult result, const std::wstring& reason)
 {
     m_navigator.Finished();
-    m_nPendingImages = 0;
     const std::wstring failure = reason;
     if (m_loadingFinish.callback)
         m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_url), result, String(failure));
@@ -618,7 +639,8 @@ void CWkeView::ForgetImages()
     m_askedEarly.clear();
     m_fetchedImages.clear();
     m_nPendingImages = 0;
-    m_nImagesLate = 0;
+    m_bImagesTimed = false;
+    m_bImagesUnmarked = false;
     m_nImagesAsked = 0;
     m_nImageBytes = 0;
 }

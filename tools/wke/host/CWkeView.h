@@ -88,8 +88,9 @@ public:
             RendererFailed(RendererProtocol::kPageCannotBeShown);
         }
     }
-    // A fetch of this view has finished (on the thread of the message window).
-    void OnFetched(std::unique_ptr<CFetchResult> result);
+    // A fetch of this view has finished, or a reminder it asked for is due (on the thread of the
+    // message window).
+    void OnFetched(CFetchResult& result);
     // A message of the view's renderer, or null: its pipe has ended.
     void OnRendererMessage(std::unique_ptr<CRendererMessage> message);
     // The watchdog ended the view's renderer for fault (CRendererWatchdog::Fault).
@@ -136,9 +137,14 @@ private:
     void CancelFetches() noexcept;
     void ForgetImages();
     void FetchImage(const std::wstring& url);
-    void OnImageFetched(std::unique_ptr<CFetchResult> result);
+    void OnImageFetched(CFetchResult& result);
     void SendImage(const std::wstring& url, bool ok, std::string bytes);
-    void ImagesFetched();
+    // The load's time for its images is up: the renderer draws those that came, and the load
+    // finishes when it has; the others are drawn as they come.
+    void ImagesTimeUp();
+    // Asks the renderer to lay out and draw the images it was sent; one ask at a time, the next
+    // when it answers.
+    void MarkImages();
     // Whether the load counted loads is still going on: the host began no other in an event,
     // did not stop it, and the view lives.
     bool IsLoadCurrent(unsigned loads) const
@@ -201,8 +207,8 @@ private:
     uint32_t m_nImagesAsked { 0 };           // the page's, in all its ImagesAsked
     uint64_t m_nImageBytes { 0 };            // the page's, handed to the renderer
     int m_nPendingImages { 0 };
-    ULONGLONG m_nImagesDeadline { 0 };  // of those pending: given up after it (GetTickCount64)
-    int m_nImagesLate { 0 };           // given up since the last ImagesDone
+    bool m_bImagesTimed { false };  // the load's time for its images is counted (Remind)
     unsigned m_nMark { 0 };        // the last images-done mark sent...
     bool m_bMarkAwaited { false };  // ...and not yet answered
+    bool m_bImagesUnmarked { false };  // images sent since
 };

@@ -1,0 +1,172 @@
+// libcurl brings in winsock2.h, which must come before windows.h.
+#include <winsock2.h>
+
+#include "CFetchConnection.h"
+
+#include "CFetchTrust.h"
+#include "CWkeFetcher.h"
+#include "PageLimits.h"
+#include "RendererProtocol.h"
+#include "WkeText.h"
+
+#include <curl/curl.h>
+
+static_assert(CURL_ERROR_SIZE <= CFetchConnection::kMessageChars, "the error buffer holds libcurl's message");
+
+namespace {
+
+const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
+const long kStallSeconds = 30;          // no byte received for this long
+const long kTransferMs = 60000;         // a whole transfer, however it trickles
+
+struct CTransfer {
+    CWkeFetcher* fetcher;
+    CFetchResult* result;
+    bool overBound { false };
+};
+
+// A picture past what its renderer is handed fails as too large; a page past its bound is cut.
+size_t BoundOf(bool image)
+{
+    return image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
+}
+
+// Past its bound the answer is read no further: an image's fails, a page keeps what came and a
+// byte more, by which the page is known to be cut (where the navigator cuts every page).
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<CTransfer*>(user);
+    const size_t n = size * count;
+    const bool image = transfer->result->image;
+    const size_t bound = BoundOf(image);
+    std::string& body = transfer->result->body;
+    if (body.size() + n > bound) {
+        transfer->overBound = true;
+        if (!image)
+            body.append(data, bound + 1 - body.size());
+        return 0;
+    }
+    body.append(data, n);
+    return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<CTransfer*>(user);
+    return transfer->fetcher->IsWanted(transfer->result->view, transfer->result->request) ? 0 : 1;
+}
+
+// Why a transfer failed: the reason a person reads first, then the network library's own words.
+std::wstring FailureOf(CURLcode code, const char* message)
+{
+    const std::wstring detail = FromUtf8(message[0] ? message : curl_easy_strerror(code));
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
+        return L"\x7121\x6CD5\x9023\x7DDA\x5230\x4F3A\x670D\x5668: " + detail;  // cannot reach the server
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return L"\x9023\x7DDA\x903E\x6642: " + detail;  // timed out
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SSL_CACERT_BADFILE)
+        return L"\x5B89\x5168\x9023\x7DDA\x5931\x6557: " + detail;  // the secure connection failed
+    return L"\x7121\x6CD5\x53D6\x5F97\x7DB2\x9801: " + detail;  // the page cannot be had
+}
+
+CURLcode TrustIn(CURL*, void* context, void* trust)
+{
+    static_cast<CFetchTrust*>(trust)->TrustIn(context);
+    return CURLE_OK;
+}
+
+} // namespace
+
+CFetchConnection::CFetchConnection(CWkeFetcher& fetcher, CFetchTrust& trust, CURLSH* share)
+    : m_fetcher(fetcher), m_trust(trust), m_share(share)
+{
+}
+
+CFetchConnection::~CFetchConnection()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+}
+
+// What every fetch of the worker shares is set once: the handle keeps its connections from one
+// fetch to the next, and each TLS connection it opens is given the store read from the bundle.
+bool CFetchConnection::Open()
+{
+    if (m_curl)
+        return true;
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        return false;
+    CURL* curl = m_curl;
+    if (m_share)
+        curl_easy_setopt(curl, CURLOPT_SHARE, m_share);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_message);
+    if (m_trust.Store()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, TrustIn);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &m_trust);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_trust.Bundle().c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Every redirect is seen by the fetcher or by the page's view, and goes through the
+    // navigation policy.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (Windows) wke");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    return true;
+}
+
+void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result)
+{
+    result.body.clear();
+    result.contentType.clear();
+    result.redirect.clear();
+    result.error.clear();
+    result.status = 0;
+    result.finalUrl = url;
+    if (!Open()) {
+        result.error = L"the network library could not start";
+        return;
+    }
+    CTransfer transfer { &m_fetcher, &result };
+    m_message[0] = '\0';
+    const std::string address = ToUtf8(url);
+    curl_easy_setopt(m_curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode code = curl_easy_perform(m_curl);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        result.finalUrl = FromUtf8(effective);
+    char* type = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        result.contentType = type;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
+    // A page stopped past its bound came as far as it is shown.
+    const bool pageCut = transfer.overBound && !result.image;
+    const bool answered = code == CURLE_OK || pageCut;
+    char* location = nullptr;
+    if (answered && result.status >= 300 && result.status < 400
+        && curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
+        result.redirect = FromUtf8(location);
+        result.body.clear();
+    }
+    if (transfer.overBound && result.image)
+        result.error = CWkeFetcher::kTooLarge;
+    else if (!answered)
+        result.error = FailureOf(code, m_message);
+    else if (result.status >= 400)
+        result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
+}
