@@ -216,6 +216,118 @@ TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
     }
 }
 
+// Input the renderer has not yet handled when the next page is asked for is the page before's:
+// it is dropped, not worked through first. A sweep of clicks, each costing the stand-in renderer
+// milliseconds, is followed by the page reloaded or another page: the clicks handled before it
+// must cost less than a page's time (the old page's, and the new page's, input never holds it
+// back).
+TEST(WkeRenderer, InputStillQueuedWhenTheNextPageIsAskedIsDropped)
+{
+    const struct {
+        const char* name;
+        bool reload;
+    } cases[] = {
+        { "the page reloaded", true },
+        { "another page loaded", false },
+    };
+    const DWORD kInputMs = 10;
+    const int kClicks = 1000;
+    static_assert(2 * kClicks * kInputMs > 4 * CRendererWatchdog::kPageMs, "the clicks queued cost pages' times");
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring page = TestFiles::MakeScratchFolder(L"wke_renderer_dropped_input") + L"page.html";
+    TestFiles::WriteFile(page, "<!--input-ms:" + std::to_string(kInputMs) + "--><!--inputs--><p>clicked</p>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            AnswerWatch watch(c.name);
+            int before = view.finished;
+            view.StartFile(page);
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+            ExpectShown(view);
+            for (int i = 0; i < kClicks; ++i)
+                view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
+            before = view.finished;
+            if (c.reload)
+                view.Reload();
+            else
+                view.Start(L"<!--inputs--><p>next</p>");
+            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the next page did not end";
+            ExpectShown(view);
+            ASSERT_EQ(view.title.compare(0, 7, L"inputs:"), 0) << Narrow(view.title);
+            const unsigned long handled = std::wcstoul(view.title.c_str() + 7, nullptr, 10);
+            const unsigned long pageMs = CRendererWatchdog::kPageMs;
+            EXPECT_LT(handled * kInputMs, pageMs)
+                << handled << " of " << 2 * kClicks << " inputs were handled before the next page";
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
+}
+
+// A window's edge dragged while its renderer starts: every resize makes a section of the view's
+// size, and only the newest may wait for the renderer, handed over once the renderer reads it.
+// The stand-in says hello late; the page after counts the resizes it was handed.
+TEST(WkeRenderer, ResizesWhileTheRendererStartsLeaveOneSectionWaiting)
+{
+    const int kResizes = 60;
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring late = std::to_wstring(600 * kSlowerBuild);
+    {
+        const ScopedVariable slow(L"ZELO_WKE_FAULTY_HELLO_MS", late.c_str());
+        RendererView view(*wke);
+        AnswerWatch watch("resizes while the renderer starts");
+        const int before = view.finished;
+        view.Start(L"<p>first</p>");
+        ASSERT_TRUE(watch.PumpUntil([] { return !LiveRenderers().empty(); }, kWaitMs)) << "no renderer was started";
+        for (int i = kResizes; i >= 0; --i)
+            view.Resize(RendererView::kWidth - i, RendererView::kHeight - i);
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+        ExpectShown(view);
+        ASSERT_TRUE(view.Load(L"<!--resizes--><p>counted</p>", &watch));
+        ExpectShown(view);
+        EXPECT_EQ(view.title, L"resizes:1") << "sections handed to the renderer: " << Narrow(view.title);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Finalising with several views whose renderers' pipes another process holds (outside any job,
+// so that it outlives the renderer) while a page's bytes are blocked on their way: every renderer
+// is ended at once and all are waited for against the one deadline, not one after another.
+TEST(WkeRenderer, FinalisingWithSeveralHeldPipesStaysWithinOneDeadline)
+{
+    const int kViews = 5;
+    const DWORD kDeadlineMs = 1000;  // the library's, for all its renderers
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    std::vector<std::unique_ptr<RendererView>> views;
+    {
+        const ScopedVariable noJob(L"WKE_TEST_RENDERER_WITHOUT_JOB", L"1");
+        for (int i = 0; i < kViews; ++i) {
+            views.emplace_back(new RendererView(*wke));
+            ASSERT_TRUE(views.back()->Load(L"<!--fault:held-deaf--><p>held</p>"));
+            ExpectShown(*views.back());
+        }
+    }
+    const std::wstring blocked = L"<p>" + std::wstring(256 * 1024, L'x') + L"</p>";
+    for (const std::unique_ptr<RendererView>& view : views)
+        view->Start(blocked);
+    const DWORD start = ::GetTickCount();
+    wke->wkeFinalize();
+    const DWORD spent = ::GetTickCount() - start;
+    for (const std::unique_ptr<RendererView>& view : views)
+        view->Forget();
+    std::printf("wkeFinalize with %d held pipes: %lu ms\n", kViews, static_cast<unsigned long>(spent));
+    EXPECT_LT(spent, kDeadlineMs + 500 * kSlowerBuild) << "wkeFinalize took " << spent << " ms for " << kViews
+        << " renderers";
+}
+
 // The hello comes first: a renderer that talks before it is ended, and the page shows the error.
 TEST(WkeRenderer, ARendererThatTalksBeforeItsHelloIsEnded)
 {

@@ -99,6 +99,13 @@ bool CWkeView::HaveRenderer(bool fresh)
     return true;
 }
 
+std::unique_ptr<CRendererProcess> CWkeView::TakeRenderer()
+{
+    m_bPageAwaited = false;
+    m_bMarkAwaited = false;
+    return std::move(m_renderer);
+}
+
 void CWkeView::EndRenderer()
 {
     if (!m_renderer)
@@ -265,9 +272,9 @@ bool CWkeView::TakePainted(CRendererMessage& message)
         if (!::IsRectEmpty(&area))
             m_renderer->ReadPicture(area.top, area.bottom,
                 [&](const uint32_t* rows, int first) { m_picture.CopyIn(area, rows, first); });
-        m_nTop = std::max(top, 0);
         m_nPageHeight = std::max(pageHeight, 0);
-        m_caret = caret;
+        m_nTop = std::min(std::max(top, 0), m_nPageHeight);
+        m_caret = ClampToView(caret);
         m_bCaretField = caretField;
         if (hasLinks) {
             m_links.swap(links);
@@ -536,7 +543,7 @@ void CWkeView::ShowPage(const std::wstring& url, CPageBytes html, bool failed, c
     page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring(kUnresolvableBase)).PutFlag(failed)
         .PutBytes(std::move(html.bytes)).PutInt(m_picture.Width()).PutInt(m_picture.Height())
         .PutBytes(html.type).PutFlag(html.cut);
-    m_renderer->SendWork(std::move(page));
+    m_renderer->SendWork(std::move(page), true);
 }
 
 void CWkeView::FetchImage(const std::wstring& url)
@@ -628,13 +635,31 @@ void CWkeView::Painted(const RECT& area)
 
 // ---- input ----
 
+// A point of the view, on the page shown: none outside the view, nor past the page's rows.
 const std::wstring* CWkeView::LinkAt(int x, int y) const
 {
-    const POINT point { x, y + m_nTop };
+    if (x < 0 || y < 0 || x >= m_picture.Width() || y >= m_picture.Height())
+        return nullptr;
+    const int64_t onPage = static_cast<int64_t>(y) + m_nTop;
+    if (onPage > INT_MAX)
+        return nullptr;
+    const POINT point { x, static_cast<LONG>(onPage) };
     for (auto link = m_links.rbegin(); link != m_links.rend(); ++link)
         if (::PtInRect(&link->box, point))
             return &link->href;
     return nullptr;
+}
+
+// The renderer's caret, within the view: its far edges are sums the caller can make safely.
+wkeRect CWkeView::ClampToView(const wkeRect& caret) const
+{
+    const int width = m_picture.Width(), height = m_picture.Height();
+    wkeRect clamped {};
+    clamped.x = std::min(std::max(caret.x, 0), width);
+    clamped.y = std::min(std::max(caret.y, 0), height);
+    clamped.w = std::min(std::max(caret.w, 0), width - clamped.x);
+    clamped.h = std::min(std::max(caret.h, 0), height - clamped.y);
+    return clamped;
 }
 
 bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
@@ -646,13 +671,13 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
     case WM_MOUSEMOVE:
         if (m_hHostWnd && href)
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y), true);
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y), true);
         return true;
     case WM_LBUTTONDOWN:
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
         return true;
     case WM_LBUTTONUP:
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
         // Followed from the links the user sees, whatever the renderer is doing.
         if (href)
             FollowClickedLink(std::wstring(*href));
@@ -674,7 +699,7 @@ bool CWkeView::FireWheel(int delta)
 {
     if (!m_bHasPage || !m_renderer || m_nPageHeight <= m_picture.Height())
         return false;
-    m_renderer->Send(Command(ToRenderer::Wheel).PutInt(delta));
+    m_renderer->SendInput(Command(ToRenderer::Wheel).PutInt(delta));
     return true;
 }
 
@@ -684,7 +709,7 @@ bool CWkeView::FireKeyDown(unsigned key)
         return false;
     switch (key) {
     case VK_DOWN: case VK_UP: case VK_NEXT: case VK_SPACE: case VK_PRIOR: case VK_HOME: case VK_END:
-        m_renderer->Send(Command(ToRenderer::KeyDown).Put(key));
+        m_renderer->SendInput(Command(ToRenderer::KeyDown).Put(key));
         return true;
     default:
         return false;
@@ -695,7 +720,7 @@ bool CWkeView::FireKeyPress(unsigned ch)
 {
     if (!m_bHasPage || !m_renderer || !m_bCaretField)
         return false;
-    m_renderer->Send(Command(ToRenderer::KeyPress).Put(ch));
+    m_renderer->SendInput(Command(ToRenderer::KeyPress).Put(ch));
     return true;
 }
 

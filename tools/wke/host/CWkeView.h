@@ -45,7 +45,7 @@ public:
     void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
     // What the page does not paint is left see-through in the picture, for the host to blend.
     void SetTransparent(bool transparent);
-    wkeRect CaretRect() const { return m_caret; }
+    wkeRect CaretRect() const { return ClampToView(m_caret); }
 
     // callbacks
     void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
@@ -74,6 +74,8 @@ public:
     bool FireKeyDown(unsigned key);
     bool FireKeyPress(unsigned ch);
     void SetFocus(bool focused);
+    // The view's renderer, let go of for the library's end, which ends every view's at once.
+    std::unique_ptr<CRendererProcess> TakeRenderer();
     // The view's handle is gone: it raises no more events, fetches nothing more, and its renderer
     // is ended.
     void Retire();
@@ -147,6 +149,7 @@ private:
     // The picture of a page being shown is reported after its title, as a browser raises them.
     void PaintedDeferred();
     const std::wstring* LinkAt(int x, int y) const;
+    wkeRect ClampToView(const wkeRect& caret) const;
     void FollowClickedLink(const std::wstring& href);
 
     // state
