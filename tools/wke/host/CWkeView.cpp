@@ -7,6 +7,7 @@
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
 #include "RendererProtocol.h"
+#include "WkeGeometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -274,7 +275,7 @@ bool CWkeView::TakePainted(CRendererMessage& message)
                 [&](const uint32_t* rows, int first) { m_picture.CopyIn(area, rows, first); });
         m_nPageHeight = std::max(pageHeight, 0);
         m_nTop = std::min(std::max(top, 0), m_nPageHeight);
-        m_caret = ClampToView(caret);
+        m_caret = ClampToView(caret, m_picture.Width(), m_picture.Height());
         m_bCaretField = caretField;
         if (hasLinks) {
             m_links.swap(links);
@@ -635,6 +636,11 @@ void CWkeView::Painted(const RECT& area)
 
 // ---- input ----
 
+wkeRect CWkeView::CaretRect() const
+{
+    return ClampToView(m_caret, m_picture.Width(), m_picture.Height());
+}
+
 // A point of the view, on the page shown: none outside the view, nor past the page's rows.
 const std::wstring* CWkeView::LinkAt(int x, int y) const
 {
@@ -648,18 +654,6 @@ const std::wstring* CWkeView::LinkAt(int x, int y) const
         if (::PtInRect(&link->box, point))
             return &link->href;
     return nullptr;
-}
-
-// The renderer's caret, within the view: its far edges are sums the caller can make safely.
-wkeRect CWkeView::ClampToView(const wkeRect& caret) const
-{
-    const int width = m_picture.Width(), height = m_picture.Height();
-    wkeRect clamped {};
-    clamped.x = std::min(std::max(caret.x, 0), width);
-    clamped.y = std::min(std::max(caret.y, 0), height);
-    clamped.w = std::min(std::max(caret.w, 0), width - clamped.x);
-    clamped.h = std::min(std::max(caret.h, 0), height - clamped.y);
-    return clamped;
 }
 
 bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)

@@ -45,7 +45,8 @@ public:
     void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
     // What the page does not paint is left see-through in the picture, for the host to blend.
     void SetTransparent(bool transparent);
-    wkeRect CaretRect() const { return ClampToView(m_caret); }
+    // Within the view as it is now: a caret told for a larger one is cut to this.
+    wkeRect CaretRect() const;
 
     // callbacks
     void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
@@ -149,7 +150,6 @@ private:
     // The picture of a page being shown is reported after its title, as a browser raises them.
     void PaintedDeferred();
     const std::wstring* LinkAt(int x, int y) const;
-    wkeRect ClampToView(const wkeRect& caret) const;
     void FollowClickedLink(const std::wstring& href);
 
     // state
