@@ -12,7 +12,7 @@
 // holding "<!--inputs-->" is titled "inputs:N", N the clicks and moves handled since the page
 // before, and one holding "<!--resizes-->" "resizes:N", N the resizes read since the start.
 // ZELO_WKE_FAULTY_HELLO_MS in the environment delays the renderer's hello by that many
-// milliseconds.
+// milliseconds, ZELO_WKE_FAULTY_HELLO_EVENT until the event of that name is set.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -85,6 +85,13 @@ public:
         wchar_t wait[16] {};
         if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_MS", wait, 16) > 0)
             ::Sleep(std::wcstoul(wait, nullptr, 10));
+        // ...or until the test lets it go (ZELO_WKE_FAULTY_HELLO_EVENT, the event's name).
+        wchar_t gate[64] {};
+        if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_EVENT", gate, 64) > 0)
+            if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, gate)) {
+                ::WaitForSingleObject(event, INFINITE);
+                ::CloseHandle(event);
+            }
         // A renderer that talks before its hello (ZELO_WKE_FAULTY_EARLY): a warning first.
         if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_EARLY", nullptr, 0) > 0)
             Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"early"));

@@ -95,11 +95,16 @@ struct CMessagePipe::CCore {
         wake.notify_all();
         untaken.notify_all();
     }
-    // The end is said once, whichever thread finds it first.
+    // The end is said once, whichever thread finds it first; nothing leaves the thread's body
+    // from here either.
     void SayEnded()
     {
-        if (!bEndSaid.exchange(true) && onEnd)
+        if (bEndSaid.exchange(true) || !onEnd)
+            return;
+        try {
             onEnd();
+        } catch (...) {
+        }
     }
 
     const HANDLE hRead;

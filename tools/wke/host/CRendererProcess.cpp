@@ -161,9 +161,14 @@ void CRendererProcess::Launch()
     ::SetEvent(m_started.get());
 }
 
+// Said from the start thread's last catch too: nothing may leave it. Should even this fail, the
+// watchdog's start time ends the renderer.
 void CRendererProcess::SayEnded()
 {
-    WakeWindow(m_inbox->End(), *m_inbox, m_hTarget, m_message, m_watch->Key());
+    try {
+        WakeWindow(m_inbox->End(), *m_inbox, m_hTarget, m_message, m_watch->Key());
+    } catch (...) {
+    }
 }
 
 void CRendererProcess::Warn(const std::wstring& text)
