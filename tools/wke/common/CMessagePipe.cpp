@@ -66,6 +66,8 @@ struct CMessagePipe::CCore {
     bool ReadExactly(void* buffer, size_t bytes);
     // Under lock: the frame's place in the queue, by its queueing; false past a bound.
     bool Queue(CFrame& frame);
+    // Under lock: the frame queued, in the place of the one replaced if any; false past a bound.
+    bool Charge(CFrame& frame, CFrame* replaced);
     // Under lock: a held frame waits for the other side's answer to the one written before.
     bool MayWrite(const CFrame& frame) const { return !frame.IsHeld() || (bHeard && nAnswered >= nHeldWritten); }
     // Under lock: what the frames leaving the queue cost is no longer charged.
@@ -223,10 +225,11 @@ bool CMessagePipe::CCore::Queue(CFrame& frame)
     if (frame.queueing == Queueing::MergedInput && !frames.empty() && frames.back().queueing == Queueing::MergedInput
         && frames.back().header.kind == frame.header.kind)
         replaced = &frames.back();
-    if (frame.queueing == Queueing::Latest)
-        for (CFrame& queued : frames)
-            if (queued.queueing == Queueing::Latest && queued.header.kind == frame.header.kind)
-                replaced = &queued;
+    return Charge(frame, replaced);
+}
+
+bool CMessagePipe::CCore::Charge(CFrame& frame, CFrame* replaced)
+{
     const size_t freed = replaced ? replaced->Cost() : 0;
     const size_t cost = frame.Cost();
     if (nQueuedBytes - std::min(nQueuedBytes, freed) + cost > kMaxQueuedBytes)
@@ -244,6 +247,25 @@ bool CMessagePipe::CCore::Queue(CFrame& frame)
         frames.push_back(std::move(frame));
     }
     return true;
+}
+
+CMessagePipe::Replaced CMessagePipe::ReplaceLatest(CRendererMessage& message, HANDLE section, uint64_t sectionBytes)
+{
+    std::lock_guard<std::mutex> guard(m_core->lock);
+    CCore::CFrame* waiting = nullptr;
+    for (CCore::CFrame& queued : m_core->frames)
+        if (queued.queueing == Queueing::Latest && queued.header.kind == message.Kind())
+            waiting = &queued;
+    if (!waiting)
+        return Replaced::None;
+    CCore::CFrame frame;
+    frame.section.reset(section);
+    frame.sectionBytes = section ? static_cast<size_t>(std::min<uint64_t>(sectionBytes, kMaxQueuedBytes + 1)) : 0;
+    frame.header = waiting->header;
+    frame.header.size = static_cast<uint32_t>(message.Size());
+    frame.parts = message.TakeParts();
+    frame.queueing = Queueing::Latest;
+    return !m_core->bStopping && m_core->Charge(frame, waiting) ? Replaced::Replaced : Replaced::Refused;
 }
 
 uint32_t CMessagePipe::DropInput()

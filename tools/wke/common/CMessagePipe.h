@@ -34,11 +34,11 @@ public:
         Input,
         // A mouse move: as Input, and it replaces a move still queued last.
         MergedInput,
-        // At most one of its kind waits: it replaces the one still queued in its place, section
-        // included; written, as input is, once the other side has spoken and answered the one
-        // written before.
+        // At most one of its kind waits (ReplaceLatest); written, as input is, once the other
+        // side has spoken and answered the one written before.
         Latest,
     };
+    enum class Replaced { None, Replaced, Refused };
 
     // Messages handed over and not yet Taken: the reader waits at this many, so a side that
     // writes faster than its reader's owner takes cannot fill the owner's queue.
@@ -70,6 +70,11 @@ public:
     // queue is at its bound (the other side is not reading).
     bool Send(CRendererMessage message, uint32_t seq, Queueing queueing = Queueing::Plain, HANDLE section = nullptr,
         uint64_t sectionBytes = 0);
+    // The frame of the message's kind queued Latest and still waiting takes the message and the
+    // section in its place, keeping its number (answered as the newest); the older section is
+    // closed unwritten. None: no such frame waits, and nothing is taken (Send it). Refused: a
+    // bound is passed; the message and section are dropped.
+    Replaced ReplaceLatest(CRendererMessage& message, HANDLE section, uint64_t sectionBytes);
     // Drops the input still queued (the page it was for is left); returns the number of the
     // frame written before what is queued next.
     uint32_t DropInput();

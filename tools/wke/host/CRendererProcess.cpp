@@ -439,7 +439,7 @@ bool CRendererProcess::Resize(int width, int height, uint32_t number)
         return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
     if (bytes == 0) {
-        Queue(std::move(command.Put64(0).Put64(0)), CMessagePipe::Queueing::Latest);
+        QueueLatest(std::move(command.Put64(0).Put64(0)), nullptr, 0);
         return true;
     }
     // The command owns the handle it hands over; the view keeps one of its own to read from.
@@ -457,8 +457,24 @@ bool CRendererProcess::Resize(int width, int height, uint32_t number)
         if (!m_pPixels)
             return false;
     }
-    Queue(std::move(command), CMessagePipe::Queueing::Latest, section.release(), bytes);
+    QueueLatest(std::move(command), section.release(), bytes);
     return true;
+}
+
+// A resize still waiting takes the newer's size and section, and keeps its number: the renderer
+// answers it in its place, before what was queued after it.
+void CRendererProcess::QueueLatest(CRendererMessage command, HANDLE section, uint64_t sectionBytes)
+{
+    switch (m_pipe->ReplaceLatest(command, section, sectionBytes)) {
+    case CMessagePipe::Replaced::Replaced:
+        return;
+    case CMessagePipe::Replaced::Refused:
+        m_watch->Stall();
+        return;
+    case CMessagePipe::Replaced::None:
+        Queue(std::move(command), CMessagePipe::Queueing::Latest, section, sectionBytes);
+        return;
+    }
 }
 
 bool CRendererProcess::ReadPicture(int top, int bottom,

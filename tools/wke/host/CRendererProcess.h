@@ -95,6 +95,8 @@ private:
     void SayEnded();
     uint32_t Queue(CRendererMessage command, CMessagePipe::Queueing queueing, HANDLE section = nullptr,
         uint64_t sectionBytes = 0);
+    // At most one of the command's kind waits: a newer takes the place of the older.
+    void QueueLatest(CRendererMessage command, HANDLE section, uint64_t sectionBytes);
     // Waits for the start thread, the process and the pipe's threads until the tick deadline at
     // most (Terminate first); false when the start thread has not finished.
     bool End(DWORD deadline);
