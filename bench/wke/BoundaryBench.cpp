@@ -63,6 +63,32 @@ int MeasureFinalise(bool bInJob)
     return 0;
 }
 
+// wkeFinalize with several views alive, each renderer's pipe held by a child of its own outside
+// any job (so that it outlives its renderer): the renderers are ended together, one deadline for
+// all.
+int MeasureFinaliseMany()
+{
+    const int kViews = 8;
+    ::SetEnvironmentVariableW(L"WKE_TEST_RENDERER_WITHOUT_JOB", L"1");
+    wkeInitialize();
+    BenchViewEvents events[kViews];
+    for (BenchViewEvents& viewEvents : events) {
+        viewEvents.dPaintCostSeconds = kPaintCostSeconds;
+        if (!LoadShown(MakeBenchView(viewEvents), viewEvents, L"<!--fault:child-stays--><p>held</p>")) {
+            std::printf("wkeFinalize with %d views, each renderer's pipe held by another process: not measured, a page"
+                " was not shown\n", kViews);
+            return 1;
+        }
+    }
+    const double dStart = BenchSeconds();
+    wkeFinalize();
+    const double dSpent = BenchSeconds() - dStart;
+    std::printf("wkeFinalize with %d views, each renderer's pipe held by another process: %.0f ms in all (target <="
+        " %.0f ms) %s\n", kViews, dSpent * 1e3, kTargetFinaliseSeconds * 1e3,
+        BenchVerdict(dSpent <= kTargetFinaliseSeconds));
+    return 0;
+}
+
 int g_nTicks = 0;
 
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
@@ -145,7 +171,7 @@ void RunCopy(const std::wstring& folder, const char* pszMeasure)
 
 void ReportBoundary(const std::wstring& folder)
 {
-    for (const char* pszMeasure : { "finalise-held", "finalise-held-outside-job", "flood" })
+    for (const char* pszMeasure : { "finalise-held", "finalise-held-outside-job", "finalise-8-held", "flood" })
         RunCopy(folder, pszMeasure);
 }
 
@@ -162,6 +188,8 @@ int MeasureBoundary(const char* pszMeasure)
         return MeasureFinalise(true);
     if (std::strcmp(pszMeasure, "finalise-held-outside-job") == 0)
         return MeasureFinalise(false);
+    if (std::strcmp(pszMeasure, "finalise-8-held") == 0)
+        return MeasureFinaliseMany();
     if (std::strcmp(pszMeasure, "flood") == 0)
         return MeasureFlood();
     std::printf("%s: no such measure\n", pszMeasure);

@@ -2,6 +2,7 @@
 #include "framework/DuiDefines.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "tools/wke/common/WkeGeometry.h"
 #include "tools/wke/host/CNavigationPolicy.h"
 #include <imm.h>
 #include <windowsx.h>
@@ -478,7 +479,10 @@ void CDuiWkeView::OnKeyDownMessage(WPARAM wParam, LPARAM lParam)
 
 void CDuiWkeView::PlaceCandidateWindow(HWND hWnd)
 {
-    const wkeRect caret = m_pApi->GetCaretRect(m_view);
+    // Whatever the library says, the caret lies within the window: its far edges are sums that hold.
+    RECT client {};
+    ::GetClientRect(hWnd, &client);
+    const wkeRect caret = ClampToView(m_pApi->GetCaretRect(m_view), client.right, client.bottom);
     HIMC hIMC = ::ImmGetContext(hWnd);
     if (!hIMC)
         return;

@@ -8,10 +8,13 @@
 // AtTheBoundary; ZELO_WKE_FAULTY_EARLY in the environment makes it talk before its hello. A
 // page holding "<!--echo-->" is titled with what the host sent of it; one holding
 // "<!--misbehave:ask:URL|URL-->" asks those images; one holding "<!--input-ms:N-->" makes each
-// click and move on it cost the renderer N milliseconds, as a large page's hit tests do.
+// click and move on it cost the renderer N milliseconds, as a large page's hit tests do; one
+// holding "<!--inputs-->" is titled "inputs:N", N the clicks and moves handled since the page
+// before, and one holding "<!--resizes-->" "resizes:N", N the resizes read since the start.
 // ZELO_WKE_FAULTY_HELLO_MS in the environment delays the renderer's hello by that many
-// milliseconds; ZELO_WKE_FAULTY_CHATTER_MS makes it read every command after its hello and
-// answer none, sending a warning every that many milliseconds instead.
+// milliseconds, ZELO_WKE_FAULTY_HELLO_EVENT until the event of that name is set;
+// ZELO_WKE_FAULTY_CHATTER_MS makes it read every command after its hello and answer none,
+// sending a warning every that many milliseconds instead.
 // Any other page is shown at once: a white picture with a block of the first "color:#rrggbb"
 // the page names (the library's error page names its ink), then PageShown.
 #include "CMessagePipe.h"
@@ -84,6 +87,13 @@ public:
         wchar_t wait[16] {};
         if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_MS", wait, 16) > 0)
             ::Sleep(std::wcstoul(wait, nullptr, 10));
+        // ...or until the test lets it go (ZELO_WKE_FAULTY_HELLO_EVENT, the event's name).
+        wchar_t gate[64] {};
+        if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_HELLO_EVENT", gate, 64) > 0)
+            if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, gate)) {
+                ::WaitForSingleObject(event, INFINITE);
+                ::CloseHandle(event);
+            }
         // A renderer that talks before its hello (ZELO_WKE_FAULTY_EARLY): a warning first.
         if (::GetEnvironmentVariableW(L"ZELO_WKE_FAULTY_EARLY", nullptr, 0) > 0)
             Send(CRendererMessage(static_cast<uint32_t>(ToHost::Warning)).PutText(L"early"));
@@ -145,6 +155,7 @@ private:
     {
         switch (static_cast<ToRenderer>(command.Kind())) {
         case ToRenderer::Resize: {
+            ++m_nResizes;
             int width = 0, height = 0;
             uint64_t section = 0, bytes = 0;
             if (!command.GetInt(width) || !command.GetInt(height) || !command.Get(m_nResize) || !command.Get64(section)
@@ -185,8 +196,14 @@ private:
             m_bFlooding = false;
             const size_t slow = html.find("<!--input-ms:");
             m_nInputMs = slow == std::string::npos ? 0 : std::strtoul(html.c_str() + slow + 13, nullptr, 10);
+            const unsigned inputs = m_nInputs;
+            m_nInputs = 0;
             if (html.find("<!--echo-->") != std::string::npos)
                 Echo(html, type, cut, page);
+            else if (html.find("<!--inputs-->") != std::string::npos)
+                ShowPage(html, page, L"inputs:" + std::to_wstring(inputs));
+            else if (html.find("<!--resizes-->") != std::string::npos)
+                ShowPage(html, page, L"resizes:" + std::to_wstring(m_nResizes));
             else if (!Misbehave(html, page) && !MisbehaveInMessages(html, page))
                 ShowPage(html, page);
             return true;
@@ -203,6 +220,7 @@ private:
             return true;
         }
         case ToRenderer::Mouse:
+            ++m_nInputs;
             // The page's work for the input, done before the input is answered.
             if (m_nInputMs > 0)
                 ::Sleep(m_nInputMs);
@@ -323,6 +341,19 @@ private:
             }
             AskAndShow(urls, page);
             return true;
+        } else if (kind == "huge") {
+            // The page scrolled to the last row an int holds, its caret past every edge, and a
+            // link only a sum that wraps round would reach.
+            Draw(html);
+            const int kMax = 0x7FFFFFFF;
+            const int kMin = -kMax - 1;
+            Send(CRendererMessage(static_cast<uint32_t>(ToHost::Painted)).Put(page).Put(m_nResize).PutInt(m_nWidth)
+                .PutInt(m_nHeight).PutInt(0).PutInt(0).PutInt(m_nWidth).PutInt(m_nHeight).PutInt(kMax).PutInt(kMax)
+                .PutInt(kMax - 4).PutInt(kMax - 4).PutInt(kMax).PutInt(kMax).PutFlag(true).PutFlag(true)
+                .PutText(L"").Put(1).PutInt(0).PutInt(kMin).PutInt(kMax).PutInt(kMin + 65536)
+                .PutText(L"http://127.0.0.1:9/wrapped"));
+            SendPageShown(page);
+            return true;
         } else if (kind == "ask") {
             // The addresses given, apart by '|', as a page's images.
             const std::wstring list(argument.begin(), argument.end());
@@ -430,6 +461,13 @@ private:
             if (!StartHoldingChild())
                 ::Sleep(INFINITE);
             shown = 1;
+        } else if (fault == "held-deaf") {
+            // A child holding both pipes, the page shown, then no command read again: what the
+            // host writes next blocks until it is cancelled.
+            if (!StartHoldingChild())
+                ::Sleep(INFINITE);
+            ShowPage(html, page);
+            ::Sleep(INFINITE);
         } else if (fault == "shown-deaf") {
             // The page shown, then no command read again: the end of the host's pipe goes unseen,
             // and only its job or its own watch on its host ends it with the host.
@@ -504,6 +542,8 @@ private:
     uint32_t m_nResize { 0 };
     unsigned m_nImagesFetched { 0 };
     DWORD m_nInputMs { 0 };  // each input's cost on the page shown
+    unsigned m_nInputs { 0 };   // clicks and moves handled on the page shown
+    unsigned m_nResizes { 0 };  // resizes read
     uint32_t m_nDone { 0 };
     uint32_t m_nAnswered { 0 };
 };

@@ -211,6 +211,10 @@ public:
             RendererView* view = static_cast<RendererView*>(self);
             view->title = view->m_wke.wkeGetStringW(title);
         }, this);
+        m_wke.wkeOnNavigation(m_view, [](wkeWebView, void* self, wkeNavigationType, wkeString) {
+            ++static_cast<RendererView*>(self)->navigations;
+            return true;
+        }, this);
     }
     ~RendererView() { Close(); }
     RendererView(const RendererView&) = delete;
@@ -237,6 +241,7 @@ public:
         }, this);
     }
     void Resize(int width, int height) { m_wke.wkeResize(m_view, width, height); }
+    wkeRect Caret() { return m_wke.wkeGetCaretRect(m_view); }
 
     // Loads the HTML and pumps until its load has ended.
     bool Load(const std::wstring& html, AnswerWatch* watch = nullptr)
@@ -282,6 +287,9 @@ public:
         ::CloseHandle(returned);
     }
 
+    // The library was finalised with the view in it: the view went with it.
+    void Forget() { m_view = nullptr; }
+
     static const int kWidth = 400;
     static const int kHeight = 300;
     int finished { 0 };
@@ -289,6 +297,7 @@ public:
     std::wstring reason;
     std::vector<std::wstring> console;
     std::wstring title;  // of the page last shown
+    int navigations { 0 };  // asked of the program
 
 private:
     Library& m_wke;

@@ -167,21 +167,55 @@ TEST(WkeRenderer, ARendererSlowerToStartThanAPagesTimeShowsItsFirstPage)
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
+namespace {
+
+// The next page after a sweep of clicks: the page reloaded from its file (read by the fetcher
+// first) or another page (handed over at once).
+struct NextPageCase {
+    const char* name;
+    bool reload;
+};
+const NextPageCase kNextPages[] = {
+    { "the page reloaded", true },
+    { "another page loaded", false },
+};
+
+// The file's page shown in a view of its own, clicked in its middle clicks times, then the next
+// page, which must be shown; title: the next page's.
+void ShowTheNextPageAfterClicks(Library& wke, const NextPageCase& next, const std::wstring& path, int clicks,
+    const wchar_t* nextHtml, std::wstring& title)
+{
+    {
+        RendererView view(wke);
+        AnswerWatch watch(next.name);
+        int before = view.finished;
+        view.StartFile(path);
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+        ExpectShown(view);
+        for (int i = 0; i < clicks; ++i)
+            view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
+        before = view.finished;
+        if (next.reload)
+            view.Reload();
+        else
+            view.Start(nextHtml);
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the next page did not end";
+        ExpectShown(view);
+        title = view.title;
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+} // namespace
+
 // Clicks the renderer has not yet worked through when the next page is asked for are the page
 // before's: the next page's time starts once the renderer has answered them. Each click costs the
 // stand-in renderer a tenth of a second (answered well within the time for an answer) and those
 // queued before the next page cost it a second more than a page's time; the next page, shown at
-// once when the renderer reaches it, must be shown, whether it is the page reloaded from its file
-// (read by the fetcher first) or another page (handed over at once).
+// once when the renderer reaches it, must be shown.
 TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
 {
-    const struct {
-        const char* name;
-        bool reload;
-    } cases[] = {
-        { "the page reloaded", true },
-        { "another page loaded", false },
-    };
     const DWORD kInputMs = 100;
     const DWORD kQueuedMs = CRendererWatchdog::kPageMs + 1000;
     static_assert(kInputMs * 10 < CRendererWatchdog::kAnswerMs, "each click is answered well within its time");
@@ -192,28 +226,103 @@ TEST(WkeRenderer, ClicksQueuedBeforeTheNextPageAreNotChargedToItsTime)
     TestFiles::WriteFile(page, "<!--input-ms:" + std::to_string(kInputMs) + "--><p>clicked</p>");
     // The times as the shipped program has them: the clicks queued stay few.
     const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        {
-            RendererView view(*wke);
-            AnswerWatch watch(c.name);
-            int before = view.finished;
-            view.StartFile(page);
-            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
-            ExpectShown(view);
-            for (DWORD queued = 0; queued < kQueuedMs; queued += 2 * kInputMs)
-                view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
-            before = view.finished;
-            if (c.reload)
-                view.Reload();
-            else
-                view.Start(L"<p>next</p>");
-            ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the next page did not end";
-            ExpectShown(view);
-            view.Close();
-        }
-        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    for (const NextPageCase& next : kNextPages) {
+        SCOPED_TRACE(next.name);
+        std::wstring title;
+        ShowTheNextPageAfterClicks(*wke, next, page, static_cast<int>(kQueuedMs / (2 * kInputMs)), L"<p>next</p>",
+            title);
     }
+}
+
+// Input the renderer has not yet handled when the next page is asked for is the page before's:
+// it is dropped, not worked through first. A sweep of clicks, each costing the stand-in renderer
+// milliseconds and together several pages' times, comes before the next page: the clicks handled
+// before it must cost less than a page's time.
+TEST(WkeRenderer, InputStillQueuedWhenTheNextPageIsAskedIsDropped)
+{
+    const DWORD kInputMs = 10;
+    const int kClicks = 1000;
+    static_assert(2 * kClicks * kInputMs > 4 * CRendererWatchdog::kPageMs, "the clicks queued cost pages' times");
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring page = TestFiles::MakeScratchFolder(L"wke_renderer_dropped_input") + L"page.html";
+    TestFiles::WriteFile(page, "<!--input-ms:" + std::to_string(kInputMs) + "--><!--inputs--><p>clicked</p>");
+    for (const NextPageCase& next : kNextPages) {
+        SCOPED_TRACE(next.name);
+        std::wstring title;
+        ShowTheNextPageAfterClicks(*wke, next, page, kClicks, L"<!--inputs--><p>next</p>", title);
+        ASSERT_EQ(title.compare(0, 7, L"inputs:"), 0) << Narrow(title);
+        const unsigned long handled = std::wcstoul(title.c_str() + 7, nullptr, 10);
+        const unsigned long pageMs = CRendererWatchdog::kPageMs;
+        EXPECT_LT(handled * kInputMs, pageMs) << handled << " of " << 2 * kClicks
+                                               << " inputs were handled before the next page";
+    }
+}
+
+// A window's edge dragged while its renderer starts: every resize makes a section of the view's
+// size, and only the newest may wait for the renderer, handed over once the renderer reads it.
+// The stand-in says hello only once they are made; the page after counts the resizes it was
+// handed.
+TEST(WkeRenderer, ResizesWhileTheRendererStartsLeaveOneSectionWaiting)
+{
+    const int kResizes = 60;
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring gateName = L"zelo-wke-hello-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, gateName.c_str());
+    ASSERT_NE(gate, nullptr);
+    std::unique_ptr<void, decltype(&::CloseHandle)> ownGate(gate, &::CloseHandle);
+    {
+        const ScopedVariable held(L"ZELO_WKE_FAULTY_HELLO_EVENT", gateName.c_str());
+        RendererView view(*wke);
+        AnswerWatch watch("resizes while the renderer starts");
+        const int before = view.finished;
+        view.Start(L"<p>first</p>");
+        for (int i = kResizes; i >= 0; --i)
+            view.Resize(RendererView::kWidth - i, RendererView::kHeight - i);
+        ::SetEvent(gate);
+        ASSERT_TRUE(view.WaitFinished(before + 1, &watch)) << "the page did not end";
+        ExpectShown(view);
+        ASSERT_TRUE(view.Load(L"<!--resizes--><p>counted</p>", &watch));
+        ExpectShown(view);
+        EXPECT_EQ(view.title, L"resizes:1") << "sections handed to the renderer: " << Narrow(view.title);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// Finalising with several views whose renderers' pipes another process holds (outside any job,
+// so that it outlives the renderer) while a page's bytes are blocked on their way: every renderer
+// is ended at once and all are waited for against the one deadline, not one after another.
+TEST(WkeRenderer, FinalisingWithSeveralHeldPipesStaysWithinOneDeadline)
+{
+    const int kViews = 5;
+    const DWORD kDeadlineMs = 1000;  // the library's, for all its renderers
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    std::vector<std::unique_ptr<RendererView>> views;
+    {
+        const ScopedVariable noJob(L"WKE_TEST_RENDERER_WITHOUT_JOB", L"1");
+        for (int i = 0; i < kViews; ++i) {
+            views.emplace_back(new RendererView(*wke));
+            ASSERT_TRUE(views.back()->Load(L"<!--fault:held-deaf--><p>held</p>"));
+            ExpectShown(*views.back());
+        }
+    }
+    const std::wstring blocked = L"<p>" + std::wstring(256 * 1024, L'x') + L"</p>";
+    for (const std::unique_ptr<RendererView>& view : views)
+        view->Start(blocked);
+    const DWORD start = ::GetTickCount();
+    wke->wkeFinalize();
+    const DWORD spent = ::GetTickCount() - start;
+    for (const std::unique_ptr<RendererView>& view : views)
+        view->Forget();
+    std::printf("wkeFinalize with %d held pipes: %lu ms\n", kViews, static_cast<unsigned long>(spent));
+    EXPECT_LT(spent, kDeadlineMs + 500 * kSlowerBuild) << "wkeFinalize took " << spent << " ms for " << kViews
+        << " renderers";
 }
 
 // A renderer that breaks the protocol's order or its time from its start is ended, and the page

@@ -318,3 +318,29 @@ TEST(WkeRendererChild, DISABLED_ForgesTheLibrarysMessages)
             for (size_t i = 0; i < f.count; ++i)
                 ASSERT_TRUE(::PostMessageW(window, f.message, wParam, f.lParams[i])) << f.message;
 }
+
+// A renderer's geometry past every bound (the page scrolled to the last row an int holds, the
+// caret past the view's edges): the caret the program is given lies within the view, so that its
+// far edges can be summed, and a point of the view is not taken for a link only a sum that wraps
+// round reaches.
+TEST(WkeRenderer, GeometryPastEveryBoundIsClampedToTheViewAndThePage)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        ASSERT_TRUE(view.Load(L"<!--misbehave:huge--><p>huge</p>"));
+        ExpectShown(view);
+        const wkeRect caret = view.Caret();
+        EXPECT_TRUE(caret.x >= 0 && caret.y >= 0 && caret.w >= 0 && caret.h >= 0
+            && static_cast<long long>(caret.x) + caret.w <= RendererView::kWidth
+            && static_cast<long long>(caret.y) + caret.h <= RendererView::kHeight)
+            << "caret " << caret.x << ", " << caret.y << ", " << caret.w << " x " << caret.h;
+        const int navigations = view.navigations;
+        view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
+        EXPECT_EQ(view.navigations, navigations) << "a link past the page was followed";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}

@@ -15,6 +15,23 @@ namespace {
 // What a queued frame costs beyond its bytes (its parts' strings, the queue's node).
 const size_t kFrameOverheadBytes = 128;
 
+// Bytes queued by every pipe of the process.
+std::atomic<size_t>& AllQueuedBytes()
+{
+    static std::atomic<size_t> bytes { 0 };
+    return bytes;
+}
+
+// Signed: a deadline a little past is not weeks away.
+bool Reached(DWORD deadline)
+{
+    return static_cast<LONG>(::GetTickCount() - deadline) >= 0;
+}
+
+struct CHandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+
 } // namespace
 
 // What the pipe's threads use: kept alive by each of them, so that a thread left blocked past
@@ -23,22 +40,48 @@ struct CMessagePipe::CCore {
     struct CFrame {
         RendererProtocol::CFrameHeader header {};
         std::vector<std::string> parts;  // the message's fields
-        bool coalesce { false };
-        size_t Cost() const { return sizeof(header) + header.size + kFrameOverheadBytes; }
+        Queueing queueing { Queueing::Plain };
+        std::unique_ptr<void, CHandleCloser> section;
+        size_t sectionBytes { 0 };
+        size_t Cost() const { return sizeof(header) + header.size + kFrameOverheadBytes + sectionBytes; }
+        bool IsInput() const { return queueing == Queueing::Input || queueing == Queueing::MergedInput; }
+        bool IsHeld() const { return queueing != Queueing::Plain; }
     };
 
     CCore(HANDLE read, HANDLE write, uint32_t maxIncoming) : hRead(read), hWrite(write), nMaxIncoming(maxIncoming) {}
     ~CCore()
     {
+        ClearFrames();
         ::CloseHandle(hRead);
         ::CloseHandle(hWrite);
+        if (hTarget)
+            ::CloseHandle(hTarget);
     }
 
     void ReadFrames();
     void WriteFrames();
     bool WriteFrame(CFrame& frame);
+    bool HandOver(CFrame& frame, HANDLE target);
     bool WriteAll(const std::string& bytes);
     bool ReadExactly(void* buffer, size_t bytes);
+    // Under lock: the frame's place in the queue, by its queueing; false past a bound.
+    bool Queue(CFrame& frame);
+    // Under lock: the frame queued, in the place of the one replaced if any; false past a bound.
+    bool Charge(CFrame& frame, CFrame* replaced);
+    // Under lock: a held frame waits for the other side's answer to the one written before.
+    bool MayWrite(const CFrame& frame) const { return !frame.IsHeld() || (bHeard && nAnswered >= nHeldWritten); }
+    // Under lock: what the frames leaving the queue cost is no longer charged.
+    void Uncharge(size_t bytes)
+    {
+        nQueuedBytes -= std::min(nQueuedBytes, bytes);
+        AllQueuedBytes().fetch_sub(bytes);
+    }
+    void ClearFrames()
+    {
+        AllQueuedBytes().fetch_sub(nQueuedBytes);
+        nQueuedBytes = 0;
+        frames.clear();
+    }
     bool IsStopping()
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -49,17 +92,21 @@ struct CMessagePipe::CCore {
         {
             std::lock_guard<std::mutex> guard(lock);
             bStopping = true;
-            frames.clear();
-            nQueuedBytes = 0;
+            ClearFrames();
         }
         wake.notify_all();
         untaken.notify_all();
     }
-    // The end is said once, whichever thread finds it first.
+    // The end is said once, whichever thread finds it first; nothing leaves the thread's body
+    // from here either.
     void SayEnded()
     {
-        if (!bEndSaid.exchange(true) && onEnd)
+        if (bEndSaid.exchange(true) || !onEnd)
+            return;
+        try {
             onEnd();
+        } catch (...) {
+        }
     }
 
     const HANDLE hRead;
@@ -69,12 +116,17 @@ struct CMessagePipe::CCore {
     EndHandler onEnd;
     std::atomic<bool> bEndSaid { false };
     std::mutex lock;
-    std::condition_variable wake;      // a frame queued, or stopping
+    std::condition_variable wake;      // a frame queued or let go, or stopping
     std::condition_variable untaken;   // a message taken
     std::deque<CFrame> frames;
     size_t nQueuedBytes { 0 };
     int nUntaken { 0 };
     bool bStopping { false };
+    HANDLE hTarget { nullptr };     // the process sections are handed to
+    bool bHeard { false };          // the other side has spoken...
+    uint32_t nAnswered { 0 };       // ...and answered every frame up to this
+    uint32_t nHeldWritten { 0 };    // the last held frame taken to be written
+    uint32_t nLastWritten { 0 };    // the last frame taken to be written
 };
 
 CMessagePipe::CMessagePipe(HANDLE hRead, HANDLE hWrite, uint32_t maxIncoming)
@@ -83,29 +135,37 @@ CMessagePipe::CMessagePipe(HANDLE hRead, HANDLE hWrite, uint32_t maxIncoming)
     m_hWriter = StartThread(WriterMain, m_core);
 }
 
+CMessagePipe::~CMessagePipe()
+{
+    if (!m_bEnded)
+        End(::GetTickCount() + kCancelMs);
+    for (HANDLE thread : { m_hWriter, m_hReader })
+        if (thread)
+            ::CloseHandle(thread);
+}
+
 // Stopped first, so that a thread that wakes finds nothing more to do; then both threads are
 // freed from a read or write the other side (or whoever holds its end) leaves blocked. A
 // synchronous call is cancelled again until its thread has left it (a cancel that came before the
-// call began is lost); a thread still blocked at the bound is let go, with the state it holds.
-CMessagePipe::~CMessagePipe()
+// call began is lost); a thread still blocked at the deadline is let go, with the state it holds.
+void CMessagePipe::End(DWORD deadline)
 {
+    m_bEnded = true;
     m_core->Stop();
-    const DWORD start = ::GetTickCount();
     for (;;) {
         HANDLE running[2];
         DWORD count = 0;
         for (HANDLE thread : { m_hWriter, m_hReader })
             if (thread && ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT)
                 running[count++] = thread;
-        if (count == 0 || ::GetTickCount() - start >= kCancelMs)
-            break;
+        if (count == 0)
+            return;
         for (DWORD i = 0; i < count; ++i)
             ::CancelSynchronousIo(running[i]);
+        if (Reached(deadline))
+            return;
         ::WaitForMultipleObjects(count, running, TRUE, 5);
     }
-    for (HANDLE thread : { m_hWriter, m_hReader })
-        if (thread)
-            ::CloseHandle(thread);
 }
 
 HANDLE CMessagePipe::StartThread(LPTHREAD_START_ROUTINE body, const std::shared_ptr<CCore>& core)
@@ -127,30 +187,100 @@ void CMessagePipe::Start(MessageHandler onMessage, EndHandler onEnd)
         m_core->SayEnded();
 }
 
-bool CMessagePipe::Send(CRendererMessage message, uint32_t seq, bool coalesce)
+bool CMessagePipe::SetTarget(HANDLE process)
+{
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), process, ::GetCurrentProcess(), &own,
+            PROCESS_DUP_HANDLE | PROCESS_TERMINATE, FALSE, 0))
+        return false;
+    std::lock_guard<std::mutex> guard(m_core->lock);
+    if (m_core->hTarget)
+        ::CloseHandle(m_core->hTarget);
+    m_core->hTarget = own;
+    return true;
+}
+
+bool CMessagePipe::Send(CRendererMessage message, uint32_t seq, Queueing queueing, HANDLE section,
+    uint64_t sectionBytes)
 {
     CCore::CFrame frame;
+    frame.section.reset(section);
+    frame.sectionBytes = section ? static_cast<size_t>(std::min<uint64_t>(sectionBytes, kMaxQueuedBytes + 1)) : 0;
     frame.header = RendererProtocol::CFrameHeader { RendererProtocol::kMagic, message.Kind(), seq,
         static_cast<uint32_t>(message.Size()) };
     frame.parts = message.TakeParts();
-    frame.coalesce = coalesce;
+    frame.queueing = queueing;
     {
         std::lock_guard<std::mutex> guard(m_core->lock);
-        if (m_core->bStopping)
+        if (m_core->bStopping || !m_core->Queue(frame))
             return false;
-        CCore::CFrame* last = m_core->frames.empty() ? nullptr : &m_core->frames.back();
-        const bool replaces = coalesce && last && last->coalesce && last->header.kind == frame.header.kind;
-        const size_t queued = m_core->nQueuedBytes - (replaces ? last->Cost() : 0);
-        if (queued + frame.Cost() > kMaxQueuedBytes)
-            return false;
-        m_core->nQueuedBytes = queued + frame.Cost();
-        if (replaces)
-            *last = std::move(frame);
-        else
-            m_core->frames.push_back(std::move(frame));
     }
     m_core->wake.notify_one();
     return true;
+}
+
+bool CMessagePipe::CCore::Queue(CFrame& frame)
+{
+    CFrame* replaced = nullptr;
+    if (frame.queueing == Queueing::MergedInput && !frames.empty() && frames.back().queueing == Queueing::MergedInput
+        && frames.back().header.kind == frame.header.kind)
+        replaced = &frames.back();
+    return Charge(frame, replaced);
+}
+
+bool CMessagePipe::CCore::Charge(CFrame& frame, CFrame* replaced)
+{
+    const size_t freed = replaced ? replaced->Cost() : 0;
+    const size_t cost = frame.Cost();
+    if (nQueuedBytes - std::min(nQueuedBytes, freed) + cost > kMaxQueuedBytes)
+        return false;
+    const size_t all = AllQueuedBytes().fetch_add(cost) + cost;
+    if (all - std::min(all, freed) > kMaxAllQueuedBytes) {
+        AllQueuedBytes().fetch_sub(cost);
+        return false;
+    }
+    nQueuedBytes += cost;
+    if (replaced) {
+        Uncharge(freed);
+        *replaced = std::move(frame);
+    } else {
+        frames.push_back(std::move(frame));
+    }
+    return true;
+}
+
+CMessagePipe::Replaced CMessagePipe::ReplaceLatest(CRendererMessage& message, HANDLE section, uint64_t sectionBytes)
+{
+    std::lock_guard<std::mutex> guard(m_core->lock);
+    CCore::CFrame* waiting = nullptr;
+    for (CCore::CFrame& queued : m_core->frames)
+        if (queued.queueing == Queueing::Latest && queued.header.kind == message.Kind())
+            waiting = &queued;
+    if (!waiting)
+        return Replaced::None;
+    CCore::CFrame frame;
+    frame.section.reset(section);
+    frame.sectionBytes = section ? static_cast<size_t>(std::min<uint64_t>(sectionBytes, kMaxQueuedBytes + 1)) : 0;
+    frame.header = waiting->header;
+    frame.header.size = static_cast<uint32_t>(message.Size());
+    frame.parts = message.TakeParts();
+    frame.queueing = Queueing::Latest;
+    return !m_core->bStopping && m_core->Charge(frame, waiting) ? Replaced::Replaced : Replaced::Refused;
+}
+
+uint32_t CMessagePipe::DropInput()
+{
+    std::lock_guard<std::mutex> guard(m_core->lock);
+    std::deque<CCore::CFrame>& frames = m_core->frames;
+    for (auto frame = frames.begin(); frame != frames.end();) {
+        if (!frame->IsInput()) {
+            ++frame;
+            continue;
+        }
+        m_core->Uncharge(frame->Cost());
+        frame = frames.erase(frame);
+    }
+    return frames.empty() ? m_core->nLastWritten : frames.back().header.seq;
 }
 
 void CMessagePipe::Taken()
@@ -168,8 +298,7 @@ void CMessagePipe::StopWriting()
     {
         std::lock_guard<std::mutex> guard(m_core->lock);
         m_core->bStopping = true;
-        m_core->frames.clear();
-        m_core->nQueuedBytes = 0;
+        m_core->ClearFrames();
     }
     m_core->wake.notify_all();
 }
@@ -202,18 +331,45 @@ void CMessagePipe::CCore::WriteFrames()
 {
     for (;;) {
         CFrame frame;
+        HANDLE target = nullptr;
         {
             std::unique_lock<std::mutex> guard(lock);
-            wake.wait(guard, [this] { return bStopping || !frames.empty(); });
+            wake.wait(guard, [this] { return bStopping || (!frames.empty() && MayWrite(frames.front())); });
             if (bStopping)
                 return;
             frame = std::move(frames.front());
             frames.pop_front();
-            nQueuedBytes -= std::min(nQueuedBytes, frame.Cost());
+            Uncharge(frame.Cost());
+            nLastWritten = frame.header.seq;
+            if (frame.IsHeld())
+                nHeldWritten = frame.header.seq;
+            target = hTarget;
         }
-        if (!WriteFrame(frame))
-            return;  // the other side has gone: its reader says so
+        if (!HandOver(frame, target) || !WriteFrame(frame))
+            return;  // the other side has gone (or is ended): its reader says so
     }
+}
+
+// The section is the other side's from the moment its frame is written: a renderer that cannot
+// be handed its picture is of no use, and is ended.
+bool CMessagePipe::CCore::HandOver(CFrame& frame, HANDLE target)
+{
+    if (!frame.section)
+        return true;
+    HANDLE theirs = nullptr;
+    if (!target || !::DuplicateHandle(::GetCurrentProcess(), frame.section.get(), target, &theirs,
+            FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0)) {
+        if (target)
+            ::TerminateProcess(target, 0);
+        return false;
+    }
+    CRendererMessage tail(0);
+    tail.Put64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(theirs))).Put64(frame.sectionBytes);
+    for (std::string& part : tail.TakeParts()) {
+        frame.header.size += static_cast<uint32_t>(part.size());
+        frame.parts.push_back(std::move(part));
+    }
+    return true;
 }
 
 // A small frame goes in one write; a large one part after part, as the sender left them.
@@ -266,6 +422,13 @@ void CMessagePipe::CCore::ReadFrames()
         if (!ReadExactly(&header, sizeof(header)) || header.magic != RendererProtocol::kMagic
             || header.size > nMaxIncoming)
             return;
+        {
+            // Each frame says the last of ours the other side has done: held frames may follow.
+            std::lock_guard<std::mutex> guard(lock);
+            bHeard = true;
+            nAnswered = std::max(nAnswered, header.seq);
+        }
+        wake.notify_one();
         std::string fields(header.size, '\0');
         if (header.size > 0 && !ReadExactly(&fields[0], header.size))
             return;

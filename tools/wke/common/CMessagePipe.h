@@ -4,7 +4,8 @@
 // has ended, brought a frame that breaks the protocol, or could not go on (out of memory). The
 // callbacks run on the pipe's threads. Ending the object never waits on the other side, nor on
 // any process that holds its pipe ends: a read or write blocked there is cancelled, and a thread
-// the system will not free is left behind with what it uses.
+// the system will not free is left behind with what it uses. What waits to be written is bounded
+// by pipe and across every pipe of the process, a section's bytes included.
 #pragma once
 
 #include "CRendererMessage.h"
@@ -24,6 +25,21 @@ public:
     using MessageHandler = std::function<bool(std::unique_ptr<CRendererMessage>)>;
     using EndHandler = std::function<void()>;
 
+    // How a frame waits to be written.
+    enum class Queueing {
+        Plain,  // in its turn
+        // The user's input: written only once the other side has answered the input written
+        // before it, so that input not yet handled waits here, where a navigation drops it
+        // (DropInput), not in the pipe, where nothing takes it back.
+        Input,
+        // A mouse move: as Input, and it replaces a move still queued last.
+        MergedInput,
+        // At most one of its kind waits (ReplaceLatest); written, as input is, once the other
+        // side has spoken and answered the one written before.
+        Latest,
+    };
+    enum class Replaced { None, Replaced, Refused };
+
     // Messages handed over and not yet Taken: the reader waits at this many, so a side that
     // writes faster than its reader's owner takes cannot fill the owner's queue.
     static const int kMaxUntaken = 64;
@@ -31,6 +47,8 @@ public:
     // writer's queue grow past this. A page's images fetched faster than the renderer reads them
     // fit (ten of the largest), and the 32-bit program can still spare it.
     static const size_t kMaxQueuedBytes = 320u * 1024 * 1024;
+    // ...and of every pipe of the process together: many views cannot queue more than this.
+    static const size_t kMaxAllQueuedBytes = 512u * 1024 * 1024;
     // A blocked read or write is cancelled for this long at most before its thread is left.
     static const DWORD kCancelMs = 500;
 
@@ -44,15 +62,29 @@ public:
     // operations
     // Starts the reader; onMessage and onEnd run on the pipe's threads.
     void Start(MessageHandler onMessage, EndHandler onEnd);
-    // Queues a frame. coalesce: it may replace a frame of the same kind still waiting to be
-    // written that was queued with coalesce too (the newest mouse move stands for the others).
-    // False when refused: writing has stopped, or the queue is at its bound (the other side is
-    // not reading).
-    bool Send(CRendererMessage message, uint32_t seq, bool coalesce = false);
+    // The process sections are handed to (a handle of the pipe's own is kept).
+    bool SetTarget(HANDLE process);
+    // Queues a frame. section (taken, with its bytes): handed to the target as the frame is
+    // written, its handle there and its size ending the frame, so that a frame dropped or
+    // replaced unwritten hands over nothing. False when refused: writing has stopped, or a
+    // queue is at its bound (the other side is not reading).
+    bool Send(CRendererMessage message, uint32_t seq, Queueing queueing = Queueing::Plain, HANDLE section = nullptr,
+        uint64_t sectionBytes = 0);
+    // The frame of the message's kind queued Latest and still waiting takes the message and the
+    // section in its place, keeping its number (answered as the newest); the older section is
+    // closed unwritten. None: no such frame waits, and nothing is taken (Send it). Refused: a
+    // bound is passed; the message and section are dropped.
+    Replaced ReplaceLatest(CRendererMessage& message, HANDLE section, uint64_t sectionBytes);
+    // Drops the input still queued (the page it was for is left); returns the number of the
+    // frame written before what is queued next.
+    uint32_t DropInput();
     // The owner has dealt with one message handed over.
     void Taken();
     // Writes nothing more; frames still queued are dropped.
     void StopWriting();
+    // Stops both threads, cancelling what blocks them until the tick deadline at most (once at
+    // the least); the end waits for nothing after.
+    void End(DWORD deadline);
 
 private:
     struct CCore;
@@ -64,4 +96,5 @@ private:
     std::shared_ptr<CCore> m_core;
     HANDLE m_hReader { nullptr };
     HANDLE m_hWriter { nullptr };
+    bool m_bEnded { false };
 };

@@ -31,10 +31,10 @@ std::wstring RendererPath()
     return ModuleFolder(self) + kRendererFile;
 }
 
-// An owned handle, closed on every road out of Start.
-struct CHandle {
+// An owned handle, closed on every road out of a start.
+struct COwnedHandle {
     HANDLE h { nullptr };
-    ~CHandle()
+    ~COwnedHandle()
     {
         if (h)
             ::CloseHandle(h);
@@ -96,6 +96,13 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT mes
     std::wstring& error)
 {
     std::unique_ptr<CRendererProcess> renderer(new CRendererProcess(key, hTarget, message));
+    if (!renderer->MakePipes(error))
+        return nullptr;
+    renderer->m_started.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!renderer->m_started) {
+        error = LastError(L"the renderer's start cannot be followed");
+        return nullptr;
+    }
     try {
         CRendererProcess* starting = renderer.get();
         renderer->m_starter = std::thread([starting] { starting->Launch(); });
@@ -106,50 +113,62 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT mes
     return renderer;
 }
 
-// On the start thread: the process, then the commands that waited for it, in their order.
-// Nothing may leave the thread (the program would end): a failure anywhere (out of memory) ends
-// the renderer, which its view hears as its end.
+bool CRendererProcess::MakePipes(std::wstring& error)
+{
+    // The renderer's ends are inheritable; the host's are not.
+    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
+    COwnedHandle commandsRead, commandsWrite, messagesRead, messagesWrite;
+    if (!::CreatePipe(&commandsRead.h, &commandsWrite.h, &inherit, 1 << 16)
+        || !::CreatePipe(&messagesRead.h, &messagesWrite.h, &inherit, 1 << 16)) {
+        error = LastError(L"the renderer's pipes cannot be made");
+        return false;
+    }
+    ::SetHandleInformation(commandsWrite.h, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(messagesRead.h, HANDLE_FLAG_INHERIT, 0);
+    m_pipe.reset(new CMessagePipe(messagesRead.h, commandsWrite.h, kMaxToHost));
+    messagesRead.Release();
+    commandsWrite.Release();
+    m_rendererCommands.reset(commandsRead.Release());
+    m_rendererMessages.reset(messagesWrite.Release());
+    return true;
+}
+
+// On the start thread: the process, on the pipes whose commands have waited for it. Nothing may
+// leave the thread (the program would end): a failure anywhere (out of memory) ends the renderer,
+// which its view hears as its end.
 void CRendererProcess::Launch()
 {
     try {
         std::wstring error;
-        std::unique_ptr<CMessagePipe> pipe = Spawn(error);
+        const bool made = Spawn(error);
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!pipe) {
-            if (!m_bEnding) {
-                m_startError = error;
-                SayEnded();
-            }
-            return;
+        if (!made && !m_bEnding) {
+            m_startError.swap(error);
+            SayEnded();
         }
-        m_pipe = std::move(pipe);
-        if (m_bEnding) {
+        if (!made || m_bEnding)
             m_pipe->StopWriting();
-            return;
-        }
-        if (FailsForTest(L"replay"))
+        else if (FailsForTest(L"replay"))
             throw std::bad_alloc();
-        for (CCommand& command : m_pending)
-            Write(command);
-        m_pending.clear();
-        m_nPendingBytes = 0;
-        m_bUp = true;
     } catch (...) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending.clear();
-        if (m_pipe)
-            m_pipe->StopWriting();
+        m_pipe->StopWriting();
         if (m_hProcess)
             ::TerminateProcess(m_hProcess, 0);
-        if (m_startError.empty())
-            m_startError = L"the renderer's start failed (out of memory)";
+        m_bStartOutOfMemory = m_startError.empty();
         SayEnded();
     }
+    ::SetEvent(m_started.get());
 }
 
+// Said from the start thread's last catch too: nothing may leave it. Should even this fail, the
+// watchdog's start time ends the renderer.
 void CRendererProcess::SayEnded()
 {
-    WakeWindow(m_inbox->End(), *m_inbox, m_hTarget, m_message, m_watch->Key());
+    try {
+        WakeWindow(m_inbox->End(), *m_inbox, m_hTarget, m_message, m_watch->Key());
+    } catch (...) {
+    }
 }
 
 void CRendererProcess::Warn(const std::wstring& text)
@@ -203,23 +222,16 @@ void CRendererProcess::JoinJob(HANDLE process, bool listed)
         Warn(LastError(L"the renderer cannot be put in its job; it ends with the host by its own watch"));
 }
 
-std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
+bool CRendererProcess::Spawn(std::wstring& error)
 {
-    // The renderer's ends are inheritable; the host's are not.
-    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    CHandle commandsRead, commandsWrite, messagesRead, messagesWrite, host;
-    if (!::CreatePipe(&commandsRead.h, &commandsWrite.h, &inherit, 1 << 16)
-        || !::CreatePipe(&messagesRead.h, &messagesWrite.h, &inherit, 1 << 16)) {
-        error = LastError(L"the renderer's pipes cannot be made");
-        return nullptr;
-    }
-    ::SetHandleInformation(commandsWrite.h, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(messagesRead.h, HANDLE_FLAG_INHERIT, 0);
+    COwnedHandle host;
     if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &host.h,
             SYNCHRONIZE, TRUE, 0)) {
         error = LastError(L"the host's handle cannot be handed over");
-        return nullptr;
+        return false;
     }
+    const HANDLE commandsRead = m_rendererCommands.get();
+    const HANDLE messagesWrite = m_rendererMessages.get();
     const HANDLE job = MakeJob();
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -228,15 +240,15 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
 
     const std::wstring path = RendererPath();
     std::wstring commandLine = L"\"" + path + L"\" " + std::to_wstring(kVersion) + L" "
-        + std::to_wstring(reinterpret_cast<uintptr_t>(commandsRead.h)) + L" "
-        + std::to_wstring(reinterpret_cast<uintptr_t>(messagesWrite.h)) + L" "
+        + std::to_wstring(reinterpret_cast<uintptr_t>(commandsRead)) + L" "
+        + std::to_wstring(reinterpret_cast<uintptr_t>(messagesWrite)) + L" "
         + std::to_wstring(reinterpret_cast<uintptr_t>(host.h));
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
 
     // Only the three handles named are inherited, not whatever else the program holds; the job
     // is the process's from its creation where the system takes it so.
-    HANDLE inherited[] = { commandsRead.h, messagesWrite.h, host.h };
+    HANDLE inherited[] = { commandsRead, messagesWrite, host.h };
     HANDLE jobs[] = { job };
     SIZE_T attributesBytes = 0;
     ::InitializeProcThreadAttributeList(nullptr, 2, 0, &attributesBytes);
@@ -257,42 +269,45 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
         nullptr, &startup.StartupInfo, &process);
     if (listed)
         ::DeleteProcThreadAttributeList(attributes);
+    // The renderer's ends are its own now (or no one's): the pipes end when it does.
+    m_rendererCommands.reset();
+    m_rendererMessages.reset();
     if (!started) {
         error = LastError(L"the renderer cannot be started");
-        return nullptr;
+        return false;
     }
     if (job)
         JoinJob(process.hProcess, jobListed);
-    // An end asked for while the process was being made ends it before it runs.
+    // An end asked for while the process was being made ends it before it runs; sections are
+    // handed to it as their commands are written.
     bool ending = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_hProcess = process.hProcess;
         ending = m_bEnding;
     }
-    if (ending)
+    if (ending || !m_pipe->SetTarget(process.hProcess)) {
         ::TerminateProcess(process.hProcess, 0);
-    else
-        ::ResumeThread(process.hThread);
+        ::CloseHandle(process.hThread);
+        error = LastError(L"the renderer's pictures cannot be handed to it");
+        return false;
+    }
+    ::ResumeThread(process.hThread);
     ::CloseHandle(process.hThread);
-    if (ending)
-        return nullptr;
     HANDLE watched = nullptr;
     ::DuplicateHandle(::GetCurrentProcess(), process.hProcess, ::GetCurrentProcess(), &watched,
         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
             | PROCESS_TERMINATE, FALSE, 0);
     m_watch->SetProcess(watched);
 
-    // The renderer's ends are its own now (closed here as they go): the pipes end when it does.
     // The pipe's callbacks hold only what they use, never this object: a pipe thread the system
     // would not free may outlive it.
-    std::unique_ptr<CMessagePipe> pipe(new CMessagePipe(messagesRead.Release(), commandsWrite.Release(), kMaxToHost));
     const std::shared_ptr<CRendererWatch> watch = m_watch;
     const std::shared_ptr<CRendererInbox> inbox = m_inbox;
     const HWND hTarget = m_hTarget;
     const UINT message = m_message;
     const bool failReading = FailsForTest(L"reader");
-    pipe->Start(
+    m_pipe->Start(
         [hTarget, message, watch, inbox, failReading](std::unique_ptr<CRendererMessage> received) {
             if (failReading)
                 throw std::bad_alloc();
@@ -309,7 +324,7 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
             return false;
         },
         [hTarget, message, watch, inbox] { WakeWindow(inbox->End(), *inbox, hTarget, message, watch->Key()); });
-    return pipe;
+    return true;
 }
 
 // The job first: the renderer and whatever it started end, so nothing of theirs holds the pipes;
@@ -317,21 +332,49 @@ std::unique_ptr<CMessagePipe> CRendererProcess::Spawn(std::wstring& error)
 CRendererProcess::~CRendererProcess()
 {
     Terminate();
+    if (!m_bEnded)
+        End(::GetTickCount() + kEndWaitMs);
     if (m_starter.joinable())
         m_starter.join();
     if (m_hJob)
         ::CloseHandle(m_hJob);
-    if (m_hProcess)
-        ::WaitForSingleObject(m_hProcess, kEndWaitMs);
     m_pipe.reset();
     Unmap();
     if (m_hProcess)
         ::CloseHandle(m_hProcess);
 }
 
+void CRendererProcess::EndAll(std::vector<std::unique_ptr<CRendererProcess>>& renderers, DWORD ms)
+{
+    for (const std::unique_ptr<CRendererProcess>& renderer : renderers)
+        renderer->Terminate();
+    const DWORD deadline = ::GetTickCount() + ms;
+    for (std::unique_ptr<CRendererProcess>& renderer : renderers)
+        if (!renderer->End(deadline))
+            (void)renderer.release();
+    renderers.clear();
+}
+
+bool CRendererProcess::End(DWORD deadline)
+{
+    m_bEnded = true;
+    const auto left = [deadline] {
+        const LONG ms = static_cast<LONG>(deadline - ::GetTickCount());
+        return ms > 0 ? static_cast<DWORD>(ms) : 0;
+    };
+    if (!m_started || ::WaitForSingleObject(m_started.get(), left()) != WAIT_OBJECT_0)
+        return !m_starter.joinable();
+    if (m_hProcess)
+        ::WaitForSingleObject(m_hProcess, left());
+    m_pipe->End(deadline);
+    return true;
+}
+
 std::wstring CRendererProcess::StartError() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_bStartOutOfMemory)
+        return L"the renderer's start failed (out of memory)";
     return m_startError;
 }
 
@@ -339,8 +382,6 @@ void CRendererProcess::Terminate()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_bEnding = true;
-    m_pending.clear();
-    m_nPendingBytes = 0;
     if (m_pipe)
         m_pipe->StopWriting();
     if (m_hJob)
@@ -351,58 +392,42 @@ void CRendererProcess::Terminate()
 
 void CRendererProcess::Taken()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pipe)
-        m_pipe->Taken();
+    m_pipe->Taken();
 }
 
-uint32_t CRendererProcess::Send(CRendererMessage command, bool coalesce)
+uint32_t CRendererProcess::Send(CRendererMessage command)
 {
-    return Queue(CCommand { std::move(command), 0, coalesce, nullptr, 0 });
+    return Queue(std::move(command), CMessagePipe::Queueing::Plain);
 }
 
-void CRendererProcess::SendWork(CRendererMessage command)
+void CRendererProcess::SendInput(CRendererMessage command, bool merged)
 {
-    Queue(CCommand { std::move(command), 0, false, nullptr, 0 }, true);
+    Queue(std::move(command), merged ? CMessagePipe::Queueing::MergedInput : CMessagePipe::Queueing::Input);
 }
 
-uint32_t CRendererProcess::Queue(CCommand command, bool work)
+// The page's time starts once the renderer has answered what is written before its command: the
+// input dropped here is never written, so it is never waited for.
+void CRendererProcess::SendWork(CRendererMessage command, bool newPage)
 {
-    const uint32_t seq = command.seq = ++m_nSeq;
-    m_watch->Sent(command.seq, work);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bEnding)
-        return seq;
-    if (m_bUp) {
-        Write(command);
-        return seq;
-    }
-    // A renderer that takes long to start is given what a running one's queue holds, no more.
-    m_nPendingBytes += command.message.Size();
-    if (m_nPendingBytes > CMessagePipe::kMaxQueuedBytes) {
+    const uint32_t seq = ++m_nSeq;
+    m_watch->Sent(seq, true);
+    if (newPage)
+        m_watch->WorkFollows(m_pipe->DropInput());
+    if (!m_pipe->Send(std::move(command), seq))
         m_watch->Stall();
-        return seq;
-    }
-    m_pending.push_back(std::move(command));
+}
+
+// Refused: the renderer has not read its commands for so long that they reach a queue's bound;
+// the watchdog ends it as one that does not answer. Counted as sent first: its answer may come
+// before the call returns.
+uint32_t CRendererProcess::Queue(CRendererMessage command, CMessagePipe::Queueing queueing, HANDLE section,
+    uint64_t sectionBytes)
+{
+    const uint32_t seq = ++m_nSeq;
+    m_watch->Sent(seq, false);
+    if (!m_pipe->Send(std::move(command), seq, queueing, section, sectionBytes))
+        m_watch->Stall();
     return seq;
-}
-
-void CRendererProcess::Write(CCommand& command)
-{
-    if (command.section) {
-        HANDLE theirs = nullptr;
-        if (!::DuplicateHandle(::GetCurrentProcess(), command.section.get(), m_hProcess, &theirs,
-                FILE_MAP_READ | FILE_MAP_WRITE, FALSE, 0)) {
-            // A renderer that cannot be handed its picture is of no use: its end is reported.
-            ::TerminateProcess(m_hProcess, 0);
-            return;
-        }
-        command.message.Put64(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(theirs))).Put64(command.sectionBytes);
-    }
-    // Refused: the renderer has not read its commands for so long that they reach the queue's
-    // bound; the watchdog ends it as one that does not answer.
-    if (!m_pipe->Send(std::move(command.message), command.seq, command.coalesce))
-        m_watch->Stall();
 }
 
 bool CRendererProcess::Resize(int width, int height, uint32_t number)
@@ -414,11 +439,11 @@ bool CRendererProcess::Resize(int width, int height, uint32_t number)
         return false;
     const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
     if (bytes == 0) {
-        Send(std::move(command.Put64(0).Put64(0)));
+        QueueLatest(std::move(command.Put64(0).Put64(0)), nullptr, 0);
         return true;
     }
     // The command owns the handle it hands over; the view keeps one of its own to read from.
-    CSectionHandle section(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+    CHandle section(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
         static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr));
     HANDLE kept = nullptr;
     if (!section || !::DuplicateHandle(::GetCurrentProcess(), section.get(), ::GetCurrentProcess(), &kept,
@@ -432,8 +457,24 @@ bool CRendererProcess::Resize(int width, int height, uint32_t number)
         if (!m_pPixels)
             return false;
     }
-    Queue(CCommand { std::move(command), 0, false, std::move(section), bytes });
+    QueueLatest(std::move(command), section.release(), bytes);
     return true;
+}
+
+// A resize still waiting takes the newer's size and section, and keeps its number: the renderer
+// answers it in its place, before what was queued after it.
+void CRendererProcess::QueueLatest(CRendererMessage command, HANDLE section, uint64_t sectionBytes)
+{
+    switch (m_pipe->ReplaceLatest(command, section, sectionBytes)) {
+    case CMessagePipe::Replaced::Replaced:
+        return;
+    case CMessagePipe::Replaced::Refused:
+        m_watch->Stall();
+        return;
+    case CMessagePipe::Replaced::None:
+        Queue(std::move(command), CMessagePipe::Queueing::Latest, section, sectionBytes);
+        return;
+    }
 }
 
 bool CRendererProcess::ReadPicture(int top, int bottom,

@@ -5,7 +5,9 @@
 // window (CRendererInbox), and the section its picture comes through. The process is made on a
 // thread of its own, so that the window never waits for it: commands sent meanwhile wait in
 // order until it is there. Ending the object ends the process, even one still starting, and
-// waits on nothing it or another process holding its pipes does.
+// waits on nothing it or another process holding its pipes does. Input not yet handled waits in
+// the host, where a newer mouse move replaces the older and the next page drops it; at most one
+// resize waits, and its section is handed to the renderer only as its command is written.
 #pragma once
 
 #include "CMessagePipe.h"
@@ -31,9 +33,13 @@ public:
     // pipe has ended, or the process could not be made (StartError says why).
     static std::unique_ptr<CRendererProcess> Start(HWND hTarget, UINT message, uintptr_t key, std::wstring& error);
     // Ends the process and every process in its job, then the pipe's threads (a read or write
-    // blocked by another process holding the pipe is cancelled), waiting for the process's end up
-    // to a second.
+    // blocked by another process holding the pipe is cancelled), waiting for the process's end and
+    // the pipe's threads up to a second in all.
     ~CRendererProcess();
+    // Ends every renderer given at once, then waits for them all against one deadline, ms in all
+    // whatever their number. One whose start thread is still making its process at the deadline
+    // is left to the program's end: the thread still uses it.
+    static void EndAll(std::vector<std::unique_ptr<CRendererProcess>>& renderers, DWORD ms);
     CRendererProcess(const CRendererProcess&) = delete;
     CRendererProcess& operator=(const CRendererProcess&) = delete;
 
@@ -48,10 +54,14 @@ public:
     std::wstring StartError() const;
 
     // operations
-    // Queues a command; returns its number. coalesce: a mouse move still queued is replaced by the next.
-    uint32_t Send(CRendererMessage command, bool coalesce = false);
+    // Queues a command; returns its number.
+    uint32_t Send(CRendererMessage command);
+    // Queues the user's input: sent once the renderer has answered the input before it. merged:
+    // a mouse move, which replaces one still queued last.
+    void SendInput(CRendererMessage command, bool merged = false);
     // Queues a command that starts a page's work: the watchdog gives it the page's time.
-    void SendWork(CRendererMessage command);
+    // newPage: the page shown is left, and the input still queued for it is dropped.
+    void SendWork(CRendererMessage command, bool newPage = false);
     // The page's work asked is done (shown, cut or failed).
     void WorkDone() { m_watch->WorkDone(); }
     // A message posted has been dealt with.
@@ -66,22 +76,15 @@ private:
     struct CHandleCloser {
         void operator()(HANDLE handle) const { ::CloseHandle(handle); }
     };
-    using CSectionHandle = std::unique_ptr<void, CHandleCloser>;
-    struct CCommand {
-        CRendererMessage message;
-        uint32_t seq;
-        bool coalesce;
-        // A picture's section, handed to the renderer when the command is written: its handle
-        // there and its size end the message.
-        CSectionHandle section;
-        uint64_t sectionBytes;
-    };
+    using CHandle = std::unique_ptr<void, CHandleCloser>;
 
     CRendererProcess(uintptr_t key, HWND hTarget, UINT message);
+    // The pipes, made here so that commands queue from the first; false (said) when they cannot be.
+    bool MakePipes(std::wstring& error);
     void Launch();
-    // The process made, and its pipe; null (the reason in error unless it was ended meanwhile)
-    // when it could not be.
-    std::unique_ptr<CMessagePipe> Spawn(std::wstring& error);
+    // The process made on the renderer's ends of the pipes; false (the reason in error unless it
+    // was ended meanwhile) when it could not be.
+    bool Spawn(std::wstring& error);
     // The job the process is made in; null (said) without one.
     HANDLE MakeJob();
     // The process made in the job, or put in it before it runs.
@@ -90,9 +93,13 @@ private:
     void Warn(const std::wstring& text);
     // The pipe has ended, or the process could not be made: said to the window once.
     void SayEnded();
-    uint32_t Queue(CCommand command, bool work = false);
-    // Under m_lock, the process and its pipe made.
-    void Write(CCommand& command);
+    uint32_t Queue(CRendererMessage command, CMessagePipe::Queueing queueing, HANDLE section = nullptr,
+        uint64_t sectionBytes = 0);
+    // At most one of the command's kind waits: a newer takes the place of the older.
+    void QueueLatest(CRendererMessage command, HANDLE section, uint64_t sectionBytes);
+    // Waits for the start thread, the process and the pipe's threads until the tick deadline at
+    // most (Terminate first); false when the start thread has not finished.
+    bool End(DWORD deadline);
     void Unmap();
 
     // state
@@ -104,18 +111,20 @@ private:
     // The picture's section, kept to read from. The 64-bit host keeps it mapped whole; the 32-bit
     // one maps the rows it reads for each read, so that its address space never holds the
     // picture twice (its own copy is the view's).
-    CSectionHandle m_section;
+    CHandle m_section;
     int m_nSectionWidth { 0 };
     uint64_t m_nSectionBytes { 0 };
     void* m_pPixels { nullptr };
+    std::unique_ptr<CMessagePipe> m_pipe;  // made before the process: commands wait in it
+    CHandle m_rendererCommands;            // the renderer's ends, until it has them
+    CHandle m_rendererMessages;
+    CHandle m_started;                     // set when the start thread is done
+    bool m_bEnded { false };
     std::thread m_starter;
     mutable std::mutex m_lock;        // guards what follows, which the start thread fills in
     HANDLE m_hJob { nullptr };
     HANDLE m_hProcess { nullptr };
-    std::unique_ptr<CMessagePipe> m_pipe;
-    std::vector<CCommand> m_pending;  // sent before the process and its pipe were made...
-    size_t m_nPendingBytes { 0 };     // ...bounded as the pipe's own queue is
-    bool m_bUp { false };
     bool m_bEnding { false };
     std::wstring m_startError;
+    bool m_bStartOutOfMemory { false };  // said without making a text where memory is short
 };

@@ -27,9 +27,16 @@ void CRendererWatch::Sent(uint32_t seq, bool work)
     if (!work)
         return;
     m_bWorkAsked = true;
-    m_nWorkSeq = seq;
+    m_nWorkAfter = seq - 1;
     m_nWorkSince = 0;
     StartWorkWhenReached(now);
+}
+
+void CRendererWatch::WorkFollows(uint32_t seq)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nWorkAfter = seq;
+    StartWorkWhenReached(::GetTickCount());
 }
 
 void CRendererWatch::WorkDone()
@@ -60,7 +67,7 @@ bool CRendererWatch::Received(uint32_t seq, bool hello)
 
 void CRendererWatch::StartWorkWhenReached(DWORD now)
 {
-    if (m_bHello && m_bWorkAsked && m_nWorkSince == 0 && m_nAnswered + 1 >= m_nWorkSeq)
+    if (m_bHello && m_bWorkAsked && m_nWorkSince == 0 && m_nAnswered >= m_nWorkAfter)
         m_nWorkSince = now | 1;  // 0 means not yet
 }
 

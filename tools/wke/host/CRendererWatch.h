@@ -32,6 +32,9 @@ public:
     // operations (the window's thread)
     // Command seq has been queued; work: it starts a page's work.
     void Sent(uint32_t seq, bool work);
+    // The work just sent follows command seq: commands between were dropped unsent, and are not
+    // waited for.
+    void WorkFollows(uint32_t seq);
     // The page's work asked is done (shown, cut or failed).
     void WorkDone();
     // The renderer reads no more commands: its queue is at its bound.
@@ -71,6 +74,6 @@ private:
     uint32_t m_nAnswered { 0 };  // ...and the last one the renderer answered
     DWORD m_nWaitingSince { 0 };  // tick of the last answer while commands wait
     bool m_bWorkAsked { false };
-    uint32_t m_nWorkSeq { 0 };   // the command that asked it
+    uint32_t m_nWorkAfter { 0 };  // the command before the one that asked it
     DWORD m_nWorkSince { 0 };    // tick its time started (0: not yet)
 };

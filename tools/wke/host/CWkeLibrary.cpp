@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 
 #include <cwchar>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -143,9 +144,23 @@ bool CWkeLibrary::Start()
 // Finalising from inside a callback would free the view that raised it: refused.
 void CWkeLibrary::Finalise()
 {
+    // The renderers' ends, however many views there are.
+    const DWORD kFinaliseEndMs = 1000;
     if (!m_bInitialised || m_nCallDepth > 1)
         return;
     m_bInitialised = false;
+    // Every view's renderer is ended at once, and all are waited for against one deadline.
+    // Short of memory for the list, a view ends its own renderer as it is freed.
+    std::vector<std::unique_ptr<CRendererProcess>> renderers;
+    try {
+        renderers.reserve(m_views.size());
+    } catch (const std::bad_alloc&) {
+    }
+    for (CWkeView* view : m_views)
+        if (renderers.size() < renderers.capacity())
+            if (std::unique_ptr<CRendererProcess> renderer = view->TakeRenderer())
+                renderers.push_back(std::move(renderer));
+    CRendererProcess::EndAll(renderers, kFinaliseEndMs);
     for (CWkeView* view : m_views)
         delete view;
     m_views.clear();

@@ -7,6 +7,7 @@
 #include "CWkeFetcher.h"
 #include "CWkeLibrary.h"
 #include "RendererProtocol.h"
+#include "WkeGeometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -109,6 +110,13 @@ bool CWkeView::HaveRenderer(bool fresh)
     if (m_bFocused)
         m_renderer->Send(Command(ToRenderer::Focus).PutFlag(true));
     return true;
+}
+
+std::unique_ptr<CRendererProcess> CWkeView::TakeRenderer() noexcept
+{
+    m_bPageAwaited = false;
+    m_bMarkAwaited = false;
+    return std::move(m_renderer);
 }
 
 void CWkeView::EndRenderer() noexcept
@@ -277,9 +285,9 @@ bool CWkeView::TakePainted(CRendererMessage& message)
         if (!::IsRectEmpty(&area))
             m_renderer->ReadPicture(area.top, area.bottom,
                 [&](const uint32_t* rows, int first) { m_picture.CopyIn(area, rows, first); });
-        m_nTop = std::max(top, 0);
         m_nPageHeight = std::max(pageHeight, 0);
-        m_caret = caret;
+        m_nTop = std::min(std::max(top, 0), m_nPageHeight);
+        m_caret = ClampToView(caret, m_picture.Width(), m_picture.Height());
         m_bCaretField = caretField;
         if (hasLinks) {
             m_links.swap(links);
@@ -567,7 +575,7 @@ void CWkeView::ShowPage(const std::wstring& url, CPageBytes html, bool failed, c
     page.Put(++m_nPage).PutText(url.size() <= kMaxUrlChars ? url : std::wstring(kUnresolvableBase)).PutFlag(failed)
         .PutBytes(std::move(html.bytes)).PutInt(m_picture.Width()).PutInt(m_picture.Height())
         .PutBytes(html.type).PutFlag(html.cut);
-    m_renderer->SendWork(std::move(page));
+    m_renderer->SendWork(std::move(page), true);
 }
 
 void CWkeView::FetchImage(const std::wstring& url)
@@ -662,9 +670,20 @@ void CWkeView::Painted(const RECT& area)
 
 // ---- input ----
 
+wkeRect CWkeView::CaretRect() const
+{
+    return ClampToView(m_caret, m_picture.Width(), m_picture.Height());
+}
+
+// A point of the view, on the page shown: none outside the view, nor past the page's rows.
 const std::wstring* CWkeView::LinkAt(int x, int y) const
 {
-    const POINT point { x, y + m_nTop };
+    if (x < 0 || y < 0 || x >= m_picture.Width() || y >= m_picture.Height())
+        return nullptr;
+    const int64_t onPage = static_cast<int64_t>(y) + m_nTop;
+    if (onPage > INT_MAX)
+        return nullptr;
+    const POINT point { x, static_cast<LONG>(onPage) };
     for (auto link = m_links.rbegin(); link != m_links.rend(); ++link)
         if (::PtInRect(&link->box, point))
             return &link->href;
@@ -680,13 +699,13 @@ bool CWkeView::FireMouse(unsigned message, int x, int y, unsigned /*flags*/)
     case WM_MOUSEMOVE:
         if (m_hHostWnd && href)
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y), true);
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y), true);
         return true;
     case WM_LBUTTONDOWN:
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
         return true;
     case WM_LBUTTONUP:
-        m_renderer->Send(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
+        m_renderer->SendInput(Command(ToRenderer::Mouse).Put(message).PutInt(x).PutInt(y));
         // Followed from the links the user sees, whatever the renderer is doing.
         if (href)
             FollowClickedLink(std::wstring(*href));
@@ -708,7 +727,7 @@ bool CWkeView::FireWheel(int delta)
 {
     if (!m_bHasPage || !m_renderer || m_nPageHeight <= m_picture.Height())
         return false;
-    m_renderer->Send(Command(ToRenderer::Wheel).PutInt(delta));
+    m_renderer->SendInput(Command(ToRenderer::Wheel).PutInt(delta));
     return true;
 }
 
@@ -718,7 +737,7 @@ bool CWkeView::FireKeyDown(unsigned key)
         return false;
     switch (key) {
     case VK_DOWN: case VK_UP: case VK_NEXT: case VK_SPACE: case VK_PRIOR: case VK_HOME: case VK_END:
-        m_renderer->Send(Command(ToRenderer::KeyDown).Put(key));
+        m_renderer->SendInput(Command(ToRenderer::KeyDown).Put(key));
         return true;
     default:
         return false;
@@ -729,7 +748,7 @@ bool CWkeView::FireKeyPress(unsigned ch)
 {
     if (!m_bHasPage || !m_renderer || !m_bCaretField)
         return false;
-    m_renderer->Send(Command(ToRenderer::KeyPress).Put(ch));
+    m_renderer->SendInput(Command(ToRenderer::KeyPress).Put(ch));
     return true;
 }
 

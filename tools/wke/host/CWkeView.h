@@ -45,7 +45,8 @@ public:
     void SetDirty(bool dirty) { m_picture.SetDirty(dirty); }
     // What the page does not paint is left see-through in the picture, for the host to blend.
     void SetTransparent(bool transparent);
-    wkeRect CaretRect() const { return m_caret; }
+    // Within the view as it is now: a caret told for a larger one is cut to this.
+    wkeRect CaretRect() const;
 
     // callbacks
     void OnTitleChanged(wkeTitleChangedCallback callback, void* param) { m_title = { callback, param }; }
@@ -74,6 +75,8 @@ public:
     bool FireKeyDown(unsigned key);
     bool FireKeyPress(unsigned ch);
     void SetFocus(bool focused);
+    // The view's renderer, let go of for the library's end, which ends every view's at once.
+    std::unique_ptr<CRendererProcess> TakeRenderer() noexcept;
     // The view's handle is gone: it raises no more events, fetches nothing more, and its renderer
     // is ended.
     void Retire();
