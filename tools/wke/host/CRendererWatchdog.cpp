@@ -118,6 +118,19 @@ bool CRendererWatchdog::TakeFault(uintptr_t& key, int& fault)
 // Each renderer's end is bounded (its job ended, its pipe's blocked calls cancelled); the rest
 // are ended at the watchdog's end. One at a time from the back, so that the room made for them
 // stays. Nothing may leave the thread (the program would end): a turn that fails is tried again.
+void CRendererWatchdog::TakeUnreaped(std::vector<std::unique_ptr<CRendererProcess>>& into) noexcept
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    try {
+        into.reserve(into.size() + m_reaped.size());
+    } catch (...) {
+        return;
+    }
+    for (std::unique_ptr<CRendererProcess>& renderer : m_reaped)
+        into.push_back(std::move(renderer));
+    m_reaped.clear();
+}
+
 void CRendererWatchdog::RunReaper()
 {
     std::unique_lock<std::mutex> guard(m_lock);

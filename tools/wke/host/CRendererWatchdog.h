@@ -51,6 +51,10 @@ public:
     // Ends a renderer its view let go of here, off the window's thread: the process's end and its
     // pipes' threads are waited for on the reaping thread. Allocates nothing and throws nothing.
     void Reap(std::unique_ptr<CRendererProcess> renderer) noexcept;
+    // The renderers given to reap and not yet taken up by the reaping thread, moved to the end of
+    // into, so that their ends can be waited for with others' against one deadline. Short of
+    // memory for them, they stay to be reaped here.
+    void TakeUnreaped(std::vector<std::unique_ptr<CRendererProcess>>& into) noexcept;
     // The next fault reported (the renderer's key and the Fault), false when none waits.
     bool TakeFault(uintptr_t& key, int& fault);
 

@@ -149,8 +149,9 @@ void CWkeLibrary::Finalise()
     if (!m_bInitialised || m_nCallDepth > 1)
         return;
     m_bInitialised = false;
-    // Every view's renderer is ended at once, and all are waited for against one deadline.
-    // Short of memory for the list, a view ends its own renderer as it is freed.
+    // Every view's renderer, and those of views destroyed before and not yet reaped, are ended at
+    // once, and all are waited for against one deadline. Short of memory for the list, a view
+    // ends its own renderer as it is freed, and the reaper its own.
     std::vector<std::unique_ptr<CRendererProcess>> renderers;
     try {
         renderers.reserve(m_views.size());
@@ -160,6 +161,8 @@ void CWkeLibrary::Finalise()
         if (renderers.size() < renderers.capacity())
             if (std::unique_ptr<CRendererProcess> renderer = view->TakeRenderer())
                 renderers.push_back(std::move(renderer));
+    if (m_watchdog)
+        m_watchdog->TakeUnreaped(renderers);
     CRendererProcess::EndAll(renderers, kFinaliseEndMs);
     for (CWkeView* view : m_views)
         delete view;
