@@ -36,6 +36,8 @@ public:
     // An embedded colour profile: a display's is kilobytes; a printer's, the largest kind,
     // a few megabytes and no PNG's.
     static constexpr unsigned long long kMaxColourProfileBytes = 4ull * 1024 * 1024;
+    // An icon's pictures: real icons hold a few dozen sizes and depths.
+    static constexpr int kMaxIconEntries = 64;
 
     enum Verdict { kWhole, kCut, kRefused };
 
@@ -59,6 +61,8 @@ public:
     int GetFramesFound() const { return m_nFrames; }
     // What the kept frames decode to together.
     unsigned long long GetPixels() const;
+    // The length of the data read at construction.
+    size_t GetLength() const { return m_nLength; }
     // For the log: the size and the frames.
     CString Describe() const;
 
@@ -86,6 +90,9 @@ private:
     BOOL ReadBmp(const BYTE* pData, size_t nLength);
     BOOL ReadJpeg(const BYTE* pData, size_t nLength);
     BOOL ReadIcon(const BYTE* pData, size_t nLength);
+    // Sizes one distinct picture of an icon into nWidth and nHeight; FALSE, refused, when it
+    // cannot be shown as read.
+    BOOL ReadIconPicture(const BYTE* pImage, size_t nLeft, int& nWidth, int& nHeight);
     void Decide(unsigned long long nMaxPixels, int nMaxFrames);
     static bool InflatesWithin(const BYTE* pData, const std::vector<Span>& pieces, unsigned long long nLimit);
     void Refuse(const CString& strFault);
@@ -107,5 +114,8 @@ private:
     // length of the rows its header implies.
     std::vector<Span> m_pngData;
     Span m_pngProfile { 0, 0 };
+    BOOL m_bPngProfile { FALSE };
+    // A second header or profile, which a decoder would take for the first: it is left out.
+    BOOL m_bPngRepeat { FALSE };
     unsigned long long m_nPngRowBytes { 0 };
 };

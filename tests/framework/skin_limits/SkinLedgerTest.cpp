@@ -215,7 +215,13 @@ const LedgerCase kCases[] = {
     { "frames one pixel high on controls of 400x400", 800, 600,
         [](TestZipWriter& writer) { writer.Add("pics/line.gif", AsString(Frames(400, 1, 400, 1, 256))); },
         [] { return Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,400,400\" img-gif=\"pics\\line.gif\"/>"); },
-        nullptr, 96, nullptr },
+        nullptr, 96,
+        [](CDlgBase& dialog) {
+            // The first frame (green) shows along the control's top: its picture was had.
+            const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(&dialog, RGB(0, 0, 0));
+            EXPECT_TRUE(DialogTestKit::Near(pCanvas->Pixel(200, 0), RGB(0, 255, 0)))
+                << DialogTestKit::Describe(pCanvas->Pixel(200, 0));
+        } },
     { "four running animations of 256 one-pixel frames over the whole dialog", 800, 600,
         [](TestZipWriter& writer) { writer.Add("pics/pixel.gif", AsString(Frames(1, 1, 1, 1, 256))); },
         [] { return Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"pics\\pixel.gif\" run=\"1\"/>"); },
@@ -324,12 +330,36 @@ TEST_F(SkinLedgerTest, EachPackageShowsWithinItsLedger)
             if (c.check)
                 c.check(*pDialog);
             const CSkinImageBudget& ledger = DuiSystem::Instance()->GetSkinPackage().GetImageBudget();
-            EXPECT_LE(ledger.GetChargedPixels(), CSkinImageBudget::kMaxPackagePixels);
+            const unsigned long long nBound = CSkinImageBudget::kMaxPackagePixels;
+            EXPECT_LE(ledger.GetChargedPixels(), nBound);
             DialogTestKit::RemoveDialog(pDialog);
         }
         if (c.pszLogged) {
             EXPECT_TRUE(SkinDialogKit::Logged(c.pszLogged)) << "no log line: " << c.pszLogged;
         }
+    }
+    DialogTestKit::StartFramework();
+}
+
+// An allocation that fails on the skin path (made to fail at the ledger's charge before it:
+// a picture's decode, an animation's frames, a picture's face, an animation's bands) leaves
+// that control without its picture, with a log line, and the dialog opens all the same.
+TEST_F(SkinLedgerTest, AllocationFailureOnTheSkinPathIsARefusal)
+{
+    for (int nAfter = 0; nAfter < 4; ++nAfter) {
+        SCOPED_TRACE("the allocation after " + std::to_string(nAfter) + " charges fails");
+        StartOnArchive([](TestZipWriter& writer) {
+            writer.Add("pics/grey.png", AsString(PngOf(2, 2, 0, 8, false, Zeros(2 * 3))));
+            writer.Add("pics/spin.gif", AsString(Frames(40, 40, 1, 1, 8)));
+        });
+        DuiSystem::Instance()->GetSkinPackage().GetImageBudget().FailAllocationAfter(nAfter);
+        Watchdog watchdog("a dialog whose picture's allocation fails", kCaseMs);
+        CDlgBase* pDialog = Show(300, 200, L"<img name=\"p\" pos=\"0,0,40,40\" image=\"pics\\grey.png\"/>"
+                                           L"<animateimg name=\"a\" pos=\"50,0,90,40\" img-gif=\"pics\\spin.gif\"/>");
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(pDialog->GetSafeHwnd()));
+        EXPECT_TRUE(SkinDialogKit::Logged("refused: out of memory")) << "no refusal logged";
+        DialogTestKit::RemoveDialog(pDialog);
     }
     DialogTestKit::StartFramework();
 }
