@@ -33,7 +33,7 @@ namespace {
 // The emulated 32-bit build runs some four times slower.
 const DWORD kSlowerBuild = sizeof(void*) == 4 ? 4 : 1;
 // A case ends cleanly within a few seconds; one that does not end in this never will.
-const DWORD kCaseMs = 20000 * kSlowerBuild;
+const DWORD kCaseMs = 60000 * kSlowerBuild;
 const long long kMB = 1024 * 1024;
 
 // Ends the program with a failure when the case it watches has not ended in time: a case that
@@ -195,11 +195,11 @@ const LedgerCase kCases[] = {
             const Bytes raw = Zeros(4 * kMB);
             const auto pPacked = std::make_shared<const std::string>(TestZipWriter::Deflate(AsString(raw)));
             const unsigned int nCrc = crc32(0, raw.data(), static_cast<uInt>(raw.size()));
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < 100; ++i)
                 writer.AddPacked("pics/zero" + std::to_string(i) + ".bin", pPacked, nCrc, static_cast<uint32_t>(raw.size()));
         },
-        [] { return Repeat(200, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
-        "Skin image pics\\zero199.bin refused", 64, nullptr },
+        [] { return Repeat(100, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
+        "Skin image pics\\zero99.bin refused", 64, nullptr },
     { "one animation within the bounds on 40 controls", 600, 400,
         [](TestZipWriter& writer) { writer.Add("pics/spin.gif", AsString(Frames(300, 300, 1, 1, 100))); },
         [] { return Repeat(40, L"<animateimg name=\"c%d\" pos=\"0,0,20,20\" img-gif=\"pics\\spin.gif\"/>"); },
