@@ -10,8 +10,10 @@
 // bound is cut to its first frames; anything else over a bound, or of a format whose size
 // cannot be read, is refused. Frames are counted by walking the blocks, never decoded.
 // Beyond the header, everything a decoder would walk is walked here first and bounded: a
-// JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks. A
-// PNG reaches the decoder with only the chunks that make its picture.
+// JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks, an
+// icon's directory (bounded, each distinct picture of it walked once). A PNG reaches the
+// decoder with only the chunks that make its picture, its first header and profile among
+// them; a profile without a name's terminator is refused.
 class DUIKIT_API CImageBounds
 {
 public:

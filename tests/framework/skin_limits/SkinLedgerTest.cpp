@@ -81,19 +81,6 @@ std::string AsString(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The controls of the element, numbered from 0 in its "%d".
-std::wstring Repeat(int nCount, const std::wstring& strElement)
-{
-    std::wstring strBody;
-    for (int i = 0; i < nCount; ++i) {
-        std::wstring strOne = strElement;
-        for (size_t nAt = strOne.find(L"%d"); nAt != std::wstring::npos; nAt = strOne.find(L"%d", nAt))
-            strOne.replace(nAt, 2, std::to_wstring(i));
-        strBody += strOne;
-    }
-    return strBody;
-}
-
 // An icon whose entries all point at the one picture after the directory.
 Bytes IconOf(int nEntries, const Bytes& picture)
 {
@@ -188,7 +175,7 @@ CDuiAnimateImage* Animation(CDlgBase& dialog, const wchar_t* pszName)
 const LedgerCase kCases[] = {
     { "an icon of thousands of entries pointing at one large 16-bit PNG", 300, 200,
         [](TestZipWriter& writer) { writer.Add("pics/many.ico", AsString(IconOf(4000, DeepPng(1024)))); },
-        [] { return Repeat(3, L"<img name=\"c%d\" pos=\"0,0,32,32\" image=\"pics\\many.ico\"/>"); },
+        [] { return SkinDialogKit::Repeat(3, L"<img name=\"c%d\" pos=\"0,0,32,32\" image=\"pics\\many.ico\"/>"); },
         "Skin image pics\\many.ico refused", 64, nullptr },
     { "many archive members of 4 MB, each named by a one-pixel picture", 300, 200,
         [](TestZipWriter& writer) {
@@ -198,11 +185,11 @@ const LedgerCase kCases[] = {
             for (int i = 0; i < 100; ++i)
                 writer.AddPacked("pics/zero" + std::to_string(i) + ".bin", pPacked, nCrc, static_cast<uint32_t>(raw.size()));
         },
-        [] { return Repeat(100, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
+        [] { return SkinDialogKit::Repeat(100, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
         "Skin image pics\\zero99.bin refused", 64, nullptr },
     { "one animation within the bounds on 40 controls", 600, 400,
         [](TestZipWriter& writer) { writer.Add("pics/spin.gif", AsString(Frames(300, 300, 1, 1, 100))); },
-        [] { return Repeat(40, L"<animateimg name=\"c%d\" pos=\"0,0,20,20\" img-gif=\"pics\\spin.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(40, L"<animateimg name=\"c%d\" pos=\"0,0,20,20\" img-gif=\"pics\\spin.gif\"/>"); },
         nullptr, 96,
         [](CDlgBase& dialog) {
             const CDuiAnimateImage* pFirst = Animation(dialog, L"c0");
@@ -214,7 +201,7 @@ const LedgerCase kCases[] = {
         } },
     { "frames one pixel high on controls of 400x400", 800, 600,
         [](TestZipWriter& writer) { writer.Add("pics/line.gif", AsString(Frames(400, 1, 400, 1, 256))); },
-        [] { return Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,400,400\" img-gif=\"pics\\line.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,400,400\" img-gif=\"pics\\line.gif\"/>"); },
         nullptr, 96,
         [](CDlgBase& dialog) {
             // The first frame (green) shows along the control's top: its picture was had.
@@ -224,7 +211,7 @@ const LedgerCase kCases[] = {
         } },
     { "four running animations of 256 one-pixel frames over the whole dialog", 800, 600,
         [](TestZipWriter& writer) { writer.Add("pics/pixel.gif", AsString(Frames(1, 1, 1, 1, 256))); },
-        [] { return Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"pics\\pixel.gif\" run=\"1\"/>"); },
+        [] { return SkinDialogKit::Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"pics\\pixel.gif\" run=\"1\"/>"); },
         nullptr, 96,
         [](CDlgBase& dialog) {
             // Each shows a frame every tick: twenty ticks of each within a few seconds.
@@ -303,14 +290,6 @@ protected:
         TestFiles::WriteFile(DialogTestKit::PackageFolder() + L"ledger.ui", AsString(writer.Build()));
         new DuiSystem(nullptr, nullptr, 1028, L"dlgtest_pkg\\ledger.ui", 1116, 102, CString());
     }
-
-    static CDlgBase* Show(int nWidth, int nHeight, const std::wstring& strBody)
-    {
-        CDlgBase* pDialog = SkinDialogKit::Show(strBody, nWidth, nHeight);
-        if (pDialog)
-            ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        return pDialog;
-    }
 };
 
 } // namespace
@@ -323,7 +302,7 @@ TEST_F(SkinLedgerTest, EachPackageShowsWithinItsLedger)
         const long long nBefore = MemoryInUse();
         {
             Watchdog watchdog(c.pszWhat, kCaseMs);
-            CDlgBase* pDialog = Show(c.nWidth, c.nHeight, c.body());
+            CDlgBase* pDialog = SkinDialogKit::ShowPainted(c.nWidth, c.nHeight, c.body());
             ASSERT_NE(pDialog, nullptr);
             const long long nGrowth = MemoryInUse() - nBefore;
             EXPECT_LT(nGrowth, c.nMaxGrowthMB * kMB) << "the dialog took " << nGrowth / kMB << " MB";
@@ -354,7 +333,7 @@ TEST_F(SkinLedgerTest, AllocationFailureOnTheSkinPathIsARefusal)
         });
         DuiSystem::Instance()->GetSkinPackage().GetImageBudget().FailAllocationAfter(nAfter);
         Watchdog watchdog("a dialog whose picture's allocation fails", kCaseMs);
-        CDlgBase* pDialog = Show(300, 200, L"<img name=\"p\" pos=\"0,0,40,40\" image=\"pics\\grey.png\"/>"
+        CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200, L"<img name=\"p\" pos=\"0,0,40,40\" image=\"pics\\grey.png\"/>"
                                            L"<animateimg name=\"a\" pos=\"50,0,90,40\" img-gif=\"pics\\spin.gif\"/>");
         ASSERT_NE(pDialog, nullptr);
         EXPECT_TRUE(::IsWindowVisible(pDialog->GetSafeHwnd()));
