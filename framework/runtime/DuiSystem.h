@@ -124,7 +124,7 @@ public:
     // operations: images of the skin package
     BOOL LoadImageFile(CString strFileName, BOOL bUseIcm, Gdiplus::Image*& pImage);
     // An image file's bytes within the bounds of one image and of the package, for a
-    // caller that decodes them itself (see CDuiSkinPackage::LoadImageBytes).
+    // control that splits them itself (see CDuiSkinPackage::LoadImageBytes).
     BOOL LoadImageBytes(const CString& strFileName, std::vector<BYTE>& buffer);
     BOOL LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size);
     BOOL LoadIconFile(CString strFileName, HICON& hIcon);
