@@ -199,15 +199,15 @@ const LedgerCase kCases[] = {
             EXPECT_EQ(pFirst->GetGifFrames()[0].pImage.get(), pLast->GetGifFrames()[0].pImage.get())
                 << "the controls show the frames decoded once";
         } },
-    { "frames one pixel high on controls of 400x400", 800, 600,
-        [](TestZipWriter& writer) { writer.Add("pics/line.gif", AsString(Frames(400, 1, 400, 1, 256))); },
-        [] { return SkinDialogKit::Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,400,400\" img-gif=\"pics\\line.gif\"/>"); },
+    { "frames one pixel high on controls of 1000x1000", 1000, 1000,
+        [](TestZipWriter& writer) { writer.Add("pics/line.gif", AsString(Frames(1000, 1, 1000, 1, 256))); },
+        [] { return SkinDialogKit::Repeat(2, L"<animateimg name=\"c%d\" pos=\"0,0,1000,1000\" img-gif=\"pics\\line.gif\"/>"); },
         nullptr, 96,
         [](CDlgBase& dialog) {
             // The first frame (green) shows along the control's top: its picture was had.
             const std::unique_ptr<DialogTestKit::Canvas> pCanvas = DialogTestKit::PaintDialog(&dialog, RGB(0, 0, 0));
-            EXPECT_TRUE(DialogTestKit::Near(pCanvas->Pixel(200, 0), RGB(0, 255, 0)))
-                << DialogTestKit::Describe(pCanvas->Pixel(200, 0));
+            EXPECT_TRUE(DialogTestKit::Near(pCanvas->Pixel(500, 0), RGB(0, 255, 0)))
+                << DialogTestKit::Describe(pCanvas->Pixel(500, 0));
         } },
     { "four running animations of 256 one-pixel frames over the whole dialog", 800, 600,
         [](TestZipWriter& writer) { writer.Add("pics/pixel.gif", AsString(Frames(1, 1, 1, 1, 256))); },
