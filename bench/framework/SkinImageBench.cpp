@@ -1,9 +1,9 @@
 // Creating a dialog from a skin package at the bounds of what it may decode (the largest
 // picture on many controls and on many buttons, animations of the most frames on large
 // controls, a one-pixel tile over a full-screen dialog) against the same dialog with one
-// small picture, in turns in one run; then what the pictures decode to against the package's
-// bound, and what the dialog adds to the process. The animations stand still: lying one above
-// the other, the frame one shows would be a new background for the others at every tick.
+// small picture, in turns in one run; then what the package's ledger holds (decodes, frames,
+// faces and bands, kept members) against its bound, and what the dialog adds to the process.
+// The animations stand still: what is measured is the dialog's making, not its ticks.
 #define PSAPI_VERSION 2
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/CImageBounds.h"
@@ -151,7 +151,7 @@ int main()
     std::printf("create and paint, one small picture:  %9.2f ms\n", best.dBase * 1000);
     std::printf("create and paint, at the bounds:      %9.2f ms\n", best.dSubject * 1000);
     std::printf("ratio at the bounds / one small picture: %.2f\n", best.dSubject / best.dBase);
-    std::printf("decoded and kept, charged to the package: %.1f MB of the bound's %.1f MB (%.0f%%)\n",
+    std::printf("the package's ledger (decoded and kept): %.1f MB of the bound's %.1f MB (%.0f%%)\n",
         nCharged * 4.0 / (1024 * 1024), CSkinImageBudget::kMaxPackagePixels * 4.0 / (1024 * 1024),
         100.0 * static_cast<double>(nCharged) / static_cast<double>(CSkinImageBudget::kMaxPackagePixels));
     std::printf("working set the dialog added: %.1f MB\n", nGrowth / (1024.0 * 1024.0));

@@ -1,8 +1,7 @@
 #include "framework/controls/CDuiAnimateImage.h"
 #include "framework/runtime/DuiSystem.h"
-#include "framework/skin/CGifFrameSplitter.h"
-#include "framework/skin/DuiImageLoad.h"
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -89,8 +88,8 @@ HRESULT CDuiAnimateImage::OnAttributeMaxIndex(const CString& strValue, BOOL bLoa
         return E_FAIL;
     m_nMaxIndex = AtLeastOne(_wtoi(strValue));
     // Drawing takes one GIF frame per band: there are no more bands than frames.
-    if (m_bGifMode && m_nMaxIndex > static_cast<int>(m_vecFrames.size()))
-        m_nMaxIndex = static_cast<int>(m_vecFrames.size());
+    if (m_bGifMode && m_nMaxIndex > static_cast<int>(GetGifFrames().size()))
+        m_nMaxIndex = static_cast<int>(GetGifFrames().size());
     SetImageCount(m_nMaxIndex);
     if (!m_bGifMode && m_pImage)
         m_sizeImage = CSize(static_cast<int>(m_pImage->GetWidth()) / m_nMaxIndex, static_cast<int>(m_pImage->GetHeight()));
@@ -130,53 +129,35 @@ BOOL CDuiAnimateImage::LoadGifFrames(CString strFile)
 {
     ClearFrames();
     m_strFile = strFile;
-    std::vector<BYTE> data;
-    // Within the bounds of the skin's images: an animation of too many frames comes cut.
-    if (!DuiSystem::Instance()->LoadImageBytes(strFile, data))
+    // Within the bounds of the skin's images: an animation of too many frames comes cut. The
+    // frames are the package's, made once for every animation of the file.
+    std::shared_ptr<const CGifFrameSet> pFrames;
+    if (!DuiSystem::Instance()->GetSkinPackage().ShareGifFrames(strFile, m_nImageEcm, pFrames))
         return FALSE;
     SetImageCount(1);
-    if (data.size() < 3 || data[0] != 'G' || data[1] != 'I' || data[2] != 'F') {
-        SetImage(strFile);
-        return TRUE;
-    }
-    CGifFrameSplitter splitter(data.data(), data.size());
-    const int nCounted = splitter.CountFrames();
-    if (nCounted == 0)
-        return FALSE;
-    if (nCounted == 1) {
+    if (!pFrames) {
         SetImage(strFile);
         return TRUE;
     }
     m_bGifMode = TRUE;
-    m_sizeImage = splitter.GetScreenSize();
-    GifFrameBytes frame;
-    while (splitter.GetNextFrame(frame)) {
-        GifFrame record;
-        Gdiplus::Image* pImage = nullptr;
-        // A frame that makes no image (only a plain text block) shows the background only.
-        if (LoadImageFromMemory(frame.bytes.data(), static_cast<DWORD>(frame.bytes.size()), m_nImageEcm, pImage))
-            record.pImage.reset(pImage);
-        record.nWidth = frame.nWidth;
-        record.nHeight = frame.nHeight;
-        record.nLeft = frame.nLeft;
-        record.nTop = frame.nTop;
-        record.nDelay = frame.nDelay;
-        m_vecFrames.push_back(std::move(record));
-    }
-    if (m_vecFrames.empty()) {
-        m_bGifMode = FALSE;
-        return FALSE;
-    }
+    m_spFrames = pFrames;
+    m_sizeImage = pFrames->GetScreenSize();
     // Only the frames that were read have bands to show.
-    m_nMaxIndex = static_cast<int>(m_vecFrames.size());
+    m_nMaxIndex = static_cast<int>(pFrames->GetFrames().size());
     SetImageCount(m_nMaxIndex);
-    m_nTimerCount = TicksOfDelay(m_vecFrames.front().nDelay);
+    m_nTimerCount = TicksOfDelay(pFrames->GetFrames().front().nDelay);
     return TRUE;
+}
+
+const std::vector<CDuiAnimateImage::GifFrame>& CDuiAnimateImage::GetGifFrames() const
+{
+    static const std::vector<GifFrame> kNone;
+    return m_spFrames ? m_spFrames->GetFrames() : kNone;
 }
 
 void CDuiAnimateImage::ClearFrames()
 {
-    m_vecFrames.clear();
+    m_spFrames.reset();
     m_bGifMode = FALSE;
 }
 
@@ -187,17 +168,30 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect /*rcUpdate*/)
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0)
         return;
-    if (!m_bUpdate)
-        DrawBands(dc, nWidth, nHeight);
+    if (!m_bUpdate) {
+        try {
+            DrawBands(dc, nWidth, nHeight);
+        } catch (const std::bad_alloc&) {
+            // Without the memory for its picture the control shows nothing of its own.
+            m_bShown = FALSE;
+            m_bUpdate = TRUE;
+            if (DuiSystem* pSystem = DuiSystem::Instance())
+                pSystem->GetSkinPackage().LogImageOutOfMemory(m_strFile.IsEmpty() ? L"of the animation " + GetName() : m_strFile);
+        }
+    }
+    if (!m_bShown)
+        return;
     dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
     const int nShown = ShownIndex();
-    if (nShown < m_nBands && !m_rcBand.IsRectEmpty())
+    if (nShown < m_nBands && !m_rcBand.IsRectEmpty()) {
+        const CPoint ptBand = BandOrigin(nShown);
         dc.BitBlt(m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, m_rcBand.Width(), m_rcBand.Height(), &m_memDC,
-            nWidth + nShown * m_rcBand.Width(), 0, SRCCOPY);
+            ptBand.x, ptBand.y, SRCCOPY);
+    }
 }
 
 // The background under the control is copied once; every frame is drawn once, over the
-// background of its area, into its own band after it.
+// background of its area, into its own band beside or below it.
 void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
 {
     const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
@@ -212,23 +206,42 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
         y = (nHeight - ch) / 2;
     m_rcBand = BandArea(nWidth, nHeight, CPoint(x, y));
     const int bw = m_rcBand.Width(), bh = m_rcBand.Height();
-    m_nBands = ChargeBands(AtLeastOne(m_nMaxIndex), m_rcBand.Size());
+    // A band beside the background takes the background's height, one below it its width:
+    // frames wide and low lie below, narrow and high ones beside.
+    const unsigned long long nBeside = static_cast<unsigned long long>(bw) * static_cast<unsigned long long>(nHeight);
+    const unsigned long long nBelow = static_cast<unsigned long long>(nWidth) * static_cast<unsigned long long>(bh);
+    m_bBandsBelow = nBelow < nBeside;
+    m_bUpdate = TRUE;
+    m_nBands = ChargeBands(AtLeastOne(m_nMaxIndex),
+        static_cast<unsigned long long>(nWidth) * static_cast<unsigned long long>(nHeight), std::min(nBeside, nBelow));
+    m_bShown = m_nBands >= 0;
+    if (!m_bShown) {
+        m_nBands = 0;
+        ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
+        m_sizeMemDC = CSize(0, 0);
+        return;
+    }
     // Cut, the animation plays the frames that kept their bands.
     if (m_nBands > 0 && m_nBands < m_nMaxIndex)
         m_nMaxIndex = m_nBands;
-    PrepareMemDC(dc, nWidth + m_nBands * bw, nHeight);
+    const CPoint ptEnd = BandOrigin(m_nBands);
+    PrepareMemDC(dc, m_bBandsBelow ? nWidth : ptEnd.x, m_bBandsBelow ? ptEnd.y : nHeight);
+    m_bShown = m_memBitmap.GetSafeHandle() != nullptr;
+    if (!m_bShown)
+        return;
     m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    const std::vector<GifFrame>& frames = GetGifFrames();
     for (int i = 0; i < m_nBands; ++i) {
-        const int nBandLeft = nWidth + i * bw;
-        m_memDC.BitBlt(nBandLeft, 0, bw, bh, &dc, m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, SRCCOPY);
+        const CPoint ptBand = BandOrigin(i);
+        m_memDC.BitBlt(ptBand.x, ptBand.y, bw, bh, &dc, m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, SRCCOPY);
         // A frame drawn where the band's area ends would spill into the next band.
-        graphics.SetClip(Gdiplus::Rect(nBandLeft, 0, bw, bh));
-        const int nOriginX = nBandLeft - m_rcBand.left + x, nOriginY = y - m_rcBand.top;
+        graphics.SetClip(Gdiplus::Rect(ptBand.x, ptBand.y, bw, bh));
+        const int nOriginX = ptBand.x - m_rcBand.left + x, nOriginY = ptBand.y - m_rcBand.top + y;
         if (m_bGifMode) {
-            if (i >= static_cast<int>(m_vecFrames.size()) || !m_vecFrames[i].pImage)
+            if (i >= static_cast<int>(frames.size()) || !frames[i].pImage)
                 continue;
-            const GifFrame& frame = m_vecFrames[i];
+            const GifFrame& frame = frames[i];
             // Decoders differ: some give the frame on the whole logical screen, others only
             // the frame's own rectangle.
             const BOOL bWholeScreen = static_cast<int>(frame.pImage->GetWidth()) >= frame.nLeft + frame.nWidth
@@ -242,11 +255,17 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
     }
 }
 
+CPoint CDuiAnimateImage::BandOrigin(int i) const
+{
+    return m_bBandsBelow ? CPoint(0, m_rc.Height() + i * m_rcBand.Height())
+                         : CPoint(m_rc.Width() + i * m_rcBand.Width(), 0);
+}
+
 CRect CDuiAnimateImage::BandArea(int nWidth, int nHeight, CPoint ptCell) const
 {
     CRect rcArea(ptCell.x, ptCell.y, ptCell.x + m_sizeImage.cx, ptCell.y + m_sizeImage.cy);
     if (m_bGifMode) {
-        for (const GifFrame& frame : m_vecFrames) {
+        for (const GifFrame& frame : GetGifFrames()) {
             const CRect rcFrame(ptCell.x + frame.nLeft, ptCell.y + frame.nTop, ptCell.x + frame.nLeft + frame.nWidth,
                 ptCell.y + frame.nTop + frame.nHeight);
             if (!rcFrame.IsRectEmpty())
@@ -259,27 +278,27 @@ CRect CDuiAnimateImage::BandArea(int nWidth, int nHeight, CPoint ptCell) const
     return rcBand;
 }
 
-int CDuiAnimateImage::ChargeBands(int nFrames, CSize sizeBand)
+int CDuiAnimateImage::ChargeBands(int nFrames, unsigned long long nBackground, unsigned long long nBandPixels)
 {
-    const unsigned long long nBandPixels = static_cast<unsigned long long>(std::max(0L, sizeBand.cx))
-        * static_cast<unsigned long long>(std::max(0L, sizeBand.cy));
+    const int nWanted = nBandPixels == 0 ? 0 : nFrames;
     DuiSystem* pSystem = DuiSystem::Instance();
-    if (nBandPixels == 0 || !pSystem) {
+    if (!pSystem) {
         m_bandCharge.Release();
-        return nBandPixels == 0 ? 0 : nFrames;
+        return nWanted;
     }
-    if (m_bandCharge.GetPixels() == nBandPixels * static_cast<unsigned long long>(nFrames))
-        return nFrames;
+    if (m_bandCharge.GetPixels() == nBackground + nBandPixels * static_cast<unsigned long long>(nWanted))
+        return nWanted;
     CDuiSkinPackage& package = pSystem->GetSkinPackage();
-    // What this control holds now is given back before its new bands are charged.
+    // What this control holds now is given back before its new picture is charged.
     m_bandCharge.Release();
-    const unsigned long long nFit = package.GetImageBudget().GetRemainingPixels() / nBandPixels;
-    const int nBands = static_cast<int>(std::min<unsigned long long>(nFit, static_cast<unsigned long long>(nFrames)));
+    const unsigned long long nLeft = package.GetImageBudget().GetRemainingPixels();
     const CString strWhat = m_strFile.IsEmpty() ? L"of the animation " + GetName() : m_strFile;
-    if (nBands < nFrames)
-        package.LogImageCut(strWhat, nBands, nFrames);
-    if (nBands > 0 && !package.ChargeImageCopy(strWhat, nBandPixels * static_cast<unsigned long long>(nBands), m_bandCharge))
-        return 0;
+    const unsigned long long nFit = (nBandPixels == 0 || nBackground > nLeft) ? 0 : (nLeft - nBackground) / nBandPixels;
+    const int nBands = static_cast<int>(std::min<unsigned long long>(nFit, static_cast<unsigned long long>(nWanted)));
+    if (nBands < nWanted && nBackground <= nLeft)
+        package.LogImageCut(strWhat, nBands, nWanted);
+    if (!package.ChargeImageCopy(strWhat, nBackground + nBandPixels * static_cast<unsigned long long>(nBands), m_bandCharge))
+        return -1;
     return nBands;
 }
 
@@ -297,8 +316,16 @@ BOOL CDuiAnimateImage::OnControlTimer()
         return FALSE;
     m_nIndex = (m_nIndex + 1 >= AtLeastOne(m_nMaxIndex)) ? 0 : m_nIndex + 1;
     m_nCount = 0;
-    UpdateControl(FALSE);
-    if (m_bGifMode && m_nIndex < static_cast<int>(m_vecFrames.size()))
-        m_nTimerCount = TicksOfDelay(m_vecFrames[m_nIndex].nDelay);
+    // Once the bands are drawn, a tick only shows another of them.
+    if (m_bUpdate && m_bShown && !m_rcBand.IsRectEmpty()) {
+        CRect rcFrame = m_rcBand;
+        rcFrame.OffsetRect(m_rc.TopLeft());
+        UpdateFrame(rcFrame);
+    } else if (!m_bUpdate) {
+        UpdateControl(FALSE);
+    }
+    const std::vector<GifFrame>& frames = GetGifFrames();
+    if (m_bGifMode && m_nIndex < static_cast<int>(frames.size()))
+        m_nTimerCount = TicksOfDelay(frames[m_nIndex].nDelay);
     return TRUE;
 }

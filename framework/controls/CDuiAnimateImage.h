@@ -1,31 +1,24 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/skin/CGifFrameSet.h"
 #include "framework/skin/CSkinImageBudget.h"
 #include <memory>
 #include <vector>
 
 // An animation ("animateimg"): the frames of its image read as a horizontal strip of equal
-// cells, or the frames of an animated GIF split into single-frame images, each frame
-// drawn once into its own band of the memory picture and shown in turn on the owner's
-// animation tick. GIF frames stay as long as their own delays say. The memory picture holds
-// the background under the control once and a band per frame only as large as the frames'
-// area in the control: a band is a copy kept per frame, charged against the skin package
-// (CSkinImageBudget), and the animation is cut, with a log line, to the bands that fit.
+// cells, or the frames of an animated GIF split into single-frame images (once per file of
+// the package, shared by every animation that shows it), each frame drawn once into its own
+// band of the memory picture and shown in turn on the owner's animation tick. GIF frames stay
+// as long as their own delays say. The memory picture holds the background under the control
+// once and a band per frame only as large as the frames' area in the control, laid beside or
+// below the background, whichever takes less: it is charged at its whole size against the
+// skin package (CSkinImageBudget), and the animation is cut, with a log line, to the bands
+// that fit. A tick shows the next band alone: nothing over or under it is drawn again.
 class DUIKIT_API CDuiAnimateImage : public CControlBaseFont
 {
 public:
-    // One frame of a GIF: a complete image of the logical screen's size, the place of the
-    // frame's own rectangle in it, and its delay (hundredths of a second, -1 for none).
-    struct GifFrame
-    {
-        std::unique_ptr<Gdiplus::Image> pImage;
-        int nWidth { 0 };
-        int nHeight { 0 };
-        int nLeft { 0 };
-        int nTop { 0 };
-        int nDelay { -1 };
-    };
+    typedef ::GifFrame GifFrame;
 
     // construction
     CDuiAnimateImage(HWND hWnd, CDuiObject* pParent);
@@ -43,7 +36,7 @@ public:
     int GetTimerCount() const { return m_nTimerCount; }
     BOOL IsGifMode() const { return m_bGifMode; }
     BOOL IsRunning() const { return m_bRunTime; }
-    const std::vector<GifFrame>& GetGifFrames() const { return m_vecFrames; }
+    const std::vector<GifFrame>& GetGifFrames() const;
 
     // operations
     // A name without "." is accepted and ignored; otherwise the GIF (or still image) is
@@ -66,9 +59,11 @@ protected:
     // The part of the control that the frames cover, the cell at its place and, for a GIF,
     // every frame's own rectangle, within the control.
     CRect BandArea(int nWidth, int nHeight, CPoint ptCell) const;
-    // How many of the frames keep a band of the size: those whose bands fit in what is left of
-    // the package's bound, charged to the control.
-    int ChargeBands(int nFrames, CSize sizeBand);
+    // How many of the frames keep a band: those whose bands fit, after the background, in what
+    // is left of the package's bound, charged to the control at the size they take.
+    int ChargeBands(int nFrames, unsigned long long nBackground, unsigned long long nBandPixels);
+    // Where band i lies in the memory picture.
+    CPoint BandOrigin(int i) const;
     int ShownIndex() const;
 
     // state
@@ -77,9 +72,11 @@ protected:
     int m_nCount { 0 };                     // ticks since the frame was shown
     int m_nTimerCount { 5 };                // ticks per frame
     BOOL m_bGifMode { FALSE };
-    std::vector<GifFrame> m_vecFrames;
+    std::shared_ptr<const CGifFrameSet> m_spFrames;   // shared with the package
     CString m_strFile;                      // the GIF's file, for the log
     CRect m_rcBand;                         // the bands' area in the control
     int m_nBands { 0 };                     // bands kept in the memory picture
+    BOOL m_bBandsBelow { FALSE };           // the bands lie below the background, not beside it
+    BOOL m_bShown { FALSE };                // the memory picture could be had
     CSkinImageBudget::CopyCharge m_bandCharge;
 };

@@ -1,6 +1,8 @@
 #include "framework/controls/CDuiPicture.h"
 #include "framework/drawing/DuiDraw.h"
+#include "framework/runtime/DuiSystem.h"
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -108,19 +110,37 @@ void CDuiPicture::DrawControl(CDC& dc, CRect /*rcUpdate*/)
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0)
         return;
-    if (!m_bUpdate)
-        DrawFace(dc, nWidth, nHeight);
-    dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
+    if (!m_bUpdate) {
+        try {
+            DrawFace(dc, nWidth, nHeight);
+        } catch (const std::bad_alloc&) {
+            m_bFaceShown = FALSE;
+            if (DuiSystem* pSystem = DuiSystem::Instance())
+                pSystem->GetSkinPackage().LogImageOutOfMemory(L"of the picture " + GetName());
+        }
+    }
+    if (m_bFaceShown)
+        dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
 }
 
 // The face is the background under the control with the image drawn over it, kept until
-// the control or what lies under it changes.
+// the control or what lies under it changes. Without an image it would be the background
+// alone, which lies under the control already: nothing is kept.
 void CDuiPicture::DrawFace(CDC& dc, int nWidth, int nHeight)
 {
-    PrepareMemDC(dc, nWidth, nHeight);
-    m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
-    if (!m_pImage || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0)
+    m_bUpdate = TRUE;
+    m_bFaceShown = FALSE;
+    if (!m_pImage || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0 || !ChargeFace(nWidth, nHeight)) {
+        m_faceCharge.Release();
+        ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
+        m_sizeMemDC = CSize(0, 0);
         return;
+    }
+    PrepareMemDC(dc, nWidth, nHeight);
+    if (!m_memBitmap.GetSafeHandle())
+        return;
+    m_bFaceShown = TRUE;
+    m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     // Stretched skin pieces keep their exact colours up to their edges; smoothing would
     // blend the edges with the transparent outside of the source.
@@ -147,6 +167,15 @@ void CDuiPicture::DrawFace(CDC& dc, int nWidth, int nHeight)
     default:
         break;
     }
+}
+
+BOOL CDuiPicture::ChargeFace(int nWidth, int nHeight)
+{
+    const unsigned long long nPixels = static_cast<unsigned long long>(nWidth) * static_cast<unsigned long long>(nHeight);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    if (!pSystem || m_faceCharge.GetPixels() == nPixels)
+        return TRUE;
+    return pSystem->GetSkinPackage().ChargeImageCopy(L"of the picture " + GetName(), nPixels, m_faceCharge);
 }
 
 void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight)

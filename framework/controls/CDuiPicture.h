@@ -1,10 +1,13 @@
 #pragma once
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
+#include "framework/skin/CSkinImageBudget.h"
 
 // A picture: the control's image drawn at its natural size, tiled, stretched, as a frame
 // with one border size or as a nine-grid. It takes no input and reports nothing. The
-// dialog's frame picture is one of these.
+// dialog's frame picture is one of these. Its face (the background with the image over it)
+// is charged against the skin package at its size; one that does not fit is not kept, and
+// the picture shows without its image.
 class DUIKIT_API CDuiPicture : public CControlBaseFont
 {
 public:
@@ -33,6 +36,8 @@ public:
 
 protected:
     void DrawFace(CDC& dc, int nWidth, int nHeight);
+    // Charges the face of the size; FALSE, logged, when it does not fit.
+    BOOL ChargeFace(int nWidth, int nHeight);
     void DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawTiled(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
 
@@ -43,4 +48,6 @@ protected:
     int m_nHLT { 0 };
     int m_nWRB { 0 };
     int m_nHRB { 0 };
+    BOOL m_bFaceShown { FALSE };               // the face is kept and drawn
+    CSkinImageBudget::CopyCharge m_faceCharge;
 };

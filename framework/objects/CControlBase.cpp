@@ -705,6 +705,15 @@ void CControlBase::UpdateControl(BOOL bUpdate, BOOL bForce)
         RequestParentUpdate(m_rc, bUpdate);
 }
 
+void CControlBase::UpdateFrame(CRect rcPart)
+{
+    if (!m_bIsVisible)
+        return;
+    m_bUpdatingFrame = TRUE;
+    RequestParentUpdate(rcPart, FALSE);
+    m_bUpdatingFrame = FALSE;
+}
+
 // operations: painting
 
 void CControlBase::Draw(CDC& dc, CRect rcUpdate)

@@ -215,6 +215,9 @@ CRect CControlHost::RenewDrawnAfter(const Vector* const* ppDrawingOrder, size_t 
     CRect rcUpdate, COLORREF clr, BOOL bOwnFlag)
 {
     CRect rcInvalid = rcUpdate;
+    // A new frame of a control's own is no new background for those over it.
+    if (pControl && pControl->IsUpdatingFrame())
+        return rcInvalid;
     bool bAfter = false;
     for (size_t nVector = 0; nVector < nVectors; ++nVector) {
         for (CControlBase* pOther : *ppDrawingOrder[nVector]) {

@@ -484,22 +484,20 @@ BOOL DuiSystem::LoadImageBytes(const CString& strFileName, std::vector<BYTE>& bu
     return m_package.LoadImageBytes(strFileName, buffer);
 }
 
+// Bitmaps and icons are made from the kept picture: the file is decoded and charged once,
+// under the one key its pictures have, however often it is asked for.
 BOOL DuiSystem::LoadBitmapFile(CString strFileName, CBitmap& bitmap, CSize& size)
 {
     size = CSize(0, 0);
-    std::vector<BYTE> buffer;
-    if (!LoadImageBytes(strFileName, buffer))
-        return FALSE;
-    return LoadBitmapFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bitmap, size);
+    const std::shared_ptr<Gdiplus::Image> pPicture = m_package.ShareImageFile(strFileName, FALSE);
+    return pPicture && LoadBitmapFromImage(*pPicture, bitmap, size);
 }
 
 BOOL DuiSystem::LoadIconFile(CString strFileName, HICON& hIcon)
 {
     hIcon = nullptr;
-    std::vector<BYTE> buffer;
-    if (!LoadImageBytes(strFileName, buffer))
-        return FALSE;
-    return LoadIconFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), hIcon);
+    const std::shared_ptr<Gdiplus::Image> pPicture = m_package.ShareImageFile(strFileName, FALSE);
+    return pPicture && LoadIconFromImage(*pPicture, hIcon);
 }
 
 // operations: control factories

@@ -1,5 +1,6 @@
 #include "framework/skin/CDuiSkinPackage.h"
 #include "framework/drawing/DuiDpi.h"
+#include "framework/skin/CGifFrameSplitter.h"
 #include "framework/skin/CImageBounds.h"
 #include "framework/skin/DuiImageLoad.h"
 #include "framework/skin/DuiXmlDoc.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
+#include <new>
 #include <string>
 
 namespace {
@@ -340,6 +342,9 @@ void CDuiSkinPackage::ClearTables()
     // The kept pictures go with the tables; images handed out keep their own pixels.
     m_faces.Clear();
     m_images.Clear();
+    m_mapAnimations.clear();
+    m_memberCharges.clear();
+    std::vector<BYTE>().swap(m_readThrough);
     m_imageBudget.Clear();
     POSITION pos = m_mapMemFile.GetStartPosition();
     while (pos) {
@@ -641,38 +646,84 @@ BYTE* CDuiSkinPackage::LoadZipFile(CString strFile, DWORD& dwSize)
         dwSize = info.dwSize;
         return info.pByte;
     }
-    int nIndex = -1;
+    return RefuseOnNoMemory(strFile, [&]() -> BYTE* {
+        int nIndex = -1;
+        DWORD dwMember = 0;
+        if (!FindZipMember(strFile, nIndex, dwMember))
+            return nullptr;
+        // A member is kept while the ledger admits it (charged before it is allocated): a
+        // package of many members must not keep them all.
+        CSkinImageBudget::CopyCharge charge;
+        if (!m_imageBudget.ChargeCopy((static_cast<unsigned long long>(dwMember) + 4) / 4, charge)) {
+            if (!ReadZipMember(strFile, m_readThrough))
+                return nullptr;
+            dwSize = dwMember;
+            return m_readThrough.data();
+        }
+        // Every byte but the terminator is written by the extraction, which fails otherwise.
+        std::unique_ptr<BYTE[]> pByte(new BYTE[dwMember + 1]);
+        pByte[dwMember] = 0;
+        if (!ExtractZipMember(strFile, nIndex, pByte.get(), dwMember))
+            return nullptr;
+        m_memberCharges.push_back(std::move(charge));
+        info.pByte = pByte.release();
+        info.dwSize = dwMember;
+        SetMemFile(strFile, info);
+        dwSize = dwMember;
+        return info.pByte;
+    });
+}
+
+BOOL CDuiSkinPackage::FindZipMember(const CString& strFile, int& nIndex, DWORD& dwMember)
+{
     SkinZipEntry entry;
     if (SkinZipFindEntry(m_hResourceZip, strFile, true, &nIndex, &entry) != SKINZIP_OK) {
         LogError(L"Load zip file %s failed, not found file", strFile.GetString());
-        return nullptr;
+        return FALSE;
     }
     // The size is the archive's claim: it is checked before anything is allocated for it.
-    const DWORD dwMember = static_cast<DWORD>(entry.unc_size);
+    dwMember = static_cast<DWORD>(entry.unc_size);
     if (dwMember == 0) {
         LogError(L"Load zip file %s failed, file is empty", strFile.GetString());
-        return nullptr;
+        return FALSE;
     }
     if (dwMember > kMaxMemberSize) {
         LogError(L"Load zip file %s failed, file too large", strFile.GetString());
-        return nullptr;
+        return FALSE;
     }
-    // Every byte but the terminator is written by the extraction, which fails otherwise.
-    BYTE* pByte = new (std::nothrow) BYTE[dwMember + 1];
-    if (pByte)
-        pByte[dwMember] = 0;
-    const DWORD nResult = pByte ? SkinZipExtractEntry(m_hResourceZip, nIndex, pByte, dwMember, SKINZIP_KIND_MEMORY)
-                                : SKINZIP_FLATE;
+    return TRUE;
+}
+
+BOOL CDuiSkinPackage::ExtractZipMember(const CString& strFile, int nIndex, BYTE* pTarget, DWORD dwMember)
+{
+    const DWORD nResult = SkinZipExtractEntry(m_hResourceZip, nIndex, pTarget, dwMember, SKINZIP_KIND_MEMORY);
     if (nResult != SKINZIP_OK && nResult != SKINZIP_MORE) {
-        delete[] pByte;
         LogError(L"Load zip file %s failed, could not unzip file", strFile.GetString());
-        return nullptr;
+        return FALSE;
     }
-    info.pByte = pByte;
-    info.dwSize = dwMember;
-    SetMemFile(strFile, info);
-    dwSize = dwMember;
-    return pByte;
+    return TRUE;
+}
+
+// The member straight into the buffer: a kept member is copied, any other inflated there.
+BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer)
+{
+    buffer.clear();
+    strFile.Replace(L'\\', L'/');
+    MemFileInfo info;
+    if (GetMemFile(strFile, info)) {
+        buffer.assign(info.pByte, info.pByte + info.dwSize);
+        return TRUE;
+    }
+    int nIndex = -1;
+    DWORD dwMember = 0;
+    if (!FindZipMember(strFile, nIndex, dwMember))
+        return FALSE;
+    buffer.resize(dwMember);
+    if (!ExtractZipMember(strFile, nIndex, buffer.data(), dwMember)) {
+        std::vector<BYTE>().swap(buffer);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CDuiSkinPackage::GetMemFile(CString strName, MemFileInfo& info)
@@ -690,7 +741,26 @@ void CDuiSkinPackage::SetMemFile(CString strName, const MemFileInfo& info)
     m_mapMemFile.SetAt(strName, info);
 }
 
+template <typename Work>
+auto CDuiSkinPackage::RefuseOnNoMemory(const CString& strFile, Work work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        LogImageOutOfMemory(strFile);
+        return decltype(work()) {};
+    }
+}
+
 BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
+{
+    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadFileToBuffer(strFile, buffer); });
+    if (!bRead)
+        std::vector<BYTE>().swap(buffer);
+    return bRead;
+}
+
+BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer)
 {
     buffer.clear();
     const CString strPath = m_host.GetSkinRoot() + strFile;
@@ -703,22 +773,44 @@ BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffe
         return ReadWholeFile(strDisk, buffer, true) == ReadResult::Read;
     if (!m_hResourceZip)
         return FALSE;
-    DWORD dwSize = 0;
-    const BYTE* pByte = LoadZipFile(strFile, dwSize);
-    if (!pByte)
-        pByte = LoadZipFile(L"skins\\" + strFile, dwSize);
-    if (!pByte)
-        return FALSE;
-    buffer.assign(pByte, pByte + dwSize);
-    return TRUE;
+    return ReadZipMember(strFile, buffer) || ReadZipMember(L"skins\\" + strFile, buffer);
 }
 
 BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer)
 {
-    if (!LoadFileToBuffer(strFile, buffer) || buffer.empty())
+    std::shared_ptr<const CImageBounds> pBounds;
+    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadImageBytes(strFile, buffer, pBounds); });
+    if (!bRead)
+        std::vector<BYTE>().swap(buffer);
+    return bRead;
+}
+
+BOOL CDuiSkinPackage::ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer,
+    std::shared_ptr<const CImageBounds>& pBounds)
+{
+    buffer.clear();
+    pBounds = m_imageBudget.FindWalk(strFile);
+    // A file refused once is not read again: every control naming it would pay the walk.
+    if (pBounds && pBounds->GetVerdict() == CImageBounds::kRefused)
         return FALSE;
-    const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor(strFile);
-    const CImageBounds bounds(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
+    if (!ReadFileToBuffer(strFile, buffer) || buffer.empty())
+        return FALSE;
+    if (!pBounds || pBounds->GetLength() != buffer.size()) {
+        const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor();
+        pBounds = std::make_shared<const CImageBounds>(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
+        m_imageBudget.RememberWalk(strFile, pBounds);
+        LogImageVerdict(strFile, *pBounds);
+    }
+    if (pBounds->GetVerdict() == CImageBounds::kRefused) {
+        std::vector<BYTE>().swap(buffer);
+        return FALSE;
+    }
+    pBounds->KeepIn(buffer);
+    return TRUE;
+}
+
+void CDuiSkinPackage::LogImageVerdict(const CString& strFile, const CImageBounds& bounds)
+{
     if (bounds.GetVerdict() == CImageBounds::kRefused) {
         if (!bounds.GetFault().IsEmpty())
             LogError(L"Skin image %s refused: %s", strFile.GetString(), bounds.GetFault().GetString());
@@ -727,15 +819,24 @@ BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& 
         else
             LogError(L"Skin image %s refused: %s, beyond what one image or the rest of the package may decode to",
                 strFile.GetString(), bounds.Describe().GetString());
-        buffer.clear();
-        return FALSE;
-    }
-    if (bounds.GetVerdict() == CImageBounds::kCut)
+    } else if (bounds.GetVerdict() == CImageBounds::kCut) {
         LogError(L"Skin image %s cut to its first %d frames: %s", strFile.GetString(), bounds.GetFrames(),
             bounds.Describe().GetString());
-    m_imageBudget.Charge(strFile, bounds.GetPixels(), bounds.GetFrames());
-    bounds.KeepIn(buffer);
-    return TRUE;
+    }
+}
+
+BOOL CDuiSkinPackage::ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow, const CImageBounds& bounds)
+{
+    if (m_imageBudget.ChargeDecode(strFile + L"|" + lpszHow, bounds.GetPixels(), bounds.GetFrames()))
+        return TRUE;
+    LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
+        strFile.GetString(), bounds.Describe().GetString());
+    return FALSE;
+}
+
+void CDuiSkinPackage::LogImageOutOfMemory(const CString& strWhat)
+{
+    LogError(L"Skin image %s refused: out of memory", strWhat.GetString());
 }
 
 void CDuiSkinPackage::LogImageCut(const CString& strWhat, int nKept, int nFrames)
@@ -778,12 +879,59 @@ std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::FindOrDecodeImage(const CString
     // A picture read before is served without going to the disk or the archive again.
     if (std::shared_ptr<Gdiplus::Image> pKept = m_images.Find(strFile, bUseIcm))
         return pKept;
+    return RefuseOnNoMemory(strFile, [&] { return DecodeImage(strFile, bUseIcm, pUnkept); });
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::DecodeImage(const CString& strFile, BOOL bUseIcm,
+    std::unique_ptr<Gdiplus::Image>& pUnkept)
+{
     std::vector<BYTE> buffer;
-    if (!LoadImageBytes(strFile, buffer))
+    std::shared_ptr<const CImageBounds> pBounds;
+    if (!ReadImageBytes(strFile, buffer, pBounds) || !ChargeImageDecode(strFile, bUseIcm ? L"icm" : L"", *pBounds))
         return nullptr;
     Gdiplus::Image* pDecoded = nullptr;
     ++m_nImageDecodes;
-    LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pDecoded);
+    // The decoder's own failure (GDI+ out of memory among them) leaves the control without
+    // its picture, as a refusal does.
+    if (!LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pDecoded)) {
+        LogError(L"Skin image %s could not be decoded", strFile.GetString());
+        return nullptr;
+    }
     pUnkept.reset(pDecoded);
+    std::vector<BYTE>().swap(buffer);
     return m_images.Keep(strFile, bUseIcm, pUnkept);
+}
+
+BOOL CDuiSkinPackage::ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames)
+{
+    pFrames.reset();
+    const auto it = m_mapAnimations.find(CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|")));
+    if (it != m_mapAnimations.end()) {
+        pFrames = it->second;
+        return TRUE;
+    }
+    return RefuseOnNoMemory(strFile, [&] { return SplitGifFrames(strFile, bUseIcm, pFrames); });
+}
+
+BOOL CDuiSkinPackage::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames)
+{
+    std::vector<BYTE> data;
+    std::shared_ptr<const CImageBounds> pBounds;
+    if (!ReadImageBytes(strFile, data, pBounds))
+        return FALSE;
+    const bool bGif = data.size() >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F';
+    const int nCounted = bGif ? CGifFrameSplitter(data.data(), data.size()).CountFrames() : 1;
+    if (nCounted == 0)
+        return FALSE;
+    if (nCounted > 1) {
+        if (!ChargeImageDecode(strFile, bUseIcm ? L"frames-icm" : L"frames", *pBounds))
+            return FALSE;
+        ++m_nImageDecodes;
+        std::shared_ptr<const CGifFrameSet> pSplit = std::make_shared<const CGifFrameSet>(data.data(), data.size(), bUseIcm);
+        if (pSplit->GetFrames().empty())
+            return FALSE;
+        pFrames = pSplit;
+    }
+    m_mapAnimations[CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|"))] = pFrames;
+    return TRUE;
 }

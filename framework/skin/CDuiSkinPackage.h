@@ -3,6 +3,7 @@
 #include "framework/skin/DuiFontInfo.h"
 #include "framework/skin/IDuiSkinHost.h"
 #include "framework/skin/MemFileInfo.h"
+#include "framework/skin/CGifFrameSet.h"
 #include "framework/skin/CImageFaceCache.h"
 #include "framework/skin/CSkinImageCache.h"
 #include "framework/skin/CSkinImageBudget.h"
@@ -11,8 +12,11 @@
 #include "platform/CStringT.h"
 #include "platform/CMap.h"
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+class CImageBounds;
 class DuiXmlDoc;
 class DuiXmlRef;
 namespace pugi { class xml_node; }
@@ -61,24 +65,36 @@ public:
     // FALSE (logged) when it is not found or not parsed, and when the XML files being read
     // already load one another too deep (a file that loads itself).
     BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
-    // The member's bytes (owned by the member cache), or null.
+    // The member's bytes, or null. They are kept (owned by the member cache) while the
+    // package's ledger admits them; past it the member is read through, and its bytes last
+    // until the next member is read.
     BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
     BOOL GetMemFile(CString strName, MemFileInfo& info);
     void SetMemFile(CString strName, const MemFileInfo& info);
-    // A file of the package: on disk under the root first, then in the archive.
+    // A file of the package: on disk under the root first, then in the archive, read
+    // through (nothing of it is kept).
     BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
     // The bytes of an image file of the package as they may be decoded: within the bounds
     // of one image and what is left of the package's (CImageBounds, CSkinImageBudget), an
     // animation cut to its first frames. FALSE, with a log line, when the file is refused;
-    // a cut is logged too.
+    // a cut is logged too. A file is walked once: its verdict, a refusal too, stands for
+    // every later read.
     BOOL LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer);
+    // The frames of an animation file, split and decoded once (and charged once) for every
+    // animation that shows the file. FALSE, with a log line, when the file is refused or
+    // holds no frame; TRUE with pFrames null when it is a still picture (no GIF, or a GIF of
+    // one frame), which the caller shows as its image.
+    BOOL ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames);
     // A copy that a control keeps of what the package's images decode to (the bands of an
     // animation), charged against the package's bound while charge holds it. FALSE, with a
     // log line naming strWhat, when it does not fit in what is left.
     BOOL ChargeImageCopy(const CString& strWhat, unsigned long long nPixels, CSkinImageBudget::CopyCharge& charge);
     // The log line of a control that keeps only the first nKept of its nFrames copies.
     void LogImageCut(const CString& strWhat, int nKept, int nFrames);
+    // The log line of a control whose copy could not be allocated: it shows without it.
+    void LogImageOutOfMemory(const CString& strWhat);
     const CSkinImageBudget& GetImageBudget() const { return m_imageBudget; }
+    CSkinImageBudget& GetImageBudget() { return m_imageBudget; }
     // An image file of the package, found as LoadFileToBuffer finds it. Like an archive
     // member, a picture is read and decoded once and served from then on from the kept
     // picture (CSkinImageCache), until the tables are emptied. ShareImageFile hands out the
@@ -106,6 +122,23 @@ private:
     // too when the file cannot be found or decoded).
     std::shared_ptr<Gdiplus::Image> FindOrDecodeImage(const CString& strFile, BOOL bUseIcm,
         std::unique_ptr<Gdiplus::Image>& pUnkept);
+    std::shared_ptr<Gdiplus::Image> DecodeImage(const CString& strFile, BOOL bUseIcm,
+        std::unique_ptr<Gdiplus::Image>& pUnkept);
+    BOOL SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames);
+    // LoadImageBytes, with the file's walk.
+    BOOL ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer, std::shared_ptr<const CImageBounds>& pBounds);
+    void LogImageVerdict(const CString& strFile, const CImageBounds& bounds);
+    // Charges the decode of the file made the way lpszHow names; FALSE, logged, past the ledger.
+    BOOL ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow, const CImageBounds& bounds);
+    // The work's result, or the result of nothing (FALSE, null) with a refusal logged for
+    // the file when an allocation fails on the way.
+    template <typename Work>
+    auto RefuseOnNoMemory(const CString& strFile, Work work) -> decltype(work());
+    // The member's place in the archive and its size, checked; FALSE with the log line.
+    BOOL FindZipMember(const CString& strFile, int& nIndex, DWORD& dwMember);
+    BOOL ExtractZipMember(const CString& strFile, int nIndex, BYTE* pTarget, DWORD dwMember);
+    BOOL ReadZipMember(CString strFile, std::vector<BYTE>& buffer);
+    BOOL ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     class DefaultFaces;
     void ApplyResourceEntry(pugi::xml_node entry, DefaultFaces& faces);
@@ -127,6 +160,10 @@ private:
     CStringTable m_mapStringPool { 10 };
     CFontTable m_mapFontPool { 10 };
     CMemFileTable m_mapMemFile { 10 };
+    std::vector<CSkinImageBudget::CopyCharge> m_memberCharges;   // of the kept members
+    std::vector<BYTE> m_readThrough;   // the last member read past what may be kept
+    // The animations split so far, by file and colour management; null for a still picture.
+    std::unordered_map<std::wstring, std::shared_ptr<const CGifFrameSet>> m_mapAnimations;
     CSkinImageCache m_images;
     CSkinImageBudget m_imageBudget;
     CImageFaceCache m_faces;

@@ -250,12 +250,18 @@ BOOL CImageBounds::ReadPng(const BYTE* pData, size_t nLength)
             break;
         }
         const size_t nEnd = nAt + kPngChunkFrame + static_cast<size_t>(nData);
-        if (IsPictureChunk(pType))
+        const bool bProfile = memcmp(pType, "iCCP", 4) == 0;
+        const bool bRepeat = (memcmp(pType, "IHDR", 4) == 0 && nAt != sizeof(kPngSignature))
+            || (bProfile && m_bPngProfile);
+        m_bPngRepeat |= bRepeat ? TRUE : FALSE;
+        if (IsPictureChunk(pType) && !bRepeat)
             KeepPngChunk(nAt, nEnd - nAt);
         if (bImageData)
             m_pngData.push_back(Span { nAt + 8, static_cast<size_t>(nData) });
-        else if (memcmp(pType, "iCCP", 4) == 0 && m_pngProfile.nLength == 0)
+        else if (bProfile && !m_bPngProfile) {
             m_pngProfile = Span { nAt + 8, static_cast<size_t>(nData) };
+            m_bPngProfile = TRUE;
+        }
         if (memcmp(pType, "IEND", 4) == 0)
             break;
         nAt = nEnd;
@@ -284,8 +290,12 @@ void CImageBounds::CheckPngData(const BYTE* pData)
     const BYTE* pProfile = pData + m_pngProfile.nOffset;
     const size_t nName = std::min(m_pngProfile.nLength, kPngMaxKeyword + 1);
     const void* pEnd = nName > 0 ? memchr(pProfile, 0, nName) : nullptr;
-    if (!pEnd)
+    if (!pEnd) {
+        // A decoder reading the name would run on into the profile's stream.
+        if (m_bPngProfile)
+            Refuse(L"a colour profile whose name has no terminator");
         return;
+    }
     const size_t nStream = static_cast<size_t>(static_cast<const BYTE*>(pEnd) - pProfile) + 2;
     if (nStream >= m_pngProfile.nLength)
         return;
@@ -454,37 +464,72 @@ BOOL CImageBounds::ReadJpeg(const BYTE* pData, size_t nLength)
 }
 
 // The largest of the icon's pictures, each by its entry and by the header of its data
-// (a PNG, or a DIB of twice the height for the mask). A PNG inside is walked as one alone.
+// (a PNG, or a DIB of twice the height for the mask). A PNG inside is walked as one alone,
+// and entries that point at one picture have it walked once.
 BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
 {
     const int nCount = ByteOrder::Little16(pData + 4);
     if (nCount == 0 || nLength < kIconDirectory + kIconEntry * static_cast<size_t>(nCount))
         return FALSE;
+    if (nCount > kMaxIconEntries) {
+        CString strFault;
+        strFault.Format(L"more than %d entries", kMaxIconEntries);
+        Refuse(strFault);
+        return TRUE;
+    }
+    std::vector<Span> walked;
     for (int i = 0; i < nCount; ++i) {
         const BYTE* pEntry = pData + kIconDirectory + kIconEntry * static_cast<size_t>(i);
         int nWidth = pEntry[0] ? pEntry[0] : kIconSideOfZero;
         int nHeight = pEntry[1] ? pEntry[1] : kIconSideOfZero;
         const size_t nOffset = ByteOrder::Little32(pEntry + 12);
         if (nOffset < nLength) {
-            const BYTE* pImage = pData + nOffset;
             const size_t nLeft = std::min<size_t>(nLength - nOffset, ByteOrder::Little32(pEntry + 8));
-            if (IsPng(pImage, nLeft)) {
-                const CImageBounds inner(pImage, nLeft);
-                if (!inner.GetFault().IsEmpty()) {
-                    Refuse(L"a picture inside with " + inner.GetFault());
+            const bool bWalked = std::any_of(walked.begin(), walked.end(),
+                [&](const Span& span) { return span.nOffset == nOffset && span.nLength == nLeft; });
+            if (!bWalked) {
+                walked.push_back(Span { nOffset, nLeft });
+                if (!ReadIconPicture(pData + nOffset, nLeft, nWidth, nHeight))
                     return TRUE;
-                }
-                if (inner.IsKnown()) {
-                    nWidth = std::max(nWidth, inner.m_nWidth);
-                    nHeight = std::max(nHeight, inner.m_nHeight);
-                }
-            } else if (nLeft >= 12 && ByteOrder::Little32(pImage) > kBmpCoreHeader) {
-                nWidth = std::max(nWidth, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 4))));
-                nHeight = std::max(nHeight, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 8))) / 2);
             }
         }
         m_nWidth = std::max(m_nWidth, nWidth);
         m_nHeight = std::max(m_nHeight, nHeight);
+    }
+    return TRUE;
+}
+
+BOOL CImageBounds::ReadIconPicture(const BYTE* pImage, size_t nLeft, int& nWidth, int& nHeight)
+{
+    if (IsPng(pImage, nLeft)) {
+        const CImageBounds inner(pImage, nLeft);
+        if (!inner.GetFault().IsEmpty()) {
+            Refuse(L"a picture inside with " + inner.GetFault());
+            return FALSE;
+        }
+        // The icon reaches the decoder whole: a chunk the walk would leave out cannot be.
+        if (inner.m_bPngRepeat) {
+            Refuse(L"a picture inside with a second header or colour profile");
+            return FALSE;
+        }
+        if (inner.IsKnown()) {
+            nWidth = std::max(nWidth, inner.m_nWidth);
+            nHeight = std::max(nHeight, inner.m_nHeight);
+        }
+        return TRUE;
+    }
+    // A DIB: a core header (16-bit sides) or a longer one (32-bit sides), as ReadBmp reads them.
+    const DWORD dwHeader = nLeft >= 4 ? ByteOrder::Little32(pImage) : 0;
+    if (dwHeader < kBmpCoreHeader || nLeft < kBmpCoreHeader) {
+        Refuse(L"a picture inside whose header is shorter than 12 bytes");
+        return FALSE;
+    }
+    if (dwHeader == kBmpCoreHeader) {
+        nWidth = std::max(nWidth, static_cast<int>(ByteOrder::Little16(pImage + 4)));
+        nHeight = std::max(nHeight, static_cast<int>(ByteOrder::Little16(pImage + 6)) / 2);
+    } else {
+        nWidth = std::max(nWidth, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 4))));
+        nHeight = std::max(nHeight, Side(static_cast<LONG>(ByteOrder::Little32(pImage + 8))) / 2);
     }
     return TRUE;
 }

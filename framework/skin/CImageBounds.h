@@ -10,8 +10,10 @@
 // bound is cut to its first frames; anything else over a bound, or of a format whose size
 // cannot be read, is refused. Frames are counted by walking the blocks, never decoded.
 // Beyond the header, everything a decoder would walk is walked here first and bounded: a
-// JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks. A
-// PNG reaches the decoder with only the chunks that make its picture.
+// JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks, an
+// icon's directory (bounded, each distinct picture of it walked once). A PNG reaches the
+// decoder with only the chunks that make its picture, its first header and profile among
+// them; a profile without a name's terminator is refused.
 class DUIKIT_API CImageBounds
 {
 public:
@@ -36,6 +38,8 @@ public:
     // An embedded colour profile: a display's is kilobytes; a printer's, the largest kind,
     // a few megabytes and no PNG's.
     static constexpr unsigned long long kMaxColourProfileBytes = 4ull * 1024 * 1024;
+    // An icon's pictures: real icons hold a few dozen sizes and depths.
+    static constexpr int kMaxIconEntries = 64;
 
     enum Verdict { kWhole, kCut, kRefused };
 
@@ -59,6 +63,8 @@ public:
     int GetFramesFound() const { return m_nFrames; }
     // What the kept frames decode to together.
     unsigned long long GetPixels() const;
+    // The length of the data read at construction.
+    size_t GetLength() const { return m_nLength; }
     // For the log: the size and the frames.
     CString Describe() const;
 
@@ -86,6 +92,9 @@ private:
     BOOL ReadBmp(const BYTE* pData, size_t nLength);
     BOOL ReadJpeg(const BYTE* pData, size_t nLength);
     BOOL ReadIcon(const BYTE* pData, size_t nLength);
+    // Sizes one distinct picture of an icon into nWidth and nHeight; FALSE, refused, when it
+    // cannot be shown as read.
+    BOOL ReadIconPicture(const BYTE* pImage, size_t nLeft, int& nWidth, int& nHeight);
     void Decide(unsigned long long nMaxPixels, int nMaxFrames);
     static bool InflatesWithin(const BYTE* pData, const std::vector<Span>& pieces, unsigned long long nLimit);
     void Refuse(const CString& strFault);
@@ -107,5 +116,8 @@ private:
     // length of the rows its header implies.
     std::vector<Span> m_pngData;
     Span m_pngProfile { 0, 0 };
+    BOOL m_bPngProfile { FALSE };
+    // A second header or profile, which a decoder would take for the first: it is left out.
+    BOOL m_bPngRepeat { FALSE };
     unsigned long long m_nPngRowBytes { 0 };
 };

@@ -1,6 +1,7 @@
 #include "framework/skin/CSkinImageBudget.h"
 #include "framework/skin/CImageBounds.h"
 #include <algorithm>
+#include <new>
 #include <utility>
 
 // CSkinImageBudget::CopyCharge
@@ -32,11 +33,14 @@ void CSkinImageBudget::CopyCharge::Release()
 
 // attributes
 
-CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor(const CString& strFile) const
+std::shared_ptr<const CImageBounds> CSkinImageBudget::FindWalk(const CString& strFile) const
 {
-    const auto it = m_mapCharged.find(KeyOf(strFile));
-    if (it != m_mapCharged.end())
-        return it->second;
+    const auto it = m_mapWalks.find(KeyOf(strFile));
+    return it != m_mapWalks.end() ? it->second : nullptr;
+}
+
+CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor() const
+{
     Allowance allowance;
     allowance.nPixels = std::min(CImageBounds::kMaxImagePixels, GetRemainingPixels());
     // A still picture is one frame and always fits; the frame budget is the animations'.
@@ -46,16 +50,24 @@ CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor(const CString& strFil
 
 // operations
 
-void CSkinImageBudget::Charge(const CString& strFile, unsigned long long nPixels, int nFrames)
+void CSkinImageBudget::RememberWalk(const CString& strFile, const std::shared_ptr<const CImageBounds>& pBounds)
 {
-    Allowance& charged = m_mapCharged[KeyOf(strFile)];
-    if (charged.nFrames > 0)
-        return;
-    charged.nPixels = nPixels;
-    charged.nFrames = nFrames;
-    m_pLedger->nPixels = std::min(kMaxPackagePixels, m_pLedger->nPixels + nPixels);
-    if (nFrames > 1)
-        m_nFrames = std::min(kMaxPackageFrames, m_nFrames + nFrames);
+    m_mapWalks[KeyOf(strFile)] = pBounds;
+}
+
+BOOL CSkinImageBudget::ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames)
+{
+    const std::wstring strCharged = KeyOf(strKey);
+    if (m_mapCharged.count(strCharged))
+        return TRUE;
+    const int nAnimationFrames = nFrames > 1 ? nFrames : 0;
+    if (nPixels > GetRemainingPixels() || nAnimationFrames > kMaxPackageFrames - m_nFrames)
+        return FALSE;
+    Admit();
+    m_mapCharged.emplace(strCharged, Allowance { nPixels, nFrames });
+    m_pLedger->nPixels += nPixels;
+    m_nFrames += nAnimationFrames;
+    return TRUE;
 }
 
 BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge)
@@ -63,6 +75,7 @@ BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge
     charge.Release();
     if (nPixels > GetRemainingPixels())
         return FALSE;
+    Admit();
     m_pLedger->nPixels += nPixels;
     charge.m_pLedger = m_pLedger;
     charge.m_nPixels = nPixels;
@@ -72,14 +85,22 @@ BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge
 void CSkinImageBudget::Clear()
 {
     m_mapCharged.clear();
+    m_mapWalks.clear();
     // Copies charged before are given back to the ledger they were charged in, not this one.
     m_pLedger = std::make_shared<Ledger>();
     m_nFrames = 0;
 }
 
+void CSkinImageBudget::Admit()
+{
+    if (m_nChargesBeforeFailure < 0)
+        return;
+    if (m_nChargesBeforeFailure-- == 0)
+        throw std::bad_alloc();
+}
+
 std::wstring CSkinImageBudget::KeyOf(const CString& strFile)
 {
-    // One file by any spelling the package accepts: either case, either slash.
     std::wstring strKey(strFile.GetString(), static_cast<size_t>(strFile.GetLength()));
     CStringTraits<wchar_t>::MakeLower(&strKey[0], static_cast<int>(strKey.size()));
     std::replace(strKey.begin(), strKey.end(), L'/', L'\\');

@@ -6,11 +6,15 @@
 #include <string>
 #include <unordered_map>
 
-// What the images of one skin package may decode to together, with every copy of them that
-// controls keep: many images each within its own bound still add up, and so do the copies
-// one image is kept in. Each file is charged once, with what it was admitted as, and is
-// admitted the same way each time it is read again; a kept copy is charged while it lives.
-// User-interface thread only.
+class CImageBounds;
+
+// The one ledger of what a skin package holds: what its images decode to, every copy of
+// them that is kept (a decode per file and colour management, the frames of an animation,
+// the bands and faces controls keep) and the archive members kept in memory, each charged
+// before it is allocated. Many images each within its own bound still add up, and so do the
+// copies one image is kept in. A decode is charged once under its key and admitted the same
+// way each time it is asked for again; a kept copy is charged while it lives. Members are
+// charged at a pixel for four bytes. User-interface thread only.
 class DUIKIT_API CSkinImageBudget
 {
     struct Ledger
@@ -58,25 +62,40 @@ public:
     };
 
     // attributes
-    // What the file may decode to: what it was charged before, else what is left, at most
-    // the bounds of one image.
-    Allowance AllowanceFor(const CString& strFile) const;
+    // The walk of a file read before, with its verdict (a refusal too), or null.
+    std::shared_ptr<const CImageBounds> FindWalk(const CString& strFile) const;
+    // What a file read for the first time may decode to: what is left, at most the bounds
+    // of one image.
+    Allowance AllowanceFor() const;
     // What the files and the kept copies hold now, and what is left of the package's bound.
     unsigned long long GetChargedPixels() const { return m_pLedger->nPixels; }
     unsigned long long GetRemainingPixels() const { return kMaxPackagePixels - m_pLedger->nPixels; }
 
     // operations
-    // Charges what the file decodes to, the first time it is admitted.
-    void Charge(const CString& strFile, unsigned long long nPixels, int nFrames);
+    // Remembers a file's walk: a file is walked once, whatever shows it again.
+    void RememberWalk(const CString& strFile, const std::shared_ptr<const CImageBounds>& pBounds);
+    // Charges a decode kept under the key (a file and how it is decoded) the first time;
+    // TRUE at once when it was charged before. FALSE, with nothing charged, when it does not
+    // fit in what is left.
+    BOOL ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames);
     // Charges a copy of nPixels into charge (what it held before is given back first); FALSE,
     // with nothing charged, when the copy does not fit in what is left.
     BOOL ChargeCopy(unsigned long long nPixels, CopyCharge& charge);
     void Clear();
+    // For tests of the refusal: the allocation charged after nCharges more charges fails as
+    // if memory ran out (std::bad_alloc), once; a negative count fails none.
+    void FailAllocationAfter(int nCharges) { m_nChargesBeforeFailure = nCharges; }
 
-private:
+    // One file by any spelling the package accepts: either case, either slash.
     static std::wstring KeyOf(const CString& strFile);
 
+private:
+    // Throws std::bad_alloc when a failure was asked for and its turn has come.
+    void Admit();
+
     std::unordered_map<std::wstring, Allowance> m_mapCharged;
+    std::unordered_map<std::wstring, std::shared_ptr<const CImageBounds>> m_mapWalks;
     std::shared_ptr<Ledger> m_pLedger { std::make_shared<Ledger>() };
     int m_nFrames { 0 };
+    int m_nChargesBeforeFailure { -1 };
 };

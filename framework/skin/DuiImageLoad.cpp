@@ -101,10 +101,25 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeBitmap(const BYTE* pBuffer, DWORD dwLengt
     return pBitmap;
 }
 
-BOOL AttachDecodedBitmap(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, CSize& size)
+// The picture as a GDI+ bitmap: itself when it is one, else drawn into one of its own.
+Gdiplus::Bitmap* BitmapOf(Gdiplus::Image& image, std::unique_ptr<Gdiplus::Bitmap>& pDrawn)
+{
+    if (Gdiplus::Bitmap* pBitmap = dynamic_cast<Gdiplus::Bitmap*>(&image))
+        return pBitmap;
+    pDrawn.reset(new Gdiplus::Bitmap(static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()),
+        PixelFormat32bppARGB));
+    if (pDrawn->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics graphics(pDrawn.get());
+    if (graphics.DrawImage(&image, 0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()))
+        != Gdiplus::Ok)
+        return nullptr;
+    return pDrawn.get();
+}
+
+BOOL AttachBitmapOf(Gdiplus::Bitmap* pDecoded, CBitmap& bitmap, CSize& size)
 {
     size = CSize(0, 0);
-    std::unique_ptr<Gdiplus::Bitmap> pDecoded = DecodeBitmap(pBuffer, dwLength);
     HBITMAP hBitmap = nullptr;
     if (!pDecoded || pDecoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &hBitmap) != Gdiplus::Ok || !hBitmap)
         return FALSE;
@@ -116,6 +131,12 @@ BOOL AttachDecodedBitmap(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, C
     if (::GetObjectW(hBitmap, sizeof(info), &info))
         size = CSize(info.bmWidth, info.bmHeight);
     return TRUE;
+}
+
+BOOL AttachDecodedBitmap(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, CSize& size)
+{
+    std::unique_ptr<Gdiplus::Bitmap> pDecoded = DecodeBitmap(pBuffer, dwLength);
+    return AttachBitmapOf(pDecoded.get(), bitmap, size);
 }
 
 } // namespace
@@ -185,6 +206,12 @@ BOOL LoadBitmapFromResource(UINT nID, LPCTSTR lpszType, CBitmap& bitmap, CSize& 
     return AttachDecodedBitmap(pData, dwSize, bitmap, size);
 }
 
+BOOL LoadBitmapFromImage(Gdiplus::Image& image, CBitmap& bitmap, CSize& size)
+{
+    std::unique_ptr<Gdiplus::Bitmap> pDrawn;
+    return AttachBitmapOf(BitmapOf(image, pDrawn), bitmap, size);
+}
+
 BOOL LoadFileIcon(LPCTSTR lpszFile, HICON& hIcon)
 {
     hIcon = nullptr;
@@ -208,6 +235,16 @@ BOOL LoadIconFromMemory(const BYTE* pBuffer, DWORD dwLength, HICON& hIcon)
     hIcon = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> pDecoded = DecodeBitmap(pBuffer, dwLength);
     if (!pDecoded || pDecoded->GetHICON(&hIcon) != Gdiplus::Ok)
+        hIcon = nullptr;
+    return hIcon != nullptr;
+}
+
+BOOL LoadIconFromImage(Gdiplus::Image& image, HICON& hIcon)
+{
+    hIcon = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> pDrawn;
+    Gdiplus::Bitmap* pBitmap = BitmapOf(image, pDrawn);
+    if (!pBitmap || pBitmap->GetHICON(&hIcon) != Gdiplus::Ok)
         hIcon = nullptr;
     return hIcon != nullptr;
 }

@@ -20,7 +20,10 @@ DUIKIT_API Gdiplus::Image* LoadImageFromStream(IStream* pStream, BOOL bUseIcm);
 DUIKIT_API BOOL LoadBitmapFromFile(LPCTSTR lpszFile, CBitmap& bitmap, CSize& size);
 DUIKIT_API BOOL LoadBitmapFromMemory(const BYTE* pBuffer, DWORD dwLength, CBitmap& bitmap, CSize& size);
 DUIKIT_API BOOL LoadBitmapFromResource(UINT nID, LPCTSTR lpszType, CBitmap& bitmap, CSize& size);
+// From a picture decoded already (a kept skin picture): no decode of its own.
+DUIKIT_API BOOL LoadBitmapFromImage(Gdiplus::Image& image, CBitmap& bitmap, CSize& size);
 
 DUIKIT_API BOOL LoadFileIcon(LPCTSTR lpszFile, HICON& hIcon);
 DUIKIT_API BOOL LoadResourceIcon(UINT nID, HICON& hIcon);
 DUIKIT_API BOOL LoadIconFromMemory(const BYTE* pBuffer, DWORD dwLength, HICON& hIcon);
+DUIKIT_API BOOL LoadIconFromImage(Gdiplus::Image& image, HICON& hIcon);

@@ -28,6 +28,16 @@ TestZipWriter::Member& TestZipWriter::Add(const std::string& strName, const std:
     return m_members.back();
 }
 
+TestZipWriter::Member& TestZipWriter::AddPacked(const std::string& strName,
+    const std::shared_ptr<const std::string>& pDeflated, uint32_t nCrc, uint32_t nSize)
+{
+    Member& member = Add(strName, std::string());
+    member.pPacked = pDeflated;
+    member.nPackedCrc = nCrc;
+    member.nPackedSize = nSize;
+    return member;
+}
+
 std::string TestZipWriter::Deflate(const std::string& strData)
 {
     z_stream stream {};
@@ -50,13 +60,14 @@ std::vector<uint8_t> TestZipWriter::Build() const
     std::vector<uint8_t> central;
     const uint32_t nDosTime = (static_cast<uint32_t>(2024 - 1980) << 25) | (3u << 21) | (5u << 16) | (9u << 11) | (7u << 5) | 1u;
     for (const Member& m : m_members) {
-        const std::string strPacked = m.bDeflate ? Deflate(m.strData) : m.strData;
-        uint32_t nCrc = crc32(0, reinterpret_cast<const Bytef*>(m.strData.data()), static_cast<uInt>(m.strData.size()));
+        const std::string strPacked = m.pPacked ? *m.pPacked : m.bDeflate ? Deflate(m.strData) : m.strData;
+        uint32_t nCrc = m.pPacked ? m.nPackedCrc
+                                  : crc32(0, reinterpret_cast<const Bytef*>(m.strData.data()), static_cast<uInt>(m.strData.size()));
         if (m.bBadCrc)
             nCrc ^= 0x5A5A5A5A;
         const uint16_t nMethod = m.nMethodOverride != 0xFFFF ? m.nMethodOverride : (m.bDeflate ? 8 : 0);
         const uint16_t nFlags = m.bDataDescriptor ? 8 : 0;
-        const uint32_t nSize = static_cast<uint32_t>(m.strData.size());
+        const uint32_t nSize = m.pPacked ? m.nPackedSize : static_cast<uint32_t>(m.strData.size());
         const uint32_t nCentralSize = m.nCentralUncompressedOverride >= 0 ? static_cast<uint32_t>(m.nCentralUncompressedOverride) : nSize;
         const uint32_t nLocalSize = m.nLocalUncompressedOverride >= 0 ? static_cast<uint32_t>(m.nLocalUncompressedOverride) : nCentralSize;
         const uint32_t nOffset = static_cast<uint32_t>(out.size());

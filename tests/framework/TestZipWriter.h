@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@ public:
         int64_t nLocalUncompressedOverride { -1 };
         uint32_t nExternalAttributes { 0 };
         std::vector<uint8_t> localExtra;
+        // Given deflated already, with the checksum and size of what it inflates to (then
+        // strData stays empty): many large members of one content are packed once.
+        std::shared_ptr<const std::string> pPacked;
+        uint32_t nPackedCrc { 0 };
+        uint32_t nPackedSize { 0 };
     };
 
     Member& Add(const std::string& strName, const std::string& strData, bool bDeflate = true);
+    Member& AddPacked(const std::string& strName, const std::shared_ptr<const std::string>& pDeflated, uint32_t nCrc,
+        uint32_t nSize);
     void SetComment(const std::string& strComment) { m_strComment = strComment; }
     std::vector<uint8_t> Build() const;
 

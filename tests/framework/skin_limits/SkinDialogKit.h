@@ -23,6 +23,28 @@ inline CDlgBase* Show(const std::wstring& strBody, int nWidth = 300, int nHeight
     return pDialog;
 }
 
+// The dialog shown and painted now, whatever its animations ask for.
+inline CDlgBase* ShowPainted(int nWidth, int nHeight, const std::wstring& strBody)
+{
+    CDlgBase* pDialog = Show(strBody, nWidth, nHeight);
+    if (pDialog)
+        ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return pDialog;
+}
+
+// The controls of the element, numbered from 0 in each "%d" of it.
+inline std::wstring Repeat(int nCount, const std::wstring& strElement)
+{
+    std::wstring strBody;
+    for (int i = 0; i < nCount; ++i) {
+        std::wstring strOne = strElement;
+        for (size_t nAt = strOne.find(L"%d"); nAt != std::wstring::npos; nAt = strOne.find(L"%d", nAt))
+            strOne.replace(nAt, 2, std::to_wstring(i));
+        strBody += strOne;
+    }
+    return strBody;
+}
+
 // The framework's log of the dialog test package, emptied by each test that reads it.
 inline std::wstring LogPath()
 {

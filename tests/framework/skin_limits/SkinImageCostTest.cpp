@@ -34,18 +34,6 @@ Bytes PixelFrames(int nScreen, int nFrames)
         GifFrameSpec { 0, 0, 1, 1, 2, 2, false }));
 }
 
-std::wstring Repeat(int nCount, const std::wstring& strElement)
-{
-    std::wstring strBody;
-    for (int i = 0; i < nCount; ++i) {
-        std::wstring strOne = strElement;
-        for (size_t nAt = strOne.find(L"%d"); nAt != std::wstring::npos; nAt = strOne.find(L"%d", nAt))
-            strOne.replace(nAt, 2, std::to_wstring(i));
-        strBody += strOne;
-    }
-    return strBody;
-}
-
 // The memory the process has in use.
 long long MemoryInUse()
 {
@@ -76,32 +64,32 @@ const CostCase kCases[] = {
         nullptr, 64 },
     { "a picture at the bound of one image on 12 controls", 600, 400,
         [] { ComboTestKit::WritePackageFile(L"bound.gif", StillGif(5792, 5792)); },
-        [] { return Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\bound.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\bound.gif\"/>"); },
         "Skin image dlgtest_pkg\\bound.gif refused", 96 },
     { "a 2048x2048 picture on 12 controls", 600, 400,
         [] { DialogTestKit::WriteSolidPng(L"big.png", 2048, 2048, 0xFF2060A0); },
-        [] { return Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>"); },
+        [] { return SkinDialogKit::Repeat(12, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>"); },
         nullptr, 96 },
     { "a 1024x1024 picture on 400 buttons", 1200, 760,
         [] { DialogTestKit::WriteSolidPng(L"icon.png", 1024, 1024, 0xFF2060A0); },
-        [] { return Repeat(400, L"<button name=\"c%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\icon.png\"/>"); },
+        [] { return SkinDialogKit::Repeat(400, L"<button name=\"c%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\icon.png\"/>"); },
         nullptr, 96 },
     // The animations lie one above the other and stand still: the frame one of them shows would
     // be a new background for the others, whose bands would all be drawn anew at each.
     { "four one-pixel animations of 256 frames on 800x600 controls", 800, 600,
         [] { ComboTestKit::WritePackageFile(L"pixel.gif", PixelFrames(1, 256)); },
-        [] { return Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\pixel.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(4, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\pixel.gif\"/>"); },
         nullptr, 96 },
     { "three animations whose bands pass the package's bound", 800, 600,
         [] { ComboTestKit::WritePackageFile(L"wide.gif", PixelFrames(144, 256)); },
-        [] { return Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\wide.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(3, L"<animateimg name=\"c%d\" pos=\"0,0,800,600\" img-gif=\"dlgtest_pkg\\wide.gif\"/>"); },
         "Skin image dlgtest_pkg\\wide.gif cut to its first", 256 },
     { "five pictures each at the bound of one image", 600, 400,
         [] {
             for (int i = 0; i < 5; ++i)
                 ComboTestKit::WritePackageFile((L"five" + std::to_wstring(i) + L".gif").c_str(), StillGif(5792, 5792));
         },
-        [] { return Repeat(5, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\five%d.gif\"/>"); },
+        [] { return SkinDialogKit::Repeat(5, L"<img name=\"c%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\five%d.gif\"/>"); },
         "Skin image dlgtest_pkg\\five0.gif refused", 96 },
 };
 
@@ -121,15 +109,6 @@ protected:
     }
 
     static bool Logged(const std::string& strText) { return SkinDialogKit::Logged(strText); }
-
-    // The dialog of the size and controls, painted now, whatever its animations ask for.
-    static CDlgBase* Show(int nWidth, int nHeight, const std::wstring& strBody)
-    {
-        CDlgBase* pDialog = SkinDialogKit::Show(strBody, nWidth, nHeight);
-        if (pDialog)
-            ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        return pDialog;
-    }
 };
 
 } // namespace
@@ -141,7 +120,7 @@ TEST_F(SkinImageCostTest, EachKindShowsWithinTheProcesssMemory)
         SetUp();
         c.write();
         const long long nBefore = MemoryInUse();
-        CDlgBase* pDialog = Show(c.nWidth, c.nHeight, c.body());
+        CDlgBase* pDialog = SkinDialogKit::ShowPainted(c.nWidth, c.nHeight, c.body());
         ASSERT_NE(pDialog, nullptr);
         const long long nGrowth = MemoryInUse() - nBefore;
         EXPECT_LT(nGrowth, c.nMaxGrowthMB * kMB) << "the dialog took " << nGrowth / kMB << " MB";
@@ -158,9 +137,9 @@ TEST_F(SkinImageCostTest, FileOnManyControlsIsDecodedOnce)
     DialogTestKit::WriteSolidPng(L"big.png", 2048, 2048, 0xFF2060A0);
     CDuiSkinPackage& package = DuiSystem::Instance()->GetSkinPackage();
     const UINT nBefore = package.GetImageDecodeCount();
-    CDlgBase* pDialog = Show(300, 200,
-        Repeat(6, L"<img name=\"p%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>")
-            + Repeat(6, L"<button name=\"b%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\big.png\"/>"));
+    CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200,
+        SkinDialogKit::Repeat(6, L"<img name=\"p%d\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big.png\"/>")
+            + SkinDialogKit::Repeat(6, L"<button name=\"b%d\" pos=\"0,0,40,30\" img-btn=\"dlgtest_pkg\\big.png\"/>"));
     ASSERT_NE(pDialog, nullptr);
     EXPECT_EQ(package.GetImageDecodeCount(), nBefore + 1);
     DialogTestKit::RemoveDialog(pDialog);
@@ -173,7 +152,7 @@ TEST_F(SkinImageCostTest, TiledPictureRepeatsItsCellFromTheCorner)
     static const Gdiplus::ARGB kColours[2][3] = { { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF },
         { 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF } };
     DialogTestKit::WritePng(L"cell.png", 3, 2, [](int x, int y) { return kColours[y][x]; });
-    CDlgBase* pDialog = Show(300, 200,
+    CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200,
         L"<img name=\"t\" pos=\"10,20,110,61\" mode=\"tile\" image=\"dlgtest_pkg\\cell.png\"/>"
         L"<img name=\"u\" pos=\"125,20,290,190\" mode=\"tile\" image=\"dlgtest_pkg\\tile30.png\"/>");
     ASSERT_NE(pDialog, nullptr);
