@@ -34,7 +34,7 @@ bool WindowAlive(CControlBase* pControl)
 
 BOOL CChildInputRouter::IsGated() const
 {
-    return !m_control.m_bIsVisible || !m_control.m_bRresponse;
+    return !m_control.m_bRresponse || !m_control.IsShownAndEnabled();
 }
 
 CPoint CChildInputRouter::ContentPoint(CPoint point) const
@@ -54,7 +54,7 @@ CPoint CChildInputRouter::ChildPoint(CControlBase* pChild, CPoint point, CPoint 
 
 BOOL CChildInputRouter::TakesPress(CControlBase* pChild, CPoint ptChild)
 {
-    return pChild->PtInRect(ptChild) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
+    return pChild->PtInRect(ptChild) && !CChildInputRouter(*pChild).IsGated();
 }
 
 CControlBase* CChildInputRouter::TopmostPressable(CPoint point, CPoint ptContent) const
@@ -315,6 +315,19 @@ BOOL CChildInputRouter::DropFile(CPoint point, const CString& strFile)
     control.SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point),
         reinterpret_cast<LPARAM>(strFile.GetString()));
     return TRUE;
+}
+
+void CChildInputRouter::LetGoOfMouse()
+{
+    ForgetHeldButton(m_control);
+    m_control.OnMouseMove(0, CPoint(-1, -1));
+}
+
+void CChildInputRouter::ForgetHeldButton(CControlBase& control)
+{
+    control.m_bMouseDown = FALSE;
+    for (CControlBase* pChild : control.GetControls())
+        ForgetHeldButton(*pChild);
 }
 
 void CChildInputRouter::ReportPoint(UINT uMsg, UINT nFlags, CPoint point)

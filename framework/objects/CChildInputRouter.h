@@ -31,15 +31,16 @@ public:
     explicit CChildInputRouter(CControlBase& control) : m_control(control) {}
 
     // attributes
-    // A hidden control, or one that does not take the mouse, takes no input at all.
+    // A control that is not shown and enabled up through its parents, or one that does not
+    // take the mouse, takes no input at all, nor passes any to its children.
     BOOL IsGated() const;
     // The point in the coordinates of the control's content (after its scroll offsets).
     CPoint ContentPoint(CPoint point) const;
     // The point a child gets: a scroll bar the point as it came, any other child ptContent;
     // bVerticalBarOnly keeps the exception to the vertical bar (the right button's release).
     static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptContent, BOOL bVerticalBarOnly);
-    // Whether a child takes a button press at its point: it contains it, shows, is enabled
-    // and takes the mouse.
+    // Whether a child takes a button press at its point: it contains it and takes input
+    // (it is not gated).
     static BOOL TakesPress(CControlBase* pChild, CPoint ptChild);
     // The topmost child that takes a press, or null.
     CControlBase* TopmostPressable(CPoint point, CPoint ptContent) const;
@@ -56,6 +57,10 @@ public:
     BOOL Focus(BOOL bFocus);
     BOOL CheckMouseLeave(UINT nFlags, CPoint point);
     BOOL DropFile(CPoint point, const CString& strFile);
+    // The control is about to stop taking input, and then hears nothing more: it and the
+    // controls below it let go of a held button and are told the mouse has gone, so that
+    // no hover or pressed look stays on them.
+    void LetGoOfMouse();
 
     // operations: the last step of a press, for a container that finds its pressed child
     // and its mouse-down place in a way of its own (the panel). The current child gets the
@@ -64,6 +69,7 @@ public:
 
 private:
     void DragBy(CPoint point);
+    static void ForgetHeldButton(CControlBase& control);
     // A report to the parent whose lParam is the address of the point.
     void ReportPoint(UINT uMsg, UINT nFlags, CPoint point);
 

@@ -655,6 +655,8 @@ void CControlBase::SetDisable(BOOL bIsDisable)
 {
     if (m_bIsDisable == bIsDisable)
         return;
+    if (bIsDisable && IsShownAndEnabled())
+        CChildInputRouter(*this).LetGoOfMouse();
     SetControlDisable(bIsDisable);
     // Whatever the control's own disabling does, the windows below it follow.
     EnableNativeWindows();
