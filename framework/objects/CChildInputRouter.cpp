@@ -317,19 +317,6 @@ BOOL CChildInputRouter::DropFile(CPoint point, const CString& strFile)
     return TRUE;
 }
 
-void CChildInputRouter::LetGoOfMouse()
-{
-    ForgetHeldButton(m_control);
-    m_control.OnMouseMove(0, CPoint(-1, -1));
-}
-
-void CChildInputRouter::ForgetHeldButton(CControlBase& control)
-{
-    control.m_bMouseDown = FALSE;
-    for (CControlBase* pChild : control.GetControls())
-        ForgetHeldButton(*pChild);
-}
-
 void CChildInputRouter::ReportPoint(UINT uMsg, UINT nFlags, CPoint point)
 {
     m_control.SendMessage(uMsg, nFlags, reinterpret_cast<LPARAM>(&point));

@@ -57,10 +57,6 @@ public:
     BOOL Focus(BOOL bFocus);
     BOOL CheckMouseLeave(UINT nFlags, CPoint point);
     BOOL DropFile(CPoint point, const CString& strFile);
-    // The control is about to stop taking input, and then hears nothing more: it and the
-    // controls below it let go of a held button and are told the mouse has gone, so that
-    // no hover or pressed look stays on them.
-    void LetGoOfMouse();
 
     // operations: the last step of a press, for a container that finds its pressed child
     // and its mouse-down place in a way of its own (the panel). The current child gets the
@@ -69,7 +65,6 @@ public:
 
 private:
     void DragBy(CPoint point);
-    static void ForgetHeldButton(CControlBase& control);
     // A report to the parent whose lParam is the address of the point.
     void ReportPoint(UINT uMsg, UINT nFlags, CPoint point);
 

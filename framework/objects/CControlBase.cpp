@@ -655,8 +655,6 @@ void CControlBase::SetDisable(BOOL bIsDisable)
 {
     if (m_bIsDisable == bIsDisable)
         return;
-    if (bIsDisable && IsShownAndEnabled())
-        CChildInputRouter(*this).LetGoOfMouse();
     SetControlDisable(bIsDisable);
     // Whatever the control's own disabling does, the windows below it follow.
     EnableNativeWindows();
