@@ -153,9 +153,9 @@ public:
     // up to its dialog or popup, are shown and enabled. Clicks, keys and shortcuts, the mouse's
     // moves, the wheel and dropped files reach only a control for which it holds (the routers
     // of the control, of the dialog and of the popup ask it), so a disable anywhere above a
-    // control stops its input as it stops its keyboard focus. The keyboard rule asks it, and every native window
-    // follows its control by it (shown while the control is shown, taking input while it is
-    // enabled).
+    // control stops its input as it stops its keyboard focus. The keyboard rule asks it, and
+    // every native window follows its control by it (shown while the control is shown,
+    // taking input while it is enabled).
     BOOL IsShownAndEnabled();
     // The native windows of this control and of every control below it take input exactly
     // while their control is enabled up through its parents.
