@@ -252,11 +252,12 @@ UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer)
     rapidjson::Document document;
     if (!ParseServiceAnswer(document, answer) || !document.IsObject())
         return UseTimeOutcome::Undelivered;
-    // The service's own answer to a lasting client error: whatever its code says, the
-    // record was not taken and would not be taken again.
-    if (!bSuccess)
-        return UseTimeOutcome::Refused;
     const rapidjson::Value* pCode = FindMember(document, "code");
+    // Under a lasting client error only the service's own reply, which carries its code,
+    // refuses the record: whatever the code says, it would not be taken again. A proxy's or
+    // a firewall's JSON error page has no code and says nothing of the record.
+    if (!bSuccess)
+        return pCode != nullptr ? UseTimeOutcome::Refused : UseTimeOutcome::Undelivered;
     if (pCode == nullptr)
         return UseTimeOutcome::Accepted;
     // 0 is "00000" written as a number; any other code, of any type, is a refusal.

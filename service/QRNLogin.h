@@ -20,8 +20,9 @@ CStringW MakeUseTimeRecord(const CStringW& sdt, const CStringW& edt, const CStri
 UseTimeOutcome SendUseTimeRecord(const CStringW& body);
 // What an answer with this HTTP status makes of a record. A JSON object is the service's
 // answer: with a success status, a "code" other than "00000" refuses the record and no
-// "code" takes it; with a lasting client error (4xx but 408 and 429) it is a refusal. Any
-// other status, or an answer that is no JSON object, is no delivery.
+// "code" takes it; with a lasting client error (4xx but 408 and 429) it is a refusal when it
+// carries a "code" (the service's own reply; a gateway's JSON has none). Any other status or
+// answer, or an answer that is no JSON object, is no delivery.
 UseTimeOutcome UseTimeAnswerOutcome(long nHttpStatus, const CStringA& answer);
 // TRUE when a successful status with this answer takes the record.
 BOOL ParseUseTimeAnswer(const CStringA& answer);

@@ -1,18 +1,18 @@
 // Resizing a dialog of 1,000 and of 10,000 controls: every control places itself anew from
-// its position string and the control under the mouse is looked for again. The time of one
-// resize divided by the number of controls must stay flat from the small dialog to the large
-// one (linear), as the layout bench shows for placement alone.
+// its position string and the control under the mouse is looked for again. The controls'
+// share of one resize divided by their number must stay flat from the small dialog to the
+// large one (linear), as the layout bench shows for placement alone.
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/IDuiDialogBuilder.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
-
-const int kRounds = 40;
 
 // Areas of pictures, each placed against the right and bottom edges, so that every resize
 // moves all of them.
@@ -29,29 +29,117 @@ CString DialogXml(int nControls)
     return CString(strXml.c_str());
 }
 
-// The fastest resize of the dialog, alternating between two sizes; the pointer rests over
-// the dialog, so that the hover is looked for as when a user drags the frame.
-double FastestResize(int nControls)
+const int kRounds = 31;
+// Resizes timed as one sample, so that one sample's work stands above the clock's grain and
+// a single preemption weighs on one resize of many.
+const int kResizesPerSample = 16;
+const int kSizes[] = { 0, 1000, 10000 };
+const int kSizeCount = 3;
+
+struct ResizeSubject {
+    CDlgBase* pDialog = nullptr;
+    HWND hWnd = nullptr;
+};
+
+// The pointer rests over the dialog, so that the hover is looked for as when a user drags
+// the frame.
+ResizeSubject OpenDialog(int nControls)
 {
-    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(DialogXml(nControls), nullptr, L"resize", FALSE, 102, TRUE);
-    if (!pDialog || !pDialog->GetSafeHwnd())
-        return -1;
-    HWND hWnd = pDialog->GetSafeHwnd();
-    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ResizeSubject subject;
+    subject.pDialog = DuiSystem::CreateDuiDialog(DialogXml(nControls), nullptr, L"resize", FALSE, 102, TRUE);
+    if (!subject.pDialog || !subject.pDialog->GetSafeHwnd())
+        return ResizeSubject();
+    subject.hWnd = subject.pDialog->GetSafeHwnd();
+    ::SetWindowPos(subject.hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::UpdateWindow(subject.hWnd);
+    return subject;
+}
+
+// The controls' part of a size change (every control placed anew, the hover looked for
+// again), timed inside the resize, from the dialog's size hook to the end of its WM_SIZE:
+// what the window system does around it (the frame, the region, the layered attributes, the
+// X server's round trips) is many times the controls' share, and its noise alone could turn
+// that share negative. The window procedure is wrapped to end the time.
+double g_dSizeStart = -1;
+double g_dInSize = 0;
+WNDPROC g_pfnDialogProc = nullptr;
+
+class TimedDialog : public CDlgBase
+{
+public:
+    TimedDialog(UINT nIDTemplate, CWnd* pParent) : CDlgBase(nIDTemplate, pParent) {}
+    void OnWindowSize(CRect rcClient) override
+    {
+        CDlgBase::OnWindowSize(rcClient);
+        g_dSizeStart = BenchSeconds();
+    }
+};
+
+class TimedDialogBuilder : public IDuiDialogBuilder
+{
+public:
+    CDlgBase* CreateDialog(UINT nIDTemplate, CDlgBase* pParentDialog) override
+    {
+        return new TimedDialog(nIDTemplate, pParentDialog);
+    }
+};
+
+TimedDialogBuilder g_builder;
+
+LRESULT CALLBACK TimingProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg != WM_SIZE)
+        return ::CallWindowProcW(g_pfnDialogProc, hWnd, uMsg, wParam, lParam);
+    g_dSizeStart = -1;
+    const LRESULT lResult = ::CallWindowProcW(g_pfnDialogProc, hWnd, uMsg, wParam, lParam);
+    if (g_dSizeStart >= 0)
+        g_dInSize += BenchSeconds() - g_dSizeStart;
+    return lResult;
+}
+
+// One sample: the dialog resized back and forth between two sizes; the time of one size
+// change's controls' part.
+double TimeResizes(HWND hWnd)
+{
     ::SetCursorPos(400, 300);
-    ::UpdateWindow(hWnd);
     BenchPump();
-    double dBest = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
+    const WNDPROC pfnOld = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimingProc)));
+    g_pfnDialogProc = pfnOld;
+    g_dInSize = 0;
+    for (int i = 0; i < kResizesPerSample; ++i) {
         const int nGrow = (i % 2) ? 0 : 60;
-        const double dStart = BenchSeconds();
         ::SetWindowPos(hWnd, nullptr, 0, 0, 800 + nGrow, 600 + nGrow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        dBest = std::min(dBest, BenchSeconds() - dStart);
         ::ValidateRect(hWnd, nullptr);   // the paint is not what is measured here
     }
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    BenchPump();
-    return dBest;
+    ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOld));
+    return g_dInSize / kResizesPerSample;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// What the controls of one dialog add to a resize, against the empty dialog: the median of
+// the differences within each round (a noisy stretch weighs on both sides of one round
+// alike), and the difference of the fastest samples.
+struct ControlShare {
+    double dMedian = 0;
+    double dFastest = 0;
+};
+
+ControlShare ShareOf(const std::vector<double>& subject, const std::vector<double>& empty)
+{
+    std::vector<double> differences;
+    for (size_t i = 0; i < subject.size(); ++i)
+        differences.push_back(subject[i] - empty[i]);
+    ControlShare share;
+    share.dMedian = Median(differences);
+    share.dFastest = *std::min_element(subject.begin(), subject.end()) - *std::min_element(empty.begin(), empty.end());
+    return share;
 }
 
 } // namespace
@@ -63,21 +151,52 @@ int main()
         return 1;
     CDialogTemplate::Register(102, CDialogTemplate());
     new DuiSystem(nullptr, nullptr, 1028, L"bench_resize_pkg\\xml\\resource.xml", 1, 102, CString());
+    DuiSystem::SetDialogBuilder(&g_builder);
 
-    // The window's own part of a resize (frame, region, layered attributes) does not grow
-    // with the controls: an empty dialog's resize is taken off before dividing.
-    const double dEmpty = FastestResize(0);
-    const double dSmall = FastestResize(1000);
-    const double dLarge = FastestResize(10000);
-    if (dEmpty <= 0 || dSmall <= 0 || dLarge <= 0)
-        return 1;
-    const double dPerSmall = (dSmall - dEmpty) / 1000, dPerLarge = (dLarge - dEmpty) / 10000;
-    std::printf("one resize, fastest of %d rounds\n", kRounds);
-    std::printf("      no controls: %8.3f ms\n", dEmpty * 1000);
-    std::printf("  1,000 controls: %8.3f ms, %6.3f us per control\n", dSmall * 1000, dPerSmall * 1e6);
-    std::printf(" 10,000 controls: %8.3f ms, %6.3f us per control\n", dLarge * 1000, dPerLarge * 1e6);
-    std::printf("per-control time, 10,000 against 1,000: ratio %.2f (flat: about 1)\n", dPerLarge / dPerSmall);
+    // What the dialog does besides placing its controls does not grow with them: the empty
+    // dialog's, timed in the same rounds, is taken off before dividing. The three dialogs
+    // take turns within each round, in an order that rotates from round to round.
+    ResizeSubject subjects[kSizeCount];
+    for (int i = 0; i < kSizeCount; ++i) {
+        subjects[i] = OpenDialog(kSizes[i]);
+        if (!subjects[i].hWnd)
+            return 1;
+    }
+    std::vector<double> samples[kSizeCount];
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        for (int k = 0; k < kSizeCount; ++k) {
+            const int i = (nRound + k) % kSizeCount;
+            samples[i].push_back(TimeResizes(subjects[i].hWnd));
+        }
+    }
+    for (ResizeSubject& subject : subjects)
+        DuiSystem::Instance()->RemoveDuiDialog(subject.pDialog);
+    BenchPump();
 
+    const ControlShare small = ShareOf(samples[1], samples[0]);
+    const ControlShare large = ShareOf(samples[2], samples[0]);
+    std::vector<double> emptySorted = samples[0];
+    std::sort(emptySorted.begin(), emptySorted.end());
+    const double dEmptySpread = emptySorted[emptySorted.size() * 3 / 4] - emptySorted[emptySorted.size() / 4];
+    std::printf("controls placed on one size change, %d resizes a sample, %d interleaved rounds\n", kResizesPerSample, kRounds);
+    std::printf("      no controls: median %8.3f ms, fastest %8.3f ms, spread (quartiles) %6.3f ms\n",
+        Median(samples[0]) * 1000, emptySorted.front() * 1000, dEmptySpread * 1000);
+    std::printf("  1,000 controls: median %8.3f ms; controls' share: median %6.3f us, fastest %6.3f us per control\n",
+        Median(samples[1]) * 1000, small.dMedian / 1000 * 1e6, small.dFastest / 1000 * 1e6);
+    std::printf(" 10,000 controls: median %8.3f ms; controls' share: median %6.3f us, fastest %6.3f us per control\n",
+        Median(samples[2]) * 1000, large.dMedian / 10000 * 1e6, large.dFastest / 10000 * 1e6);
+    std::printf("1,000 controls' share against the empty dialog's spread: %.1fx of the median, %.1fx of the fastest\n",
+        dEmptySpread > 0 ? small.dMedian / dEmptySpread : 0.0, dEmptySpread > 0 ? small.dFastest / dEmptySpread : 0.0);
+    // The fastest samples are the measure: the run's noise only ever adds time. The medians
+    // stand beside them to show how much the noise moved.
+    if (small.dFastest <= 0 || large.dFastest <= 0) {
+        std::printf("per-control time, 10,000 against 1,000: no ratio, the controls' share of 1,000 is lost in the noise\n");
+    } else {
+        std::printf("per-control time, 10,000 against 1,000: ratio %.2f of the fastest (flat: about 1), %.2f of medians\n",
+            (large.dFastest / 10000) / (small.dFastest / 1000), (large.dMedian / 10000) / (small.dMedian / 1000));
+    }
+
+    DuiSystem::SetDialogBuilder(nullptr);
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
     return 0;

@@ -34,7 +34,7 @@ bool WindowAlive(CControlBase* pControl)
 
 BOOL CChildInputRouter::IsGated() const
 {
-    return !m_control.m_bIsVisible || !m_control.m_bRresponse;
+    return !m_control.m_bRresponse || !m_control.IsShownAndEnabled();
 }
 
 CPoint CChildInputRouter::ContentPoint(CPoint point) const
@@ -54,7 +54,7 @@ CPoint CChildInputRouter::ChildPoint(CControlBase* pChild, CPoint point, CPoint 
 
 BOOL CChildInputRouter::TakesPress(CControlBase* pChild, CPoint ptChild)
 {
-    return pChild->PtInRect(ptChild) && pChild->IsControlVisible() && !pChild->GetDisable() && pChild->IsResponse();
+    return pChild->PtInRect(ptChild) && !CChildInputRouter(*pChild).IsGated();
 }
 
 CControlBase* CChildInputRouter::TopmostPressable(CPoint point, CPoint ptContent) const

@@ -31,15 +31,16 @@ public:
     explicit CChildInputRouter(CControlBase& control) : m_control(control) {}
 
     // attributes
-    // A hidden control, or one that does not take the mouse, takes no input at all.
+    // A control that is not shown and enabled up through its parents, or one that does not
+    // take the mouse, takes no input at all, nor passes any to its children.
     BOOL IsGated() const;
     // The point in the coordinates of the control's content (after its scroll offsets).
     CPoint ContentPoint(CPoint point) const;
     // The point a child gets: a scroll bar the point as it came, any other child ptContent;
     // bVerticalBarOnly keeps the exception to the vertical bar (the right button's release).
     static CPoint ChildPoint(CControlBase* pChild, CPoint point, CPoint ptContent, BOOL bVerticalBarOnly);
-    // Whether a child takes a button press at its point: it contains it, shows, is enabled
-    // and takes the mouse.
+    // Whether a child takes a button press at its point: it contains it and takes input
+    // (it is not gated).
     static BOOL TakesPress(CControlBase* pChild, CPoint ptChild);
     // The topmost child that takes a press, or null.
     CControlBase* TopmostPressable(CPoint point, CPoint ptContent) const;

@@ -149,10 +149,13 @@ public:
     // Whether the control is enabled up through its parents: a disabled container (a panel,
     // a tab control, a splitter, any control with children) disables all below it.
     BOOL IsControlEnabled();
-    // The one question of whether the control can take input, keys above all: it and every
-    // control above it, up to its dialog or popup, are shown and enabled. The keyboard rule
-    // asks it, and every native window follows its control by it (shown while the control
-    // is shown, taking input while it is enabled).
+    // The one question of whether the control can take input: it and every control above it,
+    // up to its dialog or popup, are shown and enabled. Clicks, keys and shortcuts, the mouse's
+    // moves, the wheel and dropped files reach only a control for which it holds (the routers
+    // of the control, of the dialog and of the popup ask it), so a disable anywhere above a
+    // control stops its input as it stops its keyboard focus. The keyboard rule asks it, and
+    // every native window follows its control by it (shown while the control is shown,
+    // taking input while it is enabled).
     BOOL IsShownAndEnabled();
     // The native windows of this control and of every control below it take input exactly
     // while their control is enabled up through its parents.

@@ -1,5 +1,6 @@
 #include "framework/windows/CDlgInput.h"
 #include "framework/DuiDefines.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/objects/CControlHost.h"
 #include "framework/runtime/DuiSystem.h"
@@ -252,7 +253,7 @@ BOOL CDlgInput::MovesUntracked(size_t nLayer)
 
 BOOL CDlgInput::IsResponsive(CControlBase* pControl)
 {
-    return pControl && pControl->IsControlVisible() && pControl->IsResponse();
+    return pControl && !CChildInputRouter(*pControl).IsGated();
 }
 
 BOOL CDlgInput::IsHoverCandidate(CControlBase* pControl, CPoint point)

@@ -64,6 +64,7 @@ private:
     HWND GetInputWindow() override;
     void RouteMouseMove(UINT nFlags, CPoint point) override;
 
+    // The control takes input: the control's own gate (CChildInputRouter::IsGated).
     static BOOL IsResponsive(CControlBase* pControl);
     // The handler codes 22 and 25 of a deactivation with the cursor outside.
     void NotifyOutside();

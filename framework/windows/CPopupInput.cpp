@@ -1,4 +1,5 @@
 #include "framework/windows/CPopupInput.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/objects/CControlHost.h"
 #include "framework/windows/CDlgPopup.h"
@@ -153,21 +154,21 @@ BOOL CPopupInput::MovesUntracked(size_t /*nLayer*/)
     return FALSE;
 }
 
+// A popup's controls take input by the rule of every control (CChildInputRouter::IsGated).
 BOOL CPopupInput::IsHoverCandidate(CControlBase* pControl, CPoint point)
 {
-    return pControl->PtInRect(point) && pControl->IsResponse();
+    return pControl->PtInRect(point) && !CChildInputRouter(*pControl).IsGated();
 }
 
 BOOL CPopupInput::TakesPress(CControlBase* pControl, UINT nFlags, CPoint point)
 {
-    return pControl->IsControlVisible() && pControl->PtInRect(point) && pControl->OnCheckMouseResponse(nFlags, point);
+    return !CChildInputRouter(*pControl).IsGated() && pControl->PtInRect(point)
+        && pControl->OnCheckMouseResponse(nFlags, point);
 }
 
-BOOL CPopupInput::TakesRelease(CControlBase* pControl, BOOL bDoubleClick)
+BOOL CPopupInput::TakesRelease(CControlBase* pControl, BOOL /*bDoubleClick*/)
 {
-    if (!pControl->IsControlVisible())
-        return FALSE;
-    return bDoubleClick ? pControl->IsResponse() : TRUE;
+    return !CChildInputRouter(*pControl).IsGated();
 }
 
 void CPopupInput::FocusPressed(CControlBase* pControl)

@@ -185,9 +185,10 @@ TEST_F(LoginTest, UsageRecordIsKeptUntilAcceptedAndResentUnchanged)
 }
 
 // What the service's answer makes of a usage record: a JSON object with a "code" other than
-// "00000", or the service's JSON under a lasting client error (4xx but 408 and 429), is a
-// refusal; any other error status, an answer that is no JSON object, or none at all is no
-// delivery, and the record waits with no refusal counted.
+// "00000", or the service's JSON (with its "code") under a lasting client error (4xx but 408
+// and 429), is a refusal; a gateway's JSON without a "code" under such a status, any other
+// error status, an answer that is no JSON object, or none at all is no delivery, and the
+// record waits with no refusal counted.
 TEST_F(LoginTest, UsageAnswerIsTakenRefusedOrNotDeliveredByItsStatusAndBody)
 {
     enum Meaning { Taken, Refused, NotDelivered };
@@ -203,7 +204,10 @@ TEST_F(LoginTest, UsageAnswerIsTakenRefusedOrNotDeliveredByItsStatusAndBody)
         { "status500/numericcode", NotDelivered },
         { "status404", NotDelivered },            // 404 HTML page: not the service's
         { "status401/numericcode", Refused },     // 401 {"code":40001}
-        { "status403/nocode", Refused },          // 403 {"message":...}
+        { "status403/nocode", NotDelivered },     // 403 {"message":...}: a gateway's, not the service's
+        { "status404/nocode", NotDelivered },
+        { "status413/nocode", NotDelivered },
+        { "status403/numericcode", Refused },     // 403 {"code":40001}: the service's own
         { "status400/numericcode", Refused },
         { "status401/emptyanswer", NotDelivered },
         { "status408/numericcode", NotDelivered },
@@ -257,7 +261,9 @@ TEST_F(LoginTest, UsageAnswerCases)
         { 429, R"({"code":"40001"})", UseTimeOutcome::Undelivered },
         { 408, R"({"code":"40001"})", UseTimeOutcome::Undelivered },
         { 401, R"({"code":"40101"})", UseTimeOutcome::Refused },
-        { 403, R"({"message":"forbidden"})", UseTimeOutcome::Refused },
+        { 403, R"({"message":"forbidden"})", UseTimeOutcome::Undelivered },
+        { 413, R"({"error":"request entity too large"})", UseTimeOutcome::Undelivered },
+        { 403, R"({"code":"40301","message":"forbidden"})", UseTimeOutcome::Refused },
         { 499, R"({"code":"00000"})", UseTimeOutcome::Refused },
         { 404, "<html><body>not found</body></html>", UseTimeOutcome::Undelivered },
         { 400, R"(["40001"])", UseTimeOutcome::Undelivered },

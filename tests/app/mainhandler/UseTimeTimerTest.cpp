@@ -946,7 +946,8 @@ TEST_F(UseTimeTimerTest, RecordAnsweredWithAnErrorStatusHoldsNoYoungerOneBack)
     };
     const Case cases[] = {
         { "401 with the service's answer", "status401/numericcode", true, true },
-        { "403 with the service's answer", "status403/nocode", true, true },
+        { "403 with the service's answer", "status403/numericcode", true, true },
+        { "403 of a gateway (JSON without the service's code)", "status403/nocode", false, true },
         { "404 error page", "status404", false, true },
         { "408", "status408/numericcode", false, true },
         { "429", "status429/numericcode", false, true },

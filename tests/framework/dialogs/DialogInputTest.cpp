@@ -1,7 +1,9 @@
 #include "DialogTestKit.h"
+#include "TestFiles.h"
 #include "TestInput.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "platform/AfxMsgMap.h"
@@ -342,4 +344,142 @@ TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
     }
     TestInput::Button(MOUSEEVENTF_LEFTUP);
     PumpQueued();
+}
+
+namespace {
+
+// A button in each kind of container that can be disabled, and one disabled itself; the
+// popup's whole content is one panel. Each button has a shortcut of its own, without
+// modifiers, so that a key message alone fires it.
+const wchar_t kGatedXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg width=\"460\" height=\"160\" crbk=\"404040\" wnd-drag=\"0\">"
+    L" <body>"
+    L"  <div name=\"panel\" pos=\"10,10,110,110\" disable=\"1\">"
+    L"   <button name=\"in.panel\" pos=\"10,10,-10,-10\" shortcut=\"F5\"/>"
+    L"  </div>"
+    L"  <tabctrl name=\"tabs\" pos=\"120,10,220,110\" tab-height=\"20\" item-width=\"50\" disable=\"1\">"
+    L"   <tab name=\"page\" title=\"A\" pos=\"0,20,-0,-0\"><button name=\"in.tabs\" pos=\"10,10,-10,-10\" shortcut=\"F6\"/></tab>"
+    L"  </tabctrl>"
+    L"  <layout name=\"split\" pos=\"230,10,330,110\" split-width=\"4\" disable=\"1\">"
+    L"   <layout-div div-pos=\"%60\"><button name=\"in.split\" pos=\"10,10,-10,-10\" shortcut=\"F7\"/></layout-div>"
+    L"   <layout-div div-pos=\"0\"/>"
+    L"  </layout>"
+    L"  <button name=\"own\" pos=\"340,10,440,60\" shortcut=\"F8\" disable=\"1\"/>"
+    L" </body>"
+    L"</dlg>";
+
+const char kGatedPopupXml[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<popup width=\"120\" height=\"100\" autoclose=\"0\">"
+    " <div name=\"popup.body\" pos=\"0,0,-0,-0\" disable=\"1\">"
+    "  <button name=\"in.popup\" pos=\"10,10,-10,-10\" shortcut=\"F9\"/>"
+    " </div>"
+    "</popup>";
+
+// Input goes only to a control that is shown and enabled up through its parents, in every
+// container and in popups: a click, a key to the focused button, and its shortcut.
+class DisabledContainerInputTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartFramework();
+        s_pDialog = DuiSystem::CreateDuiDialog(kGatedXml, nullptr, L"gated", FALSE, 102, TRUE);
+        ASSERT_NE(s_pDialog, nullptr);
+        DuiSystem::RegisterDuiHandler(s_pDialog, new RecordingHandler, CString(), FALSE);
+        ASSERT_TRUE(BringToFront(s_pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
+        TestFiles::WriteFile(PackageFolder() + L"gated_popup.xml", kGatedPopupXml);
+        s_pPopup = new CDlgPopup;
+        s_pPopup->LoadXmlFile(L"dlgtest_pkg\\gated_popup.xml");
+        s_pDialog->OpenDlgPopup(s_pPopup, CRect(470, 0, 590, 100), WM_USER + 78);
+        ASSERT_TRUE(PumpUntilPainted(s_pPopup->GetSafeHwnd()));
+    }
+    static void TearDownTestSuite()
+    {
+        s_pDialog->CloseDlgPopup();
+        PumpQueued();
+        s_pPopup = nullptr;
+        s_pDialog = nullptr;
+        StopFramework();
+    }
+    void SetUp() override { g_notifications.clear(); }
+
+    // A window whose controls take input: the dialog or the popup.
+    struct Host
+    {
+        HWND hWnd;
+        std::function<CControlBase*(const wchar_t*)> find;
+        std::function<void(CControlBase*, BOOL)> disable;
+        std::function<void(CControlBase*)> focus;
+    };
+    static Host DialogHost()
+    {
+        return Host { s_pDialog->GetSafeHwnd(), [](const wchar_t* p) { return s_pDialog->GetControl(CString(p)); },
+            [](CControlBase* p, BOOL b) { s_pDialog->SetControlDisable(p, b); },
+            [](CControlBase* p) { s_pDialog->SetFocusControl(p); } };
+    }
+    static Host PopupHost()
+    {
+        return Host { s_pPopup->GetSafeHwnd(), [](const wchar_t* p) { return s_pPopup->GetControlByName(p); },
+            [](CControlBase* p, BOOL b) { s_pPopup->SetControlDisable(p, b); },
+            [](CControlBase* p) { p->SetControlFocus(TRUE); } };
+    }
+
+    // A click on the button, Space while it has the focus, and its shortcut key; what the
+    // button reported to the handler.
+    static std::vector<UINT> ClickKeyAndShortcut(const Host& host, CControlBase* pButton, WORD wShortcut)
+    {
+        g_notifications.clear();
+        ::SetForegroundWindow(host.hWnd);
+        ClickAt(host.hWnd, pButton->GetRect().CenterPoint());
+        host.focus(pButton);
+        for (WORD wKey : { static_cast<WORD>(VK_SPACE), wShortcut }) {
+            ::PostMessageW(host.hWnd, WM_KEYDOWN, wKey, 1);
+            ::PostMessageW(host.hWnd, WM_KEYUP, wKey, 0xC0000001);
+            PumpQueued();
+        }
+        std::vector<UINT> codes;
+        for (const Notification& n : g_notifications) {
+            if (n.strName == pButton->GetName() && (n.uMsg == 1 || n.uMsg == 2))
+                codes.push_back(n.uMsg);
+        }
+        return codes;
+    }
+
+    static CDlgBase* s_pDialog;
+    static CDlgPopup* s_pPopup;
+};
+
+CDlgBase* DisabledContainerInputTest::s_pDialog = nullptr;
+CDlgPopup* DisabledContainerInputTest::s_pPopup = nullptr;
+
+} // namespace
+
+TEST_F(DisabledContainerInputTest, AButtonTakesNoClickKeyOrShortcutWhileAnythingAboveItIsDisabled)
+{
+    const struct { const char* pszWhat; bool bPopup; const wchar_t* pszDisabled; const wchar_t* pszButton; WORD wShortcut; } rows[] = {
+        { "a panel", false, L"panel", L"in.panel", VK_F5 },
+        { "a tab control", false, L"tabs", L"in.tabs", VK_F6 },
+        { "a splitter", false, L"split", L"in.split", VK_F7 },
+        { "the button itself", false, L"own", L"own", VK_F8 },
+        { "a popup's content", true, L"popup.body", L"in.popup", VK_F9 },
+    };
+    const std::vector<UINT> kPressedThreeTimes { 1, 2, 1, 2, 1, 2 };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        const Host host = row.bPopup ? PopupHost() : DialogHost();
+        CControlBase* pDisabled = host.find(row.pszDisabled);
+        CControlBase* pButton = host.find(row.pszButton);
+        ASSERT_NE(pDisabled, nullptr);
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_FALSE(pButton->IsShownAndEnabled());
+        EXPECT_TRUE(ClickKeyAndShortcut(host, pButton, row.wShortcut).empty()) << "disabled, it took input";
+
+        // The same input reaches it once nothing above it is disabled.
+        host.disable(pDisabled, FALSE);
+        EXPECT_EQ(ClickKeyAndShortcut(host, pButton, row.wShortcut), kPressedThreeTimes) << "enabled";
+        host.disable(pDisabled, TRUE);
+        EXPECT_TRUE(ClickKeyAndShortcut(host, pButton, row.wShortcut).empty()) << "disabled again, it took input";
+    }
 }
