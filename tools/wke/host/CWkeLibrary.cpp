@@ -240,8 +240,8 @@ CWkeView* CWkeLibrary::ViewOfRenderer(uintptr_t key) const
 
 // No exception may leave through the system's frames: a view that fails while it takes a fetch
 // or a renderer's message shows its error page. The renderers' wake-ups (a message, a fault, the
-// timer) carry nothing the window acts on: each takes whatever waits, faults first, so that a
-// view hears why its renderer was ended before it hears its pipe's end.
+// timer) carry nothing the window acts on: each takes whatever waits, the renderers' messages
+// (what a renderer sent before its end is the page's, a page shown among it) and then the faults.
 LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool taking = message == kRendererMessage || message == kRendererFault
@@ -253,8 +253,8 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
         if (message == kFetched)
             Instance().OnFetched();
         else {
-            Instance().TakeRendererFaults();
             Instance().TakeRendererMessages();
+            Instance().TakeRendererFaults();
         }
     } catch (...) {
         ::OutputDebugStringW(L"wke: a fetch or a renderer's message could not be taken\n");
@@ -288,6 +288,8 @@ void CWkeLibrary::OnFetched()
 // on from the renderer served last at the turn before; one call of its view for each. The budget
 // is looked at after each message: one may be a whole picture copied and the program's callbacks.
 // A renderer ended meanwhile (by its view, in a call) has its messages dropped with its inbox.
+// A renderer's end is taken after the faults that wait: the watchdog reports a fault before it
+// ends the renderer, so that the view hears why its renderer was ended before its pipe's end.
 // Time left over is the next turn's: the timer comes back only after the thread's input and
 // paint, and its own timers.
 void CWkeLibrary::TakeRendererMessages()
@@ -296,6 +298,8 @@ void CWkeLibrary::TakeRendererMessages()
     uintptr_t key = 0;
     std::unique_ptr<CRendererMessage> received;
     while (m_bInitialised && TakeNextRendererMessage(key, received)) {
+        if (!received)
+            TakeRendererFaults();
         if (CWkeView* view = ViewOfRenderer(key))
             view->Guard([&] { view->OnRendererMessage(std::move(received)); });
         received.reset();
