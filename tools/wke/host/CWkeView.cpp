@@ -287,7 +287,7 @@ bool CWkeView::TakePainted(CRendererMessage& message)
                 [&](const uint32_t* rows, int first) { m_picture.CopyIn(area, rows, first); });
         m_nPageHeight = std::max(pageHeight, 0);
         m_nTop = std::min(std::max(top, 0), m_nPageHeight);
-        m_caret = ClampToView(caret, m_picture.Width(), m_picture.Height());
+        m_caret = caret;  // clamped as it is read: the view may be resized meanwhile
         m_bCaretField = caretField;
         if (hasLinks) {
             m_links.swap(links);
