@@ -422,6 +422,19 @@ TEST(MainWindow, SplitChosenOnTheToolbarAndModeChosenInTheMenuComeBackAtTheNextS
     WriteViewMode(strStage, 0);
 }
 
+namespace {
+
+// The program records no login from 13:31 to 14:59, local time: a run signed in then opens no
+// period of use.
+bool InNoLoginHours()
+{
+    SYSTEMTIME now {};
+    ::GetLocalTime(&now);
+    return now.wHour == 14 || (now.wHour == 13 && now.wMinute > 30);
+}
+
+} // namespace
+
 // A run ended hard right after its main window shows (Task Manager, a power cut), long before
 // its first usage-time tick, leaves its period of use from the sign-in to the main window's
 // showing, and the next run reports it. The next run's service refuses usage records (its
@@ -434,6 +447,7 @@ TEST(MainWindow, RunKilledRightAfterItsMainWindowShowsLeavesItsPeriodToTheNextRu
     StartupDriver::AcceptAgreement(strStage);
     WriteViewMode(strStage, 2);
     std::wstring strLogin, strEnd;
+    const bool bNoLoginAtStart = InNoLoginHours();
     {
         ProgramTestKit::ProgramProcess program;
         ASSERT_TRUE(program.Start(strStage, L"")) << "cannot start the program";
@@ -443,6 +457,13 @@ TEST(MainWindow, RunKilledRightAfterItsMainWindowShowsLeavesItsPeriodToTheNextRu
         ASSERT_TRUE(program.WaitEnd(30000, dwExitCode)) << "the killed program did not end";
         strLogin = UseTimeValue(strStage, L"LoginTime");
         strEnd = UseTimeValue(strStage, L"EndTime");
+    }
+    const bool bNoLoginAtEnd = InNoLoginHours();
+    if (bNoLoginAtStart || bNoLoginAtEnd) {
+        WriteViewMode(strStage, 0);
+        if (bNoLoginAtStart && bNoLoginAtEnd)
+            EXPECT_TRUE(strLogin.empty()) << "a login was recorded in the hours without one";
+        GTEST_SKIP() << "signed in between 13:31 and 14:59, when no login is recorded: no period to leave";
     }
     ASSERT_FALSE(strLogin.empty()) << "the killed run recorded no login";
     // The billboard alone stands for a second before the main window shows.
