@@ -142,6 +142,27 @@ ControlShare ShareOf(const std::vector<double>& subject, const std::vector<doubl
     return share;
 }
 
+// A ratio of two shares, or "not measurable" when either is zero or less: a share lost in
+// the run's noise gives no ratio (it would print inf, nan or a negative number).
+std::string RatioText(double dNumerator, double dDenominator, const char* pszFormat)
+{
+    if (!(dNumerator > 0) || !(dDenominator > 0))
+        return "not measurable";
+    char szText[64];
+    std::snprintf(szText, sizeof szText, pszFormat, dNumerator / dDenominator);
+    return szText;
+}
+
+// A share per control in microseconds, or "not measurable" when it is zero or less.
+std::string PerControlText(double dShare, int nControls)
+{
+    if (!(dShare > 0))
+        return "not measurable";
+    char szText[64];
+    std::snprintf(szText, sizeof szText, "%6.3f us", dShare / nControls * 1e6);
+    return szText;
+}
+
 } // namespace
 
 int main()
@@ -181,20 +202,17 @@ int main()
     std::printf("controls placed on one size change, %d resizes a sample, %d interleaved rounds\n", kResizesPerSample, kRounds);
     std::printf("      no controls: median %8.3f ms, fastest %8.3f ms, spread (quartiles) %6.3f ms\n",
         Median(samples[0]) * 1000, emptySorted.front() * 1000, dEmptySpread * 1000);
-    std::printf("  1,000 controls: median %8.3f ms; controls' share: median %6.3f us, fastest %6.3f us per control\n",
-        Median(samples[1]) * 1000, small.dMedian / 1000 * 1e6, small.dFastest / 1000 * 1e6);
-    std::printf(" 10,000 controls: median %8.3f ms; controls' share: median %6.3f us, fastest %6.3f us per control\n",
-        Median(samples[2]) * 1000, large.dMedian / 10000 * 1e6, large.dFastest / 10000 * 1e6);
-    std::printf("1,000 controls' share against the empty dialog's spread: %.1fx of the median, %.1fx of the fastest\n",
-        dEmptySpread > 0 ? small.dMedian / dEmptySpread : 0.0, dEmptySpread > 0 ? small.dFastest / dEmptySpread : 0.0);
+    std::printf("  1,000 controls: median %8.3f ms; controls' share: median %s, fastest %s per control\n",
+        Median(samples[1]) * 1000, PerControlText(small.dMedian, 1000).c_str(), PerControlText(small.dFastest, 1000).c_str());
+    std::printf(" 10,000 controls: median %8.3f ms; controls' share: median %s, fastest %s per control\n",
+        Median(samples[2]) * 1000, PerControlText(large.dMedian, 10000).c_str(), PerControlText(large.dFastest, 10000).c_str());
+    std::printf("1,000 controls' share against the empty dialog's spread: %s of the median, %s of the fastest\n",
+        RatioText(small.dMedian, dEmptySpread, "%.1fx").c_str(), RatioText(small.dFastest, dEmptySpread, "%.1fx").c_str());
     // The fastest samples are the measure: the run's noise only ever adds time. The medians
     // stand beside them to show how much the noise moved.
-    if (small.dFastest <= 0 || large.dFastest <= 0) {
-        std::printf("per-control time, 10,000 against 1,000: no ratio, the controls' share of 1,000 is lost in the noise\n");
-    } else {
-        std::printf("per-control time, 10,000 against 1,000: ratio %.2f of the fastest (flat: about 1), %.2f of medians\n",
-            (large.dFastest / 10000) / (small.dFastest / 1000), (large.dMedian / 10000) / (small.dMedian / 1000));
-    }
+    std::printf("per-control time, 10,000 against 1,000: ratio %s of the fastest (flat: about 1), %s of medians\n",
+        RatioText(large.dFastest / 10000, small.dFastest / 1000, "%.2f").c_str(),
+        RatioText(large.dMedian / 10000, small.dMedian / 1000, "%.2f").c_str());
 
     DuiSystem::SetDialogBuilder(nullptr);
     DuiSystem::Release();
