@@ -15,6 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
+. "$here/package-lock.sh"
 
 log() { printf '[setup] %s\n' "$*" >&2; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -22,14 +23,14 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 apt_updated=
 apt_update() {
   [ -n "$apt_updated" ] && return 0
-  apt-get update -q >&2
+  apt_get update -q >&2
   apt_updated=1
 }
 
 add_i386_architecture() {
   dpkg --print-foreign-architectures | grep -qx i386 && return 0
   log "machine change: dpkg --add-architecture i386 (32-bit Wine and its libraries)"
-  dpkg --add-architecture i386
+  dpkg_change --add-architecture i386
   apt_updated=
 }
 
@@ -58,7 +59,7 @@ install_packages() {
   if ! installed qemu-user || ! qemu-i386 --version 2>/dev/null | grep -Eq 'version ([89]|[1-9][0-9])\.'; then
     apt_update
     log "machine change: installing qemu-user${suite:+ from $suite}"
-    apt-get install -y -q --no-install-recommends ${suite:+-t "$suite"} qemu-user >&2
+    apt_get install -y -q --no-install-recommends ${suite:+-t "$suite"} qemu-user >&2
   fi
   local missing=()
   installed wine32:i386 || missing+=("wine32:i386")
@@ -66,7 +67,7 @@ install_packages() {
   if [ ${#missing[@]} -gt 0 ]; then
     apt_update
     log "machine change: installing ${missing[*]}"
-    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+    apt_get install -y -q --no-install-recommends "${missing[@]}" >&2
   fi
 }
 

@@ -7,6 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
+. "$here/package-lock.sh"
 
 log() { printf '[setup] %s\n' "$*" >&2; }
 
@@ -26,8 +27,8 @@ install_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   log "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # Debian's source packages need a deb-src entry for the release the machine runs.
@@ -39,7 +40,7 @@ enable_sources() {
     else
       grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/zelo-src.list
     fi
-    apt-get update -q >&2
+    apt_get update -q >&2
   fi
 }
 
@@ -54,9 +55,9 @@ fetch_source() {
     enable_sources
     mkdir -p "$dir"; chmod 777 "$dir"
     local suite; suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    (cd "$dir" && { apt-get source --download-only -q "$pkg" >&2 || true; })
+    (cd "$dir" && { apt_get source --download-only -q "$pkg" >&2 || true; })
     if [ -z "$(orig_tarball "$dir")" ]; then
-      (cd "$dir" && apt-get source --download-only -q "$pkg/$suite" >&2 || true)
+      (cd "$dir" && apt_get source --download-only -q "$pkg/$suite" >&2 || true)
     fi
     [ -n "$(orig_tarball "$dir")" ] || { log "cannot fetch the source of $pkg"; exit 1; }
   fi
