@@ -166,11 +166,17 @@ BOOL CChildInputRouter::DeliverPress(const Button& button, UINT nFlags, CPoint p
     return (control.*button.pfnOwnDown)(nFlags, ptContent);
 }
 
+// A press that began ends at its release, whether or not the control takes input now (it or
+// a parent may have been disabled or hidden while the button was held): the button is let
+// go of all the way down, and only a control that takes input hears of the release.
 BOOL CChildInputRouter::ButtonUp(const Button& button, UINT nFlags, CPoint point)
 {
-    if (IsGated())
-        return FALSE;
     CControlBase& control = m_control;
+    if (IsGated()) {
+        if (button.bHoldsMouse)
+            LetGoOfHeldButton(control);
+        return FALSE;
+    }
     const CPoint pt = ContentPoint(point);
     if (button.bHoldsMouse)
         control.m_bMouseDown = FALSE;
@@ -315,6 +321,14 @@ BOOL CChildInputRouter::DropFile(CPoint point, const CString& strFile)
     control.SendMessage(DuiKit::kNotifyDropFile, reinterpret_cast<WPARAM>(&point),
         reinterpret_cast<LPARAM>(strFile.GetString()));
     return TRUE;
+}
+
+// The press went down the chain of current children: each of them lets go of the button,
+// and with it of a drag that follows the mouse.
+void CChildInputRouter::LetGoOfHeldButton(CControlBase& control)
+{
+    for (CControlBase* pHeld = &control; pHeld; pHeld = pHeld->m_pControl)
+        pHeld->m_bMouseDown = FALSE;
 }
 
 void CChildInputRouter::ReportPoint(UINT uMsg, UINT nFlags, CPoint point)

@@ -65,6 +65,7 @@ public:
 
 private:
     void DragBy(CPoint point);
+    static void LetGoOfHeldButton(CControlBase& control);
     // A report to the parent whose lParam is the address of the point.
     void ReportPoint(UINT uMsg, UINT nFlags, CPoint point);
 

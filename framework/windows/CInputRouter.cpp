@@ -157,11 +157,15 @@ void CInputRouter::ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHand
     CControlBase* pHover = m_pHover;
     if (!pHover)
         return;
+    const std::shared_ptr<bool> alive = m_spAlive;
     if (!m_host.TakesRelease(pHover, bDoubleClick)) {
         m_pHover = nullptr;
+        // A press that began before the control stopped taking input still ends here: its
+        // router lets go of the button without telling the control (no click).
+        if (!bDoubleClick)
+            (pHover->*pfnHandler)(nFlags, point);
         return;
     }
-    const std::shared_ptr<bool> alive = m_spAlive;
     const CRect rcBefore = pHover->GetRect();
     (pHover->*pfnHandler)(nFlags, point);
     if (*alive && m_pHover == pHover && !rcBefore.PtInRect(point))

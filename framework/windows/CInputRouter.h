@@ -55,7 +55,8 @@ public:
     // it; pbTaken (optional) receives the control's answer.
     BOOL PressHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL* pbTaken = nullptr);
     // A release or double click: a hover control that takes it gets it and stays the hover
-    // control only while the point lies in the rectangle it had before the call.
+    // control only while the point lies in the rectangle it had before the call. One that
+    // does not is forgotten; a release still reaches its router, which ends the press.
     void ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL bDoubleClick);
     // The wheel: the hover control first, then the controls of each layer until one of that
     // layer takes it. TRUE when any control took it.

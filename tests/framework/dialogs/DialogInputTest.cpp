@@ -349,11 +349,13 @@ TEST_F(DialogInputTest, TaskMessageReachesTheHandlerThroughTheTaskThread)
 namespace {
 
 // A button in each kind of container that can be disabled, and one disabled itself; the
-// popup's whole content is one panel. Each button has a shortcut of its own, without
-// modifiers, so that a key message alone fires it.
+// popup's content is one such panel. Each button has a shortcut of its own, without
+// modifiers, so that a key message alone fires it. Below them, in the dialog and in the
+// popup, an enabled panel holds a button that follows the mouse ("drag") and a sibling that
+// reports the moves over it.
 const wchar_t kGatedXml[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-    L"<dlg width=\"460\" height=\"160\" crbk=\"404040\" wnd-drag=\"0\">"
+    L"<dlg width=\"460\" height=\"260\" crbk=\"404040\" wnd-drag=\"0\">"
     L" <body>"
     L"  <div name=\"panel\" pos=\"10,10,110,110\" disable=\"1\">"
     L"   <button name=\"in.panel\" pos=\"10,10,-10,-10\" shortcut=\"F5\"/>"
@@ -366,14 +368,22 @@ const wchar_t kGatedXml[] =
     L"   <layout-div div-pos=\"0\"/>"
     L"  </layout>"
     L"  <button name=\"own\" pos=\"340,10,440,60\" shortcut=\"F8\" disable=\"1\"/>"
+    L"  <div name=\"held\" pos=\"10,120,230,250\">"
+    L"   <button name=\"held.drag\" pos=\"10,10,110,40\" drag=\"1\"/>"
+    L"   <button name=\"held.sibling\" pos=\"10,70,100,110\" duimsg=\"mousemove\"/>"
+    L"  </div>"
     L" </body>"
     L"</dlg>";
 
 const char kGatedPopupXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-    "<popup width=\"120\" height=\"100\" autoclose=\"0\">"
-    " <div name=\"popup.body\" pos=\"0,0,-0,-0\" disable=\"1\">"
+    "<popup width=\"120\" height=\"200\" autoclose=\"0\">"
+    " <div name=\"popup.body\" pos=\"0,0,-0,100\" disable=\"1\">"
     "  <button name=\"in.popup\" pos=\"10,10,-10,-10\" shortcut=\"F9\"/>"
+    " </div>"
+    " <div name=\"popup.held\" pos=\"0,100,-0,-0\">"
+    "  <button name=\"popup.drag\" pos=\"10,10,110,40\" drag=\"1\"/>"
+    "  <button name=\"popup.sibling\" pos=\"10,50,100,90\" duimsg=\"mousemove\"/>"
     " </div>"
     "</popup>";
 
@@ -392,7 +402,7 @@ protected:
         TestFiles::WriteFile(PackageFolder() + L"gated_popup.xml", kGatedPopupXml);
         s_pPopup = new CDlgPopup;
         s_pPopup->LoadXmlFile(L"dlgtest_pkg\\gated_popup.xml");
-        s_pDialog->OpenDlgPopup(s_pPopup, CRect(470, 0, 590, 100), WM_USER + 78);
+        s_pDialog->OpenDlgPopup(s_pPopup, CRect(470, 0, 590, 200), WM_USER + 78);
         ASSERT_TRUE(PumpUntilPainted(s_pPopup->GetSafeHwnd()));
     }
     static void TearDownTestSuite()
@@ -481,5 +491,54 @@ TEST_F(DisabledContainerInputTest, AButtonTakesNoClickKeyOrShortcutWhileAnything
         EXPECT_EQ(ClickKeyAndShortcut(host, pButton, row.wShortcut), kPressedThreeTimes) << "enabled";
         host.disable(pDisabled, TRUE);
         EXPECT_TRUE(ClickKeyAndShortcut(host, pButton, row.wShortcut).empty()) << "disabled again, it took input";
+    }
+}
+
+// A press that began ends at its release, whatever was disabled in between (a handler of the
+// press or a timer may do it): the release reports no click to a control that takes no
+// input, but no control keeps the button as held. Enabled again, the panel gives the moves
+// to the control under the mouse, and the control that followed the mouse stays put.
+TEST_F(DisabledContainerInputTest, APressEndsAtItsReleaseWhateverWasDisabledMeanwhile)
+{
+    const struct { const char* pszWhat; bool bPopup; const wchar_t* pszDisabled; const wchar_t* pszDrag; const wchar_t* pszSibling; } rows[] = {
+        { "the panel", false, L"held", L"held.drag", L"held.sibling" },
+        { "the pressed control", false, L"held.drag", L"held.drag", L"held.sibling" },
+        { "the popup's panel", true, L"popup.held", L"popup.drag", L"popup.sibling" },
+    };
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        const Host host = row.bPopup ? PopupHost() : DialogHost();
+        CControlBase* pDisabled = host.find(row.pszDisabled);
+        CControlBase* pDrag = host.find(row.pszDrag);
+        CControlBase* pSibling = host.find(row.pszSibling);
+        ASSERT_TRUE(pDisabled && pDrag && pSibling);
+        ::SetForegroundWindow(host.hWnd);
+        const CRect rcHome = pDrag->GetRect();
+        // Each row presses at a place of its own: no press is the second click of another.
+        const CPoint ptPress(rcHome.left + 10 + 20 * nRow++, rcHome.CenterPoint().y);
+        MoveTo(host.hWnd, ptPress);
+        g_notifications.clear();
+        TestInput::Button(MOUSEEVENTF_LEFTDOWN);
+        PumpQueued();
+        MoveTo(host.hWnd, CPoint(ptPress.x + 6, ptPress.y));
+        ASSERT_EQ(pDrag->GetRect().left, rcHome.left + 6) << "the pressed control did not follow the mouse";
+
+        host.disable(pDisabled, TRUE);
+        TestInput::Button(MOUSEEVENTF_LEFTUP);
+        PumpQueued();
+        host.disable(pDisabled, FALSE);
+        const CRect rcReleased = pDrag->GetRect();
+        MoveTo(host.hWnd, pSibling->GetRect().CenterPoint());
+        MoveTo(host.hWnd, CPoint(pSibling->GetRect().CenterPoint().x + 3, pSibling->GetRect().CenterPoint().y));
+
+        EXPECT_EQ(pDrag->GetRect(), rcReleased) << "the control follows the mouse with no button held";
+        const auto reported = [&](const CString& strName, UINT uMsg) {
+            return std::any_of(g_notifications.begin(), g_notifications.end(),
+                [&](const Notification& n) { return n.strName == strName && n.uMsg == uMsg; });
+        };
+        EXPECT_FALSE(reported(pDrag->GetName(), 2)) << "the release clicked a control that takes no input";
+        EXPECT_TRUE(reported(pSibling->GetName(), 7)) << "the sibling under the mouse got no move";
+        pDrag->SetRect(rcHome);
     }
 }
