@@ -147,10 +147,12 @@ void CControlHost::SetHWND(HWND hWnd)
         pArea->SetHWND(hWnd);
 }
 
+// A control that is hidden or disabled, or lies in one, takes no drop, as it takes no input:
+// the drop goes on as if it were not there.
 BOOL CControlHost::DropControlAt(CPoint point, const CString& strXmlTemplate, const CString& strText) const
 {
     for (CControlBase* pControl : m_vecControl) {
-        if (!pControl->PtInRect(point))
+        if (!pControl->PtInRect(point) || !pControl->IsShownAndEnabled())
             continue;
         if (pControl->IsSplitToTabs())
             return pControl->SplitToTabs(strXmlTemplate, strText);
@@ -215,9 +217,6 @@ CRect CControlHost::RenewDrawnAfter(const Vector* const* ppDrawingOrder, size_t 
     CRect rcUpdate, COLORREF clr, BOOL bOwnFlag)
 {
     CRect rcInvalid = rcUpdate;
-    // A new frame of a control's own is no new background for those over it.
-    if (pControl && pControl->IsUpdatingFrame())
-        return rcInvalid;
     bool bAfter = false;
     for (size_t nVector = 0; nVector < nVectors; ++nVector) {
         for (CControlBase* pOther : *ppDrawingOrder[nVector]) {

@@ -67,9 +67,10 @@ public:
     static void DeleteAll(Vector& controls);
     // The members move to another host window, with their whole subtrees.
     void SetHWND(HWND hWnd);
-    // A dragged view dropped at the point: the first control under it that splits into tabs
-    // takes it (the two texts are the split's), any other passes it down its children.
-    // FALSE when no control is under the point or none took it.
+    // A dragged view dropped at the point: the first control under it that is shown and
+    // enabled up through its parents decides; one that splits into tabs takes it (the two
+    // texts are the split's), any other passes it down its children. FALSE when no such
+    // control is under the point or none took it.
     BOOL DropControlAt(CPoint point, const CString& strXmlTemplate, const CString& strText) const;
 
     // operations: messages, ticks and drawing

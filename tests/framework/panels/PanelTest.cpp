@@ -362,6 +362,39 @@ public:
     std::vector<CRect> m_asked;
 };
 
+// A control dragged onto the dialog is dropped where the mouse lets go of it: a panel that
+// takes split views there gets it only while it is shown and enabled up through its parents.
+TEST_F(SplitTest, ADropGoesOnlyToAPanelThatIsShownAndEnabled)
+{
+    WritePackageFile(L"dropped_view.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><div><probe name=\"dropped\" pos=\"0,0,10,10\"/></div>");
+    m_strXml =
+        L"<?xml version=\"1.0\" encoding=\"utf-8\"?><dlg width=\"400\" height=\"200\"><body>"
+        L"<div name=\"on\" pos=\"0,0,100,100\" swap=\"1\"/>"
+        L"<div name=\"off\" pos=\"100,0,200,100\" swap=\"1\" disable=\"1\"/>"
+        L"<div name=\"outer\" pos=\"200,0,300,100\" disable=\"1\"><div name=\"in.off\" pos=\"0,0,-0,-0\" swap=\"1\"/></div>"
+        L"<div name=\"hidden\" pos=\"300,0,400,100\" swap=\"1\" show=\"0\"/>"
+        L"<div name=\"veiled\" pos=\"0,100,100,200\" show=\"0\"><div name=\"in.hidden\" pos=\"0,0,-0,-0\" swap=\"1\"/></div>"
+        L"</body></dlg>";
+    m_pDialog = CreateDialogFromXml(m_strXml.c_str(), &m_pHandler);
+    ASSERT_NE(m_pDialog, nullptr);
+    const struct { const wchar_t* pszTarget; bool bTakes; } rows[] = {
+        { L"off", false },          // disabled
+        { L"in.off", false },       // in a disabled panel
+        { L"hidden", false },       // hidden
+        { L"in.hidden", false },    // in a hidden panel
+        { L"on", true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(CStringA(row.pszTarget).GetString());
+        CControlBase* pTarget = m_pDialog->GetControl(CString(row.pszTarget));
+        ASSERT_NE(pTarget, nullptr);
+        const CPoint point = pTarget->GetRect().CenterPoint();
+        EXPECT_EQ(m_pDialog->DropControlAt(point, L"dlgtest_pkg\\dropped_view.xml", L"view") != FALSE, row.bTakes);
+        EXPECT_EQ(pTarget->GetControl(CString(L"dropped")) != nullptr, row.bTakes);
+    }
+}
+
 } // namespace
 
 // Children that size and place themselves as they load ask the panel for a repaint at
