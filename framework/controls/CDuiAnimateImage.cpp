@@ -163,7 +163,7 @@ void CDuiAnimateImage::ClearFrames()
 
 // CControlBase overrides
 
-void CDuiAnimateImage::DrawControl(CDC& dc, CRect /*rcUpdate*/)
+void CDuiAnimateImage::DrawControl(CDC& dc, CRect rcUpdate)
 {
     const int nWidth = m_rc.Width(), nHeight = m_rc.Height();
     if (nWidth <= 0 || nHeight <= 0)
@@ -184,14 +184,31 @@ void CDuiAnimateImage::DrawControl(CDC& dc, CRect /*rcUpdate*/)
     dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
     const int nShown = ShownIndex();
     if (nShown < m_nBands && !m_rcBand.IsRectEmpty()) {
+        PrepareBand(dc, rcUpdate, nShown);
         const CPoint ptBand = BandOrigin(nShown);
         dc.BitBlt(m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, m_rcBand.Width(), m_rcBand.Height(), &m_memDC,
             ptBand.x, ptBand.y, SRCCOPY);
     }
 }
 
-// The background under the control is copied once; every frame is drawn once, over the
-// background of its area, into its own band beside or below it.
+// A band is drawn when its frame is first shown after the background under the control was
+// taken, over the background of its area as the paint has just composed it. A paint that
+// composes only part of the area shows only that part: the band is drawn for it and kept
+// as still to be drawn, since elsewhere the target holds an older picture (an earlier frame
+// among it).
+void CDuiAnimateImage::PrepareBand(CDC& dc, CRect rcUpdate, int nBand)
+{
+    if (static_cast<size_t>(nBand) >= m_vecBandDrawn.size() || m_vecBandDrawn[nBand])
+        return;
+    CRect rcArea = m_rcBand;
+    rcArea.OffsetRect(m_rc.TopLeft());
+    DrawBand(dc, nBand);
+    CRect rcComposed;
+    m_vecBandDrawn[nBand] = rcComposed.IntersectRect(&rcArea, &rcUpdate) && rcComposed == rcArea;
+}
+
+// The background under the control is copied; the bands are drawn as their frames come to
+// be shown (PrepareBand), so that a new background costs one frame's drawing, not every frame's.
 void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
 {
     const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
@@ -204,7 +221,8 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
         y = nHeight - ch;
     else if (m_uVAlignment == DUI_VALIGN_MIDDLE)
         y = (nHeight - ch) / 2;
-    m_rcBand = BandArea(nWidth, nHeight, CPoint(x, y));
+    m_ptCell = CPoint(x, y);
+    m_rcBand = BandArea(nWidth, nHeight, m_ptCell);
     const int bw = m_rcBand.Width(), bh = m_rcBand.Height();
     // A band beside the background takes the background's height, one below it its width:
     // frames wide and low lie below, narrow and high ones beside.
@@ -230,28 +248,34 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
     if (!m_bShown)
         return;
     m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
+    m_vecBandDrawn.assign(static_cast<size_t>(m_nBands), false);
+}
+
+// Band i: the background of the bands' area as the target holds it now, and frame i over it.
+void CDuiAnimateImage::DrawBand(CDC& dc, int i)
+{
+    const int cw = m_sizeImage.cx, ch = m_sizeImage.cy;
+    const int bw = m_rcBand.Width(), bh = m_rcBand.Height();
+    const CPoint ptBand = BandOrigin(i);
+    m_memDC.BitBlt(ptBand.x, ptBand.y, bw, bh, &dc, m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, SRCCOPY);
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
-    const std::vector<GifFrame>& frames = GetGifFrames();
-    for (int i = 0; i < m_nBands; ++i) {
-        const CPoint ptBand = BandOrigin(i);
-        m_memDC.BitBlt(ptBand.x, ptBand.y, bw, bh, &dc, m_rc.left + m_rcBand.left, m_rc.top + m_rcBand.top, SRCCOPY);
-        // A frame drawn where the band's area ends would spill into the next band.
-        graphics.SetClip(Gdiplus::Rect(ptBand.x, ptBand.y, bw, bh));
-        const int nOriginX = ptBand.x - m_rcBand.left + x, nOriginY = ptBand.y - m_rcBand.top + y;
-        if (m_bGifMode) {
-            if (i >= static_cast<int>(frames.size()) || !frames[i].pImage)
-                continue;
-            const GifFrame& frame = frames[i];
-            // Decoders differ: some give the frame on the whole logical screen, others only
-            // the frame's own rectangle.
-            const BOOL bWholeScreen = static_cast<int>(frame.pImage->GetWidth()) >= frame.nLeft + frame.nWidth
-                && static_cast<int>(frame.pImage->GetHeight()) >= frame.nTop + frame.nHeight;
-            graphics.DrawImage(frame.pImage.get(), Gdiplus::Rect(nOriginX + frame.nLeft, nOriginY + frame.nTop,
-                frame.nWidth, frame.nHeight), bWholeScreen ? frame.nLeft : 0, bWholeScreen ? frame.nTop : 0,
-                frame.nWidth, frame.nHeight, Gdiplus::UnitPixel);
-        } else if (m_pImage) {
-            graphics.DrawImage(m_pImage, Gdiplus::Rect(nOriginX, nOriginY, cw, ch), cw * i, 0, cw, ch, Gdiplus::UnitPixel);
-        }
+    // A frame drawn where the band's area ends would spill into the next band.
+    graphics.SetClip(Gdiplus::Rect(ptBand.x, ptBand.y, bw, bh));
+    const int nOriginX = ptBand.x - m_rcBand.left + m_ptCell.x, nOriginY = ptBand.y - m_rcBand.top + m_ptCell.y;
+    if (m_bGifMode) {
+        const std::vector<GifFrame>& frames = GetGifFrames();
+        if (i >= static_cast<int>(frames.size()) || !frames[i].pImage)
+            return;
+        const GifFrame& frame = frames[i];
+        // Decoders differ: some give the frame on the whole logical screen, others only
+        // the frame's own rectangle.
+        const BOOL bWholeScreen = static_cast<int>(frame.pImage->GetWidth()) >= frame.nLeft + frame.nWidth
+            && static_cast<int>(frame.pImage->GetHeight()) >= frame.nTop + frame.nHeight;
+        graphics.DrawImage(frame.pImage.get(), Gdiplus::Rect(nOriginX + frame.nLeft, nOriginY + frame.nTop,
+            frame.nWidth, frame.nHeight), bWholeScreen ? frame.nLeft : 0, bWholeScreen ? frame.nTop : 0,
+            frame.nWidth, frame.nHeight, Gdiplus::UnitPixel);
+    } else if (m_pImage) {
+        graphics.DrawImage(m_pImage, Gdiplus::Rect(nOriginX, nOriginY, cw, ch), cw * i, 0, cw, ch, Gdiplus::UnitPixel);
     }
 }
 
@@ -316,7 +340,8 @@ BOOL CDuiAnimateImage::OnControlTimer()
         return FALSE;
     m_nIndex = (m_nIndex + 1 >= AtLeastOne(m_nMaxIndex)) ? 0 : m_nIndex + 1;
     m_nCount = 0;
-    // Once the bands are drawn, a tick only shows another of them.
+    // Once the memory picture is made, a tick shows another band in the frames' area, and
+    // what lies over that area is drawn again over the new frame.
     if (m_bUpdate && m_bShown && !m_rcBand.IsRectEmpty()) {
         CRect rcFrame = m_rcBand;
         rcFrame.OffsetRect(m_rc.TopLeft());

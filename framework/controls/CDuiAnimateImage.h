@@ -14,7 +14,10 @@
 // once and a band per frame only as large as the frames' area in the control, laid beside or
 // below the background, whichever takes less: it is charged at its whole size against the
 // skin package (CSkinImageBudget), and the animation is cut, with a log line, to the bands
-// that fit. A tick shows the next band alone: nothing over or under it is drawn again.
+// that fit. A band is drawn when its frame is first shown over the background taken last,
+// so that a new background (a control under the animation changed) costs one frame. A tick
+// shows the next band: what lies over the frame's area is drawn again over it, nothing
+// under it.
 class DUIKIT_API CDuiAnimateImage : public CControlBaseFont
 {
 public:
@@ -56,6 +59,8 @@ protected:
     HRESULT OnAttributeRun(const CString& strValue, BOOL bLoading);
     void ClearFrames();
     void DrawBands(CDC& dc, int nWidth, int nHeight);
+    void PrepareBand(CDC& dc, CRect rcUpdate, int nBand);
+    void DrawBand(CDC& dc, int i);
     // The part of the control that the frames cover, the cell at its place and, for a GIF,
     // every frame's own rectangle, within the control.
     CRect BandArea(int nWidth, int nHeight, CPoint ptCell) const;
@@ -75,6 +80,8 @@ protected:
     std::shared_ptr<const CGifFrameSet> m_spFrames;   // shared with the package
     CString m_strFile;                      // the GIF's file, for the log
     CRect m_rcBand;                         // the bands' area in the control
+    CPoint m_ptCell;                        // where the cell lies in the control
+    std::vector<bool> m_vecBandDrawn;       // the bands drawn over the background taken last
     int m_nBands { 0 };                     // bands kept in the memory picture
     BOOL m_bBandsBelow { FALSE };           // the bands lie below the background, not beside it
     BOOL m_bShown { FALSE };                // the memory picture could be had

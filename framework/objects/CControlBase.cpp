@@ -707,11 +707,8 @@ void CControlBase::UpdateControl(BOOL bUpdate, BOOL bForce)
 
 void CControlBase::UpdateFrame(CRect rcPart)
 {
-    if (!m_bIsVisible)
-        return;
-    m_bUpdatingFrame = TRUE;
-    RequestParentUpdate(rcPart, FALSE);
-    m_bUpdatingFrame = FALSE;
+    if (m_bIsVisible)
+        RequestParentUpdate(rcPart, FALSE);
 }
 
 // operations: painting

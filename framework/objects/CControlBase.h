@@ -164,11 +164,10 @@ public:
     // changed: the dialog or popup that shows it places the keyboard once the change is done.
     void PlaceKeyboardLater();
     void UpdateControl(BOOL bUpdate = FALSE, BOOL bForce = FALSE);
-    // Shows another frame that the control's memory image holds already, in the part (client
-    // coordinates): neither its face nor the faces drawn over it are made again, so that a
-    // tick of an animation costs one frame's drawing whatever lies over or under it.
+    // Shows another frame that the control's memory image holds, in the part (client
+    // coordinates): its own face is not made again, but the faces drawn over the part are,
+    // since they hold what lay under them.
     void UpdateFrame(CRect rcPart);
-    BOOL IsUpdatingFrame() const { return m_bUpdatingFrame; }
     void Draw(CDC& dc, CRect rcUpdate);
     void PrepareMemDC(CDC& dc, int nWidth, int nHeight);
     // The cached-face paint: drawFace(nWidth, nHeight) makes the face in the memory image only
@@ -275,7 +274,6 @@ protected:
     BOOL m_bDragEnable { FALSE };
     BOOL m_bDropFileEnable { FALSE };
     BOOL m_bUpdate { FALSE };
-    BOOL m_bUpdatingFrame { FALSE };
     int m_nImageEcm { 0 };
     int m_nWidth { 0 };
     int m_nHeight { 0 };

@@ -4,6 +4,7 @@
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include <gtest/gtest.h>
 #include <cwchar>
+#include <functional>
 
 using namespace DialogTestKit;
 
@@ -76,10 +77,12 @@ public:
 PeekingBuilder g_builder;
 
 // "under" lies below "top", whose change makes "under" draw its whole face again; "over"
-// lies on "under" but away from "top", and must stay on top.
+// lies on "under" but away from "top", and must stay on top. On the right, an animation of
+// three frames of one colour each, stopped until a test runs it, holds a label and a
+// second animation, whose frames are clear but for a dot in a corner.
 const wchar_t kRepaintXml[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-    L"<dlg width=\"400\" height=\"200\" crbk=\"102030\" wnd-drag=\"0\">"
+    L"<dlg width=\"500\" height=\"200\" crbk=\"102030\" wnd-drag=\"0\">"
     L" <body>"
     L"  <swatch name=\"state\" pos=\"10,10\" width=\"50\" height=\"50\" title=\"ff0000\"/>"
     L"  <swatch name=\"shown\" pos=\"10,80\" width=\"50\" height=\"50\" title=\"00ff00\"/>"
@@ -89,10 +92,30 @@ const wchar_t kRepaintXml[] =
     L"  <swatch name=\"top\" pos=\"180,10\" width=\"40\" height=\"50\" title=\"ff00ff\"/>"
     L"  <swatch name=\"over\" pos=\"260,10\" width=\"60\" height=\"50\" title=\"00ffff\"/>"
     L"  <swatch name=\"far\" pos=\"300,120\" width=\"50\" height=\"50\" title=\"ffffff\"/>"
+    L"  <animateimg name=\"film\" pos=\"410,10\" width=\"60\" height=\"60\" image=\"dlgtest_pkg\\film3.png\""
+    L"   maxindex=\"3\" timer-count=\"1\"/>"
+    L"  <text name=\"caption\" pos=\"420,20\" width=\"20\" height=\"20\" title=\"\"/>"
+    L"  <animateimg name=\"veil\" pos=\"440,40\" width=\"20\" height=\"20\" image=\"dlgtest_pkg\\veil2.png\""
+    L"   maxindex=\"2\" timer-count=\"1\"/>"
     L" </body>"
     L"</dlg>";
 
 const COLORREF kBackground = RGB(0x10, 0x20, 0x30);
+const Gdiplus::ARGB kFilmColours[] = { 0xFFC01010, 0xFF10C010, 0xFF1010C0 };
+
+// A strip of nFrames frames side by side, each pixel from fnPixel(frame, x, y).
+void WriteStripPng(const wchar_t* pszName, int nFrameWidth, int nHeight, int nFrames,
+    const std::function<Gdiplus::ARGB(int, int, int)>& fnPixel)
+{
+    WritePng(pszName, nFrameWidth * nFrames, nHeight,
+        [=](int x, int y) { return fnPixel(x / nFrameWidth, x % nFrameWidth, y); });
+}
+
+COLORREF FilmColour(int nFrame)
+{
+    const Gdiplus::ARGB argb = kFilmColours[nFrame];
+    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
 
 class DialogRepaintTest : public ::testing::Test
 {
@@ -100,6 +123,8 @@ protected:
     static void SetUpTestSuite()
     {
         StartFramework();
+        WriteStripPng(L"film3.png", 60, 60, 3, [](int nFrame, int, int) { return kFilmColours[nFrame]; });
+        WriteStripPng(L"veil2.png", 20, 20, 2, [](int, int x, int y) { return x < 2 && y < 2 ? 0xFFFFFFFFu : 0u; });
         DuiControlFactory* pFactory = new DuiControlFactory;
         pFactory->pfnGetClassName = &SwatchName;
         pFactory->pfnCreateControl = &CreateSwatch;
@@ -243,4 +268,25 @@ TEST_F(DialogRepaintTest, AddedAndRemovedControlsShowAtTheNextExpose)
     ExpectShown(320, 140, RGB(0xff, 0xff, 0xff), "the parent where its child was");
     pAdded->SetVisible(FALSE);
     ::UpdateWindow(s_hWnd);
+}
+
+// What lies over a running animation holds the frame under it: each tick shows the new frame
+// through a label and through a second animation's clear part, as beside them.
+TEST_F(DialogRepaintTest, ControlsOverARunningAnimationShowEachFrame)
+{
+    CControlBase* pFilm = s_pDialog->GetControl(CString(L"film"));
+    ASSERT_NE(pFilm, nullptr);
+    const struct { const char* pszWhat; int x; int y; } rows[] = {
+        { "the animation beside the others", 465, 15 },
+        { "through the label", 430, 30 },
+        { "through the second animation", 455, 55 },
+    };
+    pFilm->SetAttribute(L"run", L"1", FALSE);
+    for (int nTick = 1; nTick <= 4; ++nTick) {
+        pFilm->OnTimer();
+        ::UpdateWindow(s_hWnd);
+        for (const auto& row : rows)
+            ExpectShown(row.x, row.y, FilmColour(nTick % 3), row.pszWhat);
+    }
+    pFilm->SetAttribute(L"run", L"0", FALSE);
 }
