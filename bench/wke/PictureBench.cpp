@@ -103,7 +103,7 @@ const unsigned kPhotoBytes = 9000000;
 const uint32_t kPhotoRgb = 0x2080C0;  // the stand-in's photographs
 const int kLargeDelayMs = 100;
 const double kLargeGiveUpSeconds = 90;
-const double kSettledSeconds = 1;     // the server sent nothing more, and no more pictures showed
+const double kSettledSeconds = 3;     // the server sent nothing more, and the view painted nothing more
 const double kTargetBytesRatio = 1.25;
 
 // The stand-in's answer to a GET of path on its plain-HTTP port; empty when it did not answer.
@@ -186,7 +186,8 @@ int MeasureLargePictures()
     wkeWebView view = MakeBenchView(events);
     const double dStart = BenchSeconds();
     wkeLoadHTMLW(view, html.c_str());
-    // Until the load has finished, the server sends nothing more and no more pictures show.
+    // Until the load has finished, and the server has sent nothing more and the view painted
+    // nothing more for a while.
     unsigned long long nSent = 0;
     int nShown = 0, nPainted = -1;
     double dChanged = BenchSeconds(), dAsked = 0;
@@ -194,11 +195,8 @@ int MeasureLargePictures()
     BenchPumpUntil([&] {
         if (events.nPainted != nPainted) {
             nPainted = events.nPainted;
-            const int nNow = PhotosShown(view);
-            if (nNow != nShown) {
-                nShown = nNow;
-                dChanged = BenchSeconds();
-            }
+            nShown = PhotosShown(view);
+            dChanged = BenchSeconds();
         }
         if (BenchSeconds() - dAsked >= 0.25) {
             dAsked = BenchSeconds();
@@ -221,7 +219,7 @@ int MeasureLargePictures()
     const double dRatio = nSent / dBudget;
     std::printf("a page of %d pictures of %.0f MB each (the stand-in over HTTP, each after %d ms), in a process of its"
         " own: %d shown; the server sent %.1f MB for the page's %.1f MB of pictures (%.2fx, target <= %.2fx) %s, to %llu"
-        " requests, the last byte %.2f s after the load began; the host's peak working set %.0f MB\n", kLargePictures,
+        " requests, the last byte or paint %.2f s after the load began; the host's peak working set %.0f MB\n", kLargePictures,
         kPhotoBytes / 1e6, kLargeDelayMs, nShown, nSent / 1048576.0, dBudget / 1048576.0, dRatio, kTargetBytesRatio,
         BenchVerdict(dRatio <= kTargetBytesRatio && nShown > 0), JsonNumber(served, "requests"), dSettled,
         memory.PeakWorkingSetSize / 1048576.0);
