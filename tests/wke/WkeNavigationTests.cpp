@@ -321,6 +321,10 @@ TEST_F(WkeView, APagePastTheBoundIsShownCutWhereverItComesFrom)
 TEST_F(WkeView, APagePastItsPicturesBytesFetchesNoMoreOfThem)
 {
     ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
+    // Some 100 MB through the stand-in, decoded by the renderer: a minute and more on the
+    // emulated 32-bit build. The fetcher and the view are one code on both.
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "run on the 64-bit build";
     const int kPictures = 24;
     const uint64_t kPhotoBytes = 9000000;
     const int kFit = static_cast<int>(RendererProtocol::kMaxPageImageBytes / kPhotoBytes);
