@@ -2,6 +2,7 @@
 
 #include "BenchHarness.h"
 #include "BenchHoldProbe.h"
+#include "BenchSelfRun.h"
 #include "tests/wke/HostilePages.h"
 #include "wke.h"
 
@@ -125,43 +126,13 @@ size_t WritePage(const HostilePages::Page& page, const std::wstring& folder)
 // bound, and prints what it wrote.
 void RunKind(const HostilePages::Kind& kind, const std::wstring& folder)
 {
-    const std::wstring outputPath = folder + BenchWide(kind.name) + L".txt";
-    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    const HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    wchar_t szSelf[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(szSelf) + L"\" " + BenchWide(kArgument) + L" " + BenchWide(kind.name);
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process {};
-    const bool bStarted = output != INVALID_HANDLE_VALUE && ::CreateProcessW(szSelf, &commandLine[0], nullptr, nullptr,
-        TRUE, 0, nullptr, nullptr, &startup, &process);
-    if (output != INVALID_HANDLE_VALUE)
-        ::CloseHandle(output);
+    bool bStarted = false, bEnded = false;
+    std::string text = BenchRunSelf(BenchWide(kArgument) + L" " + BenchWide(kind.name),
+        folder + BenchWide(kind.name) + L".txt", kChildMs, bStarted, bEnded);
     if (!bStarted) {
         std::printf("%s: not measured, its process could not be started\n", kind.what);
         return;
     }
-    const bool bEnded = ::WaitForSingleObject(process.hProcess, kChildMs) == WAIT_OBJECT_0;
-    if (!bEnded) {
-        ::TerminateProcess(process.hProcess, 4);
-        ::WaitForSingleObject(process.hProcess, 10000);
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    std::string text;
-    if (FILE* file = _wfopen(outputPath.c_str(), L"rb")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    ::DeleteFileW(outputPath.c_str());
     if (text.empty())
         text = std::string(kind.what) + ": no figures";
     if (!bEnded)

@@ -1,11 +1,17 @@
 #include "PictureBench.h"
 
 #include "BenchHarness.h"
+#include "BenchSelfRun.h"
 #include "RendererBench.h"
+#include "tools/wke/common/RendererProtocol.h"
 #include "wke.h"
+
+#include <psapi.h>
+#include <winhttp.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -91,7 +97,134 @@ void ReportPictures(const char* pszScheme, int nPort)
         BenchVerdict(nShown == kPictures && dLast <= kTargetLastSeconds));
 }
 
+const char kLargeArgument[] = "--large-pictures";
+const int kLargePictures = 60;
+const unsigned kPhotoBytes = 9000000;
+const uint32_t kPhotoRgb = 0x2080C0;  // the stand-in's photographs
+const int kLargeDelayMs = 100;
+const double kLargeGiveUpSeconds = 90;
+const double kSettledSeconds = 3;     // the server sent nothing more, and the view painted nothing more
+const double kTargetBytesRatio = 1.25;
+
+// The stand-in's answer to a GET of path on its plain-HTTP port; empty when it did not answer.
+std::string StandInGet(int nPort, const std::wstring& path)
+{
+    std::string answer;
+    HINTERNET session = ::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+        WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET connection = session ? ::WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(nPort), 0)
+                                   : nullptr;
+    HINTERNET request = connection ? ::WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr,
+        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0) : nullptr;
+    if (request && ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+        && ::WinHttpReceiveResponse(request, nullptr)) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (::WinHttpReadData(request, buffer, sizeof buffer, &n) && n > 0)
+            answer.append(buffer, n);
+    }
+    for (HINTERNET handle : { request, connection, session })
+        if (handle)
+            ::WinHttpCloseHandle(handle);
+    return answer;
+}
+
+unsigned long long JsonNumber(const std::string& json, const char* pszKey)
+{
+    const size_t at = json.find(std::string("\"") + pszKey + "\":");
+    return at == std::string::npos ? 0 : std::strtoull(json.c_str() + at + std::strlen(pszKey) + 3, nullptr, 10);
+}
+
+// The photographs shown: those whose place shows the photograph's colour at its middle.
+int PhotosShown(wkeWebView view)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+    wkePaint2(view, pixels.data(), 0);
+    const int perRow = kWidth / kPictureWidth;
+    int shown = 0;
+    for (int i = 0; i < kLargePictures; ++i) {
+        const int x = i % perRow * kPictureWidth + kPictureWidth / 2, y = i / perRow * kPictureHeight + kPictureHeight / 2;
+        shown += (pixels[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF) == kPhotoRgb ? 1 : 0;
+    }
+    return shown;
+}
+
 } // namespace
+
+void ReportLargePictures(const std::wstring& folder)
+{
+    if (StandInPort("http") == 0) {
+        std::printf("large pictures: not measured, the stand-in service is not running (scripts/bench.sh starts it)\n");
+        return;
+    }
+    bool bStarted = false, bEnded = false;
+    std::string text = BenchRunSelf(BenchWide(kLargeArgument), folder + L"large-pictures.txt",
+        static_cast<DWORD>(kLargeGiveUpSeconds * 2000), bStarted, bEnded);
+    if (!bStarted || text.empty())
+        text = "large pictures: not measured, its process could not be started or wrote nothing\n";
+    if (!bEnded)
+        text += "large pictures: its process did not end\n";
+    std::fputs(text.c_str(), stdout);
+}
+
+bool LargePicturesArgument(int argc, char** argv)
+{
+    return argc == 2 && std::strcmp(argv[1], kLargeArgument) == 0;
+}
+
+int MeasureLargePictures()
+{
+    const int nPort = StandInPort("http");
+    const std::wstring prefix = L"/bench-large-" + std::to_wstring(::GetCurrentProcessId());
+    std::wstring html = L"<body style=\"margin:0\">";
+    for (int i = 0; i < kLargePictures; ++i)
+        html += L"<img style=\"display:block;float:left\" width=\"48\" height=\"32\" src=\"http://127.0.0.1:"
+            + std::to_wstring(nPort) + prefix + L"/p" + std::to_wstring(i) + L"/delay" + std::to_wstring(kLargeDelayMs)
+            + L"/web/photo.png?bytes=" + std::to_wstring(kPhotoBytes) + L"\">";
+    wkeInitialize();
+    BenchViewEvents events;
+    wkeWebView view = MakeBenchView(events);
+    const double dStart = BenchSeconds();
+    wkeLoadHTMLW(view, html.c_str());
+    // Until the load has finished, and the server has sent nothing more and the view painted
+    // nothing more for a while.
+    unsigned long long nSent = 0;
+    int nShown = 0, nPainted = -1;
+    double dChanged = BenchSeconds(), dAsked = 0;
+    std::string served;
+    BenchPumpUntil([&] {
+        if (events.nPainted != nPainted) {
+            nPainted = events.nPainted;
+            nShown = PhotosShown(view);
+            dChanged = BenchSeconds();
+        }
+        if (BenchSeconds() - dAsked >= 0.25) {
+            dAsked = BenchSeconds();
+            served = StandInGet(nPort, L"/_served?prefix=" + prefix);
+            const unsigned long long nNow = JsonNumber(served, "bytes");
+            if (nNow != nSent) {
+                nSent = nNow;
+                dChanged = BenchSeconds();
+            }
+        }
+        return events.nFinished > 0 && BenchSeconds() - dChanged >= kSettledSeconds;
+    }, kLargeGiveUpSeconds);
+    const double dSettled = dChanged - dStart;
+    PROCESS_MEMORY_COUNTERS memory {};
+    memory.cb = sizeof(memory);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
+    wkeDestroyWebView(view);
+    wkeFinalize();
+    const double dBudget = static_cast<double>(RendererProtocol::kMaxPageImageBytes);
+    const double dRatio = nSent / dBudget;
+    std::printf("a page of %d pictures of %.0f MB each (the stand-in over HTTP, each after %d ms), in a process of its"
+        " own: %d shown; the server sent %.1f MB for the page's %.1f MB of pictures (%.2fx, target <= %.2fx) %s, to %llu"
+        " requests, the last byte or paint %.2f s after the load began; the host's peak working set %.0f MB\n", kLargePictures,
+        kPhotoBytes / 1e6, kLargeDelayMs, nShown, nSent / 1048576.0, dBudget / 1048576.0, dRatio, kTargetBytesRatio,
+        BenchVerdict(dRatio <= kTargetBytesRatio && nShown > 0), JsonNumber(served, "requests"), dSettled,
+        memory.PeakWorkingSetSize / 1048576.0);
+    return 0;
+}
 
 void ReportSlowPictures()
 {

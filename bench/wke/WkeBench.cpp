@@ -19,8 +19,8 @@
 // - The renderer's start, its memory, and a mouse move's repaint coming back from it; the host's
 //   memory with the 200 KB page shown (RendererBench.h).
 // - One line for each kind of hostile page (HostilePageBench.h).
-// - A page of 40 pictures from a server that answers each after 200 ms, over HTTP and HTTPS
-//   (PictureBench.h).
+// - A page of 40 pictures from a server that answers each after 200 ms, over HTTP and HTTPS, and
+//   a page of 60 photographs of 9 MB each (PictureBench.h).
 // - The boundary with a misbehaving renderer: finalising while another process holds its pipe,
 //   and a 10 ms timer's ticks while it floods the window with pictures (BoundaryBench.h).
 // Like for like under Wine: one plain window's repaint of the same area, which any view shown
@@ -684,6 +684,8 @@ int main(int argc, char** argv)
         return MeasureHostilePage(pszKind);
     if (const char* pszMeasure = BoundaryArgument(argc, argv))
         return MeasureBoundary(pszMeasure);
+    if (LargePicturesArgument(argc, argv))
+        return MeasureLargePictures();
     // The boundary's lines alone, against the stand-in renderer.
     if (argc > 1 && std::strcmp(argv[1], "--boundary-lines") == 0) {
         const std::wstring folder = BenchScratchFolder(L"wke_bench_boundary");
@@ -701,9 +703,12 @@ int main(int argc, char** argv)
     }
     // The pictures' lines alone.
     if (argc > 1 && std::strcmp(argv[1], "--pictures") == 0) {
+        const std::wstring folder = BenchScratchFolder(L"wke_bench_pictures");
         wkeInitialize();
         ReportSlowPictures();
         wkeFinalize();
+        ReportLargePictures(folder);
+        BenchRemoveTree(folder);
         return 0;
     }
     // The wheel step's lines alone, beside their like for like.
@@ -728,6 +733,7 @@ int main(int argc, char** argv)
     ReportConvertedPages(folder);
     ReportSlowPictures();
     wkeFinalize();
+    ReportLargePictures(folder);
     ReportHostilePages(folder);
     ReportBoundary(folder);
     BenchRemoveTree(folder);

@@ -1,7 +1,10 @@
 // Where the library's views go when the host and the network press on them: a load the host
 // begins inside one of the view's events, an image that is sent elsewhere, and views whose
-// answers stall beside one that must load, and pages past the page bound.
+// answers stall beside one that must load, pages past the page bound, and pages past their
+// pictures' bytes.
 #include "WkeViewFixture.h"
+
+#include "tools/wke/common/RendererProtocol.h"
 
 #include <algorithm>
 #include <vector>
@@ -82,6 +85,27 @@ int PixelsOf(const std::vector<uint32_t>& pixels, uint32_t colour)
         [colour](uint32_t pixel) { return (pixel & 0xFFFFFF) == colour; }));
 }
 
+// The requests the stand-in has recorded whose path holds the text.
+int StandInRequests(const std::string& path)
+{
+    std::string ports = ZELO_STANDIN_PORTS;
+    const std::string records = TestFiles::ReadFile(TestFiles::FromHostPath(
+        (ports.substr(0, ports.find_last_of("/\\") + 1) + "requests.jsonl").c_str()));
+    int count = 0;
+    for (size_t at = records.find(path); at != std::string::npos; at = records.find(path, at + 1))
+        ++count;
+    return count;
+}
+
+// A test's own time for a fetch, in place of the minute a picture has.
+class ScopedFetchTime {
+public:
+    explicit ScopedFetchTime(const wchar_t* ms) { ::SetEnvironmentVariableW(L"WKE_TEST_FETCH_TIME_MS", ms); }
+    ~ScopedFetchTime() { ::SetEnvironmentVariableW(L"WKE_TEST_FETCH_TIME_MS", nullptr); }
+    ScopedFetchTime(const ScopedFetchTime&) = delete;
+    ScopedFetchTime& operator=(const ScopedFetchTime&) = delete;
+};
+
 } // namespace
 
 TEST_F(WkeLoadInEvent, ALoadBegunInAnEventOfThePageWinsOverIt)
@@ -130,10 +154,18 @@ TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
     ASSERT_TRUE(WriteSolidImage(folder + L"red.png", L"image/png", 0xFFFF0000));
     const std::wstring redFile = FileUrl(folder + L"red.png");  // a file the host may show
     const std::wstring logo = StandInPage("https", L"/web/logo.png");
+    // Six redirects of 300 ms each before the picture, which together pass the picture's time
+    // (the test's 600 ms): it is given up within that time, however short each hop.
+    const std::wstring slowHops = L"http://127.0.0.1:" + std::to_wstring(StandInPort("http")) + L"/wke-nav-slow-hops-"
+        + std::to_wstring(::GetCurrentProcessId()) + L"/delay300/web/";
+    std::wstring chain = slowHops + L"logo.png";
+    for (int hop = 0; hop < 6; ++hop)
+        chain = slowHops + L"redirect?to=" + QueryValue(chain);
     const struct {
         std::wstring src;
         std::wstring refused;  // the end of the address refused and logged, else empty
         uint32_t colour;       // drawn where the image is followed
+        const wchar_t* fetchTimeMs;  // the test's time for a fetch, else none: a picture's is given up
     } cases[] = {
         // A file of the program's own is no picture a page of the network may reach.
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(redFile)), L"/wke_nav_image_redirect/red.png", 0xFF0000 },
@@ -141,13 +173,17 @@ TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(L"ftp://127.0.0.1/logo.png")), L"ftp://127.0.0.1/logo.png", 0xF08C14 },
         { StandInPage("https", L"/web/redirect?to=" + QueryValue(logo)), L"", 0xF08C14 },
         { StandInPage("https", L"/redirect-https/web/logo.png"), L"", 0xF08C14 },
+        { chain, L"", 0xF08C14, L"600" },
     };
     for (const auto& c : cases) {
         m_console.clear();
         const int finished = m_nFinished;
         const std::wstring html = L"<body style=\"margin:0\"><img src=\"" + c.src + L"\"></body>";
-        Api().wkeLoadHTMLW(m_view, html.c_str());
-        ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.src);
+        {
+            const ScopedFetchTime fetchTime(c.fetchTimeMs);
+            Api().wkeLoadHTMLW(m_view, html.c_str());
+            ASSERT_TRUE(WaitFinished(finished + 1)) << Narrow(c.src);
+        }
         EXPECT_EQ(m_events.back(), L"finish 0") << Narrow(c.src);
         const bool logged = std::any_of(m_console.begin(), m_console.end(), [&](const std::wstring& message) {
             return !c.refused.empty() && message.find(c.refused) != std::wstring::npos;
@@ -157,10 +193,17 @@ TEST_F(WkeView, AnImagesRedirectsGoThroughTheNavigationPolicy)
             console += message + L"\n";
         EXPECT_EQ(logged, !c.refused.empty()) << Narrow(c.src) << ": the refusal was not logged\n" << Narrow(console);
         const int drawn = PixelsOf(Picture(), c.colour);
-        if (c.refused.empty())
+        if (c.fetchTimeMs) {
+            // Given up within the picture's time, long before the page's time for its pictures.
+            const bool waited = std::any_of(m_console.begin(), m_console.end(),
+                [](const std::wstring& message) { return message.find(L"within the page's time") != std::wstring::npos; });
+            EXPECT_FALSE(waited) << Narrow(c.src) << ": the picture was not given up within its time\n" << Narrow(console);
+            EXPECT_EQ(drawn, 0) << Narrow(c.src) << ": the picture was drawn after its time";
+        } else if (c.refused.empty()) {
             EXPECT_GT(drawn, 500) << Narrow(c.src) << ": the image followed was not drawn";
-        else
+        } else {
             EXPECT_EQ(drawn, 0) << Narrow(c.src) << ": the refused image was drawn";
+        }
     }
 }
 
@@ -269,4 +312,52 @@ TEST_F(WkeView, APagePastTheBoundIsShownCutWhereverItComesFrom)
         EXPECT_TRUE(cutSaid) << c.name << ": the cut was not reported";
         EXPECT_GT(kWidth * kHeight - PixelsOf(Picture(), 0xFFFFFF), 1000) << c.name << ": its text was not drawn";
     }
+}
+
+// A page's pictures share its bytes for pictures, counted as they arrive: once a picture does
+// not fit in what is left, the page's pictures still to begin are not fetched, and those under
+// way stop there. Photographs of 9 MB: the page shows the eleven that fit, and the stand-in is
+// asked for no more than those and the few under way when the twelfth did not fit.
+TEST_F(WkeView, APagePastItsPicturesBytesFetchesNoMoreOfThem)
+{
+    ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
+    // Some 100 MB through the stand-in, decoded by the renderer: a minute and more on the
+    // emulated 32-bit build. The fetcher and the view are one code on both.
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "run on the 64-bit build";
+    const int kPictures = 24;
+    const uint64_t kPhotoBytes = 9000000;
+    const int kFit = static_cast<int>(RendererProtocol::kMaxPageImageBytes / kPhotoBytes);
+    const int kUnderWay = 6;  // a view's fetches at a time
+    const uint32_t kPhotoRgb = 0x2080C0;
+    const int kSide = 16;
+    // Each picture's address of its own: a tag segment of the stand-in's.
+    const std::string tag = "/wke-nav-picture-bytes-" + std::to_string(::GetCurrentProcessId()) + "/";
+    std::wstring html = L"<body style=\"margin:0\">";
+    for (int i = 0; i < kPictures; ++i)
+        html += L"<img style=\"display:block;float:left\" width=\"16\" height=\"16\" src=\"http://127.0.0.1:"
+            + std::to_wstring(StandInPort("http")) + std::wstring(tag.begin(), tag.end()) + std::to_wstring(i)
+            + L"/web/photo.png?bytes=" + std::to_wstring(kPhotoBytes) + L"\">";
+    Api().wkeLoadHTMLW(m_view, html.c_str());
+    const auto said = [&] {
+        return std::any_of(m_console.begin(), m_console.end(),
+            [](const std::wstring& message) { return message.find(L"pictures passed its") != std::wstring::npos; });
+    };
+    ASSERT_TRUE(MessagePump::RunUntil(said, kWaitMs)) << "no picture stopped at the page's bytes for pictures";
+    int shown = 0;
+    const auto fitShown = [&] {
+        const std::vector<uint32_t> pixels = Picture();
+        shown = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            const int x = i % (kWidth / kSide) * kSide, y = i / (kWidth / kSide) * kSide;
+            shown += (pixels[static_cast<size_t>(y + kSide / 2) * kWidth + x + kSide / 2] & 0xFFFFFF) == kPhotoRgb;
+        }
+        return shown >= kFit;
+    };
+    EXPECT_TRUE(MessagePump::RunUntil(fitShown, kWaitMs)) << shown << " of the " << kFit << " pictures that fit shown";
+    // None begins once one did not fit: those asked are the pictures that fit and those then under way.
+    const int asked = StandInRequests(tag);
+    EXPECT_LE(asked, kFit + kUnderWay) << "pictures past the page's bytes were fetched";
+    EXPECT_GE(asked, kFit + 1);
+    Api().wkeStopLoading(m_view);
 }

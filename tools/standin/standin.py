@@ -30,6 +30,9 @@ stand-in behaves for that request, so that tests running side by side never shar
   delayNNN       the answer comes after NNN milliseconds (delay200), as over a slow network
 GET /web/echo?html=... answers the query's text as an HTML page.
 GET /web/redirect?to=... answers a 302 to the query's address, whatever its scheme.
+GET /web/photo.png?bytes=N answers a PNG of exactly N bytes (at most 64 MB): a small picture
+of one colour (#2080C0) whose private chunk of random bytes makes up the size, as large as a
+photograph and as costly to send, and cheap to decode.
 Any other segment is a tag that only marks the requests in the record.
 
 --mode applies one of these words to every request without a prefix of its own, and a
@@ -37,7 +40,9 @@ control file (--control) read on every request does the same while it exists.
 
 Every request is recorded (method, path, headers, raw body); GET /_records?prefix=/x
 returns the records whose path starts with the prefix as JSON, and --record appends
-each one as a JSON line to a file.
+each one as a JSON line to a file. GET /_served?prefix=/x returns how many requests the
+prefix had and how many bytes of photographs (/web/photo.png) were sent to them, counted as
+they are written to the connection.
 """
 import argparse
 import base64
@@ -47,16 +52,18 @@ import os
 import re
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import feedback
 import peers
 
-API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "web"}
+API_SEGMENTS = {"v1", "v2", "v3", "files", "tree", "_records", "_served", "web"}
 STATUS_WORD = re.compile(r"status[1-5][0-9][0-9]")
 DELAY_WORD = re.compile(r"delay[0-9]{1,5}")
 MODE_WORDS = {"fail", "timeout", "malformed", "reject", "nocdn",
@@ -64,6 +71,27 @@ MODE_WORDS = {"fail", "timeout", "malformed", "reject", "nocdn",
               "redirect-file", "trickle", "oversized", "chunked"}
 DEMO_ACCOUNT = "demo"
 DEMO_PASSWORD = "demo1234"
+
+
+PHOTO_MAX_BYTES = 64 * 1024 * 1024
+PHOTO_SIDE = 64
+PHOTO_RGB = b"\x20\x80\xC0"
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def photo_png(size):
+    """A PNG of exactly size bytes: a square of one colour and a private chunk of random bytes."""
+    header = png_chunk(b"IHDR", struct.pack(">IIBBBBB", PHOTO_SIDE, PHOTO_SIDE, 8, 2, 0, 0, 0))
+    rows = (b"\x00" + PHOTO_RGB * PHOTO_SIDE) * PHOTO_SIDE
+    tail = png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b"")
+    signature = b"\x89PNG\r\n\x1a\n"
+    padding = size - len(signature) - len(header) - len(tail) - 12
+    if padding < 0:
+        return signature + header + tail
+    return signature + header + png_chunk(b"prVt", os.urandom(padding)) + tail
 
 
 def password_digest(password):
@@ -96,6 +124,23 @@ class StandIn:
         self.https_port = 0
         self.http_port = 0
         self.placeholders = {}  # "{quote_peer}" and the like: addresses of the peers
+        self.photos = {}        # size -> the generated photograph of that size
+        self.served = {}        # request path -> bytes of photographs written to it
+        self.lock = threading.Lock()
+
+    def photo(self, size):
+        with self.lock:
+            if size not in self.photos:
+                self.photos[size] = photo_png(size)
+            return self.photos[size]
+
+    def count_served(self, path, count):
+        with self.lock:
+            self.served[path] = self.served.get(path, 0) + count
+
+    def served_under(self, prefix):
+        with self.lock:
+            return sum(n for path, n in self.served.items() if path.startswith(prefix))
 
     def modes_for(self, prefix_segments):
         def is_word(w):
@@ -223,6 +268,11 @@ def make_handler(standin, secure):
                 wanted = urllib.parse.parse_qs(url.query).get("prefix", [""])[0]
                 self.send(200, json.dumps(standin.recorder.select(wanted), ensure_ascii=False))
                 return
+            if api.startswith("/_served"):
+                wanted = urllib.parse.parse_qs(url.query).get("prefix", [""])[0]
+                answer = {"requests": len(standin.recorder.select(wanted)), "bytes": standin.served_under(wanted)}
+                self.send(200, json.dumps(answer))
+                return
             standin.recorder.add({
                 "method": self.command,
                 "path": self.path,
@@ -266,6 +316,8 @@ def make_handler(standin, secure):
             if api == "/web/redirect" and self.command == "GET":
                 target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
                 return self.send(302, "", "text/plain", {"Location": target})
+            if api == "/web/photo.png" and self.command == "GET":
+                return self.serve_photo(url.query)
             if api.startswith("/web/") and self.command == "GET":
                 return self.serve_page(api, modes)
             if self.command != "POST":
@@ -345,6 +397,28 @@ def make_handler(standin, secure):
             if "chunked" in modes:
                 return self.send_chunked(content, content_type)
             return self.send(200, content, content_type)
+
+        # Written in pieces, each counted once the connection took it: a client that leaves
+        # early is counted for what was sent before it left.
+        def serve_photo(self, query):
+            try:
+                size = int(urllib.parse.parse_qs(query).get("bytes", ["0"])[0])
+            except ValueError:
+                size = 0
+            if size <= 0 or size > PHOTO_MAX_BYTES:
+                return self.send(400, "bytes: 1 to %d" % PHOTO_MAX_BYTES, "text/plain")
+            body = standin.photo(size)
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for at in range(0, len(body), 65536):
+                    part = body[at:at + 65536]
+                    self.wfile.write(part)
+                    standin.count_served(self.path, len(part))
+            except OSError:
+                self.close_connection = True  # the client left before the end
 
         def send_chunked(self, body, content_type):
             self.send_response(200)

@@ -11,18 +11,38 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+
 static_assert(CURL_ERROR_SIZE <= CFetchConnection::kMessageChars, "the error buffer holds libcurl's message");
 
 namespace {
 
-const long kConnectTimeoutMs = 10000;   // name look-up, TCP and TLS handshake
-const long kStallSeconds = 30;          // no byte received for this long
-const long kTransferMs = 60000;         // a whole transfer, however it trickles
+typedef std::chrono::steady_clock Clock;
+
+const long kConnectTimeoutMs = 10000;   // name look-ups, TCP and TLS handshakes, of all hops
+const long kStallMs = 30000;            // no byte received for this long
+const long kTransferMs = 60000;         // a whole fetch, however it trickles or redirects
 
 struct CTransfer {
     CWkeFetcher* fetcher;
     CFetchResult* result;
+    CURL* curl;
+    CFetchConnection::CTimes* times;
     bool overBound { false };
+    bool pastBudget { false };  // a picture past what its page has left
+    bool stalled { false };
+    bool sized { false };       // the answer's declared length looked at
+    uint64_t charged { 0 };     // of the page's picture budget
+    bool keep { false };        // the answer is the picture: its bytes stay charged
+
+    // A picture that did not come gives back what it took of its page's budget, however it ended.
+    ~CTransfer()
+    {
+        if (charged > 0 && !keep)
+            fetcher->GiveBackPicture(result->view, result->request, charged);
+    }
 };
 
 // A picture past what its renderer is handed fails as too large; a page past its bound is cut.
@@ -31,11 +51,43 @@ size_t BoundOf(bool image)
     return image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
 }
 
+// A picture's bytes are taken from its page's budget as they arrive, its declared length at its
+// first bytes: a picture that does not fit stops there, before most of it is read.
+bool ChargePicture(CTransfer& transfer, uint64_t arrived)
+{
+    uint64_t needed = arrived;
+    if (!transfer.sized) {
+        transfer.sized = true;
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK
+            && declared > 0) {
+            if (static_cast<uint64_t>(declared) > RendererProtocol::kMaxImageBytes) {
+                transfer.overBound = true;
+                return false;
+            }
+            needed = std::max(needed, static_cast<uint64_t>(declared));
+            try {
+                transfer.result->body.reserve(static_cast<size_t>(declared));  // read without growing twice
+            } catch (...) {
+            }
+        }
+    }
+    if (needed <= transfer.charged)
+        return true;
+    if (!transfer.fetcher->ChargePicture(transfer.result->view, transfer.result->request, needed - transfer.charged)) {
+        transfer.pastBudget = true;
+        return false;
+    }
+    transfer.charged = needed;
+    return true;
+}
+
 // Past its bound the answer is read no further: an image's fails, a page keeps what came and a
 // byte more, by which the page is known to be cut (where the navigator cuts every page).
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<CTransfer*>(user);
+    transfer->times->lastByte = Clock::now();
     const size_t n = size * count;
     const bool image = transfer->result->image;
     const size_t bound = BoundOf(image);
@@ -46,13 +98,27 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
             body.append(data, bound + 1 - body.size());
         return 0;
     }
+    if (image && !ChargePicture(*transfer, body.size() + n))
+        return 0;
     body.append(data, n);
     return n;
+}
+
+// Every byte of a hop counts as one came, the headers' too: the time between bytes runs on
+// across hops.
+size_t HeaderLine(char*, size_t size, size_t count, void* user)
+{
+    static_cast<CTransfer*>(user)->times->lastByte = Clock::now();
+    return size * count;
 }
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<CTransfer*>(user);
+    if (Clock::now() - transfer->times->lastByte > std::chrono::milliseconds(kStallMs)) {
+        transfer->stalled = true;
+        return 1;
+    }
     return transfer->fetcher->IsWanted(transfer->result->view, transfer->result->request) ? 0 : 1;
 }
 
@@ -115,20 +181,34 @@ bool CFetchConnection::Open()
     // navigation policy.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (Windows) wke");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderLine);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     return true;
 }
 
-void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result)
+// The whole fetch's time: a test's shorter one (WKE_TEST_FETCH_TIME_MS), else a minute.
+CFetchConnection::CTimes CFetchConnection::StartTimes()
+{
+    long wholeMs = kTransferMs;
+    wchar_t value[16] {};
+    if (::GetEnvironmentVariableW(L"WKE_TEST_FETCH_TIME_MS", value, 16) > 0) {
+        const unsigned long testMs = std::wcstoul(value, nullptr, 10);
+        if (testMs > 0 && testMs < static_cast<unsigned long>(kTransferMs))
+            wholeMs = static_cast<long>(testMs);
+    }
+    CTimes times;
+    times.lastByte = Clock::now();
+    times.end = times.lastByte + std::chrono::milliseconds(wholeMs);
+    times.connectLeftMs = kConnectTimeoutMs;
+    return times;
+}
+
+void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result, CTimes& times)
 {
     result.body.clear();
     result.contentType.clear();
@@ -136,17 +216,32 @@ void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result)
     result.error.clear();
     result.status = 0;
     result.finalUrl = url;
+    const long long leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(times.end - Clock::now()).count();
+    if (leftMs <= 0) {
+        result.error = FailureOf(CURLE_OPERATION_TIMEDOUT, "the fetch's time ran out across its redirects");
+        return;
+    }
     if (!Open()) {
         result.error = L"the network library could not start";
         return;
     }
-    CTransfer transfer { &m_fetcher, &result };
+    CTransfer transfer { &m_fetcher, &result, m_curl, &times };
     m_message[0] = '\0';
     const std::string address = ToUtf8(url);
     curl_easy_setopt(m_curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &transfer);
+    // What is left of the fetch's times, never restarted by a hop. A connection reused needs no
+    // connecting; once the time to connect is spent, a hop that needs a new one fails.
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(leftMs));
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS,
+        std::max(1L, static_cast<long>(std::min<long long>(times.connectLeftMs, leftMs))));
     const CURLcode code = curl_easy_perform(m_curl);
+    curl_off_t connectUs = 0, handshakeUs = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connectUs);
+    curl_easy_getinfo(m_curl, CURLINFO_APPCONNECT_TIME_T, &handshakeUs);
+    times.connectLeftMs -= static_cast<long>(std::min<curl_off_t>(std::max(connectUs, handshakeUs) / 1000, kConnectTimeoutMs));
     char* effective = nullptr;
     if (curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         result.finalUrl = FromUtf8(effective);
@@ -165,8 +260,16 @@ void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result)
     }
     if (transfer.overBound && result.image)
         result.error = CWkeFetcher::kTooLarge;
+    else if (transfer.pastBudget)
+        result.error = CWkeFetcher::kPastPageBudget;
+    else if (transfer.stalled)
+        result.error = FailureOf(CURLE_OPERATION_TIMEDOUT, "no byte came for 30 seconds");
     else if (!answered)
         result.error = FailureOf(code, m_message);
     else if (result.status >= 400)
         result.error = L"\x4F3A\x670D\x5668\x56DE\x61C9 HTTP " + std::to_wstring(result.status);  // the server answered
+    transfer.keep = result.error.empty() && result.redirect.empty();
+    // What a picture that failed had read is let go of at once, not held while it waits.
+    if (result.image && !result.error.empty())
+        std::string().swap(result.body);
 }

@@ -4,6 +4,7 @@
 #include "CWkeFetcher.h"
 
 #include "CFetchConnection.h"
+#include "CRendererInbox.h"
 #include "PageLimits.h"
 #include "RendererProtocol.h"
 #include "WkeText.h"
@@ -18,6 +19,7 @@
 #include <new>
 
 const wchar_t CWkeFetcher::kTooLarge[] = L"\x7DB2\x9801\x904E\x5927";  // too large
+const wchar_t CWkeFetcher::kPastPageBudget[] = L"\x7DB2\x9801\x5716\x7247\x8D85\x904E\x4E0A\x9650";  // the page's pictures past their limit
 
 namespace {
 
@@ -114,6 +116,12 @@ void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& ur
         const auto wanted = m_firstWanted.emplace(view, 0u).first;
         if (request < wanted->second)
             return;
+        // A new page's pictures begin with the whole budget.
+        if (image) {
+            CPictureBudget& budget = m_pictureBudgets[view];
+            if (budget.request < request)
+                budget = CPictureBudget { request };
+        }
         ++m_queued[view];
         m_jobs.splice(m_jobs.end(), entry);
         AddWorkerIfBusy();
@@ -159,6 +167,9 @@ void CWkeFetcher::Cancel(uintptr_t view, unsigned request)
     m_jobs.remove_if(stale);
     m_finished.remove_if(stale);
     m_reminders.remove_if(stale);
+    const auto budget = m_pictureBudgets.find(view);
+    if (budget != m_pictureBudgets.end() && budget->second.request < first)
+        m_pictureBudgets.erase(budget);
     const auto queued = m_queued.find(view);
     if (queued == m_queued.end())
         return;
@@ -182,11 +193,43 @@ bool CWkeFetcher::IsWantedLocked(uintptr_t view, unsigned request) const
     return found == m_firstWanted.end() || request >= found->second;
 }
 
+bool CWkeFetcher::ChargePicture(uintptr_t view, unsigned request, uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_pictureBudgets.find(view);
+    if (found == m_pictureBudgets.end() || found->second.request != request)
+        return false;  // a page no longer wanted
+    // Those under way share what is left; once one did not fit, no other begins.
+    CPictureBudget& budget = found->second;
+    if (bytes > RendererProtocol::kMaxPageImageBytes - budget.used) {
+        budget.spent = true;
+        return false;
+    }
+    budget.used += bytes;
+    return true;
+}
+
+void CWkeFetcher::GiveBackPicture(uintptr_t view, unsigned request, uint64_t bytes) noexcept
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_pictureBudgets.find(view);
+    if (found != m_pictureBudgets.end() && found->second.request == request)
+        found->second.used -= std::min(bytes, found->second.used);
+}
+
+bool CWkeFetcher::IsPastPageBudget(const CFetchResult& job)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_pictureBudgets.find(job.view);
+    return found != m_pictureBudgets.end() && found->second.request == job.request && found->second.spent;
+}
+
 bool CWkeFetcher::TakeFinished(CFetchResult& result)
 {
     CQueue taken;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_nWindowSeen = ::GetTickCount64();
         if (m_finished.empty()) {
             m_bWakePosted = false;
             return false;
@@ -197,35 +240,29 @@ bool CWkeFetcher::TakeFinished(CFetchResult& result)
     return true;
 }
 
-void CWkeFetcher::WakeAgain()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_bWakePosted = false;
-    WakeWindow();
-}
-
 void CWkeFetcher::Finished(CQueue& done)
 {
     m_finished.splice(m_finished.end(), done);
     WakeWindow();
 }
 
-// One wake at a time: the window takes everything that waits when it comes. A wake the window's
-// queue refused is posted again by the clock.
+// One wake at a time: the window takes everything that waits when it comes, or comes back for
+// what it left. A wake the window's queue refused, or one it has not come for in a while, is
+// posted again by the clock.
 void CWkeFetcher::WakeWindow()
 {
     if (m_bWakePosted || m_finished.empty())
         return;
     m_bWakePosted = ::PostMessageW(m_hTarget, m_message, 0, 0) != FALSE;
-    if (!m_bWakePosted && !m_clock.joinable()) {
+    m_nWindowSeen = ::GetTickCount64();
+    if (!m_clock.joinable()) {
         try {
             m_clock = std::thread([this] { RunClock(); });
         } catch (...) {
             // The next fetch that finishes posts again.
         }
     }
-    if (!m_bWakePosted)
-        m_clockWake.notify_one();
+    m_clockWake.notify_one();
 }
 
 // A view runs a few fetches at a time, and the views take turns: a view that already runs one
@@ -355,6 +392,15 @@ void CWkeFetcher::RunClock()
             WakeWindow();
             if (!m_bWakePosted && !m_finished.empty())
                 next = std::min<ULONGLONG>(next, now + kRewake.count());
+            // A window that left fetches for later and is held back from coming for them (a
+            // program whose own posted messages never let its timers come) is woken again.
+            if (m_bWakePosted && !m_finished.empty()) {
+                if (m_nWindowSeen + CRendererInbox::kOverlookedMs <= now) {
+                    ::PostMessageW(m_hTarget, m_message, 0, 0);
+                    m_nWindowSeen = now;
+                }
+                next = std::min<ULONGLONG>(next, m_nWindowSeen + CRendererInbox::kOverlookedMs);
+            }
             if (next == ULLONG_MAX)
                 m_clockWake.wait(guard);
             else
@@ -371,6 +417,10 @@ void CWkeFetcher::RunJob(CFetchResult& job, CFetchConnection& connection)
         job.finalUrl = job.url;
         if (!IsWanted(job.view, job.request))
             return;
+        if (job.image && IsPastPageBudget(job)) {
+            job.error = kPastPageBudget;
+            return;
+        }
         if (IsWebAddress(job.url))
             Transfer(job, connection);
         else
@@ -390,8 +440,9 @@ void CWkeFetcher::RunJob(CFetchResult& job, CFetchConnection& connection)
 void CWkeFetcher::Transfer(CFetchResult& job, CFetchConnection& connection)
 {
     std::wstring url = job.url;
+    CFetchConnection::CTimes times = CFetchConnection::StartTimes();
     for (int hops = 0;; ++hops) {
-        connection.Ask(url, job);
+        connection.Ask(url, job, times);
         if (!job.image || job.redirect.empty())
             return;
         // An image's redirect is followed here: each hop asks the policy, as a page's does.
@@ -412,6 +463,8 @@ void CWkeFetcher::Transfer(CFetchResult& job, CFetchConnection& connection)
     }
 }
 
+// A local picture takes its size from its page's budget before it is read, as one from the
+// network takes its declared length, and gives it back when it fails.
 void CWkeFetcher::ReadFile(CFetchResult& job)
 {
     FILE* file = _wfopen(job.url.c_str(), L"rb");
@@ -419,13 +472,35 @@ void CWkeFetcher::ReadFile(CFetchResult& job)
         job.error = L"\x7121\x6CD5\x958B\x555F\x6A94\x6848";  // the file cannot be opened
         return;
     }
+    uint64_t charged = 0;
+    try {
+        ReadFileWithin(job, file, charged);
+    } catch (...) {
+        std::fclose(file);
+        GiveBackPicture(job.view, job.request, charged);
+        throw;
+    }
+    std::fclose(file);
+    if (!job.error.empty())
+        GiveBackPicture(job.view, job.request, charged);
+}
+
+void CWkeFetcher::ReadFileWithin(CFetchResult& job, FILE* file, uint64_t& charged)
+{
     const size_t bound = job.image ? RendererProtocol::kMaxImageBytes : PageLimits::kMaxPageBytes;
     // An image past its bound fails unread, as one from the network does.
     struct _stat64 status {};
-    if (job.image && _fstat64(_fileno(file), &status) == 0 && static_cast<unsigned long long>(status.st_size) > bound) {
-        std::fclose(file);
-        job.error = kTooLarge;
-        return;
+    if (job.image && _fstat64(_fileno(file), &status) == 0) {
+        const uint64_t size = static_cast<uint64_t>(std::max<__int64>(status.st_size, 0));
+        if (size > bound) {
+            job.error = kTooLarge;
+            return;
+        }
+        if (!ChargePicture(job.view, job.request, size)) {
+            job.error = kPastPageBudget;
+            return;
+        }
+        charged = size;
     }
     char buffer[65536];
     size_t n;
@@ -433,12 +508,19 @@ void CWkeFetcher::ReadFile(CFetchResult& job)
     while (job.body.size() <= bound
         && (n = std::fread(buffer, 1, std::min(sizeof buffer, bound + 1 - job.body.size()), file)) > 0)
         job.body.append(buffer, n);
-    std::fclose(file);
-    // A picture that grew past its bound while it was read.
+    // A picture that grew past its bound, or past its page's budget, while it was read.
     if (job.image && job.body.size() > bound) {
         std::string().swap(job.body);
         job.error = kTooLarge;
         return;
+    }
+    if (job.image && job.body.size() > charged) {
+        if (!ChargePicture(job.view, job.request, job.body.size() - charged)) {
+            std::string().swap(job.body);
+            job.error = kPastPageBudget;
+            return;
+        }
+        charged = job.body.size();
     }
     job.status = 200;
     // A file's type from its extension, as a server would send it.

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -45,6 +46,10 @@ class CWkeFetcher {
 public:
     // An image past the image bound, from a file as from the network.
     static const wchar_t kTooLarge[];
+    // A picture past what its page has left of its pictures' bytes
+    // (RendererProtocol::kMaxPageImageBytes): it stops where it passed it, and once one has, the
+    // page's pictures not yet begun are not fetched.
+    static const wchar_t kPastPageBudget[];
 
     // construction
     CWkeFetcher(HWND hTarget, UINT message);
@@ -55,8 +60,9 @@ public:
     // operations
     // url: http(s) address or a local path (file:/// addresses are handed over as paths). A page's
     // redirect comes back as the answer (CFetchResult::redirect); an image's is followed where the
-    // navigation policy allows it. Each fetch has its own times, to connect and between two bytes,
-    // from when a worker takes it. A view runs a few fetches at a time, as a browser does, and
+    // navigation policy allows it. Each fetch has its own times, to connect, between two bytes and
+    // in all, from when a worker takes it, across all its hops. A view's images of one request
+    // share their page's budget of bytes. A view runs a few fetches at a time, as a browser does, and
     // the views take turns; workers are started as views wait, up to a bound, and the last of
     // them is kept for a view that runs none: one page's slow answers never hold every worker.
     void Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image);
@@ -68,11 +74,16 @@ public:
     // stops at its next progress check. Makes nothing when the view fetched nothing before.
     void Cancel(uintptr_t view, unsigned request);
     bool IsWanted(uintptr_t view, unsigned request);
+    // A picture of the view's request takes bytes from its page's budget (its fetches in flight
+    // share it): false when they do not fit in what is left, and the request's pictures still to
+    // begin are then not fetched.
+    bool ChargePicture(uintptr_t view, unsigned request, uint64_t bytes);
+    // What a picture that failed, was cancelled or redirected had taken is given back.
+    void GiveBackPicture(uintptr_t view, unsigned request, uint64_t bytes) noexcept;
     // On the window's thread: the first finished fetch or reminder, moved into result; false when
-    // none waits.
+    // none waits. A window that leaves some for later stays woken: it comes back for them by
+    // itself (and should it be held back, the clock wakes it again).
     bool TakeFinished(CFetchResult& result);
-    // The window left some of what waits for later: it is woken again.
-    void WakeAgain();
 
 private:
     struct CEntry {
@@ -81,11 +92,18 @@ private:
     };
     // Entries move between the queues whole, so that handing a fetch on never needs memory.
     typedef std::list<CEntry> CQueue;
+    // A view's pictures' bytes, for its latest request that fetches pictures.
+    struct CPictureBudget {
+        unsigned request { 0 };
+        uint64_t used { 0 };
+        bool spent { false };  // a picture did not fit: those still to begin are not fetched
+    };
 
     void Run();
     // Waits for the next job and runs it; false when the fetcher stops.
     bool RunNext(CFetchConnection& connection);
-    // Hands due reminders over, and wakes the window again when a wake could not be posted.
+    // Hands due reminders over, and wakes the window again when a wake could not be posted or
+    // the window has not come for what waits in a while.
     void RunClock();
     // The first job of the next view in turn (after the one served last) that may start, else the
     // end (under the lock).
@@ -96,6 +114,9 @@ private:
     void RunJob(CFetchResult& job, CFetchConnection& connection);
     void Transfer(CFetchResult& job, CFetchConnection& connection);
     void ReadFile(CFetchResult& job);
+    void ReadFileWithin(CFetchResult& job, FILE* file, uint64_t& charged);
+    // A picture is not begun once its page's budget is spent.
+    bool IsPastPageBudget(const CFetchResult& job);
     // Under the lock: the entry waits for the window, which is woken.
     void Finished(CQueue& done);
     void WakeWindow();
@@ -119,10 +140,12 @@ private:
     std::map<uintptr_t, unsigned> m_firstWanted;  // per view: requests below are dropped
     std::map<uintptr_t, int> m_running;           // per view: transfers the workers run
     std::map<uintptr_t, int> m_queued;            // per view: its jobs in m_jobs
+    std::map<uintptr_t, CPictureBudget> m_pictureBudgets;
     int m_nRunning { 0 };                         // jobs the workers run, of every view
     uintptr_t m_lastServed { 0 };                 // the view whose job a worker took last
     bool m_bTrustReadAhead { false };             // a worker reads the CA bundle ahead of the first fetch
     bool m_bWakePosted { false };                 // the window is woken and has not found the queue empty
+    ULONGLONG m_nWindowSeen { 0 };                // tick it was woken or last came for what waits
     bool m_bStopping { false };
     std::vector<std::thread> m_workers;
     std::thread m_clock;

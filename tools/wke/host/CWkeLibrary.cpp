@@ -24,10 +24,12 @@ const UINT kFetched = WM_APP + 1;
 const UINT kRendererMessage = WM_APP + 2;
 const UINT kRendererFault = WM_APP + 3;
 const wchar_t kWindowClass[] = L"wkeMessageWindow";
-// The renderers' messages taken at one turn of the window's loop, at most about this long...
+// The renderers' messages, or the finished fetches, taken at one turn of the window's loop, at
+// most about this long...
 const DWORD kTakeBudgetMs = 8;
 // ...and the rest at a timer, which the window's loop serves after input and paint.
 const UINT_PTR kTakeTimer = 1;
+const UINT_PTR kFetchTimer = 2;
 
 // The renderers' times are multiplied by this (1 to 50) where the machine is known to be slower,
 // as an emulated one is: WKE_RENDERER_TIME_SCALE in the environment.
@@ -246,11 +248,12 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
 {
     const bool taking = message == kRendererMessage || message == kRendererFault
         || (message == WM_TIMER && wParam == kTakeTimer);
-    if (message != kFetched && !taking)
+    const bool fetched = message == kFetched || (message == WM_TIMER && wParam == kFetchTimer);
+    if (!fetched && !taking)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const CCall call;
     try {
-        if (message == kFetched)
+        if (fetched)
             Instance().OnFetched();
         else {
             Instance().TakeRendererMessages();
@@ -263,19 +266,22 @@ LRESULT CALLBACK CWkeLibrary::WindowProc(HWND hWnd, UINT message, WPARAM wParam,
 }
 
 // The message only wakes the window: what it takes waits in the fetcher's queue, whoever posted
-// it. A few milliseconds' worth at a turn (one at least), and the rest at the next, after what
-// else waits.
+// it. A few milliseconds' worth at a turn (one at least), and the rest later, after the input,
+// paint and timers that wait, as the renderers' messages are.
 void CWkeLibrary::OnFetched()
 {
     const double start = NowMs();
     for (bool first = true; m_fetcher; first = false) {
         if (!first && NowMs() - start >= kTakeBudgetMs) {
-            m_fetcher->WakeAgain();
+            ContinueTaking(kFetchTimer, kFetched);
             return;
         }
         CFetchResult result;
-        if (!m_fetcher->TakeFinished(result))
+        if (!m_fetcher->TakeFinished(result)) {
+            if (m_hWnd)
+                ::KillTimer(m_hWnd, kFetchTimer);
             return;
+        }
         for (CWkeView* view : m_views)
             if (view->Id() == result.view) {
                 view->Guard([&] { view->OnFetched(result); });
@@ -304,7 +310,7 @@ void CWkeLibrary::TakeRendererMessages()
             view->Guard([&] { view->OnRendererMessage(std::move(received)); });
         received.reset();
         if (m_bInitialised && NowMs() - start >= kTakeBudgetMs) {
-            ContinueTaking();
+            ContinueTaking(kTakeTimer, kRendererMessage);
             return;
         }
     }
@@ -326,17 +332,18 @@ bool CWkeLibrary::TakeNextRendererMessage(uintptr_t& key, std::unique_ptr<CRende
     return false;
 }
 
-// Input, paint and the program's timers that wait go first: the rest is taken at this timer,
-// which comes after them. With none of them waiting, at the loop's next turn: a program that
-// keeps a message of its own posted would hold the timer back for good. (Should the timer still
-// be held back, the watchdog wakes the window again for what waits.)
-void CWkeLibrary::ContinueTaking()
+// Input, paint and the program's timers that wait go first: the rest is taken at the timer,
+// which comes after them. With none of them waiting, at the loop's next turn (the wake posted):
+// a program that keeps a message of its own posted would hold the timer back for good. (Should
+// the timer still be held back, the watchdog, or the fetcher's clock, wakes the window again for
+// what waits.)
+void CWkeLibrary::ContinueTaking(UINT_PTR timer, UINT wake)
 {
-    ::KillTimer(m_hWnd, kTakeTimer);
+    ::KillTimer(m_hWnd, timer);
     if (HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0)
-        ::SetTimer(m_hWnd, kTakeTimer, USER_TIMER_MINIMUM, nullptr);
+        ::SetTimer(m_hWnd, timer, USER_TIMER_MINIMUM, nullptr);
     else
-        ::PostMessageW(m_hWnd, kRendererMessage, 0, 0);
+        ::PostMessageW(m_hWnd, wake, 0, 0);
 }
 
 void CWkeLibrary::TakeRendererFaults()

@@ -6,7 +6,7 @@
 // faults), so a message from anyone else finds nothing to take. The renderers' messages are taken
 // a few milliseconds' worth at a turn of the window's loop, one of each renderer in turn: a
 // renderer that sends without pause gets the rest at a later turn, after the thread's input,
-// paint and timers.
+// paint and timers; and so are the finished fetches.
 #pragma once
 
 #include <windows.h>
@@ -75,8 +75,9 @@ private:
     void TakeRendererMessages();
     // The next renderer after the cursor, in turn, that has a message waiting: true with it taken.
     bool TakeNextRendererMessage(uintptr_t& key, std::unique_ptr<CRendererMessage>& message);
-    // The turn's budget is spent: the rest is taken later, after what else waits.
-    void ContinueTaking();
+    // The turn's budget is spent: the rest is taken later, after what else waits, at the timer or
+    // at the wake message posted.
+    void ContinueTaking(UINT_PTR timer, UINT wake);
     // The faults the watchdog reported, each to its renderer's view.
     void TakeRendererFaults();
     CWkeView* ViewOfRenderer(uintptr_t key) const;

@@ -499,7 +499,13 @@ void CWkeView::OnImageFetched(CFetchResult& result)
         return;
     const std::wstring image = fetched->second;
     m_imageFetches.erase(fetched);
-    // Past the page's bytes for images, an image fails: the page is shown with those it has.
+    // Past the page's bytes for images, an image fails: the page is shown with those it has. The
+    // fetcher stops there, and fetches none of the page's pictures after.
+    if (result.error == CWkeFetcher::kPastPageBudget && !m_bPastImageBytesSaid) {
+        m_bPastImageBytesSaid = true;
+        Warn(L"wke: the page's pictures passed its " + std::to_wstring(kMaxPageImageBytes >> 20) + L" MB; those left"
+            L" are not fetched and stay blank: " + m_url);
+    }
     const bool ok = result.error.empty() && result.body.size() <= kMaxPageImageBytes - m_nImageBytes;
     if (ok)
         m_nImageBytes += result.body.size();
@@ -651,6 +657,7 @@ void CWkeView::ForgetImages()
     m_bImagesUnmarked = false;
     m_nImagesAsked = 0;
     m_nImageBytes = 0;
+    m_bPastImageBytesSaid = false;
 }
 
 void CWkeView::PaintedDeferred()

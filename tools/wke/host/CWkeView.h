@@ -209,6 +209,7 @@ private:
     std::set<std::wstring> m_fetchedImages;  // the page's, in one spelling (CPageAddress::OneSpelling)
     uint32_t m_nImagesAsked { 0 };           // the page's, in all its ImagesAsked
     uint64_t m_nImageBytes { 0 };            // the page's, handed to the renderer
+    bool m_bPastImageBytesSaid { false };    // the fetcher stopped at the page's bytes for images
     int m_nPendingImages { 0 };
     bool m_bImagesTimed { false };  // the load's time for its images is counted (Remind)
     unsigned m_nMark { 0 };        // the last images-done mark sent...
