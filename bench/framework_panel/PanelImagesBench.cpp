@@ -1,7 +1,8 @@
 // Loading a panel of 10,000 pictures that all name one skin image, against one decode of
 // that image (its file read and decoded, the work each picture would do for itself).
-// Target: the pictures load in at most 50 times one decode, since the image is read and
-// decoded once and every picture draws the decoded pixels. The pictures' share is measured
+// Target: the pictures load in at most 15 times one decode, since the image is read and
+// decoded once and every picture draws the decoded pixels; a picture that names no image
+// costs what its element does. The pictures' share is measured
 // as a dialog holding them against the same dialog with its panel empty, side by side.
 // Like for like: the same elements read into plain objects (the text copied and parsed as
 // the dialog parses it, each element's attributes read into an object of its own, the
@@ -33,6 +34,7 @@ const int kCellWidth = 40;
 const int kCellHeight = 30;
 const int kDecodeRounds = 50;
 const int kDialogRounds = 3;
+const int kTargetRatio = 15;
 
 const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -174,8 +176,9 @@ int main()
         kDialogRounds, dFull * 1000);
     std::printf("dialog with %d pictures naming no image, fastest of %d:       %9.3f ms\n", kPictures,
         kDialogRounds, dBare * 1000);
-    std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= 50)\n", kPictures,
-        dPictures * 1000, dPictures / dDecode);
+    std::printf("the %d pictures' share: %.3f ms, ratio to one decode %.0f (target <= %d): %s\n", kPictures,
+        dPictures * 1000, dPictures / dDecode, kTargetRatio, BenchVerdict(dPictures / dDecode <= kTargetRatio));
+    std::printf("the %d pictures naming no image: %.3f ms over the empty dialog\n", kPictures, (dBare - dEmpty) * 1000);
     const double dPlainSmallShare = dPlainSmall - dPlainEmpty, dPlainSizedShare = dPlainSized - dPlainEmpty;
     std::printf("like for like, the same elements parsed into %d plain objects of %u bytes: %.3f ms;"
                 " the pictures' share is %.1fx that\n",

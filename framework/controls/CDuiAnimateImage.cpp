@@ -243,10 +243,14 @@ void CDuiAnimateImage::DrawBands(CDC& dc, int nWidth, int nHeight)
     if (m_nBands > 0 && m_nBands < m_nMaxIndex)
         m_nMaxIndex = m_nBands;
     const CPoint ptEnd = BandOrigin(m_nBands);
-    PrepareMemDC(dc, m_bBandsBelow ? nWidth : ptEnd.x, m_bBandsBelow ? ptEnd.y : nHeight);
-    m_bShown = m_memBitmap.GetSafeHandle() != nullptr;
-    if (!m_bShown)
+    if (!PrepareMemDC(dc, m_bBandsBelow ? nWidth : ptEnd.x, m_bBandsBelow ? ptEnd.y : nHeight)) {
+        // No bitmap to hold the bands: their charge goes back, and the next paint tries again.
+        m_bShown = FALSE;
+        m_nBands = 0;
+        m_bandCharge.Release();
+        m_bUpdate = FALSE;
         return;
+    }
     m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     m_vecBandDrawn.assign(static_cast<size_t>(m_nBands), false);
 }

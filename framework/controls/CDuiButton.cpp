@@ -261,10 +261,18 @@ void CDuiButton::DrawIcon(Gdiplus::Graphics& graphics, int nWidth, int nHeight)
     const int nTitleRoom = m_strTitle.IsEmpty() ? 0 : kIconTitleRoom;
     const int nX = (nWidth - m_sizeBtn.cx) / 2;
     const int nY = (nHeight - nTitleRoom - m_sizeBtn.cy) / 2;
+    // Each frame shows the part of the icon that falls within it, and only that part is drawn:
+    // GDI+ converts the whole picture it is given at each draw, however little of it shows, so
+    // an icon larger than the button (a skin picture shared by many buttons) would cost each
+    // frame of each button the whole picture, and spill into the frames beside it.
     for (int i = 0; i < GetFrameCount(); ++i) {
         const int nPressed = (i == kStateDown) ? 1 : 0;
-        const Gdiplus::Rect rcIcon(i * nWidth + nX + nPressed, nY + nPressed, m_sizeBtn.cx, m_sizeBtn.cy);
-        graphics.DrawImage(m_pImageBtn, rcIcon, 0, 0, m_sizeBtn.cx, m_sizeBtn.cy, Gdiplus::UnitPixel);
+        const CRect rcIcon(CPoint(i * nWidth + nX + nPressed, nY + nPressed), m_sizeBtn);
+        CRect rcShown;
+        if (!rcShown.IntersectRect(rcIcon, CRect(i * nWidth, 0, (i + 1) * nWidth, nHeight)))
+            continue;
+        DrawImagePart(graphics, m_pImageBtn, rcShown.TopLeft(), CRect(rcShown.left - rcIcon.left,
+            rcShown.top - rcIcon.top, rcShown.right - rcIcon.left, rcShown.bottom - rcIcon.top));
     }
 }
 

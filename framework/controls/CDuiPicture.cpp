@@ -136,9 +136,12 @@ void CDuiPicture::DrawFace(CDC& dc, int nWidth, int nHeight)
         m_sizeMemDC = CSize(0, 0);
         return;
     }
-    PrepareMemDC(dc, nWidth, nHeight);
-    if (!m_memBitmap.GetSafeHandle())
+    if (!PrepareMemDC(dc, nWidth, nHeight)) {
+        // No bitmap to hold the face: its charge goes back, and the next paint tries again.
+        m_faceCharge.Release();
+        m_bUpdate = FALSE;
         return;
+    }
     m_bFaceShown = TRUE;
     m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());

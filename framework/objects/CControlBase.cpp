@@ -735,17 +735,24 @@ void CControlBase::ReleaseMemDC(CDC& dc, CBitmap& bitmap, HGDIOBJ& hOldBitmap)
     bitmap.DeleteObject();
 }
 
-void CControlBase::PrepareMemDC(CDC& dc, int nWidth, int nHeight)
+BOOL CControlBase::PrepareMemDC(CDC& dc, int nWidth, int nHeight)
 {
     m_bUpdate = TRUE;
-    if (m_memDC.GetSafeHdc() && m_sizeMemDC.cx == nWidth && m_sizeMemDC.cy == nHeight)
-        return;
-    m_sizeMemDC = CSize(nWidth, nHeight);
+    if (m_memDC.GetSafeHdc() && m_memBitmap.GetSafeHandle() && m_sizeMemDC.cx == nWidth && m_sizeMemDC.cy == nHeight)
+        return TRUE;
     ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
+    // A memory image that could not be made (the GDI handles or memory run out) records no
+    // size: a later paint, when handles may have been freed, makes it again.
+    m_sizeMemDC = CSize(0, 0);
     if (!m_memDC.CreateCompatibleDC(&dc))
-        return;
-    if (m_memBitmap.CreateCompatibleBitmap(&dc, nWidth, nHeight))
-        m_hOldMemBitmap = ::SelectObject(m_memDC.GetSafeHdc(), m_memBitmap.GetSafeHandle());
+        return FALSE;
+    if (!m_memBitmap.CreateCompatibleBitmap(&dc, nWidth, nHeight)) {
+        ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
+        return FALSE;
+    }
+    m_hOldMemBitmap = ::SelectObject(m_memDC.GetSafeHdc(), m_memBitmap.GetSafeHandle());
+    m_sizeMemDC = CSize(nWidth, nHeight);
+    return TRUE;
 }
 
 // operations: tab order

@@ -169,7 +169,9 @@ public:
     // since they hold what lay under them.
     void UpdateFrame(CRect rcPart);
     void Draw(CDC& dc, CRect rcUpdate);
-    void PrepareMemDC(CDC& dc, int nWidth, int nHeight);
+    // The memory image of the size, made anew when the size changed; FALSE, with none kept
+    // and no size recorded, when it could not be made.
+    BOOL PrepareMemDC(CDC& dc, int nWidth, int nHeight);
     // The cached-face paint: drawFace(nWidth, nHeight) makes the face in the memory image only
     // when it is stale or the size changed; the face is then copied to the control's place.
     template <class DrawFaceFn>

@@ -907,8 +907,9 @@ BOOL CDuiSkinPackage::ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::
     pFrames.reset();
     const auto it = m_mapAnimations.find(CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|")));
     if (it != m_mapAnimations.end()) {
-        pFrames = it->second;
-        return TRUE;
+        pFrames = it->second.pFrames.lock();
+        if (pFrames || it->second.bStill)
+            return TRUE;
     }
     return RefuseOnNoMemory(strFile, [&] { return SplitGifFrames(strFile, bUseIcm, pFrames); });
 }
@@ -923,15 +924,29 @@ BOOL CDuiSkinPackage::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::
     const int nCounted = bGif ? CGifFrameSplitter(data.data(), data.size()).CountFrames() : 1;
     if (nCounted == 0)
         return FALSE;
-    if (nCounted > 1) {
-        if (!ChargeImageDecode(strFile, bUseIcm ? L"frames-icm" : L"frames", *pBounds))
-            return FALSE;
-        ++m_nImageDecodes;
-        std::shared_ptr<const CGifFrameSet> pSplit = std::make_shared<const CGifFrameSet>(data.data(), data.size(), bUseIcm);
-        if (pSplit->GetFrames().empty())
-            return FALSE;
-        pFrames = pSplit;
+    SharedAnimation& shared = m_mapAnimations[CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|"))];
+    shared.bStill = nCounted == 1;
+    if (shared.bStill)
+        return TRUE;
+    // The frames hold their charge: it is given back when the last animation lets them go.
+    struct ChargedFrames
+    {
+        ChargedFrames(const std::vector<BYTE>& data, BOOL bUseIcm) : frames(data.data(), data.size(), bUseIcm) {}
+        CGifFrameSet frames;
+        CSkinImageBudget::CopyCharge charge;
+    };
+    CSkinImageBudget::CopyCharge charge;
+    if (!m_imageBudget.ChargeCopy(pBounds->GetPixels(), charge, pBounds->GetFrames())) {
+        LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
+            strFile.GetString(), pBounds->Describe().GetString());
+        return FALSE;
     }
-    m_mapAnimations[CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|"))] = pFrames;
+    ++m_nImageDecodes;
+    const std::shared_ptr<ChargedFrames> pSplit = std::make_shared<ChargedFrames>(data, bUseIcm);
+    pSplit->charge = std::move(charge);
+    if (pSplit->frames.GetFrames().empty())
+        return FALSE;
+    pFrames = std::shared_ptr<const CGifFrameSet>(pSplit, &pSplit->frames);
+    shared.pFrames = pFrames;
     return TRUE;
 }

@@ -81,7 +81,8 @@ public:
     // every later read.
     BOOL LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer);
     // The frames of an animation file, split and decoded once (and charged once) for every
-    // animation that shows the file. FALSE, with a log line, when the file is refused or
+    // animation that shows the file; they and their charge go with the last animation that
+    // holds them. FALSE, with a log line, when the file is refused or
     // holds no frame; TRUE with pFrames null when it is a still picture (no GIF, or a GIF of
     // one frame), which the caller shows as its image.
     BOOL ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames);
@@ -162,8 +163,14 @@ private:
     CMemFileTable m_mapMemFile { 10 };
     std::vector<CSkinImageBudget::CopyCharge> m_memberCharges;   // of the kept members
     std::vector<BYTE> m_readThrough;   // the last member read past what may be kept
-    // The animations split so far, by file and colour management; null for a still picture.
-    std::unordered_map<std::wstring, std::shared_ptr<const CGifFrameSet>> m_mapAnimations;
+    // The animations split so far, by file and colour management: the frames while an
+    // animation holds them, or the mark of a still picture.
+    struct SharedAnimation
+    {
+        bool bStill { false };
+        std::weak_ptr<const CGifFrameSet> pFrames;
+    };
+    std::unordered_map<std::wstring, SharedAnimation> m_mapAnimations;
     CSkinImageCache m_images;
     CSkinImageBudget m_imageBudget;
     CImageFaceCache m_faces;

@@ -7,9 +7,10 @@
 // CSkinImageBudget::CopyCharge
 
 CSkinImageBudget::CopyCharge::CopyCharge(CopyCharge&& other) noexcept
-    : m_pLedger(std::move(other.m_pLedger)), m_nPixels(other.m_nPixels)
+    : m_pLedger(std::move(other.m_pLedger)), m_nPixels(other.m_nPixels), m_nFrames(other.m_nFrames)
 {
     other.m_nPixels = 0;
+    other.m_nFrames = 0;
 }
 
 CSkinImageBudget::CopyCharge& CSkinImageBudget::CopyCharge::operator=(CopyCharge&& other) noexcept
@@ -18,17 +19,22 @@ CSkinImageBudget::CopyCharge& CSkinImageBudget::CopyCharge::operator=(CopyCharge
         Release();
         m_pLedger = std::move(other.m_pLedger);
         m_nPixels = other.m_nPixels;
+        m_nFrames = other.m_nFrames;
         other.m_nPixels = 0;
+        other.m_nFrames = 0;
     }
     return *this;
 }
 
 void CSkinImageBudget::CopyCharge::Release()
 {
-    if (const std::shared_ptr<Ledger> pLedger = m_pLedger.lock())
+    if (const std::shared_ptr<Ledger> pLedger = m_pLedger.lock()) {
         pLedger->nPixels -= std::min(pLedger->nPixels, m_nPixels);
+        pLedger->nFrames -= std::min(pLedger->nFrames, m_nFrames);
+    }
     m_pLedger.reset();
     m_nPixels = 0;
+    m_nFrames = 0;
 }
 
 // attributes
@@ -44,7 +50,7 @@ CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor() const
     Allowance allowance;
     allowance.nPixels = std::min(CImageBounds::kMaxImagePixels, GetRemainingPixels());
     // A still picture is one frame and always fits; the frame budget is the animations'.
-    allowance.nFrames = std::max(1, std::min(CImageBounds::kMaxImageFrames, kMaxPackageFrames - m_nFrames));
+    allowance.nFrames = std::max(1, std::min(CImageBounds::kMaxImageFrames, kMaxPackageFrames - m_pLedger->nFrames));
     return allowance;
 }
 
@@ -61,24 +67,27 @@ BOOL CSkinImageBudget::ChargeDecode(const CString& strKey, unsigned long long nP
     if (m_mapCharged.count(strCharged))
         return TRUE;
     const int nAnimationFrames = nFrames > 1 ? nFrames : 0;
-    if (nPixels > GetRemainingPixels() || nAnimationFrames > kMaxPackageFrames - m_nFrames)
+    if (nPixels > GetRemainingPixels() || nAnimationFrames > kMaxPackageFrames - m_pLedger->nFrames)
         return FALSE;
     Admit();
     m_mapCharged.emplace(strCharged, Allowance { nPixels, nFrames });
     m_pLedger->nPixels += nPixels;
-    m_nFrames += nAnimationFrames;
+    m_pLedger->nFrames += nAnimationFrames;
     return TRUE;
 }
 
-BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge)
+BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge, int nFrames)
 {
     charge.Release();
-    if (nPixels > GetRemainingPixels())
+    const int nAnimationFrames = nFrames > 1 ? nFrames : 0;
+    if (nPixels > GetRemainingPixels() || nAnimationFrames > kMaxPackageFrames - m_pLedger->nFrames)
         return FALSE;
     Admit();
     m_pLedger->nPixels += nPixels;
+    m_pLedger->nFrames += nAnimationFrames;
     charge.m_pLedger = m_pLedger;
     charge.m_nPixels = nPixels;
+    charge.m_nFrames = nAnimationFrames;
     return TRUE;
 }
 
@@ -88,7 +97,6 @@ void CSkinImageBudget::Clear()
     m_mapWalks.clear();
     // Copies charged before are given back to the ledger they were charged in, not this one.
     m_pLedger = std::make_shared<Ledger>();
-    m_nFrames = 0;
 }
 
 void CSkinImageBudget::Admit()

@@ -20,6 +20,7 @@ class DUIKIT_API CSkinImageBudget
     struct Ledger
     {
         unsigned long long nPixels { 0 };
+        int nFrames { 0 };                 // of animations
     };
 
 public:
@@ -59,6 +60,7 @@ public:
         friend class CSkinImageBudget;
         std::weak_ptr<Ledger> m_pLedger;
         unsigned long long m_nPixels { 0 };
+        int m_nFrames { 0 };
     };
 
     // attributes
@@ -78,9 +80,10 @@ public:
     // TRUE at once when it was charged before. FALSE, with nothing charged, when it does not
     // fit in what is left.
     BOOL ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames);
-    // Charges a copy of nPixels into charge (what it held before is given back first); FALSE,
-    // with nothing charged, when the copy does not fit in what is left.
-    BOOL ChargeCopy(unsigned long long nPixels, CopyCharge& charge);
+    // Charges a copy of nPixels into charge (what it held before is given back first), with
+    // the frames of an animation it holds; FALSE, with nothing charged, when the copy does not
+    // fit in what is left.
+    BOOL ChargeCopy(unsigned long long nPixels, CopyCharge& charge, int nFrames = 0);
     void Clear();
     // For tests of the refusal: the allocation charged after nCharges more charges fails as
     // if memory ran out (std::bad_alloc), once; a negative count fails none.
@@ -96,6 +99,5 @@ private:
     std::unordered_map<std::wstring, Allowance> m_mapCharged;
     std::unordered_map<std::wstring, std::shared_ptr<const CImageBounds>> m_mapWalks;
     std::shared_ptr<Ledger> m_pLedger { std::make_shared<Ledger>() };
-    int m_nFrames { 0 };
     int m_nChargesBeforeFailure { -1 };
 };

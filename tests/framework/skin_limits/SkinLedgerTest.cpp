@@ -156,6 +156,85 @@ int KeptChunks(const Bytes& png, const char* pszType)
     return nCount;
 }
 
+unsigned long long ChargedPixels()
+{
+    return DuiSystem::Instance()->GetSkinPackage().GetImageBudget().GetChargedPixels();
+}
+
+// Every GDI handle the process may have taken but one, for as long as it lives: the next
+// memory DC finds its handle, and the bitmap after it none.
+class GdiHandlesTaken
+{
+public:
+    GdiHandlesTaken()
+    {
+        while (m_handles.size() < kMostHandles) {
+            HBITMAP hBitmap = ::CreateBitmap(1, 1, 1, 1, nullptr);
+            if (!hBitmap)
+                break;
+            m_handles.push_back(hBitmap);
+        }
+        if (!m_handles.empty()) {
+            ::DeleteObject(m_handles.back());
+            m_handles.pop_back();
+        }
+    }
+    ~GdiHandlesTaken()
+    {
+        for (HBITMAP hBitmap : m_handles)
+            ::DeleteObject(hBitmap);
+    }
+    GdiHandlesTaken(const GdiHandlesTaken&) = delete;
+    GdiHandlesTaken& operator=(const GdiHandlesTaken&) = delete;
+
+    // The process has a limit, and it was met.
+    bool Reached() const { return !m_handles.empty() && m_handles.size() < kMostHandles; }
+
+private:
+    static const size_t kMostHandles = 1 << 17;
+    std::vector<HBITMAP> m_handles;
+};
+
+// The hidden control c0 shown and drawn while no bitmap can be made: what it charged for its
+// picture is given back at once; drawn again once handles are free, it shows its picture (of
+// the colour at its centre) and charges it.
+void CheckBitmapRetried(CDlgBase& dialog, COLORREF crShown)
+{
+    CControlBase* pControl = dialog.GetControl(L"c0");
+    ASSERT_NE(pControl, nullptr);
+    const CRect rc = pControl->GetRect();
+    DialogTestKit::Canvas canvas(300, 200, RGB(255, 255, 255));
+    CDC& dc = *CDC::FromHandle(canvas.GetDC());
+    const unsigned long long nBefore = ChargedPixels();
+    pControl->SetControlVisible(TRUE);
+    {
+        GdiHandlesTaken taken;
+        ASSERT_TRUE(taken.Reached()) << "no limit of GDI handles met";
+        pControl->Draw(dc, rc);
+        EXPECT_EQ(ChargedPixels(), nBefore) << "a picture that has no bitmap is still charged";
+    }
+    pControl->Draw(dc, rc);
+    EXPECT_GT(ChargedPixels(), nBefore) << "the picture drawn later is not charged";
+    EXPECT_TRUE(DialogTestKit::Near(canvas.Pixel(rc.CenterPoint().x, rc.CenterPoint().y), crShown))
+        << "the picture is not drawn once handles are free: "
+        << DialogTestKit::Describe(canvas.Pixel(rc.CenterPoint().x, rc.CenterPoint().y));
+}
+
+// An animation of its own file shown in a dialog of its own and taken down: the ledger is
+// back where it was, the frames decoded for it included.
+void CheckAnimationGivenBack()
+{
+    std::vector<BYTE> walked;
+    DuiSystem::Instance()->LoadImageBytes(L"pics\\gone.gif", walked);
+    const unsigned long long nBefore = ChargedPixels();
+    CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200,
+        L"<animateimg name=\"gone\" pos=\"0,0,100,100\" img-gif=\"pics\\gone.gif\" run=\"1\"/>");
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_GT(ChargedPixels(), nBefore) << "the animation charged nothing";
+    DialogTestKit::RemoveDialog(pDialog);
+    EXPECT_EQ(ChargedPixels(), nBefore) << "the animation's charges outlive it";
+}
+
 struct LedgerCase
 {
     const char* pszWhat;
@@ -259,6 +338,17 @@ const LedgerCase kCases[] = {
         },
         [] { return std::wstring(L"<img name=\"c0\" pos=\"0,0,32,32\" image=\"pics\\noname.png\"/>"); },
         "Skin image pics\\noname.png refused", 64, nullptr },
+    { "a picture whose face finds no GDI handle left, then finds one", 300, 200,
+        [](TestZipWriter& writer) { writer.Add("pics/black.png", AsString(PngOf(2, 2, 0, 8, false, Zeros(2 * 3)))); },
+        [] { return std::wstring(L"<img name=\"c0\" pos=\"10,10,110,110\" mode=\"extrude\" show=\"0\" image=\"pics\\black.png\"/>"); },
+        nullptr, 64, [](CDlgBase& dialog) { CheckBitmapRetried(dialog, RGB(0, 0, 0)); } },
+    { "an animation whose bands find no GDI handle left, then find one", 300, 200,
+        [](TestZipWriter& writer) { writer.Add("pics/spin.gif", AsString(Frames(100, 100, 100, 100, 4))); },
+        [] { return std::wstring(L"<animateimg name=\"c0\" pos=\"10,10,110,110\" show=\"0\" img-gif=\"pics\\spin.gif\"/>"); },
+        nullptr, 64, [](CDlgBase& dialog) { CheckBitmapRetried(dialog, RGB(0, 255, 0)); } },
+    { "an animation shown and taken down", 300, 200,
+        [](TestZipWriter& writer) { writer.Add("pics/gone.gif", AsString(Frames(100, 100, 100, 100, 8))); },
+        [] { return std::wstring(); }, nullptr, 64, [](CDlgBase&) { CheckAnimationGivenBack(); } },
 };
 
 const char kLedgerIndex[] =
