@@ -567,3 +567,68 @@ TEST(WkeRendererChild, DISABLED_HostShowingAPage)
     // Showing the page until the parent ends this process.
     EXPECT_FALSE(MessagePump::RunUntil([] { return false; }, kChildMs)) << "the parent did not end the host";
 }
+
+// A renderer whose start fails (its start thread cannot be made, or the start is out of memory)
+// ends its page in the error page drawn by the view at once: the load finishes within the call
+// that began it, without waiting on a start that never began, and the next page shows.
+TEST(WkeRenderer, ARendererStartThatFailsEndsInTheErrorPageAtOnce)
+{
+    // What a wait for a start that never began would take.
+    const DWORD kStartWaitMs = 1000;
+    const struct {
+        const char* name;
+        const wchar_t* where;  // WKE_TEST_HOST_THREAD_FAILS
+    } cases[] = {
+        { "its start thread cannot be made", L"starter" },
+        { "its start is out of memory", L"start-memory" },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RendererView view(*wke);
+            {
+                const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
+                const DWORD start = ::GetTickCount();
+                view.Start(L"<p>first</p>");
+                const DWORD spent = ::GetTickCount() - start;
+                EXPECT_EQ(view.finished, 1) << "the load did not finish in the call that began it";
+                EXPECT_LT(spent, kStartWaitMs) << "the load waited " << spent << " ms";
+            }
+            ExpectErrorPage(view, kNoRenderer);
+            AnswerWatch watch(c.name);
+            ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+            ExpectShown(view);
+            view.Close();
+        }
+        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+    }
+}
+
+// The wake for a renderer's fault that the window's queue refuses (a queue another program
+// filled; the test refuses the first) is posted again at the watchdog's next look. The renderer
+// shows its page and then reads no more commands, a child of its holding its pipes, so that its
+// end brings no end of the pipe to wake the window: only the fault's wake can.
+TEST(WkeRenderer, AFaultsWakeThatCannotBePostedIsPostedAgain)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    // The times as the shipped program has them: the wait for an answer stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    {
+        const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", L"fault-wake");
+        RendererView view(*wke);
+        AnswerWatch watch("a fault's wake refused");
+        ASSERT_TRUE(view.Load(L"<!--fault:held-deaf--><p>held</p>", &watch));
+        ExpectShown(view);
+        ASSERT_TRUE(view.Load(L"<p>unanswered</p>", &watch)) << "the fault never reached the view";
+        ExpectErrorPage(view, kNoAnswer);
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}

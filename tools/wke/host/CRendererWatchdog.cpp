@@ -29,7 +29,8 @@ SIZE_T MemoryOf(HANDLE process, bool peak)
 
 // Set only by the tests that prove a failure on one of the watchdog's threads leaves the program
 // going on: "reaper" fails the reaper once as it ends a renderer, "reaper-start" the reaper's
-// start.
+// start; and by the test that proves a fault's wake the window's queue refused is posted again:
+// "fault-wake" refuses the first.
 bool FailsForTest(const wchar_t* where)
 {
     wchar_t value[16] {};
@@ -41,7 +42,7 @@ bool FailsForTest(const wchar_t* where)
 CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale)
     : m_hTarget(hTarget), m_message(message), m_nStartMs(kStartMs * std::max<DWORD>(timeScale, 1)),
       m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)), m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1)),
-      m_bReaperFails(FailsForTest(L"reaper"))
+      m_bReaperFails(FailsForTest(L"reaper")), m_bFaultWakeFails(FailsForTest(L"fault-wake"))
 {
     m_thread = std::thread([this] { Run(); });
     try {
@@ -176,6 +177,8 @@ int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
 // Under m_lock.
 void CRendererWatchdog::CheckAll()
 {
+    if (m_bFaultWakeLost)
+        WakeForFaults();
     const DWORD now = ::GetTickCount();
     for (auto watch = m_watched.begin(); watch != m_watched.end();) {
         const int fault = Check(**watch, now);
@@ -189,11 +192,18 @@ void CRendererWatchdog::CheckAll()
         // of the renderer's pipe. One still starting is ended by its view, which the report
         // reaches.
         m_faults.push_back(CFault { (*watch)->Key(), fault });
-        ::PostMessageW(m_hTarget, m_message, 0, 0);
+        WakeForFaults();
         if (const HANDLE process = (*watch)->Process())
             ::TerminateProcess(process, 0xDEAD);
         watch = m_watched.erase(watch);
     }
+}
+
+void CRendererWatchdog::WakeForFaults()
+{
+    const bool refused = m_bFaultWakeFails;
+    m_bFaultWakeFails = false;
+    m_bFaultWakeLost = !m_faults.empty() && (refused || !::PostMessageW(m_hTarget, m_message, 0, 0));
 }
 
 // Nothing may leave the thread (the program would end): a look that fails (out of memory) is

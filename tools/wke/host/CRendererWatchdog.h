@@ -71,6 +71,9 @@ private:
     // The fault of a renderer at tick now, or 0.
     int Check(CRendererWatch& watch, DWORD now) const;
     void CheckAll();
+    // Under m_lock: the window woken for the faults that wait; a wake its queue refused is posted
+    // again at the next look.
+    void WakeForFaults();
 
     // state
     HWND m_hTarget { nullptr };
@@ -88,7 +91,9 @@ private:
     size_t m_nToReap { 0 };
     std::deque<CFault> m_faults;  // reported, not yet taken
     bool m_bStopping { false };
+    bool m_bFaultWakeLost { false };  // faults wait, and the window's queue refused their wake
     bool m_bReaperFails { false };  // for a test: the reaper fails once
+    bool m_bFaultWakeFails { false };  // for a test: the first fault's wake is refused
     std::thread m_thread;
     std::thread m_reaper;
 };
