@@ -632,3 +632,53 @@ TEST(WkeRenderer, AFaultsWakeThatCannotBePostedIsPostedAgain)
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
+
+// A view destroyed while its renderer's start thread is still inside the system's process
+// creation (held there by the test) hands the renderer to the reaper, which waits for that
+// thread: finalising the library then keeps to its one deadline all the same, the reaper left
+// to end when the start does. The library starts again and shows its next page.
+TEST(WkeRenderer, FinalisingWhileTheReaperWaitsForARenderersStartStaysWithinTheDeadline)
+{
+    const DWORD kDeadlineMs = 1000;  // the library's, for all it ends
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring gateName = L"zelo-wke-start-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, gateName.c_str());
+    const HANDLE reaping = ::CreateEventW(nullptr, TRUE, FALSE, (gateName + L".reaping").c_str());
+    const HANDLE returned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(gate && reaping && returned);
+    std::unique_ptr<void, decltype(&::CloseHandle)> ownGate(gate, &::CloseHandle), ownReaping(reaping, &::CloseHandle),
+        ownReturned(returned, &::CloseHandle);
+    // A finalisation that waits for the held start is let go of at last, so that the test ends.
+    std::thread release([&] {
+        ::WaitForSingleObject(returned, kAnswerMs);
+        ::SetEvent(gate);
+    });
+    // The time wkeFinalize took once the reaper had the renderer.
+    const auto finalise = [&]() -> DWORD {
+        const ScopedVariable held(L"WKE_TEST_RENDERER_START_GATE", gateName.c_str());
+        wke->wkeInitialize();
+        const wkeWebView view = wke->wkeCreateWebView();
+        wke->wkeResize(view, RendererView::kWidth, RendererView::kHeight);
+        wke->wkeLoadHTMLW(view, L"<p>held</p>");
+        wke->wkeDestroyWebView(view);
+        const bool reaped = ::WaitForSingleObject(reaping, kAnswerMs) == WAIT_OBJECT_0;
+        EXPECT_TRUE(reaped) << "the renderer never reached the reaper";
+        const DWORD start = ::GetTickCount();
+        wke->wkeFinalize();
+        return ::GetTickCount() - start;
+    };
+    const DWORD spent = finalise();
+    ::SetEvent(returned);
+    release.join();
+    EXPECT_LT(spent, kDeadlineMs + 500 * kSlowerBuild) << "wkeFinalize took " << spent << " ms";
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("after a finalisation that left the reaper");
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}

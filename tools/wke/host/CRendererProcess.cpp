@@ -69,6 +69,20 @@ bool FailsForTest(const wchar_t* where)
     return ::GetEnvironmentVariableW(L"WKE_TEST_HOST_THREAD_FAILS", value, 16) > 0 && std::wcscmp(value, where) == 0;
 }
 
+// Set only by the test that proves the library's end is bounded while a renderer's start thread
+// is still inside the system's process creation: the start thread waits here until the event
+// WKE_TEST_RENDERER_START_GATE names is set.
+void HeldForTest()
+{
+    wchar_t gate[64] {};
+    if (::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_START_GATE", gate, 64) == 0)
+        return;
+    if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, gate)) {
+        ::WaitForSingleObject(event, INFINITE);
+        ::CloseHandle(event);
+    }
+}
+
 // The system stops a renderer's commit at this, a little past the watchdog's bound, so a spike
 // between two of its looks cannot take the machine; the watchdog's own look stays for systems
 // that set no such limit.
@@ -145,6 +159,7 @@ bool CRendererProcess::MakePipes(std::wstring& error)
 void CRendererProcess::Launch()
 {
     try {
+        HeldForTest();
         std::wstring error;
         const bool made = Spawn(error);
         std::lock_guard<std::mutex> guard(m_lock);

@@ -73,8 +73,25 @@ public:
     bool TakeFinished(CFetchResult& result);
     // The window left some of what waits for later: it is woken again.
     void WakeAgain();
+    // Stops the workers and the clock, waiting for them up to milliseconds (INFINITE: until they
+    // have ended). False when one still runs then (a transfer between two of its progress
+    // checks, a name still being looked up): the threads are left running, and the fetcher must
+    // then be left to them, never destroyed. Once only; the destructor stops without a bound.
+    bool Stop(DWORD milliseconds);
 
 private:
+    // Counts a thread of the fetcher's while its body runs, for Stop.
+    class CAlive {
+    public:
+        explicit CAlive(CWkeFetcher& fetcher);
+        ~CAlive();
+        CAlive(const CAlive&) = delete;
+        CAlive& operator=(const CAlive&) = delete;
+
+    private:
+        CWkeFetcher& m_fetcher;
+    };
+
     struct CEntry {
         CFetchResult result;
         ULONGLONG at { 0 };  // a reminder's tick
@@ -124,6 +141,10 @@ private:
     bool m_bTrustReadAhead { false };             // a worker reads the CA bundle ahead of the first fetch
     bool m_bWakePosted { false };                 // the window is woken and has not found the queue empty
     bool m_bStopping { false };
+    // Stop's: the threads whose bodies still run, and whether it has been called.
+    std::condition_variable m_ended;
+    int m_nAlive { 0 };
+    bool m_bStopped { false };
     std::vector<std::thread> m_workers;
     std::thread m_clock;
 };
