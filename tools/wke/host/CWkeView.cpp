@@ -91,13 +91,15 @@ bool CWkeView::HaveRenderer(bool fresh)
         return true;
     EndRenderer();
     std::wstring error;
+    bool outOfMemory = false;
     try {
         m_renderer = CWkeLibrary::Instance().StartRenderer(error);
     } catch (...) {
-        // Out of memory: a start that fails as any other.
-        m_renderer.reset();
-        error = L"the renderer's start failed (out of memory)";
+        outOfMemory = true;
     }
+    // Out of memory: a start that fails as any other, said out of the handler.
+    if (outOfMemory)
+        error = L"the renderer's start failed (out of memory)";
     if (!m_renderer) {
         Warn(L"wke: " + error);
         return false;
