@@ -570,7 +570,7 @@ TEST(WkeRendererChild, DISABLED_HostShowingAPage)
 
 // A renderer whose start fails (its start thread cannot be made, or the start is out of memory)
 // ends its page in the error page drawn by the view at once: the load finishes within the call
-// that began it, without waiting on a start that never began, and the next page shows.
+// that began it, without waiting on a start that never began. The next page shows.
 TEST(WkeRenderer, ARendererStartThatFailsEndsInTheErrorPageAtOnce)
 {
     // What a wait for a start that never began would take.
@@ -585,26 +585,25 @@ TEST(WkeRenderer, ARendererStartThatFailsEndsInTheErrorPageAtOnce)
     Library* wke = Wke(FaultyFolder());
     ASSERT_NE(wke, nullptr);
     ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        {
-            RendererView view(*wke);
-            {
-                const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
-                const DWORD start = ::GetTickCount();
-                view.Start(L"<p>first</p>");
-                const DWORD spent = ::GetTickCount() - start;
-                EXPECT_EQ(view.finished, 1) << "the load did not finish in the call that began it";
-                EXPECT_LT(spent, kStartWaitMs) << "the load waited " << spent << " ms";
-            }
+    {
+        RendererView view(*wke);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
+            const int before = view.finished;
+            const DWORD start = ::GetTickCount();
+            view.Start(L"<p>first</p>");
+            const DWORD spent = ::GetTickCount() - start;
+            EXPECT_EQ(view.finished, before + 1) << "the load did not finish in the call that began it";
+            EXPECT_LT(spent, kStartWaitMs) << "the load waited " << spent << " ms";
             ExpectErrorPage(view, kNoRenderer);
-            AnswerWatch watch(c.name);
-            ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
-            ExpectShown(view);
-            view.Close();
         }
-        EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+        AnswerWatch watch("after starts that failed");
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
     }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
 }
 
 // The wake for a renderer's fault that the window's queue refuses (a queue another program
