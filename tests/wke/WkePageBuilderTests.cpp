@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ public:
 
     HWND Handle() const { return m_hWnd; }
     const std::vector<Arrival>& Arrivals() const { return m_arrivals; }
+    // What the builder hands on, from its workers: kept and the window woken for it.
+    CPageBuilder::Hand Hand()
+    {
+        return [this](std::unique_ptr<CPageBuild> build) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_handed.push_back(std::move(build));
+            ::PostMessageW(m_hWnd, kBuiltMessage, 0, 0);
+        };
+    }
 
     // Pumps until a build of the view arrives, or the wait runs out.
     bool WaitFor(uintptr_t view, DWORD timeoutMs)
@@ -71,9 +81,14 @@ private:
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         } else if (message == kBuiltMessage) {
-            std::unique_ptr<CPageBuild> build(reinterpret_cast<CPageBuild*>(lParam));
             auto* target = reinterpret_cast<BuildTarget*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            target->m_arrivals.push_back({ build->View(), build->Generation() });
+            std::vector<std::unique_ptr<CPageBuild>> handed;
+            {
+                std::lock_guard<std::mutex> guard(target->m_lock);
+                handed.swap(target->m_handed);
+            }
+            for (const std::unique_ptr<CPageBuild>& build : handed)
+                target->m_arrivals.push_back({ build->View(), build->Generation() });
             return 0;
         }
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
@@ -81,6 +96,8 @@ private:
 
     HWND m_hWnd { nullptr };
     std::vector<Arrival> m_arrivals;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<CPageBuild>> m_handed;  // not yet taken by the window
 };
 
 std::string ChineseParagraphs(size_t bytes)
@@ -160,7 +177,7 @@ TEST(WkePageBuilder, BuildsAViewMovedOnFromAreNeverHandedBack)
     BuildTarget target;
     ASSERT_NE(target.Handle(), nullptr);
     {
-        CPageBuilder builder(target.Handle(), kBuiltMessage);
+        CPageBuilder builder(target.Hand());
         // The view goes through three pages while the workers are busy with another view's large
         // page; a view's stop or end overtakes in the same way. Its first two are cancelled where
         // they run or dropped where they wait.
@@ -190,7 +207,7 @@ TEST(WkePageBuilder, ARunawayBuildIsLeftOnItsCancelWhileAnotherViewsPageIsBuilt)
     CGdiFontCache fonts;
     BuildTarget target;
     ASSERT_NE(target.Handle(), nullptr);
-    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    CPageBuilder builder(target.Hand());
     builder.Build(NewPage(fonts, kRunaway, 1, Runaway(), kNoBudget), 600, 400);
     // Another view's page does not wait behind it.
     std::unique_ptr<CPageBuild> other = builder.BuildWithin(NewPage(fonts, kOther, 1, "<p>other</p>"), 600, 400, 120000);
@@ -235,7 +252,7 @@ TEST(WkePageBuilder, AWorkerThatDoesNotEndIsLeftBehindAndEndsOnItsOwnWithWhatItH
     CGdiFontCache fonts;  // the caller keeps what a left build uses
     BuildTarget target;
     {
-        CPageBuilder builder(target.Handle(), kBuiltMessage);
+        CPageBuilder builder(target.Hand());
         builder.Build(std::unique_ptr<CPageBuild>(new CPageBuild(1, 1, "<p>stuck</p>",
             std::unique_ptr<CGdiContainer>(new StuckContainer(fonts, entered, release, freed)), L"about:blank",
             L"C:\\")), 600, 400);
@@ -259,7 +276,7 @@ TEST(WkePageBuilder, ABuildDoneWithinTheWaitIsHandedBackAndALongerOneIsPosted)
     CGdiFontCache fonts;
     BuildTarget target;
     ASSERT_NE(target.Handle(), nullptr);
-    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    CPageBuilder builder(target.Hand());
     std::unique_ptr<CPageBuild> small = builder.BuildWithin(NewPage(fonts, kSmall, 1, "<title>t</title><p>small</p>"),
         600, 400, 120000);
     ASSERT_TRUE(small);
@@ -294,7 +311,7 @@ TEST(WkePageBuilder, TheWorkOfAPageIsBounded)
     CGdiFontCache fonts;
     BuildTarget target;
     ASSERT_NE(target.Handle(), nullptr);
-    CPageBuilder builder(target.Handle(), kBuiltMessage);
+    CPageBuilder builder(target.Hand());
     for (const auto& c : cases) {
         std::unique_ptr<CPageBuild> build = builder.BuildWithin(NewPage(fonts, 1, 1, c.html), 600, 400, 120000);
         ASSERT_TRUE(build) << c.name << ": did not end";

@@ -567,3 +567,117 @@ TEST(WkeRendererChild, DISABLED_HostShowingAPage)
     // Showing the page until the parent ends this process.
     EXPECT_FALSE(MessagePump::RunUntil([] { return false; }, kChildMs)) << "the parent did not end the host";
 }
+
+// A renderer whose start fails (its start thread cannot be made, or the start is out of memory)
+// ends its page in the error page drawn by the view at once: the load finishes within the call
+// that began it, without waiting on a start that never began. The next page shows.
+TEST(WkeRenderer, ARendererStartThatFailsEndsInTheErrorPageAtOnce)
+{
+    // What a wait for a start that never began would take.
+    const DWORD kStartWaitMs = 1000;
+    const struct {
+        const char* name;
+        const wchar_t* where;  // WKE_TEST_HOST_THREAD_FAILS
+    } cases[] = {
+        { "its start thread cannot be made", L"starter" },
+        { "its start is out of memory", L"start-memory" },
+    };
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", c.where);
+            const int before = view.finished;
+            const DWORD start = ::GetTickCount();
+            view.Start(L"<p>first</p>");
+            const DWORD spent = ::GetTickCount() - start;
+            EXPECT_EQ(view.finished, before + 1) << "the load did not finish in the call that began it";
+            EXPECT_LT(spent, kStartWaitMs) << "the load waited " << spent << " ms";
+            ExpectErrorPage(view, kNoRenderer);
+        }
+        AnswerWatch watch("after starts that failed");
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// The wake for a renderer's fault that the window's queue refuses (a queue another program
+// filled; the test refuses the first) is posted again at the watchdog's next look. The renderer
+// shows its page and then reads no more commands, a child of its holding its pipes, so that its
+// end brings no end of the pipe to wake the window: only the fault's wake can.
+TEST(WkeRenderer, AFaultsWakeThatCannotBePostedIsPostedAgain)
+{
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    // The times as the shipped program has them: the wait for an answer stays short.
+    const ScopedVariable scale(L"WKE_RENDERER_TIME_SCALE", L"1");
+    {
+        const ScopedVariable fails(L"WKE_TEST_HOST_THREAD_FAILS", L"fault-wake");
+        RendererView view(*wke);
+        AnswerWatch watch("a fault's wake refused");
+        ASSERT_TRUE(view.Load(L"<!--fault:held-deaf--><p>held</p>", &watch));
+        ExpectShown(view);
+        ASSERT_TRUE(view.Load(L"<p>unanswered</p>", &watch)) << "the fault never reached the view";
+        ExpectErrorPage(view, kNoAnswer);
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+// A view destroyed while its renderer's start thread is still inside the system's process
+// creation (held there by the test) hands the renderer to the reaper, which waits for that
+// thread: finalising the library then keeps to its one deadline all the same, the reaper left
+// to end when the start does. The library starts again and shows its next page.
+TEST(WkeRenderer, FinalisingWhileTheReaperWaitsForARenderersStartStaysWithinTheDeadline)
+{
+    const DWORD kDeadlineMs = 1000;  // the library's, for all it ends
+    Library* wke = Wke(FaultyFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    const std::wstring gateName = L"zelo-wke-start-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, gateName.c_str());
+    const HANDLE reaping = ::CreateEventW(nullptr, TRUE, FALSE, (gateName + L".reaping").c_str());
+    const HANDLE returned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(gate && reaping && returned);
+    std::unique_ptr<void, decltype(&::CloseHandle)> ownGate(gate, &::CloseHandle), ownReaping(reaping, &::CloseHandle),
+        ownReturned(returned, &::CloseHandle);
+    // A finalisation that waits for the held start is let go of at last, so that the test ends.
+    std::thread release([&] {
+        ::WaitForSingleObject(returned, kAnswerMs);
+        ::SetEvent(gate);
+    });
+    // The time wkeFinalize took once the reaper had the renderer.
+    const auto finalise = [&]() -> DWORD {
+        const ScopedVariable held(L"WKE_TEST_RENDERER_START_GATE", gateName.c_str());
+        wke->wkeInitialize();
+        const wkeWebView view = wke->wkeCreateWebView();
+        wke->wkeResize(view, RendererView::kWidth, RendererView::kHeight);
+        wke->wkeLoadHTMLW(view, L"<p>held</p>");
+        wke->wkeDestroyWebView(view);
+        const bool reaped = ::WaitForSingleObject(reaping, kAnswerMs) == WAIT_OBJECT_0;
+        EXPECT_TRUE(reaped) << "the renderer never reached the reaper";
+        const DWORD start = ::GetTickCount();
+        wke->wkeFinalize();
+        return ::GetTickCount() - start;
+    };
+    const DWORD spent = finalise();
+    ::SetEvent(returned);
+    release.join();
+    EXPECT_LT(spent, kDeadlineMs + 500 * kSlowerBuild) << "wkeFinalize took " << spent << " ms";
+    {
+        RendererView view(*wke);
+        AnswerWatch watch("after a finalisation that left the reaper");
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}

@@ -291,9 +291,15 @@ TEST(WkeRenderer, MessagesPostedToTheLibrarysWindowByAnotherProcessEndNoPageAndN
 
 TEST(WkeRendererChild, DISABLED_ForgesTheLibrarysMessages)
 {
-    wchar_t value[32] {};
-    ASSERT_GT(::GetEnvironmentVariableW(L"ZELO_WKE_FORGED_WINDOW", value, 32), 0u) << "run by its parent only";
-    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
+    // The windows' handles, separated by commas.
+    wchar_t value[128] {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"ZELO_WKE_FORGED_WINDOW", value, 128), 0u) << "run by its parent only";
+    std::vector<HWND> windows;
+    for (wchar_t* at = value; *at;) {
+        wchar_t* end = nullptr;
+        windows.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(at, &end, 10))));
+        at = *end == L',' ? end + 1 : end;
+    }
     // A posted WM_TIMER's lParam is a callback the system would call: it carries none.
     const LPARAM anyLParam[] = { 0, 1, 2, 3, 4, 5, 6, 0x10, 0x7FFF0000, static_cast<LPARAM>(-1) };
     const LPARAM noLParam[] = { 0 };
@@ -316,7 +322,8 @@ TEST(WkeRendererChild, DISABLED_ForgesTheLibrarysMessages)
     for (const auto& f : forged)
         for (WPARAM wParam : wParams)
             for (size_t i = 0; i < f.count; ++i)
-                ASSERT_TRUE(::PostMessageW(window, f.message, wParam, f.lParams[i])) << f.message;
+                for (HWND window : windows)
+                    ASSERT_TRUE(::PostMessageW(window, f.message, wParam, f.lParams[i])) << f.message;
 }
 
 // A renderer's geometry past every bound (the page scrolled to the last row an int holds, the
@@ -340,6 +347,89 @@ TEST(WkeRenderer, GeometryPastEveryBoundIsClampedToTheViewAndThePage)
         const int navigations = view.navigations;
         view.Click(RendererView::kWidth / 2, RendererView::kHeight / 2);
         EXPECT_EQ(view.navigations, navigations) << "a link past the page was followed";
+        view.Close();
+    }
+    EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";
+}
+
+namespace {
+
+// The message window of the class that the process owns, else null.
+HWND MessageWindowOf(const wchar_t* windowClass, DWORD process)
+{
+    for (HWND found = ::FindWindowExW(HWND_MESSAGE, nullptr, windowClass, nullptr); found;
+         found = ::FindWindowExW(HWND_MESSAGE, found, windowClass, nullptr)) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(found, &owner);
+        if (owner == process)
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The same messages forged by another process, while pages load, to each message window of the
+// library's at once: its own and the real renderer's. Every page loaded meanwhile shows, in the
+// renderer it began with, and the next one too. Run in a child, which loads the staged library.
+TEST(WkeRenderer, MessagesForgedToEachWindowOfTheLibraryWhilePagesLoadEndNoPage)
+{
+    ChildRun run;
+    ASSERT_TRUE(StartOwnProcess(L"RealRendererUnderForgedMessages", {}, run));
+    const bool ended = ::WaitForSingleObject(run.process.hProcess, 2 * kChildMs) == WAIT_OBJECT_0;
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(run.process.hProcess, &exitCode);
+    EndChild(run);
+    const std::string output = TestFiles::ReadFile(run.outputPath);
+    EXPECT_TRUE(ended && exitCode == 0
+        && output.find("[       OK ] WkeRendererChild.DISABLED_RealRendererUnderForgedMessages") != std::string::npos)
+        << (ended ? "" : "the child did not end; ") << "exit code " << exitCode << ", its output:\n" << output;
+}
+
+TEST(WkeRendererChild, DISABLED_RealRendererUnderForgedMessages)
+{
+    const struct {
+        const char* name;
+        const wchar_t* windowClass;
+        bool renderers;  // the window is the renderer's, else this process's
+    } windows[] = {
+        { "the renderer's window", L"wkeRendererWindow", true },
+        { "the library's window", L"wkeMessageWindow", false },
+    };
+    Library* wke = Wke(StagedFolder());
+    ASSERT_NE(wke, nullptr);
+    ASSERT_TRUE(wke->missing.empty()) << wke->missing.front();
+    {
+        RendererView view(*wke);
+        ASSERT_TRUE(view.Load(L"<p>shown</p>"));
+        ExpectShown(view);
+        const std::vector<DWORD> renderers = LiveRenderers();
+        ASSERT_EQ(renderers.size(), 1u);
+        std::wstring forged;
+        for (const auto& w : windows) {
+            const HWND window = MessageWindowOf(w.windowClass, w.renderers ? renderers[0] : ::GetCurrentProcessId());
+            ASSERT_NE(window, nullptr) << w.name << " was not found";
+            forged += (forged.empty() ? L"" : L",") + std::to_wstring(reinterpret_cast<uintptr_t>(window));
+        }
+
+        ChildRun forger;
+        ASSERT_TRUE(StartOwnProcess(L"ForgesTheLibrarysMessages", { { L"ZELO_WKE_FORGED_WINDOW", forged } }, forger));
+        AnswerWatch watch("messages forged to the library's windows");
+        int loads = 0;
+        do {
+            ASSERT_TRUE(view.Load(L"<p style=\"color:#00C000\">page " + std::to_wstring(++loads) + L"</p>", &watch))
+                << "page " << loads << " did not end";
+            ExpectShown(view);
+        } while (::WaitForSingleObject(forger.process.hProcess, 0) != WAIT_OBJECT_0 && loads < 200);
+        const bool forgerEnded = ::WaitForSingleObject(forger.process.hProcess, kChildMs) == WAIT_OBJECT_0;
+        EndChild(forger);
+        const std::string output = TestFiles::ReadFile(forger.outputPath);
+        ASSERT_TRUE(forgerEnded && output.find("[       OK ] WkeRendererChild.DISABLED_ForgesTheLibrarysMessages")
+            != std::string::npos) << "the forging child failed; its output:\n" << output;
+        ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
+        ExpectShown(view);
+        EXPECT_EQ(view.finished, loads + 2) << "a load ended twice, or not at all";
+        EXPECT_EQ(LiveRenderers(), renderers) << "a forged message ended the renderer";
         view.Close();
     }
     EXPECT_TRUE(RenderersEnd(kEndMs)) << "a renderer outlived the library";

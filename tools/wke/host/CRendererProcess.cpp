@@ -60,11 +60,27 @@ bool WithoutJob()
 
 // Set only by the tests that prove a failure on a host thread of the renderer's (out of memory)
 // ends that renderer, not the program: "reader" fails the pipe's reader at the first message,
-// "replay" the start thread as it hands over the commands that waited.
+// "replay" the start thread as it hands over the commands that waited; and those that prove a
+// start that fails ends in the error page at once: "starter" when the start thread cannot be
+// made, "start-memory" when the start is out of memory.
 bool FailsForTest(const wchar_t* where)
 {
     wchar_t value[16] {};
     return ::GetEnvironmentVariableW(L"WKE_TEST_HOST_THREAD_FAILS", value, 16) > 0 && std::wcscmp(value, where) == 0;
+}
+
+// Set only by the test that proves the library's end is bounded while a renderer's start thread
+// is still inside the system's process creation: the start thread waits here until the event
+// WKE_TEST_RENDERER_START_GATE names is set.
+void HeldForTest()
+{
+    wchar_t gate[64] {};
+    if (::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_START_GATE", gate, 64) == 0)
+        return;
+    if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, gate)) {
+        ::WaitForSingleObject(event, INFINITE);
+        ::CloseHandle(event);
+    }
 }
 
 // The system stops a renderer's commit at this, a little past the watchdog's bound, so a spike
@@ -95,6 +111,8 @@ CRendererProcess::CRendererProcess(uintptr_t key, HWND hTarget, UINT message)
 std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT message, uintptr_t key,
     std::wstring& error)
 {
+    if (FailsForTest(L"start-memory"))
+        throw std::bad_alloc();
     std::unique_ptr<CRendererProcess> renderer(new CRendererProcess(key, hTarget, message));
     if (!renderer->MakePipes(error))
         return nullptr;
@@ -104,6 +122,8 @@ std::unique_ptr<CRendererProcess> CRendererProcess::Start(HWND hTarget, UINT mes
         return nullptr;
     }
     try {
+        if (FailsForTest(L"starter"))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         CRendererProcess* starting = renderer.get();
         renderer->m_starter = std::thread([starting] { starting->Launch(); });
     } catch (const std::system_error&) {
@@ -139,6 +159,7 @@ bool CRendererProcess::MakePipes(std::wstring& error)
 void CRendererProcess::Launch()
 {
     try {
+        HeldForTest();
         std::wstring error;
         const bool made = Spawn(error);
         std::lock_guard<std::mutex> guard(m_lock);
@@ -362,8 +383,11 @@ bool CRendererProcess::End(DWORD deadline)
         const LONG ms = static_cast<LONG>(deadline - ::GetTickCount());
         return ms > 0 ? static_cast<DWORD>(ms) : 0;
     };
-    if (!m_started || ::WaitForSingleObject(m_started.get(), left()) != WAIT_OBJECT_0)
-        return !m_starter.joinable();
+    // Without a start thread nothing was started, and nobody would say the start is done.
+    if (!m_starter.joinable())
+        return true;
+    if (::WaitForSingleObject(m_started.get(), left()) != WAIT_OBJECT_0)
+        return false;
     if (m_hProcess)
         ::WaitForSingleObject(m_hProcess, left());
     m_pipe->End(deadline);

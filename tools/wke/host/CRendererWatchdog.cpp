@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cwchar>
 #include <new>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -29,58 +30,129 @@ SIZE_T MemoryOf(HANDLE process, bool peak)
 
 // Set only by the tests that prove a failure on one of the watchdog's threads leaves the program
 // going on: "reaper" fails the reaper once as it ends a renderer, "reaper-start" the reaper's
-// start.
+// start; and by the test that proves a fault's wake the window's queue refused is posted again:
+// "fault-wake" refuses the first.
 bool FailsForTest(const wchar_t* where)
 {
     wchar_t value[16] {};
     return ::GetEnvironmentVariableW(L"WKE_TEST_HOST_THREAD_FAILS", value, 16) > 0 && std::wcscmp(value, where) == 0;
 }
 
+// Set only by the test that proves the library's end is bounded while the reaper waits for a
+// renderer's start: the event named WKE_TEST_RENDERER_START_GATE and ".reaping" is set as the
+// reaper begins to end a renderer.
+void SayReapingForTest()
+{
+    wchar_t gate[64] {};
+    if (::GetEnvironmentVariableW(L"WKE_TEST_RENDERER_START_GATE", gate, 56) == 0)
+        return;
+    if (HANDLE event = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, (std::wstring(gate) + L".reaping").c_str())) {
+        ::SetEvent(event);
+        ::CloseHandle(event);
+    }
+}
+
+// A reaper left running still has the module's code to run: it is never unloaded.
+void KeepModuleLoaded()
+{
+    static const char anchor = 0;
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+        reinterpret_cast<LPCWSTR>(&anchor), &self);
+}
+
+const DWORD kStopWaitMs = 1000;
+
 } // namespace
+
+struct CRendererWatchdog::CReaping {
+    std::mutex lock;
+    std::condition_variable wake;   // a renderer given, or stopping
+    std::condition_variable ended;  // the reaping thread has ended
+    // Given to Reap and not yet ended. Its capacity holds them and every renderer watched that is
+    // still to be given (toReap), so that Reap never allocates.
+    std::vector<std::unique_ptr<CRendererProcess>> reaped;
+    size_t toReap { 0 };
+    bool stopping { false };
+    bool done { false };
+    bool failsOnce { false };  // for a test: the reaper fails once
+};
 
 CRendererWatchdog::CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale)
     : m_hTarget(hTarget), m_message(message), m_nStartMs(kStartMs * std::max<DWORD>(timeScale, 1)),
       m_nPageMs(kPageMs * std::max<DWORD>(timeScale, 1)), m_nAnswerMs(kAnswerMs * std::max<DWORD>(timeScale, 1)),
-      m_bReaperFails(FailsForTest(L"reaper"))
+      m_bFaultWakeFails(FailsForTest(L"fault-wake")), m_reaping(std::make_shared<CReaping>())
 {
+    m_reaping->failsOnce = FailsForTest(L"reaper");
     m_thread = std::thread([this] { Run(); });
     try {
         if (FailsForTest(L"reaper-start"))
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        m_reaper = std::thread([this] { RunReaper(); });
+        const std::shared_ptr<CReaping> reaping = m_reaping;
+        m_reaper = std::thread([reaping] { RunReaper(reaping); });
     } catch (...) {
         // A joinable thread may not be destroyed: the one started ends first.
-        Stop();
+        Stop(::GetTickCount() + kStopWaitMs);
         throw;
     }
 }
 
 CRendererWatchdog::~CRendererWatchdog()
 {
-    Stop();
-    m_reaped.clear();
+    if (!m_bStopped)
+        Stop(::GetTickCount() + kStopWaitMs);
 }
 
-void CRendererWatchdog::Stop()
+// The watching thread's look is short: it is joined. The reaper may be ending a renderer whose
+// start thread is still inside the system's process creation, for which there is no bound.
+bool CRendererWatchdog::Stop(DWORD deadline)
 {
+    m_bStopped = true;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_bStopping = true;
     }
     m_wake.notify_all();
-    m_reap.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(m_reaping->lock);
+        m_reaping->stopping = true;
+    }
+    m_reaping->wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_reaper.joinable())
+    if (!m_reaper.joinable())
+        return true;
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> guard(m_reaping->lock);
+        const LONG left = static_cast<LONG>(deadline - ::GetTickCount());
+        ended = m_reaping->ended.wait_for(guard, std::chrono::milliseconds(left > 0 ? left : 0),
+            [this] { return m_reaping->done; });
+    }
+    if (ended) {
         m_reaper.join();
+        return true;
+    }
+    m_reaper.detach();
+    KeepModuleLoaded();
+    return false;
 }
 
 void CRendererWatchdog::Watch(const std::shared_ptr<CRendererWatch>& watch)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_reaped.reserve(m_reaped.size() + m_nToReap + 1);
-    m_watched.push_back(watch);
-    ++m_nToReap;
+    {
+        std::lock_guard<std::mutex> guard(m_reaping->lock);
+        m_reaping->reaped.reserve(m_reaping->reaped.size() + m_reaping->toReap + 1);
+        ++m_reaping->toReap;
+    }
+    try {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_watched.push_back(watch);
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(m_reaping->lock);
+        --m_reaping->toReap;
+        throw;
+    }
 }
 
 void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer) noexcept
@@ -93,15 +165,18 @@ void CRendererWatchdog::Reap(std::unique_ptr<CRendererProcess> renderer) noexcep
         m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(),
             [key](const std::shared_ptr<CRendererWatch>& watch) { return watch->Key() == key; }),
             m_watched.end());
+    }
+    {
         // Room was made when it was watched; one never watched is ended here (a bounded wait)
         // rather than allocate.
-        if (m_reaped.size() < m_reaped.capacity()) {
-            m_reaped.push_back(std::move(renderer));
-            m_nToReap -= m_nToReap > 0 ? 1 : 0;
+        std::lock_guard<std::mutex> guard(m_reaping->lock);
+        if (m_reaping->reaped.size() < m_reaping->reaped.capacity()) {
+            m_reaping->reaped.push_back(std::move(renderer));
+            m_reaping->toReap -= m_reaping->toReap > 0 ? 1 : 0;
         }
     }
     if (!renderer)
-        m_reap.notify_all();
+        m_reaping->wake.notify_all();
 }
 
 bool CRendererWatchdog::TakeFault(uintptr_t& key, int& fault)
@@ -120,32 +195,34 @@ bool CRendererWatchdog::TakeFault(uintptr_t& key, int& fault)
 // stays. Nothing may leave the thread (the program would end): a turn that fails is tried again.
 void CRendererWatchdog::TakeUnreaped(std::vector<std::unique_ptr<CRendererProcess>>& into) noexcept
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_reaping->lock);
+    std::vector<std::unique_ptr<CRendererProcess>>& reaped = m_reaping->reaped;
     try {
-        into.reserve(into.size() + m_reaped.size());
+        into.reserve(into.size() + reaped.size());
     } catch (...) {
         return;
     }
-    for (std::unique_ptr<CRendererProcess>& renderer : m_reaped)
+    for (std::unique_ptr<CRendererProcess>& renderer : reaped)
         into.push_back(std::move(renderer));
-    m_reaped.clear();
+    reaped.clear();
 }
 
-void CRendererWatchdog::RunReaper()
+void CRendererWatchdog::RunReaper(const std::shared_ptr<CReaping>& reaping)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(reaping->lock);
     for (;;) {
         try {
-            m_reap.wait(guard, [this] { return m_bStopping || !m_reaped.empty(); });
-            if (m_reaped.empty())
-                return;
-            if (m_bReaperFails) {
-                m_bReaperFails = false;
+            reaping->wake.wait(guard, [&] { return reaping->stopping || !reaping->reaped.empty(); });
+            if (reaping->reaped.empty())
+                break;
+            if (reaping->failsOnce) {
+                reaping->failsOnce = false;
                 throw std::bad_alloc();
             }
-            std::unique_ptr<CRendererProcess> reaped = std::move(m_reaped.back());
-            m_reaped.pop_back();
+            std::unique_ptr<CRendererProcess> reaped = std::move(reaping->reaped.back());
+            reaping->reaped.pop_back();
             guard.unlock();
+            SayReapingForTest();
             reaped.reset();  // ended and waited for
             guard.lock();
         } catch (...) {
@@ -153,6 +230,8 @@ void CRendererWatchdog::RunReaper()
                 guard.lock();
         }
     }
+    reaping->done = true;
+    reaping->ended.notify_all();
 }
 
 // A renderer still starting has no process yet: only its times are looked at.
@@ -176,6 +255,8 @@ int CRendererWatchdog::Check(CRendererWatch& watch, DWORD now) const
 // Under m_lock.
 void CRendererWatchdog::CheckAll()
 {
+    if (m_bFaultWakeLost)
+        WakeForFaults();
     const DWORD now = ::GetTickCount();
     for (auto watch = m_watched.begin(); watch != m_watched.end();) {
         const int fault = Check(**watch, now);
@@ -189,11 +270,18 @@ void CRendererWatchdog::CheckAll()
         // of the renderer's pipe. One still starting is ended by its view, which the report
         // reaches.
         m_faults.push_back(CFault { (*watch)->Key(), fault });
-        ::PostMessageW(m_hTarget, m_message, 0, 0);
+        WakeForFaults();
         if (const HANDLE process = (*watch)->Process())
             ::TerminateProcess(process, 0xDEAD);
         watch = m_watched.erase(watch);
     }
+}
+
+void CRendererWatchdog::WakeForFaults()
+{
+    const bool refused = m_bFaultWakeFails;
+    m_bFaultWakeFails = false;
+    m_bFaultWakeLost = !m_faults.empty() && (refused || !::PostMessageW(m_hTarget, m_message, 0, 0));
 }
 
 // Nothing may leave the thread (the program would end): a look that fails (out of memory) is

@@ -6,7 +6,9 @@
 // posted by anyone else reports nothing. The times grow with the scale the library is given (an
 // emulated machine is slower). Renderers let go of by their views are ended on a thread of their
 // own, so that no end keeps the others from being watched; the room to hand one over is made
-// when it is watched, so that handing it over (from a view's destructor) allocates nothing.
+// when it is watched, so that handing it over (from a view's destructor) allocates nothing. The
+// reaping thread is waited for until a deadline at the end, and left past it (a renderer's start
+// thread still inside the system's process creation) with what it uses.
 #pragma once
 
 #include <windows.h>
@@ -40,7 +42,7 @@ public:
     // hTarget is posted message (no parameters) when a fault begins to wait. Throws when its
     // threads cannot be started.
     CRendererWatchdog(HWND hTarget, UINT message, DWORD timeScale);
-    // Ends the renderers given to reap and not yet ended.
+    // Stop with a second's wait, unless stopped already.
     ~CRendererWatchdog();
     CRendererWatchdog(const CRendererWatchdog&) = delete;
     CRendererWatchdog& operator=(const CRendererWatchdog&) = delete;
@@ -57,6 +59,10 @@ public:
     void TakeUnreaped(std::vector<std::unique_ptr<CRendererProcess>>& into) noexcept;
     // The next fault reported (the renderer's key and the Fault), false when none waits.
     bool TakeFault(uintptr_t& key, int& fault);
+    // Ends the watching thread, and the reaping thread once it has ended the renderers still
+    // given to it, waiting for it until the tick deadline; false when it is left running then.
+    // Once only.
+    bool Stop(DWORD deadline);
 
 private:
     struct CFault {
@@ -64,13 +70,16 @@ private:
         int fault;
     };
 
+    struct CReaping;
+
     void Run();
-    void RunReaper();
-    // Ends the threads, or those started when the constructor cannot finish.
-    void Stop();
+    static void RunReaper(const std::shared_ptr<CReaping>& reaping);
     // The fault of a renderer at tick now, or 0.
     int Check(CRendererWatch& watch, DWORD now) const;
     void CheckAll();
+    // Under m_lock: the window woken for the faults that wait; a wake its queue refused is posted
+    // again at the next look.
+    void WakeForFaults();
 
     // state
     HWND m_hTarget { nullptr };
@@ -80,15 +89,14 @@ private:
     DWORD m_nAnswerMs { kAnswerMs };
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::condition_variable m_reap;
     std::vector<std::shared_ptr<CRendererWatch>> m_watched;
-    // Given to Reap and not yet ended. Its capacity holds them and every renderer watched that is
-    // still to be given (m_nToReap), so that Reap never allocates.
-    std::vector<std::unique_ptr<CRendererProcess>> m_reaped;
-    size_t m_nToReap { 0 };
     std::deque<CFault> m_faults;  // reported, not yet taken
     bool m_bStopping { false };
-    bool m_bReaperFails { false };  // for a test: the reaper fails once
+    bool m_bFaultWakeLost { false };  // faults wait, and the window's queue refused their wake
+    bool m_bFaultWakeFails { false };  // for a test: the first fault's wake is refused
+    // What the reaping thread uses, which a thread left running keeps.
+    std::shared_ptr<CReaping> m_reaping;
+    bool m_bStopped { false };
     std::thread m_thread;
     std::thread m_reaper;
 };

@@ -88,18 +88,45 @@ CWkeFetcher::CWkeFetcher(HWND hTarget, UINT message)
 
 CWkeFetcher::~CWkeFetcher()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_bStopping = true;
-    }
-    m_wake.notify_all();
-    m_clockWake.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
-    if (m_clock.joinable())
-        m_clock.join();
+    if (!m_bStopped)
+        Stop(INFINITE);
     if (m_share)
         curl_share_cleanup(m_share);
+}
+
+bool CWkeFetcher::Stop(DWORD milliseconds)
+{
+    m_bStopped = true;
+    bool ended = true;
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_bStopping = true;
+        m_wake.notify_all();
+        m_clockWake.notify_all();
+        const auto none = [this] { return m_nAlive == 0; };
+        if (milliseconds == INFINITE)
+            m_ended.wait(guard, none);
+        else
+            ended = m_ended.wait_for(guard, std::chrono::milliseconds(milliseconds), none);
+    }
+    if (m_clock.joinable())
+        ended ? m_clock.join() : m_clock.detach();
+    for (std::thread& worker : m_workers)
+        ended ? worker.join() : worker.detach();
+    return ended;
+}
+
+CWkeFetcher::CAlive::CAlive(CWkeFetcher& fetcher) : m_fetcher(fetcher)
+{
+    std::lock_guard<std::mutex> guard(m_fetcher.m_lock);
+    ++m_fetcher.m_nAlive;
+}
+
+CWkeFetcher::CAlive::~CAlive()
+{
+    std::lock_guard<std::mutex> guard(m_fetcher.m_lock);
+    --m_fetcher.m_nAlive;
+    m_fetcher.m_ended.notify_all();
 }
 
 void CWkeFetcher::Fetch(uintptr_t view, unsigned request, const std::wstring& url, bool image)
@@ -318,6 +345,7 @@ void CWkeFetcher::AddWorkerIfBusy()
 // moment and goes on.
 void CWkeFetcher::Run()
 {
+    const CAlive alive(*this);
     CFetchConnection connection(*this, m_trust, m_share);
     // One worker reads the CA bundle while the first page is read, so that its pictures find the
     // TLS set-up ready; the others serve what needs none meanwhile.
@@ -377,6 +405,7 @@ bool CWkeFetcher::RunNext(CFetchConnection& connection)
 
 void CWkeFetcher::RunClock()
 {
+    const CAlive alive(*this);
     try {
         std::unique_lock<std::mutex> guard(m_lock);
         while (!m_bStopping) {

@@ -84,8 +84,25 @@ public:
     // none waits. A window that leaves some for later stays woken: it comes back for them by
     // itself (and should it be held back, the clock wakes it again).
     bool TakeFinished(CFetchResult& result);
+    // Stops the workers and the clock, waiting for them up to milliseconds (INFINITE: until they
+    // have ended). False when one still runs then (a transfer between two of its progress
+    // checks, a name still being looked up): the threads are left running, and the fetcher must
+    // then be left to them, never destroyed. Once only; the destructor stops without a bound.
+    bool Stop(DWORD milliseconds);
 
 private:
+    // Counts a thread of the fetcher's while its body runs, for Stop.
+    class CAlive {
+    public:
+        explicit CAlive(CWkeFetcher& fetcher);
+        ~CAlive();
+        CAlive(const CAlive&) = delete;
+        CAlive& operator=(const CAlive&) = delete;
+
+    private:
+        CWkeFetcher& m_fetcher;
+    };
+
     struct CEntry {
         CFetchResult result;
         ULONGLONG at { 0 };  // a reminder's tick
@@ -147,6 +164,10 @@ private:
     bool m_bWakePosted { false };                 // the window is woken and has not found the queue empty
     ULONGLONG m_nWindowSeen { 0 };                // tick it was woken or last came for what waits
     bool m_bStopping { false };
+    // Stop's: the threads whose bodies still run, and whether it has been called.
+    std::condition_variable m_ended;
+    int m_nAlive { 0 };
+    bool m_bStopped { false };
     std::vector<std::thread> m_workers;
     std::thread m_clock;
 };

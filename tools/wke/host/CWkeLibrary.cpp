@@ -146,11 +146,16 @@ bool CWkeLibrary::Start()
 // Finalising from inside a callback would free the view that raised it: refused.
 void CWkeLibrary::Finalise()
 {
-    // The renderers' ends, however many views there are.
+    // The renderers' ends, however many views there are, and the threads that are the library's.
     const DWORD kFinaliseEndMs = 1000;
     if (!m_bInitialised || m_nCallDepth > 1)
         return;
     m_bInitialised = false;
+    const DWORD deadline = ::GetTickCount() + kFinaliseEndMs;
+    const auto msLeft = [deadline] {
+        const LONG left = static_cast<LONG>(deadline - ::GetTickCount());
+        return left > 0 ? static_cast<DWORD>(left) : 0;
+    };
     // Every view's renderer, and those of views destroyed before and not yet reaped, are ended at
     // once, and all are waited for against one deadline. Short of memory for the list, a view
     // ends its own renderer as it is freed, and the reaper its own.
@@ -165,16 +170,25 @@ void CWkeLibrary::Finalise()
                 renderers.push_back(std::move(renderer));
     if (m_watchdog)
         m_watchdog->TakeUnreaped(renderers);
-    CRendererProcess::EndAll(renderers, kFinaliseEndMs);
+    CRendererProcess::EndAll(renderers, msLeft());
     for (CWkeView* view : m_views)
         delete view;
     m_views.clear();
     m_retired.clear();
+    // Its reaper, and the fetch workers, are waited for until the deadline and left past it (a
+    // start still inside the system's process creation, a transfer between two of its checks),
+    // with what they use: libcurl then stays started.
+    if (m_watchdog)
+        m_watchdog->Stop(deadline);
     m_watchdog.reset();
     // Renderers' messages not yet taken are of renderers ended with their views.
     m_inboxes.clear();
     ::KillTimer(m_hWnd, kTakeTimer);
-    m_fetcher.reset();  // joins the workers
+    const bool fetchesEnded = m_fetcher->Stop(msLeft());
+    if (fetchesEnded)
+        m_fetcher.reset();
+    else
+        (void)m_fetcher.release();
     // Wake-ups still posted carry nothing: they go with the window.
     MSG message;
     while (::PeekMessageW(&message, m_hWnd, 0, 0, PM_REMOVE)) {
@@ -182,7 +196,8 @@ void CWkeLibrary::Finalise()
     ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     ::UnregisterClassW(kWindowClass, SelfModule());
-    curl_global_cleanup();
+    if (fetchesEnded)
+        curl_global_cleanup();
 }
 
 CWkeView* CWkeLibrary::CreateView()

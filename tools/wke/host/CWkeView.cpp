@@ -91,7 +91,15 @@ bool CWkeView::HaveRenderer(bool fresh)
         return true;
     EndRenderer();
     std::wstring error;
-    m_renderer = CWkeLibrary::Instance().StartRenderer(error);
+    bool outOfMemory = false;
+    try {
+        m_renderer = CWkeLibrary::Instance().StartRenderer(error);
+    } catch (...) {
+        outOfMemory = true;
+    }
+    // Out of memory: a start that fails as any other, said out of the handler.
+    if (outOfMemory)
+        error = L"the renderer's start failed (out of memory)";
     if (!m_renderer) {
         Warn(L"wke: " + error);
         return false;
@@ -162,6 +170,27 @@ void CWkeView::RendererFailed(const std::wstring& reason, bool drawnHere)
     m_bCaretField = false;
     ShowErrorPage(std::wstring(kPageCannotBeShown) + L"\xFF1A" + reason,
         drawnHere || wasErrorPage || ++m_nFailures > kMaxFailures);
+}
+
+void CWkeView::CallFailed() noexcept
+{
+    try {
+        RendererFailed(kPageCannotBeShown);
+        return;
+    } catch (...) {
+    }
+    try {
+        RendererFailed(kPageCannotBeShown, true);
+        return;
+    } catch (...) {
+    }
+    // Not even the view's own error page: the load ends all the same.
+    static const std::wstring reason = kPageCannotBeShown;
+    if (m_bRetired || !m_navigator.IsLoading())
+        return;
+    m_navigator.Finished();
+    if (m_loadingFinish.callback)
+        m_loadingFinish.callback(Handle(), m_loadingFinish.param, String(m_url), WKE_LOADING_FAILED, String(reason));
 }
 
 void CWkeView::ShowErrorPage(const std::wstring& shown, bool drawnHere)

@@ -85,11 +85,15 @@ public:
     // leaving through the caller's frames.
     template <typename F> void Guard(F&& body)
     {
+        bool failed = false;
         try {
             body();
         } catch (...) {
-            RendererFailed(RendererProtocol::kPageCannotBeShown);
+            failed = true;
         }
+        // Out of the handler: the error page may start a renderer, which may fail in its turn.
+        if (failed)
+            CallFailed();
     }
     // A fetch of this view has finished, or a reminder it asked for is due (on the thread of the
     // message window).
@@ -124,6 +128,9 @@ private:
     // False when the picture's section could not be made.
     bool SendSize();
     void RendererFailed(const std::wstring& reason, bool drawnHere = false);
+    // A call of the view failed: the error page, by a fresh renderer or, failing that, drawn here;
+    // a load going on ends in any case.
+    void CallFailed() noexcept;
     // The error page in place of the page; drawnHere: by the view, without a renderer.
     void ShowErrorPage(const std::wstring& shown, bool drawnHere);
     void ShowPlainError(const std::wstring& reason);

@@ -58,8 +58,8 @@ bool JpegSize(const std::string& bytes, int& width, int& height)
 
 } // namespace
 
-CImageDecoder::CImageDecoder(HWND hTarget, UINT message)
-    : m_hTarget(hTarget), m_message(message)
+CImageDecoder::CImageDecoder(Hand hand)
+    : m_hand(std::move(hand))
 {
     m_worker = std::thread([this] { Run(); });
 }
@@ -133,8 +133,12 @@ void CImageDecoder::Run()
                 image->error = L"the image does not fit in memory";
             }
         }
-        if (::PostMessageW(m_hTarget, m_message, 0, reinterpret_cast<LPARAM>(image.get())))
-            image.release();
+        try {
+            m_hand(std::move(image));
+        } catch (...) {
+            // Out of memory: the image is dropped, and its page waits for it in vain until the
+            // host's watchdog gives up on the page.
+        }
     }
 }
 

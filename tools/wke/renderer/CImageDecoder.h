@@ -1,7 +1,8 @@
 // Decodes the images a page's view fetched, on a thread of its own: the bytes come from outside,
 // and the decoders (GDI+) are the renderer's to run. Each page may hold at most its budget of
 // decoded pixels (CPageImages): an image whose header says it would pass it is not decoded. The
-// results, and markers queued between them, are posted to the renderer's window in their order.
+// results, and markers queued between them, are handed on from the decoder's thread in their
+// order.
 #pragma once
 
 #include "CImageBitmap.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,9 +34,11 @@ struct CDecodedImage {
 
 class CImageDecoder {
 public:
+    // Each result, on the decoder's thread; a throw drops it.
+    using Hand = std::function<void(std::unique_ptr<CDecodedImage>)>;
+
     // construction
-    // Each result is posted to hTarget as message, its lParam a CDecodedImage* the window frees.
-    CImageDecoder(HWND hTarget, UINT message);
+    explicit CImageDecoder(Hand hand);
     ~CImageDecoder();
     CImageDecoder(const CImageDecoder&) = delete;
     CImageDecoder& operator=(const CImageDecoder&) = delete;
@@ -55,8 +59,7 @@ private:
     void DecodeWithinBudget(CDecodedImage& image);
 
     // state
-    HWND m_hTarget { nullptr };
-    UINT m_message { 0 };
+    Hand m_hand;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<CDecodedImage>> m_queue;

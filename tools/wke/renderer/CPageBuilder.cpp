@@ -16,8 +16,7 @@ struct CPageBuilder::CJob {
 };
 
 struct CPageBuilder::CShared {
-    HWND hTarget { nullptr };
-    UINT message { 0 };
+    Hand hand;
     std::mutex lock;
     std::condition_variable wake;      // a job queued, or stopping
     std::condition_variable finished;  // a job waited for is done, or a worker ended
@@ -43,11 +42,10 @@ const DWORD kLeaveMs = 1000;
 
 } // namespace
 
-CPageBuilder::CPageBuilder(HWND hTarget, UINT message)
+CPageBuilder::CPageBuilder(Hand hand)
     : m_shared(std::make_shared<CShared>())
 {
-    m_shared->hTarget = hTarget;
-    m_shared->message = message;
+    m_shared->hand = std::move(hand);
 }
 
 CPageBuilder::~CPageBuilder()
@@ -78,7 +76,7 @@ std::unique_ptr<CPageBuild> CPageBuilder::BuildWithin(std::unique_ptr<CPageBuild
     std::unique_lock<std::mutex> guard(m_shared->lock);
     if (m_shared->finished.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return job->done; }))
         return std::move(job->build);
-    job->waited = false;  // posted when done
+    job->waited = false;  // handed on when done
     return nullptr;
 }
 
@@ -157,9 +155,12 @@ void CPageBuilder::Work(const std::shared_ptr<CShared>& shared)
                 job->done = true;
                 shared->finished.notify_all();
             } else {
-                CPageBuild* built = job->build.release();
-                if (!::PostMessageW(shared->hTarget, shared->message, 0, reinterpret_cast<LPARAM>(built)))
-                    freed.reset(built);
+                try {
+                    shared->hand(std::move(job->build));
+                } catch (...) {
+                    // Out of memory: the build is freed, and its view waits for it in vain until
+                    // the host's watchdog gives up on the page.
+                }
             }
         }
         if (freed) {

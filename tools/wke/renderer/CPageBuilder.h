@@ -1,9 +1,9 @@
 // The library's workers that read and lay out pages off the user-interface thread. Builds run
 // side by side on a small pool of threads, so that one page that takes long holds up no other
 // view; a view's builds it has moved on from are cancelled where they run and dropped where they
-// wait. A finished build is handed back to the caller that waits for it a short time, or posted to
-// the library's message window, which hands it to its view (or drops it when the view has moved
-// on or is gone). Pages a view lets go of are freed here too: freeing a large page's tree takes
+// wait. A finished build is handed back to the caller that waits for it a short time, or handed
+// on (from the worker) to the owner's hand, which takes it to its view (or drops it when the view
+// has moved on or is gone). Pages a view lets go of are freed here too: freeing a large page's tree takes
 // long as well.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,8 +25,11 @@ public:
     // Threads at most: builds beyond wait for one of them.
     static const size_t kMaxWorkers = 4;
 
+    // A finished build no caller waits for, on the worker that built it; a throw frees it.
+    using Hand = std::function<void(std::unique_ptr<CPageBuild>)>;
+
     // construction
-    CPageBuilder(HWND hTarget, UINT message);
+    explicit CPageBuilder(Hand hand);
     // Leaves the workers (Leave with a second's wait, unless done already); builds not begun are
     // freed here.
     ~CPageBuilder();
@@ -33,10 +37,10 @@ public:
     CPageBuilder& operator=(const CPageBuilder&) = delete;
 
     // operations
-    // The build runs on a worker and is posted when done.
+    // The build runs on a worker and is handed on when done.
     void Build(std::unique_ptr<CPageBuild> build, int width, int height);
     // The build runs on a worker and is given back if it is done within the time; else null, and
-    // it carries on and is posted when done.
+    // it carries on and is handed on when done.
     std::unique_ptr<CPageBuild> BuildWithin(std::unique_ptr<CPageBuild> build, int width, int height,
         DWORD milliseconds);
     // A page no view shows any more, freed on a worker.

@@ -7,6 +7,7 @@
 #include "CMessagePipe.h"
 #include "CPageBuild.h"
 #include "CPageBuilder.h"
+#include "CRendererMailbox.h"
 #include "PageLimits.h"
 #include "RendererProtocol.h"
 
@@ -67,65 +68,74 @@ int CRendererApp::Run(const wchar_t* commandLine)
     m_hWnd = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
     if (!m_hWnd)
         return 4;
+    m_mailbox = std::make_shared<CRendererMailbox>(m_hWnd, CRendererMailbox::CWakes { kCommand, kBuilt, kDecoded,
+        kPipeEnded });
     ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_fonts.reset(new CGdiFontCache);
-    m_builder.reset(new CPageBuilder(m_hWnd, kBuilt));
-    m_decoder.reset(new CImageDecoder(m_hWnd, kDecoded));
-    const HWND target = m_hWnd;
+    const std::shared_ptr<CRendererMailbox> mailbox = m_mailbox;
+    m_builder.reset(new CPageBuilder([mailbox](std::unique_ptr<CPageBuild> build) {
+        mailbox->PutBuild(std::move(build));
+    }));
+    m_decoder.reset(new CImageDecoder([mailbox](std::unique_ptr<CDecodedImage> image) {
+        mailbox->PutImage(std::move(image));
+    }));
     m_pipe->Start(
-        [target](std::unique_ptr<CRendererMessage> command) {
-            if (!::PostMessageW(target, kCommand, 0, reinterpret_cast<LPARAM>(command.get())))
-                return false;
-            command.release();
+        [mailbox](std::unique_ptr<CRendererMessage> command) {
+            mailbox->PutCommand(std::move(command));
             return true;
         },
-        [target] { ::PostMessageW(target, kPipeEnded, 0, 0); });
+        [mailbox] { mailbox->PutEnd(); });
     Send(CRendererMessage(static_cast<uint32_t>(ToHost::Hello)).Put(kVersion).Put(::GetCurrentProcessId()));
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
+        // A wake the queue refused (another program filling it): what waits is taken here.
+        if (m_mailbox->WakeLost() && !TakeMail())
+            return 0;
     }
     return static_cast<int>(message.wParam);
 }
 
+// Every one of the renderer's messages only wakes the window, whoever posted it: what it takes
+// waits in the mailbox, so that a message of anyone else's finds nothing, or what was waiting.
 LRESULT CALLBACK CRendererApp::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* app = reinterpret_cast<CRendererApp*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
     if (!app || message < kCommand || message > kPipeEnded)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    if (!app->TakeMail())
+        ::PostQuitMessage(0);
+    return 0;
+}
+
+bool CRendererApp::TakeMail()
+{
     try {
-        switch (message) {
-        case kCommand:
-            app->OnCommand(std::unique_ptr<CRendererMessage>(reinterpret_cast<CRendererMessage*>(lParam)));
-            break;
-        case kBuilt: {
-            std::unique_ptr<CPageBuild> build(reinterpret_cast<CPageBuild*>(lParam));
-            if (app->m_view)
-                app->m_view->OnBuilt(std::move(build));
-            else
-                app->m_builder->Discard(std::move(build));
-            break;
+        CRendererMailbox::CMail mail;
+        bool ended = false;
+        while (m_mailbox->Take(mail, ended)) {
+            if (ended)
+                return false;  // the host has gone or closed the pipe
+            if (mail.command)
+                OnCommand(std::move(mail.command));
+            else if (mail.build && m_view)
+                m_view->OnBuilt(std::move(mail.build));
+            else if (mail.build)
+                m_builder->Discard(std::move(mail.build));
+            else if (mail.image && m_view)
+                m_view->OnDecoded(std::move(mail.image));
+            mail = CRendererMailbox::CMail();
+            if (m_view)
+                m_view->Flush();
         }
-        case kDecoded: {
-            std::unique_ptr<CDecodedImage> image(reinterpret_cast<CDecodedImage*>(lParam));
-            if (app->m_view)
-                app->m_view->OnDecoded(std::move(image));
-            break;
-        }
-        default:  // the host has gone or closed the pipe
-            ::PostQuitMessage(0);
-            return 0;
-        }
-        if (app->m_view)
-            app->m_view->Flush();
     } catch (...) {
         // Out of memory where no page's work could catch it: the host sees the renderer end and
         // shows its error page; nothing half-made is drawn.
         ::TerminateProcess(::GetCurrentProcess(), 5);
     }
-    return 0;
+    return true;
 }
 
 void CRendererApp::OnCommand(std::unique_ptr<CRendererMessage> command)

@@ -2,7 +2,8 @@
 // in. It talks to its host over the two pipes named on its command line (RendererProtocol.h),
 // runs the view's commands on its main thread in their order, and ends when the host ends, closes
 // the pipes, or breaks the protocol. Page builds and image decodes run on threads of their own and
-// come back through the renderer's message window.
+// come back, as the commands do, through the renderer's mailbox (CRendererMailbox), which its
+// message window is woken for.
 #pragma once
 
 #include "CRendererView.h"
@@ -17,6 +18,7 @@ class CGdiFontCache;
 class CImageDecoder;
 class CMessagePipe;
 class CPageBuilder;
+class CRendererMailbox;
 
 class CRendererApp final : private IRendererOutbox {
 public:
@@ -33,6 +35,8 @@ public:
 private:
     bool Connect(const wchar_t* commandLine);
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Takes what waits in the mailbox; false once the pipe has ended.
+    bool TakeMail();
     void OnCommand(std::unique_ptr<CRendererMessage> command);
     bool Dispatch(CRendererMessage& command);
     bool MapSection(uint64_t handle, uint64_t bytes, int width, int height);
@@ -43,6 +47,9 @@ private:
     HWND m_hWnd { nullptr };
     ULONG_PTR m_gdiplusToken { 0 };
     std::unique_ptr<CMessagePipe> m_pipe;
+    // Shared with the hands of the pipe, the builder and the decoder: a worker left running may
+    // still hand something over.
+    std::shared_ptr<CRendererMailbox> m_mailbox;
     std::unique_ptr<CGdiFontCache> m_fonts;
     std::unique_ptr<CPageBuilder> m_builder;
     std::unique_ptr<CImageDecoder> m_decoder;
