@@ -214,7 +214,8 @@ const LedgerCase kCases[] = {
         "Skin image pics\\zero499.bin refused: past what is left of what the package may inflate", 64,
         [](CDlgBase&) {
             const CSkinImageBudget& ledger = DuiSystem::Instance()->GetSkinPackage().GetImageBudget();
-            EXPECT_LE(ledger.GetInflatedBytes(), CSkinImageBudget::kMaxPackageInflateBytes);
+            const unsigned long long nBound = CSkinImageBudget::kMaxPackageInflateBytes;
+            EXPECT_LE(ledger.GetInflatedBytes(), nBound);
         } },
     // Entries told apart by their sizes alone point at one picture: it is walked, and its image
     // data inflated, once.
