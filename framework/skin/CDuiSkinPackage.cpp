@@ -654,9 +654,15 @@ BYTE* CDuiSkinPackage::LoadZipFile(CString strFile, DWORD& dwSize)
         // A member is kept while the ledger admits it (charged before it is allocated): a
         // package of many members must not keep them all.
         CSkinImageBudget::CopyCharge charge;
-        if (!m_imageBudget.ChargeCopy((static_cast<unsigned long long>(dwMember) + 4) / 4, charge)) {
-            if (!ReadZipMember(strFile, m_readThrough))
+        const BOOL bKept = m_imageBudget.ChargeCopy((static_cast<unsigned long long>(dwMember) + 4) / 4, charge);
+        if (!ChargeMemberInflate(strFile, dwMember))
+            return nullptr;
+        if (!bKept) {
+            m_readThrough.resize(dwMember);
+            if (!ExtractZipMember(strFile, nIndex, m_readThrough.data(), dwMember)) {
+                std::vector<BYTE>().swap(m_readThrough);
                 return nullptr;
+            }
             dwSize = dwMember;
             return m_readThrough.data();
         }
@@ -694,6 +700,17 @@ BOOL CDuiSkinPackage::FindZipMember(const CString& strFile, int& nIndex, DWORD& 
     return TRUE;
 }
 
+BOOL CDuiSkinPackage::ChargeMemberInflate(const CString& strFile, DWORD dwMember)
+{
+    // By the size the archive declares, which the extraction never passes: a member past the
+    // package's inflate work is refused before any of it is inflated.
+    if (m_imageBudget.ChargeInflate(dwMember))
+        return TRUE;
+    LogError(L"Load zip file %s failed, its %u bytes are past what is left of what the package may inflate",
+        strFile.GetString(), static_cast<unsigned>(dwMember));
+    return FALSE;
+}
+
 BOOL CDuiSkinPackage::ExtractZipMember(const CString& strFile, int nIndex, BYTE* pTarget, DWORD dwMember)
 {
     const DWORD nResult = SkinZipExtractEntry(m_hResourceZip, nIndex, pTarget, dwMember, SKINZIP_KIND_MEMORY);
@@ -705,7 +722,7 @@ BOOL CDuiSkinPackage::ExtractZipMember(const CString& strFile, int nIndex, BYTE*
 }
 
 // The member straight into the buffer: a kept member is copied, any other inflated there.
-BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer)
+BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate)
 {
     buffer.clear();
     strFile.Replace(L'\\', L'/');
@@ -718,6 +735,11 @@ BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer)
     DWORD dwMember = 0;
     if (!FindZipMember(strFile, nIndex, dwMember))
         return FALSE;
+    if (!ChargeMemberInflate(strFile, dwMember)) {
+        if (pbPastInflate)
+            *pbPastInflate = TRUE;
+        return FALSE;
+    }
     buffer.resize(dwMember);
     if (!ExtractZipMember(strFile, nIndex, buffer.data(), dwMember)) {
         std::vector<BYTE>().swap(buffer);
@@ -760,7 +782,7 @@ BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffe
     return bRead;
 }
 
-BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer)
+BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate)
 {
     buffer.clear();
     const CString strPath = m_host.GetSkinRoot() + strFile;
@@ -773,7 +795,9 @@ BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>
         return ReadWholeFile(strDisk, buffer, true) == ReadResult::Read;
     if (!m_hResourceZip)
         return FALSE;
-    return ReadZipMember(strFile, buffer) || ReadZipMember(L"skins\\" + strFile, buffer);
+    if (ReadZipMember(strFile, buffer, pbPastInflate))
+        return TRUE;
+    return !(pbPastInflate && *pbPastInflate) && ReadZipMember(L"skins\\" + strFile, buffer, pbPastInflate);
 }
 
 BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer)
@@ -789,19 +813,27 @@ BOOL CDuiSkinPackage::ReadImageBytes(const CString& strFile, std::vector<BYTE>& 
     std::shared_ptr<const CImageBounds>& pBounds)
 {
     buffer.clear();
-    pBounds = m_imageBudget.FindWalk(strFile);
-    // A file refused once is not read again: every control naming it would pay the walk.
-    if (pBounds && pBounds->GetVerdict() == CImageBounds::kRefused)
+    pBounds.reset();
+    // A file refused is not read again while its refusal stands: every control naming it
+    // would pay the read and the walk.
+    if (m_imageBudget.IsRefused(strFile))
         return FALSE;
-    if (!ReadFileToBuffer(strFile, buffer) || buffer.empty())
+    BOOL bPastInflate = FALSE;
+    if (!ReadFileToBuffer(strFile, buffer, &bPastInflate) || buffer.empty()) {
+        if (bPastInflate) {
+            LogError(L"Skin image %s refused: past what is left of what the package may inflate", strFile.GetString());
+            // What is left of the inflate work only ever shrinks: the refusal stands.
+            m_imageBudget.RememberRefusal(strFile, TRUE);
+        }
         return FALSE;
-    if (!pBounds || pBounds->GetLength() != buffer.size()) {
-        const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor();
-        pBounds = std::make_shared<const CImageBounds>(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames);
-        m_imageBudget.RememberWalk(strFile, pBounds);
-        LogImageVerdict(strFile, *pBounds);
     }
+    const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor();
+    pBounds = std::make_shared<const CImageBounds>(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames,
+        std::min(CImageBounds::kMaxWalkInflateBytes, m_imageBudget.GetRemainingInflateBytes()));
+    m_imageBudget.CountInflate(pBounds->GetInflatedBytes());
+    LogImageVerdict(strFile, *pBounds);
     if (pBounds->GetVerdict() == CImageBounds::kRefused) {
+        m_imageBudget.RememberRefusal(strFile, pBounds->IsRefusedByItself());
         std::vector<BYTE>().swap(buffer);
         return FALSE;
     }
@@ -831,8 +863,30 @@ BOOL CDuiSkinPackage::ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow,
         return TRUE;
     LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
         strFile.GetString(), bounds.Describe().GetString());
+    // Tried again once the ledger has more room.
+    m_imageBudget.RememberRefusal(strFile, FALSE);
     return FALSE;
 }
+
+// A decode's charge, given back unless what it paid for is kept.
+class CDuiSkinPackage::DecodeCharge
+{
+public:
+    DecodeCharge(CSkinImageBudget& budget, const CString& strKey) : m_budget(budget), m_strKey(strKey) {}
+    DecodeCharge(const DecodeCharge&) = delete;
+    DecodeCharge& operator=(const DecodeCharge&) = delete;
+    ~DecodeCharge()
+    {
+        if (!m_bKept)
+            m_budget.ReleaseDecode(m_strKey);
+    }
+    void Keep() { m_bKept = true; }
+
+private:
+    CSkinImageBudget& m_budget;
+    CString m_strKey;
+    bool m_bKept { false };
+};
 
 void CDuiSkinPackage::LogImageOutOfMemory(const CString& strWhat)
 {
@@ -887,19 +941,41 @@ std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::DecodeImage(const CString& strF
 {
     std::vector<BYTE> buffer;
     std::shared_ptr<const CImageBounds> pBounds;
-    if (!ReadImageBytes(strFile, buffer, pBounds) || !ChargeImageDecode(strFile, bUseIcm ? L"icm" : L"", *pBounds))
+    if (!ReadImageBytes(strFile, buffer, pBounds))
         return nullptr;
+    return DecodeWalked(strFile, bUseIcm, buffer, *pBounds, pUnkept);
+}
+
+std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::DecodeWalked(const CString& strFile, BOOL bUseIcm,
+    std::vector<BYTE>& buffer, const CImageBounds& bounds, std::unique_ptr<Gdiplus::Image>& pUnkept)
+{
+    const LPCTSTR lpszHow = bUseIcm ? L"icm" : L"";
+    if (!ChargeImageDecode(strFile, lpszHow, bounds))
+        return nullptr;
+    DecodeCharge charge(m_imageBudget, strFile + L"|" + lpszHow);
     Gdiplus::Image* pDecoded = nullptr;
     ++m_nImageDecodes;
-    // The decoder's own failure (GDI+ out of memory among them) leaves the control without
-    // its picture, as a refusal does.
-    if (!LoadImageFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pDecoded)) {
+    // The decoder's own failure leaves the control without its picture, as a refusal does:
+    // for good when the bytes do not decode, until the ledger has more room when memory ran
+    // out.
+    const Gdiplus::Status status = LoadImageFromKeptBytes(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm,
+        pDecoded);
+    std::vector<BYTE>().swap(buffer);
+    if (status != Gdiplus::Ok) {
         LogError(L"Skin image %s could not be decoded", strFile.GetString());
+        m_imageBudget.RememberRefusal(strFile, status != Gdiplus::OutOfMemory);
         return nullptr;
     }
     pUnkept.reset(pDecoded);
-    std::vector<BYTE>().swap(buffer);
-    return m_images.Keep(strFile, bUseIcm, pUnkept);
+    std::shared_ptr<Gdiplus::Image> pKept = m_images.Keep(strFile, bUseIcm, pUnkept);
+    if (!pKept) {
+        // Not kept, it would be decoded again, uncharged, for every control: it is let go.
+        pUnkept.reset();
+        LogImageOutOfMemory(strFile);
+        return nullptr;
+    }
+    charge.Keep();
+    return pKept;
 }
 
 BOOL CDuiSkinPackage::ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames)
@@ -926,8 +1002,15 @@ BOOL CDuiSkinPackage::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::
         return FALSE;
     SharedAnimation& shared = m_mapAnimations[CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|"))];
     shared.bStill = nCounted == 1;
-    if (shared.bStill)
+    if (shared.bStill) {
+        // A still picture, which the caller shows as its image: decoded and kept now, from the
+        // bytes just read, so that it is not read and inflated a second time.
+        if (!m_images.Find(strFile, bUseIcm)) {
+            std::unique_ptr<Gdiplus::Image> pUnkept;
+            DecodeWalked(strFile, bUseIcm, data, *pBounds, pUnkept);
+        }
         return TRUE;
+    }
     // The frames hold their charge: it is given back when the last animation lets them go.
     struct ChargedFrames
     {
@@ -939,6 +1022,8 @@ BOOL CDuiSkinPackage::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::
     if (!m_imageBudget.ChargeCopy(pBounds->GetPixels(), charge, pBounds->GetFrames())) {
         LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
             strFile.GetString(), pBounds->Describe().GetString());
+        // Tried again once the ledger has more room.
+        m_imageBudget.RememberRefusal(strFile, FALSE);
         return FALSE;
     }
     ++m_nImageDecodes;

@@ -67,7 +67,8 @@ public:
     BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
     // The member's bytes, or null. They are kept (owned by the member cache) while the
     // package's ledger admits them; past it the member is read through, and its bytes last
-    // until the next member is read.
+    // until the next member is read. A member past the package's inflate work is refused by
+    // its declared size, before it is inflated.
     BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
     BOOL GetMemFile(CString strName, MemFileInfo& info);
     void SetMemFile(CString strName, const MemFileInfo& info);
@@ -77,8 +78,8 @@ public:
     // The bytes of an image file of the package as they may be decoded: within the bounds
     // of one image and what is left of the package's (CImageBounds, CSkinImageBudget), an
     // animation cut to its first frames. FALSE, with a log line, when the file is refused;
-    // a cut is logged too. A file is walked once: its verdict, a refusal too, stands for
-    // every later read.
+    // a cut is logged too. A refusal stands for every later read: for good when it came from
+    // the file itself, else until the ledger has more room.
     BOOL LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer);
     // The frames of an animation file, split and decoded once (and charged once) for every
     // animation that shows the file; they and their charge go with the last animation that
@@ -94,6 +95,8 @@ public:
     void LogImageCut(const CString& strWhat, int nKept, int nFrames);
     // The log line of a control whose copy could not be allocated: it shows without it.
     void LogImageOutOfMemory(const CString& strWhat);
+    // Gives back what ChargeImageCopy charged: the copy is gone, or could not be made.
+    void ReleaseImageCopy(CSkinImageBudget::CopyCharge& charge) { CSkinImageBudget::ReleaseCopy(charge); }
     const CSkinImageBudget& GetImageBudget() const { return m_imageBudget; }
     CSkinImageBudget& GetImageBudget() { return m_imageBudget; }
     // An image file of the package, found as LoadFileToBuffer finds it. Like an archive
@@ -107,6 +110,7 @@ public:
     // How many images this package has decoded so far.
     UINT GetImageDecodeCount() const { return m_nImageDecodes; }
     size_t GetKeptImageCount() const { return m_images.GetCount(); }
+    CSkinImageCache& GetImageCache() { return m_images; }
     // The kept pictures' faces as controls draw them at their sizes, emptied with the tables.
     CImageFaceCache& GetImageFaces() { return m_faces; }
     void ClearTables();
@@ -125,6 +129,10 @@ private:
         std::unique_ptr<Gdiplus::Image>& pUnkept);
     std::shared_ptr<Gdiplus::Image> DecodeImage(const CString& strFile, BOOL bUseIcm,
         std::unique_ptr<Gdiplus::Image>& pUnkept);
+    // Decodes and keeps the bytes a walk kept (the buffer is let go), charged as the bounds say.
+    std::shared_ptr<Gdiplus::Image> DecodeWalked(const CString& strFile, BOOL bUseIcm, std::vector<BYTE>& buffer,
+        const CImageBounds& bounds, std::unique_ptr<Gdiplus::Image>& pUnkept);
+    class DecodeCharge;
     BOOL SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames);
     // LoadImageBytes, with the file's walk.
     BOOL ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer, std::shared_ptr<const CImageBounds>& pBounds);
@@ -137,9 +145,12 @@ private:
     auto RefuseOnNoMemory(const CString& strFile, Work work) -> decltype(work());
     // The member's place in the archive and its size, checked; FALSE with the log line.
     BOOL FindZipMember(const CString& strFile, int& nIndex, DWORD& dwMember);
+    // Charges the member's inflating by its declared size; FALSE with the log line past it.
+    BOOL ChargeMemberInflate(const CString& strFile, DWORD dwMember);
     BOOL ExtractZipMember(const CString& strFile, int nIndex, BYTE* pTarget, DWORD dwMember);
-    BOOL ReadZipMember(CString strFile, std::vector<BYTE>& buffer);
-    BOOL ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer);
+    // pbPastInflate, when given, is set when the member was refused for the inflate work.
+    BOOL ReadZipMember(CString strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate = nullptr);
+    BOOL ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate = nullptr);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     class DefaultFaces;
     void ApplyResourceEntry(pugi::xml_node entry, DefaultFaces& faces);

@@ -124,8 +124,9 @@ unsigned long long PngImageBytes(unsigned long long nWidth, unsigned long long n
 
 // construction
 
-CImageBounds::CImageBounds(const BYTE* pData, size_t nLength, unsigned long long nMaxPixels, int nMaxFrames)
-    : m_nLength(pData ? nLength : 0)
+CImageBounds::CImageBounds(const BYTE* pData, size_t nLength, unsigned long long nMaxPixels, int nMaxFrames,
+    unsigned long long nMaxInflate)
+    : m_nMaxInflate(nMaxInflate), m_nLength(pData ? nLength : 0)
 {
     if (!pData || nLength == 0)
         return;
@@ -143,6 +144,10 @@ CImageBounds::CImageBounds(const BYTE* pData, size_t nLength, unsigned long long
     // Only a picture within the bounds is worth inflating to check.
     if (m_verdict != kRefused && m_nPngRowBytes > 0)
         CheckPngData(pData);
+    // The walk's tables served its check: only what the bytes to decode need stays.
+    std::vector<Span>().swap(m_pngData);
+    if (m_verdict == kRefused)
+        std::vector<size_t>().swap(m_frameEnds);
 }
 
 // attributes
@@ -151,6 +156,15 @@ unsigned long long CImageBounds::GetPixels() const
 {
     return static_cast<unsigned long long>(m_nWidth) * static_cast<unsigned long long>(m_nHeight)
         * static_cast<unsigned long long>(std::max(m_nKeptFrames, 1));
+}
+
+BOOL CImageBounds::IsRefusedByItself() const
+{
+    if (m_verdict != kRefused)
+        return FALSE;
+    if (!m_bKnown || !m_strFault.IsEmpty() || m_nWidth > kMaxSide || m_nHeight > kMaxSide)
+        return TRUE;
+    return static_cast<unsigned long long>(m_nWidth) * static_cast<unsigned long long>(m_nHeight) > kMaxImagePixels;
 }
 
 CString CImageBounds::Describe() const
@@ -279,6 +293,13 @@ void CImageBounds::KeepPngChunk(size_t nOffset, size_t nLength)
 
 void CImageBounds::CheckPngData(const BYTE* pData)
 {
+    if (m_nPngRowBytes > m_nMaxInflate) {
+        CString strFault;
+        strFault.Format(L"image data of %s bytes, beyond the %s bytes left to inflate",
+            std::to_wstring(m_nPngRowBytes).c_str(), std::to_wstring(m_nMaxInflate).c_str());
+        Refuse(strFault);
+        return;
+    }
     if (!InflatesWithin(pData, m_pngData, m_nPngRowBytes)) {
         CString strFault;
         strFault.Format(L"image data that inflates past the %s bytes of its %dx%d picture",
@@ -300,9 +321,10 @@ void CImageBounds::CheckPngData(const BYTE* pData)
     if (nStream >= m_pngProfile.nLength)
         return;
     const std::vector<Span> stream { Span { m_pngProfile.nOffset + nStream, m_pngProfile.nLength - nStream } };
-    if (!InflatesWithin(pData, stream, kMaxColourProfileBytes)) {
+    const unsigned long long nProfileLimit = std::min(kMaxColourProfileBytes, m_nMaxInflate - std::min(m_nMaxInflate, m_nInflated));
+    if (!InflatesWithin(pData, stream, nProfileLimit)) {
         CString strFault;
-        strFault.Format(L"a colour profile that inflates past %s bytes", std::to_wstring(kMaxColourProfileBytes).c_str());
+        strFault.Format(L"a colour profile that inflates past %s bytes", std::to_wstring(nProfileLimit).c_str());
         Refuse(strFault);
     }
 }
@@ -333,6 +355,7 @@ bool CImageBounds::InflatesWithin(const BYTE* pData, const std::vector<Span>& pi
         }
     }
     inflateEnd(&stream);
+    m_nInflated += nTotal;
     return nTotal <= nLimit;
 }
 
@@ -465,7 +488,8 @@ BOOL CImageBounds::ReadJpeg(const BYTE* pData, size_t nLength)
 
 // The largest of the icon's pictures, each by its entry and by the header of its data
 // (a PNG, or a DIB of twice the height for the mask). A PNG inside is walked as one alone,
-// and entries that point at one picture have it walked once.
+// once for every entry that points at it, as far as the longest of their sizes reaches: what
+// a shorter entry gives a decoder lies within. The walks share one picture's inflate work.
 BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
 {
     const int nCount = ByteOrder::Little16(pData + 4);
@@ -477,24 +501,25 @@ BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
         Refuse(strFault);
         return TRUE;
     }
-    std::vector<Span> walked;
+    std::vector<Span> pictures;
     for (int i = 0; i < nCount; ++i) {
         const BYTE* pEntry = pData + kIconDirectory + kIconEntry * static_cast<size_t>(i);
-        int nWidth = pEntry[0] ? pEntry[0] : kIconSideOfZero;
-        int nHeight = pEntry[1] ? pEntry[1] : kIconSideOfZero;
+        m_nWidth = std::max(m_nWidth, pEntry[0] ? static_cast<int>(pEntry[0]) : kIconSideOfZero);
+        m_nHeight = std::max(m_nHeight, pEntry[1] ? static_cast<int>(pEntry[1]) : kIconSideOfZero);
         const size_t nOffset = ByteOrder::Little32(pEntry + 12);
-        if (nOffset < nLength) {
-            const size_t nLeft = std::min<size_t>(nLength - nOffset, ByteOrder::Little32(pEntry + 8));
-            const bool bWalked = std::any_of(walked.begin(), walked.end(),
-                [&](const Span& span) { return span.nOffset == nOffset && span.nLength == nLeft; });
-            if (!bWalked) {
-                walked.push_back(Span { nOffset, nLeft });
-                if (!ReadIconPicture(pData + nOffset, nLeft, nWidth, nHeight))
-                    return TRUE;
-            }
-        }
-        m_nWidth = std::max(m_nWidth, nWidth);
-        m_nHeight = std::max(m_nHeight, nHeight);
+        if (nOffset >= nLength)
+            continue;
+        const size_t nLeft = std::min<size_t>(nLength - nOffset, ByteOrder::Little32(pEntry + 8));
+        const auto it = std::find_if(pictures.begin(), pictures.end(),
+            [nOffset](const Span& span) { return span.nOffset == nOffset; });
+        if (it == pictures.end())
+            pictures.push_back(Span { nOffset, nLeft });
+        else
+            it->nLength = std::max(it->nLength, nLeft);
+    }
+    for (const Span& picture : pictures) {
+        if (!ReadIconPicture(pData + picture.nOffset, picture.nLength, m_nWidth, m_nHeight))
+            return TRUE;
     }
     return TRUE;
 }
@@ -502,7 +527,9 @@ BOOL CImageBounds::ReadIcon(const BYTE* pData, size_t nLength)
 BOOL CImageBounds::ReadIconPicture(const BYTE* pImage, size_t nLeft, int& nWidth, int& nHeight)
 {
     if (IsPng(pImage, nLeft)) {
-        const CImageBounds inner(pImage, nLeft);
+        const CImageBounds inner(pImage, nLeft, kMaxImagePixels, kMaxImageFrames,
+            m_nMaxInflate - std::min(m_nMaxInflate, m_nInflated));
+        m_nInflated += inner.m_nInflated;
         if (!inner.GetFault().IsEmpty()) {
             Refuse(L"a picture inside with " + inner.GetFault());
             return FALSE;

@@ -11,7 +11,8 @@
 // cannot be read, is refused. Frames are counted by walking the blocks, never decoded.
 // Beyond the header, everything a decoder would walk is walked here first and bounded: a
 // JPEG's segments and scans, a PNG's chunks and its inflated image data, a GIF's blocks, an
-// icon's directory (bounded, each distinct picture of it walked once). A PNG reaches the
+// icon's directory (bounded, each picture of it walked once whatever its entries claim, and
+// all of them within the inflate work of one picture). A PNG reaches the
 // decoder with only the chunks that make its picture, its first header and profile among
 // them; a profile without a name's terminator is refused.
 class DUIKIT_API CImageBounds
@@ -40,12 +41,17 @@ public:
     static constexpr unsigned long long kMaxColourProfileBytes = 4ull * 1024 * 1024;
     // An icon's pictures: real icons hold a few dozen sizes and depths.
     static constexpr int kMaxIconEntries = 64;
+    // What one walk may inflate to check its image data and profile: the rows of a picture
+    // at the bound of one image in 16-bit colour and alpha, a filter byte for each row, and
+    // the largest profile. An icon's pictures share it.
+    static constexpr unsigned long long kMaxWalkInflateBytes = kMaxImagePixels * 8 + kMaxSide * 8ull
+        + kMaxColourProfileBytes;
 
     enum Verdict { kWhole, kCut, kRefused };
 
     // construction: the data is only read here; the limits may be below the image's own
     CImageBounds(const BYTE* pData, size_t nLength, unsigned long long nMaxPixels = kMaxImagePixels,
-        int nMaxFrames = kMaxImageFrames);
+        int nMaxFrames = kMaxImageFrames, unsigned long long nMaxInflate = kMaxWalkInflateBytes);
 
     // attributes
     Verdict GetVerdict() const { return m_verdict; }
@@ -65,6 +71,11 @@ public:
     unsigned long long GetPixels() const;
     // The length of the data read at construction.
     size_t GetLength() const { return m_nLength; }
+    // What the walk inflated to check the image data (of every picture of an icon).
+    unsigned long long GetInflatedBytes() const { return m_nInflated; }
+    // Whether the file is refused for what it is, whatever is left of the package's bounds:
+    // its bytes are at fault, or it is beyond the bounds of one image.
+    BOOL IsRefusedByItself() const;
     // For the log: the size and the frames.
     CString Describe() const;
 
@@ -96,11 +107,14 @@ private:
     // cannot be shown as read.
     BOOL ReadIconPicture(const BYTE* pImage, size_t nLeft, int& nWidth, int& nHeight);
     void Decide(unsigned long long nMaxPixels, int nMaxFrames);
-    static bool InflatesWithin(const BYTE* pData, const std::vector<Span>& pieces, unsigned long long nLimit);
+    // Whether the pieces inflate to nLimit bytes at most; what was inflated is counted.
+    bool InflatesWithin(const BYTE* pData, const std::vector<Span>& pieces, unsigned long long nLimit);
     void Refuse(const CString& strFault);
 
     Verdict m_verdict { kRefused };
     BOOL m_bKnown { FALSE };
+    unsigned long long m_nMaxInflate { kMaxWalkInflateBytes };
+    unsigned long long m_nInflated { 0 };
     int m_nWidth { 0 };
     int m_nHeight { 0 };
     int m_nFrames { 1 };

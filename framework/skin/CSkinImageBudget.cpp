@@ -39,10 +39,20 @@ void CSkinImageBudget::CopyCharge::Release()
 
 // attributes
 
-std::shared_ptr<const CImageBounds> CSkinImageBudget::FindWalk(const CString& strFile) const
+BOOL CSkinImageBudget::IsRefused(const CString& strFile)
 {
-    const auto it = m_mapWalks.find(KeyOf(strFile));
-    return it != m_mapWalks.end() ? it->second : nullptr;
+    if (m_mapRefusals.empty())
+        return FALSE;
+    const auto it = m_mapRefusals.find(KeyOf(strFile));
+    if (it == m_mapRefusals.end())
+        return FALSE;
+    if (it->second.bByItself)
+        return TRUE;
+    const Allowance left { GetRemainingPixels(), kMaxPackageFrames - m_pLedger->nFrames };
+    if (left.nPixels <= it->second.left.nPixels && left.nFrames <= it->second.left.nFrames)
+        return TRUE;
+    m_mapRefusals.erase(it);
+    return FALSE;
 }
 
 CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor() const
@@ -56,9 +66,9 @@ CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor() const
 
 // operations
 
-void CSkinImageBudget::RememberWalk(const CString& strFile, const std::shared_ptr<const CImageBounds>& pBounds)
+void CSkinImageBudget::RememberRefusal(const CString& strFile, BOOL bByItself)
 {
-    m_mapWalks[KeyOf(strFile)] = pBounds;
+    m_mapRefusals[KeyOf(strFile)] = Refusal { bByItself, Allowance { GetRemainingPixels(), kMaxPackageFrames - m_pLedger->nFrames } };
 }
 
 BOOL CSkinImageBudget::ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames)
@@ -73,6 +83,25 @@ BOOL CSkinImageBudget::ChargeDecode(const CString& strKey, unsigned long long nP
     m_mapCharged.emplace(strCharged, Allowance { nPixels, nFrames });
     m_pLedger->nPixels += nPixels;
     m_pLedger->nFrames += nAnimationFrames;
+    return TRUE;
+}
+
+void CSkinImageBudget::ReleaseDecode(const CString& strKey)
+{
+    const auto it = m_mapCharged.find(KeyOf(strKey));
+    if (it == m_mapCharged.end())
+        return;
+    m_pLedger->nPixels -= std::min(m_pLedger->nPixels, it->second.nPixels);
+    if (it->second.nFrames > 1)
+        m_pLedger->nFrames -= std::min(m_pLedger->nFrames, it->second.nFrames);
+    m_mapCharged.erase(it);
+}
+
+BOOL CSkinImageBudget::ChargeInflate(unsigned long long nBytes)
+{
+    if (nBytes > GetRemainingInflateBytes())
+        return FALSE;
+    m_nInflated += nBytes;
     return TRUE;
 }
 
@@ -94,9 +123,10 @@ BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge
 void CSkinImageBudget::Clear()
 {
     m_mapCharged.clear();
-    m_mapWalks.clear();
+    m_mapRefusals.clear();
     // Copies charged before are given back to the ledger they were charged in, not this one.
     m_pLedger = std::make_shared<Ledger>();
+    m_nInflated = 0;
 }
 
 void CSkinImageBudget::Admit()

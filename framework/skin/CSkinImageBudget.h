@@ -2,19 +2,21 @@
 #include "framework/DuiKitApi.h"
 #include "platform/Win32.h"
 #include "platform/CStringT.h"
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-class CImageBounds;
-
 // The one ledger of what a skin package holds: what its images decode to, every copy of
 // them that is kept (a decode per file and colour management, the frames of an animation,
 // the bands and faces controls keep) and the archive members kept in memory, each charged
-// before it is allocated. Many images each within its own bound still add up, and so do the
-// copies one image is kept in. A decode is charged once under its key and admitted the same
-// way each time it is asked for again; a kept copy is charged while it lives. Members are
-// charged at a pixel for four bytes. User-interface thread only.
+// before it is allocated and given back when it is gone or never came to be. Many images
+// each within its own bound still add up, and so do the copies one image is kept in. A
+// decode is charged once under its key and admitted the same way each time it is asked for
+// again; a kept copy is charged while it lives. Members are charged at a pixel for four
+// bytes. Beside the pixels, the ledger bounds the package's inflate work: every member
+// inflated (by its declared size, before it is) and every image data a walk inflates to
+// check it. User-interface thread only.
 class DUIKIT_API CSkinImageBudget
 {
     struct Ledger
@@ -34,6 +36,11 @@ public:
     // Frames of animations in all: eight animations at the bound of one; a skin has a few
     // spinners of tens of frames.
     static constexpr int kMaxPackageFrames = 2048;
+    // Bytes inflated in all, members and the image data their walks check: one walk of a
+    // picture at the bound of what the package may decode (16 million pixels of 16-bit colour
+    // and alpha, 128 MB) and as much again of members, 32 at the bound of one. A real package
+    // inflates a few megabytes; this stays within a second on the shipped program.
+    static constexpr unsigned long long kMaxPackageInflateBytes = 256ull * 1024 * 1024;
 
     struct Allowance
     {
@@ -64,26 +71,43 @@ public:
     };
 
     // attributes
-    // The walk of a file read before, with its verdict (a refusal too), or null.
-    std::shared_ptr<const CImageBounds> FindWalk(const CString& strFile) const;
+    // Whether a file refused before stays refused: always when the file itself was refused
+    // (its bytes, or what it takes to inflate them), else while the ledger has no more room
+    // than when it was refused. A refusal for the ledger's room is forgotten once it has more.
+    BOOL IsRefused(const CString& strFile);
     // What a file read for the first time may decode to: what is left, at most the bounds
     // of one image.
     Allowance AllowanceFor() const;
     // What the files and the kept copies hold now, and what is left of the package's bound.
     unsigned long long GetChargedPixels() const { return m_pLedger->nPixels; }
     unsigned long long GetRemainingPixels() const { return kMaxPackagePixels - m_pLedger->nPixels; }
+    unsigned long long GetInflatedBytes() const { return m_nInflated; }
+    unsigned long long GetRemainingInflateBytes() const
+    {
+        return kMaxPackageInflateBytes - std::min(m_nInflated, kMaxPackageInflateBytes);
+    }
 
     // operations
-    // Remembers a file's walk: a file is walked once, whatever shows it again.
-    void RememberWalk(const CString& strFile, const std::shared_ptr<const CImageBounds>& pBounds);
+    // Remembers that a file was refused: by itself (bByItself) for good, else for the room
+    // the ledger has now. Only the verdict is kept: every later read of the file pays nothing.
+    void RememberRefusal(const CString& strFile, BOOL bByItself);
     // Charges a decode kept under the key (a file and how it is decoded) the first time;
     // TRUE at once when it was charged before. FALSE, with nothing charged, when it does not
     // fit in what is left.
     BOOL ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames);
+    // Gives back the decode charged under the key: it failed, or it could not be kept.
+    void ReleaseDecode(const CString& strKey);
     // Charges a copy of nPixels into charge (what it held before is given back first), with
     // the frames of an animation it holds; FALSE, with nothing charged, when the copy does not
     // fit in what is left.
     BOOL ChargeCopy(unsigned long long nPixels, CopyCharge& charge, int nFrames = 0);
+    // Gives back a copy's charge: the copy is gone, or could not be made.
+    static void ReleaseCopy(CopyCharge& charge) { charge.Release(); }
+    // Charges the inflating of nBytes before it is done; FALSE, with nothing charged, when it
+    // does not fit in what is left of the package's inflate work.
+    BOOL ChargeInflate(unsigned long long nBytes);
+    // Adds inflate work done within a bound of its own (a walk's check of its image data).
+    void CountInflate(unsigned long long nBytes) { m_nInflated += nBytes; }
     void Clear();
     // For tests of the refusal: the allocation charged after nCharges more charges fails as
     // if memory ran out (std::bad_alloc), once; a negative count fails none.
@@ -96,8 +120,16 @@ private:
     // Throws std::bad_alloc when a failure was asked for and its turn has come.
     void Admit();
 
+    // A refusal remembered: for good, or for the room that was left when it was made.
+    struct Refusal
+    {
+        BOOL bByItself;
+        Allowance left;
+    };
+
     std::unordered_map<std::wstring, Allowance> m_mapCharged;
-    std::unordered_map<std::wstring, std::shared_ptr<const CImageBounds>> m_mapWalks;
+    std::unordered_map<std::wstring, Refusal> m_mapRefusals;
     std::shared_ptr<Ledger> m_pLedger { std::make_shared<Ledger>() };
+    unsigned long long m_nInflated { 0 };
     int m_nChargesBeforeFailure { -1 };
 };

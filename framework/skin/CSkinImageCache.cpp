@@ -99,6 +99,8 @@ std::shared_ptr<Gdiplus::Image> CSkinImageCache::Keep(const CString& strName, BO
 {
     if (!pDecoded)
         return nullptr;
+    if (m_nKeepsBeforeFailure >= 0 && m_nKeepsBeforeFailure-- == 0)
+        return nullptr;
     const std::shared_ptr<PixelBlock> pBlock = PixelsOf(*pDecoded);
     if (!pBlock)
         return nullptr;

@@ -39,6 +39,9 @@ public:
     static Gdiplus::Image* NewView(const std::shared_ptr<Gdiplus::Image>& pKept);
     // Forgets every kept picture; holders keep theirs. Runs before GDI+ shuts down.
     void Clear();
+    // For tests of what a picture that cannot be kept gives back: the keep after nKeeps more
+    // fails as if its pixels could not be had, once; a negative count fails none.
+    void FailKeepAfter(int nKeeps) { m_nKeepsBeforeFailure = nKeeps; }
 
 private:
     // The key of the name in m_strKey, which is kept between look-ups: every picture of a
@@ -53,4 +56,5 @@ private:
     std::wstring m_strLastName;
     BOOL m_bLastUseIcm { FALSE };
     std::shared_ptr<Gdiplus::Image> m_pLast;
+    int m_nKeepsBeforeFailure { -1 };
 };

@@ -3,6 +3,7 @@
 #include "platform/CBitmap.h"
 #include "platform/CWinApp.h"
 #include <shellapi.h>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,8 +24,30 @@ struct StreamRelease
 };
 typedef std::unique_ptr<IStream, StreamRelease> StreamPtr;
 
-// A stream over a movable global copy of the bytes; the stream frees the block. Every
-// decode starts here, so no decoder sees an image beyond the bounds: it is refused, or an
+// A stream over a movable global block of nKept bytes that write fills; the stream frees it.
+template <typename Write>
+StreamPtr StreamOfBlock(size_t nKept, Write write)
+{
+    HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nKept);
+    if (!hGlobal)
+        return StreamPtr();
+    void* pData = ::GlobalLock(hGlobal);
+    if (!pData) {
+        ::GlobalFree(hGlobal);
+        return StreamPtr();
+    }
+    write(static_cast<BYTE*>(pData));
+    ::GlobalUnlock(hGlobal);
+    IStream* pStream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(hGlobal, TRUE, &pStream)) || !pStream) {
+        ::GlobalFree(hGlobal);
+        return StreamPtr();
+    }
+    return StreamPtr(pStream);
+}
+
+// A stream over a copy of the bytes a walk of them keeps. Every decode of bytes not walked
+// yet starts here, so no decoder sees an image beyond the bounds: it is refused, or an
 // animation is cut to its first frames.
 StreamPtr StreamOfBytes(const BYTE* pBuffer, DWORD dwLength)
 {
@@ -34,22 +57,7 @@ StreamPtr StreamOfBytes(const BYTE* pBuffer, DWORD dwLength)
     const size_t nKept = bounds.GetKeptLength();
     if (nKept == 0)
         return StreamPtr();
-    HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nKept);
-    if (!hGlobal)
-        return StreamPtr();
-    void* pData = ::GlobalLock(hGlobal);
-    if (!pData) {
-        ::GlobalFree(hGlobal);
-        return StreamPtr();
-    }
-    bounds.CopyKept(pBuffer, static_cast<BYTE*>(pData));
-    ::GlobalUnlock(hGlobal);
-    IStream* pStream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(hGlobal, TRUE, &pStream)) || !pStream) {
-        ::GlobalFree(hGlobal);
-        return StreamPtr();
-    }
-    return StreamPtr(pStream);
+    return StreamOfBlock(nKept, [&](BYTE* pTarget) { bounds.CopyKept(pBuffer, pTarget); });
 }
 
 BOOL ReadWholeFile(LPCTSTR lpszFile, std::vector<BYTE>& data)
@@ -161,6 +169,23 @@ BOOL LoadImageFromMemory(const BYTE* pBuffer, DWORD dwLength, BOOL bUseIcm, Gdip
         return FALSE;
     pImage = LoadImageFromStream(stream.get(), bUseIcm);
     return pImage != nullptr;
+}
+
+Gdiplus::Status LoadImageFromKeptBytes(const BYTE* pBuffer, DWORD dwLength, BOOL bUseIcm, Gdiplus::Image*& pImage)
+{
+    pImage = nullptr;
+    if (!pBuffer || dwLength == 0 || dwLength > kMaxImageBytes)
+        return Gdiplus::InvalidParameter;
+    StreamPtr stream = StreamOfBlock(dwLength, [&](BYTE* pTarget) { memcpy(pTarget, pBuffer, dwLength); });
+    if (!stream)
+        return Gdiplus::OutOfMemory;
+    std::unique_ptr<Gdiplus::Image> pDecoded(Gdiplus::Image::FromStream(stream.get(), bUseIcm));
+    if (!pDecoded)
+        return Gdiplus::OutOfMemory;
+    const Gdiplus::Status status = pDecoded->GetLastStatus();
+    if (status == Gdiplus::Ok)
+        pImage = pDecoded.release();
+    return status;
 }
 
 BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseIcm, Gdiplus::Image*& pImage)

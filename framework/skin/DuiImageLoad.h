@@ -12,6 +12,10 @@ class CBitmap;
 
 DUIKIT_API BOOL LoadImageFromFile(LPCTSTR lpszFile, BOOL bUseIcm, Gdiplus::Image*& pImage);
 DUIKIT_API BOOL LoadImageFromMemory(const BYTE* pBuffer, DWORD dwLength, BOOL bUseIcm, Gdiplus::Image*& pImage);
+// Bytes that a walk of their bounds has kept already (CImageBounds::KeepIn), decoded as they
+// are, without a second walk; the decoder's status (OutOfMemory when it had no memory).
+DUIKIT_API Gdiplus::Status LoadImageFromKeptBytes(const BYTE* pBuffer, DWORD dwLength, BOOL bUseIcm,
+    Gdiplus::Image*& pImage);
 DUIKIT_API BOOL LoadImageFromResource(UINT nID, LPCTSTR lpszType, BOOL bUseIcm, Gdiplus::Image*& pImage);
 // The image of a stream, or null; the image keeps its own reference to the stream.
 DUIKIT_API Gdiplus::Image* LoadImageFromStream(IStream* pStream, BOOL bUseIcm);

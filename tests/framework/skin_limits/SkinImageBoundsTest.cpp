@@ -387,7 +387,8 @@ TEST_F(SkinImageBoundsTest, PackageRefusesImagesBeyondItsTotal)
     const int nSide = static_cast<int>(std::sqrt(static_cast<double>(CSkinImageBudget::kMaxPackagePixels / 5)));
     for (int i = 0; i < kImages; ++i) {
         const std::wstring strName = L"big" + std::to_wstring(i) + L".png";
-        ComboTestKit::WritePackageFile(strName.c_str(), BlackPng(nSide, nSide, false));
+        // Pictures that decode: one that does not gives back what it was charged.
+        ComboTestKit::WritePackageFile(strName.c_str(), BlackPng(nSide, nSide, true));
         strBody += L"<img name=\"p" + std::to_wstring(i) + L"\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\" + strName + L"\"/>";
     }
     strBody += L"<img name=\"again\" pos=\"0,0,40,40\" image=\"dlgtest_pkg\\big0.png\"/>";

@@ -16,6 +16,7 @@
 #include <psapi.h>
 #include <zlib.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -93,6 +94,30 @@ Bytes IconOf(int nEntries, const Bytes& picture)
     }
     out.insert(out.end(), picture.begin(), picture.end());
     return out;
+}
+
+// An icon of nEntries entries at the one picture after the directory, each claiming one byte
+// more than the one before, from the picture's own size: bytes past the picture pad the file.
+Bytes IconOfGrowingSizes(int nEntries, const Bytes& picture)
+{
+    Bytes out = IconOf(nEntries, picture);
+    for (int i = 0; i < nEntries; ++i) {
+        Bytes size;
+        PutLittleEndian(size, static_cast<unsigned int>(picture.size() + static_cast<size_t>(i)));
+        std::copy(size.begin(), size.end(), out.begin() + 6 + 16 * i + 8);
+    }
+    out.insert(out.end(), static_cast<size_t>(nEntries), 0);
+    return out;
+}
+
+// Many archive members of 4 MB (zeros, packed once), each named pics/zeroN.bin.
+void WriteZeroMembers(TestZipWriter& writer, int nMembers)
+{
+    const Bytes raw = Zeros(4 * kMB);
+    const auto pPacked = std::make_shared<const std::string>(TestZipWriter::Deflate(AsString(raw)));
+    const unsigned int nCrc = crc32(0, raw.data(), static_cast<uInt>(raw.size()));
+    for (int i = 0; i < nMembers; ++i)
+        writer.AddPacked("pics/zero" + std::to_string(i) + ".bin", pPacked, nCrc, static_cast<uint32_t>(raw.size()));
 }
 
 // A one-entry icon of a 1x1 entry whose DIB header is nHeader bytes long: a core header
@@ -257,15 +282,31 @@ const LedgerCase kCases[] = {
         [] { return SkinDialogKit::Repeat(3, L"<img name=\"c%d\" pos=\"0,0,32,32\" image=\"pics\\many.ico\"/>"); },
         "Skin image pics\\many.ico refused", 64, nullptr },
     { "many archive members of 4 MB, each named by a one-pixel picture", 300, 200,
-        [](TestZipWriter& writer) {
-            const Bytes raw = Zeros(4 * kMB);
-            const auto pPacked = std::make_shared<const std::string>(TestZipWriter::Deflate(AsString(raw)));
-            const unsigned int nCrc = crc32(0, raw.data(), static_cast<uInt>(raw.size()));
-            for (int i = 0; i < 100; ++i)
-                writer.AddPacked("pics/zero" + std::to_string(i) + ".bin", pPacked, nCrc, static_cast<uint32_t>(raw.size()));
-        },
+        [](TestZipWriter& writer) { WriteZeroMembers(writer, 100); },
         [] { return SkinDialogKit::Repeat(100, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
         "Skin image pics\\zero99.bin refused", 64, nullptr },
+    // Past the package's inflate work, members are refused by the sizes they declare: the
+    // package never inflates more than its bound, however many members its pictures name.
+    { "500 archive members of 4 MB, each named by a one-pixel picture", 300, 200,
+        [](TestZipWriter& writer) { WriteZeroMembers(writer, 500); },
+        [] { return SkinDialogKit::Repeat(500, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
+        "Skin image pics\\zero499.bin refused: past what is left of what the package may inflate", 64,
+        [](CDlgBase&) {
+            const CSkinImageBudget& ledger = DuiSystem::Instance()->GetSkinPackage().GetImageBudget();
+            const unsigned long long nBound = CSkinImageBudget::kMaxPackageInflateBytes;
+            EXPECT_LE(ledger.GetInflatedBytes(), nBound);
+        } },
+    // Entries told apart by their sizes alone point at one picture: it is walked, and its image
+    // data inflated, once.
+    { "an icon of 64 entries at one offset, each claiming one byte more", 300, 200,
+        [](TestZipWriter& writer) { writer.Add("pics/sizes.ico", AsString(IconOfGrowingSizes(64, DeepPng(256)))); },
+        [] { return std::wstring(L"<img name=\"c0\" pos=\"0,0,32,32\" image=\"pics\\sizes.ico\"/>"); },
+        nullptr, 64,
+        [](CDlgBase&) {
+            const Bytes icon = IconOfGrowingSizes(64, DeepPng(256));
+            const unsigned long long nRows = 256ull * (1 + 8 * 256);
+            EXPECT_EQ(CImageBounds(icon.data(), icon.size()).GetInflatedBytes(), nRows);
+        } },
     { "one animation within the bounds on 40 controls", 600, 400,
         [](TestZipWriter& writer) { writer.Add("pics/spin.gif", AsString(Frames(300, 300, 1, 1, 100))); },
         [] { return SkinDialogKit::Repeat(40, L"<animateimg name=\"c%d\" pos=\"0,0,20,20\" img-gif=\"pics\\spin.gif\"/>"); },
@@ -406,6 +447,87 @@ TEST_F(SkinLedgerTest, EachPackageShowsWithinItsLedger)
         if (c.pszLogged) {
             EXPECT_TRUE(SkinDialogKit::Logged(c.pszLogged)) << "no log line: " << c.pszLogged;
         }
+    }
+    DialogTestKit::StartFramework();
+}
+
+namespace {
+
+// What a package charged for a picture that is not shown, or not kept, comes back.
+struct GiveBackCase
+{
+    const char* pszWhat;
+    void (*write)(TestZipWriter& writer);     // pics/p.* named by the dialog's one picture
+    const wchar_t* pszFile;
+    // Before the dialog: holds what the case needs held while it shows, or null.
+    void (*arrange)(CDuiSkinPackage& package, CSkinImageBudget::CopyCharge& held);
+    const char* pszLogged;                    // what the first dialog logs
+    bool bShownAgain;                         // shown by a second dialog, once the held is let go
+    bool bDecodedAgain;                       // and decoded for it
+};
+
+// A BMP of a 14-byte file header and a 12-byte core header claiming 4000x3000, no pixels.
+Bytes BmpClaiming(int nWidth, int nHeight)
+{
+    Bytes out { 'B', 'M' };
+    PutLittleEndian(out, 26);
+    PutLittleEndian(out, 0);
+    PutLittleEndian(out, 26);
+    PutLittleEndian(out, 12);
+    out.insert(out.end(), { static_cast<unsigned char>(nWidth), static_cast<unsigned char>(nWidth >> 8),
+        static_cast<unsigned char>(nHeight), static_cast<unsigned char>(nHeight >> 8), 1, 0, 24, 0 });
+    return out;
+}
+
+const GiveBackCase kGiveBackCases[] = {
+    { "a 26-byte BMP claiming 4000x3000, which does not decode",
+        [](TestZipWriter& writer) { writer.Add("pics/p.bmp", AsString(BmpClaiming(4000, 3000))); }, L"pics\\p.bmp",
+        nullptr, "Skin image pics\\p.bmp could not be decoded", false, false },
+    { "a picture whose decode cannot be kept",
+        [](TestZipWriter& writer) { writer.Add("pics/p.png", AsString(PngOf(64, 64, 0, 8, false, Zeros(64 * 65)))); },
+        L"pics\\p.png",
+        [](CDuiSkinPackage& package, CSkinImageBudget::CopyCharge&) { package.GetImageCache().FailKeepAfter(0); },
+        "Skin image pics\\p.png refused: out of memory", true, true },
+    { "a picture refused while the ledger was all but full",
+        [](TestZipWriter& writer) { writer.Add("pics/p.png", AsString(PngOf(64, 64, 0, 8, false, Zeros(64 * 65)))); },
+        L"pics\\p.png",
+        [](CDuiSkinPackage& package, CSkinImageBudget::CopyCharge& held) {
+            ASSERT_TRUE(package.ChargeImageCopy(L"held", package.GetImageBudget().GetRemainingPixels() - 100, held));
+        },
+        "Skin image pics\\p.png refused", true, true },
+};
+
+} // namespace
+
+// A picture that is not shown costs the ledger nothing: a decode that fails or cannot be kept
+// gives its charge back, and a refusal for the ledger's room at the time stands only until
+// the ledger has more; one for the file itself stands, and the file is not decoded again.
+TEST_F(SkinLedgerTest, WhatIsNotShownIsGivenBack)
+{
+    for (const GiveBackCase& c : kGiveBackCases) {
+        SCOPED_TRACE(c.pszWhat);
+        StartOnArchive(c.write);
+        CDuiSkinPackage& package = DuiSystem::Instance()->GetSkinPackage();
+        CSkinImageBudget::CopyCharge held;
+        if (c.arrange)
+            c.arrange(package, held);
+        const std::wstring strBody = std::wstring(L"<img name=\"p\" pos=\"0,0,32,32\" image=\"") + c.pszFile + L"\"/>";
+        const unsigned long long nBefore = package.GetImageBudget().GetChargedPixels();
+        Watchdog watchdog(c.pszWhat, kCaseMs);
+        CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200, strBody);
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(static_cast<CControlBaseFont*>(pDialog->GetControl(L"p"))->GetImage(), nullptr);
+        EXPECT_EQ(package.GetImageBudget().GetChargedPixels(), nBefore) << "the ledger kept a charge for nothing";
+        EXPECT_TRUE(SkinDialogKit::Logged(c.pszLogged)) << "no log line: " << c.pszLogged;
+        DialogTestKit::RemoveDialog(pDialog);
+
+        held.Release();
+        const UINT nDecodes = package.GetImageDecodeCount();
+        pDialog = SkinDialogKit::ShowPainted(300, 200, strBody);
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(static_cast<CControlBaseFont*>(pDialog->GetControl(L"p"))->GetImage() != nullptr, c.bShownAgain);
+        EXPECT_EQ(package.GetImageDecodeCount() > nDecodes, c.bDecodedAgain);
+        DialogTestKit::RemoveDialog(pDialog);
     }
     DialogTestKit::StartFramework();
 }
