@@ -2,6 +2,7 @@
 #include "framework/drawing/DuiDraw.h"
 #include "framework/runtime/DuiSystem.h"
 #include <iterator>
+#include <memory>
 #include <new>
 
 namespace {
@@ -114,12 +115,13 @@ void CDuiPicture::DrawControl(CDC& dc, CRect /*rcUpdate*/)
         try {
             DrawFace(dc, nWidth, nHeight);
         } catch (const std::bad_alloc&) {
-            m_bFaceShown = FALSE;
+            DropFace();
             if (DuiSystem* pSystem = DuiSystem::Instance())
                 pSystem->GetSkinPackage().LogImageOutOfMemory(L"of the picture " + GetName());
         }
     }
-    if (m_bFaceShown)
+    // A face is kept exactly while its charge is held and its memory image was made.
+    if (m_pFaceCharge && m_memBitmap.GetSafeHandle())
         dc.BitBlt(m_rc.left, m_rc.top, nWidth, nHeight, &m_memDC, 0, 0, SRCCOPY);
 }
 
@@ -129,20 +131,16 @@ void CDuiPicture::DrawControl(CDC& dc, CRect /*rcUpdate*/)
 void CDuiPicture::DrawFace(CDC& dc, int nWidth, int nHeight)
 {
     m_bUpdate = TRUE;
-    m_bFaceShown = FALSE;
     if (!m_pImage || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0 || !ChargeFace(nWidth, nHeight)) {
-        m_faceCharge.Release();
-        ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
-        m_sizeMemDC = CSize(0, 0);
+        DropFace();
         return;
     }
     if (!PrepareMemDC(dc, nWidth, nHeight)) {
         // No bitmap to hold the face: its charge goes back, and the next paint tries again.
-        m_faceCharge.Release();
+        DropFace();
         m_bUpdate = FALSE;
         return;
     }
-    m_bFaceShown = TRUE;
     m_memDC.BitBlt(0, 0, nWidth, nHeight, &dc, m_rc.left, m_rc.top, SRCCOPY);
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     // Stretched skin pieces keep their exact colours up to their edges; smoothing would
@@ -175,10 +173,19 @@ void CDuiPicture::DrawFace(CDC& dc, int nWidth, int nHeight)
 BOOL CDuiPicture::ChargeFace(int nWidth, int nHeight)
 {
     const unsigned long long nPixels = static_cast<unsigned long long>(nWidth) * static_cast<unsigned long long>(nHeight);
+    if (!m_pFaceCharge)
+        m_pFaceCharge = std::make_unique<CSkinImageBudget::CopyCharge>();
     DuiSystem* pSystem = DuiSystem::Instance();
-    if (!pSystem || m_faceCharge.GetPixels() == nPixels)
+    if (!pSystem || m_pFaceCharge->GetPixels() == nPixels)
         return TRUE;
-    return pSystem->GetSkinPackage().ChargeImageCopy(L"of the picture " + GetName(), nPixels, m_faceCharge);
+    return pSystem->GetSkinPackage().ChargeImageCopy(L"of the picture " + GetName(), nPixels, *m_pFaceCharge);
+}
+
+void CDuiPicture::DropFace()
+{
+    m_pFaceCharge.reset();
+    ReleaseMemDC(m_memDC, m_memBitmap, m_hOldMemBitmap);
+    m_sizeMemDC = CSize(0, 0);
 }
 
 void CDuiPicture::DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight)

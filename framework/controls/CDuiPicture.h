@@ -2,6 +2,7 @@
 #include "framework/DuiKitApi.h"
 #include "framework/objects/CControlBaseFont.h"
 #include "framework/skin/CSkinImageBudget.h"
+#include <memory>
 
 // A picture: the control's image drawn at its natural size, tiled, stretched, as a frame
 // with one border size or as a nine-grid. It takes no input and reports nothing. The
@@ -38,6 +39,8 @@ protected:
     void DrawFace(CDC& dc, int nWidth, int nHeight);
     // Charges the face of the size; FALSE, logged, when it does not fit.
     BOOL ChargeFace(int nWidth, int nHeight);
+    // Gives back the face's charge and its memory image; the picture shows no face.
+    void DropFace();
     void DrawNormal(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
     void DrawTiled(Gdiplus::Graphics& graphics, int nWidth, int nHeight);
 
@@ -48,6 +51,7 @@ protected:
     int m_nHLT { 0 };
     int m_nWRB { 0 };
     int m_nHRB { 0 };
-    BOOL m_bFaceShown { FALSE };               // the face is kept and drawn
-    CSkinImageBudget::CopyCharge m_faceCharge;
+    // The face's charge, made at the first paint that keeps a face: a picture that is never
+    // shown, or shows no image, holds nothing for it (a long panel makes thousands).
+    std::unique_ptr<CSkinImageBudget::CopyCharge> m_pFaceCharge;
 };
