@@ -1,0 +1,334 @@
+#include "app/CMessageLedger.h"
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    HWND hWnd;
+    UINT nMessage;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    bool operator==(const Entry& other) const
+    {
+        return hWnd == other.hWnd && nMessage == other.nMessage && wParam == other.wParam && lParam == other.lParam;
+    }
+};
+
+struct GuardedWindow
+{
+    HWND hWnd;
+    CMessageLedger::PFN_ISGUARDED pfnIsGuarded;
+    DWORD dwThread;
+};
+
+struct ThreadHook
+{
+    DWORD dwThread;
+    HHOOK hHook;
+};
+
+// Far more than a window ever has on its way; past it the oldest entry goes, so that the
+// posts of a window that went before it took them cannot add up.
+const size_t kMaxEntries = 4096;
+
+std::mutex g_mutex;   // guards everything below
+std::deque<Entry> g_entries;
+std::vector<GuardedWindow> g_windows;
+std::vector<ThreadHook> g_hooks;
+
+// Called with g_mutex held.
+bool IsGuardedLocked(HWND hWnd, UINT nMessage)
+{
+    return std::any_of(g_windows.begin(), g_windows.end(), [&](const GuardedWindow& window) {
+        return window.hWnd == hWnd && window.pfnIsGuarded(nMessage);
+    });
+}
+
+// Called with g_mutex held.
+bool TakeLocked(const Entry& entry)
+{
+    const auto it = std::find(g_entries.begin(), g_entries.end(), entry);
+    if (it == g_entries.end())
+        return false;
+    g_entries.erase(it);
+    return true;
+}
+
+// Records a message to a guarded window; false for any other message, which needs none.
+bool Record(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!IsGuardedLocked(hWnd, nMessage))
+        return false;
+    if (g_entries.size() >= kMaxEntries)
+        g_entries.pop_front();
+    g_entries.push_back({ hWnd, nMessage, wParam, lParam });
+    return true;
+}
+
+void Forget(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    TakeLocked({ hWnd, nMessage, wParam, lParam });
+}
+
+// user32's own functions, which the modules' imports pointed at.
+typedef BOOL(WINAPI* PFN_POST)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(WINAPI* PFN_SEND)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(WINAPI* PFN_SENDTIMEOUT)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+
+PFN_POST g_pfnPostMessageW = nullptr;
+PFN_POST g_pfnPostMessageA = nullptr;
+PFN_SEND g_pfnSendMessageW = nullptr;
+PFN_SEND g_pfnSendMessageA = nullptr;
+PFN_SENDTIMEOUT g_pfnSendMessageTimeoutW = nullptr;
+PFN_SENDTIMEOUT g_pfnSendMessageTimeoutA = nullptr;
+
+BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    const BOOL bPosted = pfnPost(hWnd, nMessage, wParam, lParam);
+    if (!bPosted && bRecorded)
+        Forget(hWnd, nMessage, wParam, lParam);
+    return bPosted;
+}
+
+// A send is held while it is on its way; the window takes it when it comes from another
+// thread, and what is left is forgotten once the send returns.
+LRESULT SendRecorded(PFN_SEND pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam);
+    if (bRecorded && ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId())
+        Forget(hWnd, nMessage, wParam, lParam);
+    return lResult;
+}
+
+LRESULT SendTimeoutRecorded(PFN_SENDTIMEOUT pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
+    UINT fuFlags, UINT uTimeout, PDWORD_PTR pdwResult)
+{
+    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam, fuFlags, uTimeout, pdwResult);
+    // A send that timed out may still be taken later: only a send that was answered, or one
+    // of this thread (a direct call), is done with its entry.
+    if (bRecorded && (lResult != 0 || ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId()))
+        Forget(hWnd, nMessage, wParam, lParam);
+    return lResult;
+}
+
+BOOL WINAPI ModulePostMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return PostRecorded(g_pfnPostMessageW, hWnd, nMessage, wParam, lParam);
+}
+
+BOOL WINAPI ModulePostMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return PostRecorded(g_pfnPostMessageA, hWnd, nMessage, wParam, lParam);
+}
+
+LRESULT WINAPI ModuleSendMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return SendRecorded(g_pfnSendMessageW, hWnd, nMessage, wParam, lParam);
+}
+
+LRESULT WINAPI ModuleSendMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return SendRecorded(g_pfnSendMessageA, hWnd, nMessage, wParam, lParam);
+}
+
+LRESULT WINAPI ModuleSendMessageTimeoutW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+    UINT uTimeout, PDWORD_PTR pdwResult)
+{
+    return SendTimeoutRecorded(g_pfnSendMessageTimeoutW, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
+        pdwResult);
+}
+
+LRESULT WINAPI ModuleSendMessageTimeoutA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+    UINT uTimeout, PDWORD_PTR pdwResult)
+{
+    return SendTimeoutRecorded(g_pfnSendMessageTimeoutA, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
+        pdwResult);
+}
+
+struct Interposed
+{
+    const char* pszName;
+    void** ppfnOriginal;
+    void* pfnRecorded;
+};
+
+Interposed g_interposed[] = {
+    { "PostMessageW", reinterpret_cast<void**>(&g_pfnPostMessageW), reinterpret_cast<void*>(&ModulePostMessageW) },
+    { "PostMessageA", reinterpret_cast<void**>(&g_pfnPostMessageA), reinterpret_cast<void*>(&ModulePostMessageA) },
+    { "SendMessageW", reinterpret_cast<void**>(&g_pfnSendMessageW), reinterpret_cast<void*>(&ModuleSendMessageW) },
+    { "SendMessageA", reinterpret_cast<void**>(&g_pfnSendMessageA), reinterpret_cast<void*>(&ModuleSendMessageA) },
+    { "SendMessageTimeoutW", reinterpret_cast<void**>(&g_pfnSendMessageTimeoutW),
+        reinterpret_cast<void*>(&ModuleSendMessageTimeoutW) },
+    { "SendMessageTimeoutA", reinterpret_cast<void**>(&g_pfnSendMessageTimeoutA),
+        reinterpret_cast<void*>(&ModuleSendMessageTimeoutA) },
+};
+
+bool ResolveOriginals()
+{
+    static std::once_flag once;
+    static bool bResolved = false;
+    std::call_once(once, [] {
+        HMODULE hUser = ::GetModuleHandleW(L"user32.dll");
+        bResolved = hUser != nullptr;
+        for (Interposed& entry : g_interposed) {
+            *entry.ppfnOriginal = hUser ? reinterpret_cast<void*>(::GetProcAddress(hUser, entry.pszName)) : nullptr;
+            bResolved = bResolved && *entry.ppfnOriginal;
+        }
+    });
+    return bResolved;
+}
+
+// The import slot's function by the name the module imports it under; null for an import by
+// ordinal or without a name table.
+const char* ImportName(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor, size_t nSlot)
+{
+    if (!descriptor.OriginalFirstThunk)
+        return nullptr;
+    const auto* pNames = reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + descriptor.OriginalFirstThunk);
+    const IMAGE_THUNK_DATA& name = pNames[nSlot];
+    if (IMAGE_SNAP_BY_ORDINAL(name.u1.Ordinal))
+        return nullptr;
+    return reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + name.u1.AddressOfData)->Name;
+}
+
+bool WriteSlot(void** ppSlot, void* pfn)
+{
+    DWORD dwOld = 0;
+    if (!::VirtualProtect(ppSlot, sizeof(void*), PAGE_READWRITE, &dwOld))
+        return false;
+    *ppSlot = pfn;
+    DWORD dwIgnored = 0;
+    ::VirtualProtect(ppSlot, sizeof(void*), dwOld, &dwIgnored);
+    return true;
+}
+
+bool InterposeSlots(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor)
+{
+    auto* ppSlots = reinterpret_cast<void**>(pBase + descriptor.FirstThunk);
+    for (size_t nSlot = 0; ppSlots[nSlot]; ++nSlot) {
+        const char* pszName = ImportName(pBase, descriptor, nSlot);
+        for (const Interposed& entry : g_interposed) {
+            const bool bMatch = ppSlots[nSlot] == *entry.ppfnOriginal
+                || (pszName && std::strcmp(pszName, entry.pszName) == 0 && ppSlots[nSlot] != entry.pfnRecorded);
+            if (bMatch && !WriteSlot(&ppSlots[nSlot], entry.pfnRecorded))
+                return false;
+        }
+    }
+    return true;
+}
+
+LRESULT CALLBACK TakeFromQueue(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HC_ACTION && (wParam & PM_REMOVE)) {
+        auto* pMsg = reinterpret_cast<MSG*>(lParam);
+        if (pMsg->message >= WM_USER && pMsg->hwnd) {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (IsGuardedLocked(pMsg->hwnd, pMsg->message)
+                && !TakeLocked({ pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam })) {
+                // Not ours: the window gets nothing to act on.
+                pMsg->message = WM_NULL;
+                pMsg->wParam = 0;
+                pMsg->lParam = 0;
+            }
+        }
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+} // namespace
+
+BOOL CMessageLedger::Post(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return PostRecorded(&::PostMessageW, hWnd, nMessage, wParam, lParam);
+}
+
+BOOL CMessageLedger::InterposeOn(HMODULE hModule)
+{
+    if (!hModule || !ResolveOriginals())
+        return FALSE;
+    auto* pBase = reinterpret_cast<BYTE*>(hModule);
+    const auto* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
+    if (pDos->e_magic != IMAGE_DOS_SIGNATURE)
+        return FALSE;
+    const auto* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
+    if (pNt->Signature != IMAGE_NT_SIGNATURE)
+        return FALSE;
+    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress)
+        return TRUE;   // imports nothing, so posts nothing
+    for (auto* pDescriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
+         pDescriptor->Name; ++pDescriptor) {
+        const char* pszLibrary = reinterpret_cast<const char*>(pBase + pDescriptor->Name);
+        if (_stricmp(pszLibrary, "user32.dll") == 0 && !InterposeSlots(pBase, *pDescriptor))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CMessageLedger::Guard(HWND hWnd, PFN_ISGUARDED pfnIsGuarded)
+{
+    if (!hWnd || !pfnIsGuarded)
+        return;
+    const DWORD dwThread = ::GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_windows.push_back({ hWnd, pfnIsGuarded, dwThread });
+    const bool bHooked = std::any_of(g_hooks.begin(), g_hooks.end(),
+        [dwThread](const ThreadHook& hook) { return hook.dwThread == dwThread; });
+    if (bHooked)
+        return;
+    if (HHOOK hHook = ::SetWindowsHookExW(WH_GETMESSAGE, &TakeFromQueue, nullptr, dwThread))
+        g_hooks.push_back({ dwThread, hHook });
+}
+
+void CMessageLedger::Unguard(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    DWORD dwThread = 0;
+    for (auto it = g_windows.begin(); it != g_windows.end();) {
+        if (it->hWnd == hWnd) {
+            dwThread = it->dwThread;
+            it = g_windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    g_entries.erase(std::remove_if(g_entries.begin(), g_entries.end(),
+                        [hWnd](const Entry& entry) { return entry.hWnd == hWnd; }),
+        g_entries.end());
+    const bool bThreadGuarded = std::any_of(g_windows.begin(), g_windows.end(),
+        [dwThread](const GuardedWindow& window) { return window.dwThread == dwThread; });
+    if (!dwThread || bThreadGuarded)
+        return;
+    for (auto it = g_hooks.begin(); it != g_hooks.end(); ++it) {
+        if (it->dwThread == dwThread) {
+            ::UnhookWindowsHookEx(it->hHook);
+            g_hooks.erase(it);
+            break;
+        }
+    }
+}
+
+bool CMessageLedger::Admits(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (::InSendMessageEx(nullptr) == ISMEX_NOSEND)
+        return true;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return TakeLocked({ hWnd, nMessage, wParam, lParam });
+}
+
+size_t CMessageLedger::GetPendingCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_entries.size();
+}
