@@ -328,6 +328,5 @@ TEST_F(ChooserTest, MessagesOfAnotherProgramToTheFrameworksWindowsAreIgnoredAndT
     PumpUntil([hSkin] { return !::IsWindow(hSkin); }, 1000);
     DestroyDialog(pShadowed);
     pSystem->RemoveDuiHandler(pEvents);
-    delete pEvents;
     pTask->Release();
 }
