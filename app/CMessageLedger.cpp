@@ -83,12 +83,13 @@ typedef BOOL(WINAPI* PFN_POST)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(WINAPI* PFN_SEND)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(WINAPI* PFN_SENDTIMEOUT)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
 
-PFN_POST g_pfnPostMessageW = nullptr;
-PFN_POST g_pfnPostMessageA = nullptr;
-PFN_SEND g_pfnSendMessageW = nullptr;
-PFN_SEND g_pfnSendMessageA = nullptr;
-PFN_SENDTIMEOUT g_pfnSendMessageTimeoutW = nullptr;
-PFN_SENDTIMEOUT g_pfnSendMessageTimeoutA = nullptr;
+// Kept as numbers: an import slot holds a function's address as a number too.
+ULONG_PTR g_nPostMessageW = 0;
+ULONG_PTR g_nPostMessageA = 0;
+ULONG_PTR g_nSendMessageW = 0;
+ULONG_PTR g_nSendMessageA = 0;
+ULONG_PTR g_nSendMessageTimeoutW = 0;
+ULONG_PTR g_nSendMessageTimeoutA = 0;
 
 BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
@@ -124,54 +125,52 @@ LRESULT SendTimeoutRecorded(PFN_SENDTIMEOUT pfnSend, HWND hWnd, UINT nMessage, W
 
 BOOL WINAPI ModulePostMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(g_pfnPostMessageW, hWnd, nMessage, wParam, lParam);
+    return PostRecorded(reinterpret_cast<PFN_POST>(g_nPostMessageW), hWnd, nMessage, wParam, lParam);
 }
 
 BOOL WINAPI ModulePostMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(g_pfnPostMessageA, hWnd, nMessage, wParam, lParam);
+    return PostRecorded(reinterpret_cast<PFN_POST>(g_nPostMessageA), hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return SendRecorded(g_pfnSendMessageW, hWnd, nMessage, wParam, lParam);
+    return SendRecorded(reinterpret_cast<PFN_SEND>(g_nSendMessageW), hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return SendRecorded(g_pfnSendMessageA, hWnd, nMessage, wParam, lParam);
+    return SendRecorded(reinterpret_cast<PFN_SEND>(g_nSendMessageA), hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageTimeoutW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(g_pfnSendMessageTimeoutW, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
+    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutW), hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
         pdwResult);
 }
 
 LRESULT WINAPI ModuleSendMessageTimeoutA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(g_pfnSendMessageTimeoutA, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
+    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutA), hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
         pdwResult);
 }
 
 struct Interposed
 {
     const char* pszName;
-    void** ppfnOriginal;
-    void* pfnRecorded;
+    ULONG_PTR* pnOriginal;
+    ULONG_PTR nRecorded;
 };
 
 Interposed g_interposed[] = {
-    { "PostMessageW", reinterpret_cast<void**>(&g_pfnPostMessageW), reinterpret_cast<void*>(&ModulePostMessageW) },
-    { "PostMessageA", reinterpret_cast<void**>(&g_pfnPostMessageA), reinterpret_cast<void*>(&ModulePostMessageA) },
-    { "SendMessageW", reinterpret_cast<void**>(&g_pfnSendMessageW), reinterpret_cast<void*>(&ModuleSendMessageW) },
-    { "SendMessageA", reinterpret_cast<void**>(&g_pfnSendMessageA), reinterpret_cast<void*>(&ModuleSendMessageA) },
-    { "SendMessageTimeoutW", reinterpret_cast<void**>(&g_pfnSendMessageTimeoutW),
-        reinterpret_cast<void*>(&ModuleSendMessageTimeoutW) },
-    { "SendMessageTimeoutA", reinterpret_cast<void**>(&g_pfnSendMessageTimeoutA),
-        reinterpret_cast<void*>(&ModuleSendMessageTimeoutA) },
+    { "PostMessageW", &g_nPostMessageW, reinterpret_cast<ULONG_PTR>(&ModulePostMessageW) },
+    { "PostMessageA", &g_nPostMessageA, reinterpret_cast<ULONG_PTR>(&ModulePostMessageA) },
+    { "SendMessageW", &g_nSendMessageW, reinterpret_cast<ULONG_PTR>(&ModuleSendMessageW) },
+    { "SendMessageA", &g_nSendMessageA, reinterpret_cast<ULONG_PTR>(&ModuleSendMessageA) },
+    { "SendMessageTimeoutW", &g_nSendMessageTimeoutW, reinterpret_cast<ULONG_PTR>(&ModuleSendMessageTimeoutW) },
+    { "SendMessageTimeoutA", &g_nSendMessageTimeoutA, reinterpret_cast<ULONG_PTR>(&ModuleSendMessageTimeoutA) },
 };
 
 bool ResolveOriginals()
@@ -182,8 +181,8 @@ bool ResolveOriginals()
         HMODULE hUser = ::GetModuleHandleW(L"user32.dll");
         bResolved = hUser != nullptr;
         for (Interposed& entry : g_interposed) {
-            *entry.ppfnOriginal = hUser ? reinterpret_cast<void*>(::GetProcAddress(hUser, entry.pszName)) : nullptr;
-            bResolved = bResolved && *entry.ppfnOriginal;
+            *entry.pnOriginal = hUser ? reinterpret_cast<ULONG_PTR>(::GetProcAddress(hUser, entry.pszName)) : 0;
+            bResolved = bResolved && *entry.pnOriginal;
         }
     });
     return bResolved;
@@ -202,26 +201,26 @@ const char* ImportName(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor, s
     return reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + name.u1.AddressOfData)->Name;
 }
 
-bool WriteSlot(void** ppSlot, void* pfn)
+bool WriteSlot(ULONG_PTR* pnSlot, ULONG_PTR nFunction)
 {
     DWORD dwOld = 0;
-    if (!::VirtualProtect(ppSlot, sizeof(void*), PAGE_READWRITE, &dwOld))
+    if (!::VirtualProtect(pnSlot, sizeof(*pnSlot), PAGE_READWRITE, &dwOld))
         return false;
-    *ppSlot = pfn;
+    *pnSlot = nFunction;
     DWORD dwIgnored = 0;
-    ::VirtualProtect(ppSlot, sizeof(void*), dwOld, &dwIgnored);
+    ::VirtualProtect(pnSlot, sizeof(*pnSlot), dwOld, &dwIgnored);
     return true;
 }
 
 bool InterposeSlots(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor)
 {
-    auto* ppSlots = reinterpret_cast<void**>(pBase + descriptor.FirstThunk);
-    for (size_t nSlot = 0; ppSlots[nSlot]; ++nSlot) {
+    auto* pnSlots = reinterpret_cast<ULONG_PTR*>(pBase + descriptor.FirstThunk);
+    for (size_t nSlot = 0; pnSlots[nSlot]; ++nSlot) {
         const char* pszName = ImportName(pBase, descriptor, nSlot);
         for (const Interposed& entry : g_interposed) {
-            const bool bMatch = ppSlots[nSlot] == *entry.ppfnOriginal
-                || (pszName && std::strcmp(pszName, entry.pszName) == 0 && ppSlots[nSlot] != entry.pfnRecorded);
-            if (bMatch && !WriteSlot(&ppSlots[nSlot], entry.pfnRecorded))
+            const bool bMatch = pnSlots[nSlot] == *entry.pnOriginal
+                || (pszName && std::strcmp(pszName, entry.pszName) == 0 && pnSlots[nSlot] != entry.nRecorded);
+            if (bMatch && !WriteSlot(&pnSlots[nSlot], entry.nRecorded))
                 return false;
         }
     }
