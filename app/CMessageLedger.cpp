@@ -1,6 +1,5 @@
 #include "app/CMessageLedger.h"
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -100,13 +99,14 @@ BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPA
     return bPosted;
 }
 
-// A send is held while it is on its way; the window takes it when it comes from another
-// thread, and what is left is forgotten once the send returns.
+// A send is held while it is on its way: the window takes it when it comes from another
+// thread (a direct call of the window's own thread needs none). Once the send returned it
+// was taken or never will be.
 LRESULT SendRecorded(PFN_SEND pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
     const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam);
-    if (bRecorded && ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId())
+    if (bRecorded)
         Forget(hWnd, nMessage, wParam, lParam);
     return lResult;
 }
@@ -146,15 +146,15 @@ LRESULT WINAPI ModuleSendMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARA
 LRESULT WINAPI ModuleSendMessageTimeoutW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutW), hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
-        pdwResult);
+    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutW), hWnd, nMessage, wParam,
+        lParam, fuFlags, uTimeout, pdwResult);
 }
 
 LRESULT WINAPI ModuleSendMessageTimeoutA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutA), hWnd, nMessage, wParam, lParam, fuFlags, uTimeout,
-        pdwResult);
+    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutA), hWnd, nMessage, wParam,
+        lParam, fuFlags, uTimeout, pdwResult);
 }
 
 struct Interposed
@@ -188,40 +188,53 @@ bool ResolveOriginals()
     return bResolved;
 }
 
-// The import slot's function by the name the module imports it under; null for an import by
-// ordinal or without a name table.
-const char* ImportName(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor, size_t nSlot)
+// The module's import table; null when its headers are not a module's.
+const IMAGE_IMPORT_DESCRIPTOR* ImportTable(BYTE* pBase)
 {
-    if (!descriptor.OriginalFirstThunk)
+    const auto* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
+    if (pDos->e_magic != IMAGE_DOS_SIGNATURE)
         return nullptr;
-    const auto* pNames = reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + descriptor.OriginalFirstThunk);
-    const IMAGE_THUNK_DATA& name = pNames[nSlot];
-    if (IMAGE_SNAP_BY_ORDINAL(name.u1.Ordinal))
+    const auto* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
+    if (pNt->Signature != IMAGE_NT_SIGNATURE)
         return nullptr;
-    return reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pBase + name.u1.AddressOfData)->Name;
+    static const IMAGE_IMPORT_DESCRIPTOR kNone {};
+    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress)
+        return &kNone;   // imports nothing, so posts nothing
+    return reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
 }
 
+// One aligned pointer-sized store: a thread of the module calling through the slot meanwhile
+// reads either function, both of which post.
 bool WriteSlot(ULONG_PTR* pnSlot, ULONG_PTR nFunction)
 {
     DWORD dwOld = 0;
     if (!::VirtualProtect(pnSlot, sizeof(*pnSlot), PAGE_READWRITE, &dwOld))
         return false;
-    *pnSlot = nFunction;
+    ::InterlockedExchangePointer(reinterpret_cast<PVOID*>(pnSlot), reinterpret_cast<PVOID>(nFunction));
     DWORD dwIgnored = 0;
     ::VirtualProtect(pnSlot, sizeof(*pnSlot), dwOld, &dwIgnored);
     return true;
 }
 
-bool InterposeSlots(BYTE* pBase, const IMAGE_IMPORT_DESCRIPTOR& descriptor)
+// Every bound import slot of the module that holds one of user32's functions above is
+// pointed at the ledger's (bRecord) or back at user32's. Slots are told by the address the
+// loader bound, whatever library name or ordinal the module imported it under.
+bool RewriteImports(HMODULE hModule, bool bRecord)
 {
-    auto* pnSlots = reinterpret_cast<ULONG_PTR*>(pBase + descriptor.FirstThunk);
-    for (size_t nSlot = 0; pnSlots[nSlot]; ++nSlot) {
-        const char* pszName = ImportName(pBase, descriptor, nSlot);
-        for (const Interposed& entry : g_interposed) {
-            const bool bMatch = pnSlots[nSlot] == *entry.pnOriginal
-                || (pszName && std::strcmp(pszName, entry.pszName) == 0 && pnSlots[nSlot] != entry.nRecorded);
-            if (bMatch && !WriteSlot(&pnSlots[nSlot], entry.nRecorded))
-                return false;
+    auto* pBase = reinterpret_cast<BYTE*>(hModule);
+    const IMAGE_IMPORT_DESCRIPTOR* pDescriptor = ImportTable(pBase);
+    if (!pDescriptor)
+        return false;
+    for (; pDescriptor->Name; ++pDescriptor) {
+        auto* pnSlots = reinterpret_cast<ULONG_PTR*>(pBase + pDescriptor->FirstThunk);
+        for (size_t nSlot = 0; pnSlots[nSlot]; ++nSlot) {
+            for (const Interposed& entry : g_interposed) {
+                const ULONG_PTR nFrom = bRecord ? *entry.pnOriginal : entry.nRecorded;
+                const ULONG_PTR nTo = bRecord ? entry.nRecorded : *entry.pnOriginal;
+                if (pnSlots[nSlot] == nFrom && !WriteSlot(&pnSlots[nSlot], nTo))
+                    return false;
+            }
         }
     }
     return true;
@@ -254,25 +267,13 @@ BOOL CMessageLedger::Post(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam
 
 BOOL CMessageLedger::InterposeOn(HMODULE hModule)
 {
-    if (!hModule || !ResolveOriginals())
-        return FALSE;
-    auto* pBase = reinterpret_cast<BYTE*>(hModule);
-    const auto* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase);
-    if (pDos->e_magic != IMAGE_DOS_SIGNATURE)
-        return FALSE;
-    const auto* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
-    if (pNt->Signature != IMAGE_NT_SIGNATURE)
-        return FALSE;
-    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress)
-        return TRUE;   // imports nothing, so posts nothing
-    for (auto* pDescriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pBase + imports.VirtualAddress);
-         pDescriptor->Name; ++pDescriptor) {
-        const char* pszLibrary = reinterpret_cast<const char*>(pBase + pDescriptor->Name);
-        if (_stricmp(pszLibrary, "user32.dll") == 0 && !InterposeSlots(pBase, *pDescriptor))
-            return FALSE;
-    }
-    return TRUE;
+    return hModule && ResolveOriginals() && RewriteImports(hModule, true);
+}
+
+void CMessageLedger::Withdraw(HMODULE hModule)
+{
+    if (hModule && ResolveOriginals())
+        RewriteImports(hModule, false);
 }
 
 void CMessageLedger::Guard(HWND hWnd, PFN_ISGUARDED pfnIsGuarded)

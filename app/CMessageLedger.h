@@ -26,6 +26,9 @@ public:
     // Points the module's imports of user32's posting and sending functions at the ledger;
     // FALSE when the module's import table cannot be read or written.
     static BOOL InterposeOn(HMODULE hModule);
+    // Points them back at user32's, before the module is freed: a module that stays loaded
+    // (someone else holds it too) then calls nothing of a program that may be ending.
+    static void Withdraw(HMODULE hModule);
     // From now on, the window's messages of the numbers pfnIsGuarded names are checked, on
     // the thread that calls this (the window's own); Unguard ends it and forgets what was
     // recorded for the window.

@@ -108,6 +108,7 @@ LPCTSTR PriceFormat(int nTick)
 BEGIN_MESSAGE_MAP(CZeloMainDlg, CZeloDlg)
     ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayNotify)
     ON_WM_MOUSEMOVE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 // construction
@@ -203,6 +204,14 @@ BOOL CZeloMainDlg::OnInitDialog()
             pModules->Trade().SetDlgWnd(pMainWnd);
     }
     return CZeloDlg::OnInitDialog();
+}
+
+// What the ledger still holds for this window will never be taken: it goes with the window.
+void CZeloMainDlg::OnDestroy()
+{
+    CMessageLedger::Unguard(m_hGuarded);
+    m_hGuarded = nullptr;
+    CZeloDlg::OnDestroy();
 }
 
 LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)

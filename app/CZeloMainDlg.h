@@ -159,6 +159,7 @@ protected:
 
     // message handlers
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
 

@@ -133,11 +133,13 @@ void CZeloModuleHost::ShowLoadError(LPCTSTR lpszFormat, const CString& strFile, 
 void CZeloModuleHost::UnloadModules()
 {
     if (m_hQuote) {
+        CMessageLedger::Withdraw(m_hQuote);
         ::FreeLibrary(m_hQuote);
         m_hQuote = nullptr;
         m_quote = QuoteEntries();
     }
     if (m_hTrade) {
+        CMessageLedger::Withdraw(m_hTrade);
         ::FreeLibrary(m_hTrade);
         m_hTrade = nullptr;
         m_trade = TradeEntries();

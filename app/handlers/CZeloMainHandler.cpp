@@ -1,6 +1,5 @@
 #include "app/handlers/CZeloMainHandler.h"
 #include "app/CMessageLedger.h"
-#include "app/CMessageLedger.h"
 #include "app/handlers/HandlerMessageLog.h"
 #include "app/CUseTime.h"
 #include "app/CZeloApp.h"

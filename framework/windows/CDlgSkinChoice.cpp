@@ -51,6 +51,14 @@ BOOL CDlgSkinChoice::PostFileWanted(UINT uMessage, LPARAM lParam)
     return FALSE;
 }
 
+bool CDlgSkinChoice::TakeFileWanted()
+{
+    if (m_nFilesWanted <= 0)
+        return false;
+    --m_nFilesWanted;
+    return true;
+}
+
 bool CDlgSkinChoice::TakeChoice(LPARAM lParam, SkinPicture* pPicture)
 {
     // Compared as addresses: what lParam points to is read only once it is found here.
@@ -79,8 +87,7 @@ void CDlgSkinChoice::OnSkinPicture(UINT uCode, LPARAM lParam)
             strName.Format(L"SKIN_PIC_%d", picture.nIndex);
             ApplyFile(DuiSystem::Instance()->GetSkin(strName));
         }
-    } else if (uCode == kSkinFileWanted && m_nFilesWanted > 0) {
-        --m_nFilesWanted;
+    } else if (uCode == kSkinFileWanted && TakeFileWanted()) {
         ChooseFile();
     }
 }

@@ -37,6 +37,9 @@ public:
     // what the chooser sent through this object is taken: the same numbers from anywhere
     // else (another program can post them) are passed over without a word.
     void OnSkinPicture(UINT uCode, LPARAM lParam);
+    // A file wanted by the chooser and not yet taken: counted off once; false for a 1002
+    // that the chooser did not post.
+    bool TakeFileWanted();
     void ApplyColour(COLORREF clrSkin);
     // A picture that cannot be loaded leaves the background as it was; the choice is still
     // stored and every dialog asked to apply it.

@@ -41,6 +41,23 @@ bool PostWithRoom(HWND hWnd, UINT nMessage, UINT_PTR wParam, UINT_PTR lParam)
     return true;
 }
 
+// The variable's value, removed from this process's environment; empty when it had none.
+std::wstring TakeVariable(const wchar_t* pszName)
+{
+    wchar_t szValue[64] = {};
+    const DWORD dwLength = ::GetEnvironmentVariableW(pszName, szValue, 64);
+    if (!dwLength || dwLength >= 64)
+        return std::wstring();
+    ::SetEnvironmentVariableW(pszName, nullptr);
+    return szValue;
+}
+
+void PutVariable(const wchar_t* pszName, const std::wstring& strValue)
+{
+    if (!strValue.empty())
+        ::SetEnvironmentVariableW(pszName, strValue.c_str());
+}
+
 } // namespace
 
 namespace ForgedMessages
@@ -85,10 +102,15 @@ bool PostFromAnotherProcess(const std::vector<Target>& targets, std::string& str
     startup.hStdOutput = hOutput;
     startup.hStdError = hOutput;
     PROCESS_INFORMATION process {};
+    // The second process runs its one test whatever share of the tests this process runs.
+    const std::wstring strTotal = TakeVariable(L"GTEST_TOTAL_SHARDS");
+    const std::wstring strIndex = TakeVariable(L"GTEST_SHARD_INDEX");
     ::SetEnvironmentVariableW(kPlanVariable, strPlan.c_str());
     const BOOL bStarted = ::CreateProcessW(szSelf, &strCommand[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
         &startup, &process);
     ::SetEnvironmentVariableW(kPlanVariable, nullptr);
+    PutVariable(L"GTEST_TOTAL_SHARDS", strTotal);
+    PutVariable(L"GTEST_SHARD_INDEX", strIndex);
     ::CloseHandle(hOutput);
     if (!bStarted)
         return false;

@@ -259,6 +259,14 @@ HWND ThreadWindowOfClass(LPCWSTR lpszClass, HWND hParent = nullptr)
     return nullptr;
 }
 
+int ThreadWindowsOfClass(LPCWSTR lpszClass)
+{
+    int nCount = 0;
+    for (HWND hFound = nullptr; (hFound = ::FindWindowExW(nullptr, hFound, lpszClass, nullptr)) != nullptr;)
+        nCount += ::GetWindowThreadProcessId(hFound, nullptr) == ::GetCurrentThreadId() ? 1 : 0;
+    return nCount;
+}
+
 const wchar_t kShadowDialogXml[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<dlg width=\"160\" height=\"90\" wnd-drag=\"0\" shadow-size=\"4\"><body/></dlg>";
@@ -306,13 +314,15 @@ TEST_F(ChooserTest, MessagesOfAnotherProgramToTheFrameworksWindowsAreIgnoredAndT
         { hShadow, ForgedMessages::Range(WM_USER, WM_USER + 64), plain },
         { hHandOver, ForgedMessages::Range(WM_USER, WM_USER + 64), plain },
     };
+    // The framework's dialogs are of the dialog box class too: a box opened is one more.
+    const int nBoxes = ThreadWindowsOfClass(L"#32770");
     std::string strOutput;
     ASSERT_TRUE(ForgedMessages::PostFromAnotherProcess(targets, strOutput)) << strOutput;
 
     EXPECT_EQ(pTask->m_nRuns, 0) << "a task named by another program ran";
     EXPECT_EQ(m_pDialog->GetBkColor(), clrBefore) << "a skin record named by another program was taken";
     EXPECT_TRUE(m_pDialog->m_fileRequests.empty());
-    EXPECT_EQ(ThreadWindowOfClass(L"#32770"), nullptr) << "a file dialog opened";
+    EXPECT_EQ(ThreadWindowsOfClass(L"#32770"), nBoxes) << "a dialog box opened";
     ASSERT_TRUE(::IsWindow(hSkin));
 
     pSystem->AddDuiActionTask(5002, 4, 0, 0, L"forge.after", CString(), nullptr);
