@@ -6,6 +6,7 @@
 #include "framework/objects/CControlBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "modules/common/ZeloOrderRecord.h"
+#include <algorithm>
 #include <memory>
 
 using namespace MainWndTestKit;
@@ -52,6 +53,7 @@ TEST_F(ForgedMainWindowMessages, AreIgnoredAndTheModulesTextStillShows)
     const std::vector<ForgedMessages::Target> targets = { { MainHwnd(), messages,
         ForgedMessages::Values({ reinterpret_cast<UINT_PTR>(pText), reinterpret_cast<UINT_PTR>(kForgedTitle),
             reinterpret_cast<UINT_PTR>(pRecord.get()), reinterpret_cast<UINT_PTR>(pControl) }) } };
+    const size_t nLogBefore = LogText().size();
     std::string strOutput;
     ASSERT_TRUE(ForgedMessages::PostFromAnotherProcess(targets, strOutput)) << strOutput;
 
@@ -62,6 +64,9 @@ TEST_F(ForgedMainWindowMessages, AreIgnoredAndTheModulesTextStillShows)
     EXPECT_EQ(0u, m_pMain->GetPendingOrderRecordCount());
     EXPECT_EQ(nullptr, CZeloMainDlg::GetTitleTargetA());
     EXPECT_EQ(nullptr, CZeloMainDlg::GetTitleTargetB());
+    // Thousands of messages were passed over: a line for each would be a flood.
+    const std::string strLogged = LogText().substr(std::min(nLogBefore, LogText().size()));
+    EXPECT_LT(std::count(strLogged.begin(), strLogged.end(), '\n'), 10) << strLogged;
     WatchDeletes(nullptr);
     delete pText;
 
