@@ -1,5 +1,6 @@
 #include "app/CZeloMainDlg.h"
 #include "app/CControlRef.h"
+#include "app/CMessageLedger.h"
 #include "app/CPriceStepTables.h"
 #include "app/CZeloApp.h"
 #include "app/CZeloModuleHost.h"
@@ -14,6 +15,7 @@
 #include "modules/common/ZeloOrderRecord.h"
 #include "platform/CWinApp.h"
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -106,6 +108,7 @@ LPCTSTR PriceFormat(int nTick)
 BEGIN_MESSAGE_MAP(CZeloMainDlg, CZeloDlg)
     ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayNotify)
     ON_WM_MOUSEMOVE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 // construction
@@ -116,6 +119,7 @@ CZeloMainDlg::CZeloMainDlg() : CZeloDlg(IDD_KESTRAVA_DIALOG, nullptr)
 
 CZeloMainDlg::~CZeloMainDlg()
 {
+    CMessageLedger::Unguard(m_hGuarded);
     for (ZeloOrderRecord* pRecord : m_vecPendingRecords)
         delete pRecord;
     m_vecPendingRecords.clear();
@@ -148,6 +152,18 @@ BOOL CZeloMainDlg::CreateMainWindow()
 
 // attributes
 
+bool CZeloMainDlg::IsPrivateMessage(UINT nMessage)
+{
+    static const UINT kPrivate[] = { MsgModuleValueA, MsgModuleValueB, MsgAddPatchNode, MsgAddPatchNodeEnd,
+        MsgBroadcastA, MsgBroadcastB, MsgBroadcastC, MsgBroadcastD, MsgBroadcastE, MsgBroadcastF, MsgBroadcastG,
+        MsgViewsRefresh, MsgViewRefresh, MsgViewsNoticeA, MsgViewsNoticeB, MsgViewNotice, MsgNews, MsgNothing,
+        MsgTitleA, MsgModuleTitle, MsgOpenOrderBar, MsgCloseOrderBar, MsgOrderRecord, MsgOrderBusy, MsgOrderIdle,
+        MsgModuleRecord, MsgShowOrderLayout, MsgRestoreFullLayout, MsgChangeFullLayout, MsgMessageBox, MsgErrorBox,
+        MsgTitleB, MsgSetTitleTargetA, MsgSetTitleTargetB, MsgStockDetail, MsgFuzzyView, MsgStockProfile,
+        MsgFuzzyViewFO, MsgFODetail, MsgPriceUp, MsgPriceDown };
+    return std::find(std::begin(kPrivate), std::end(kPrivate), nMessage) != std::end(kPrivate);
+}
+
 bool CZeloMainDlg::IsOrderBarRequested()
 {
     return g_bOrderBarRequested;
@@ -172,6 +188,10 @@ CControlBaseFont* CZeloMainDlg::GetTitleTargetB()
 
 BOOL CZeloMainDlg::OnInitDialog()
 {
+    // Before the modules are told of the window: what they post to it from then on is
+    // recorded.
+    m_hGuarded = m_hWnd;
+    CMessageLedger::Guard(m_hGuarded, &CZeloMainDlg::IsPrivateMessage);
     if (CZeloModuleHost* pModules = Modules()) {
         CWnd* pMainWnd = AfxGetMainWnd();
         if (m_bRebuilt) {
@@ -186,8 +206,21 @@ BOOL CZeloMainDlg::OnInitDialog()
     return CZeloDlg::OnInitDialog();
 }
 
+// What the ledger still holds for this window will never be taken: it goes with the window.
+void CZeloMainDlg::OnDestroy()
+{
+    CMessageLedger::Unguard(m_hGuarded);
+    m_hGuarded = nullptr;
+    CZeloDlg::OnDestroy();
+}
+
 LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    // The window's own numbers carry texts, records and controls by address: one that the
+    // program or its modules did not send (another program can post any of them) is passed
+    // over without a word, and no module hears it either.
+    if (IsPrivateMessage(nMessage) && !CMessageLedger::Admits(m_hWnd, nMessage, wParam, lParam))
+        return 0;
     CZeloModuleHost* pModules = Modules();
     switch (nMessage) {
     case MsgModuleValueA:
@@ -206,7 +239,7 @@ LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 1;
     case MsgTitleA:
         SetTargetTitle(g_titleTargetA, wParam, L"0x4BA");
-        PostMessage(MsgModuleTitle, wParam, lParam);
+        CMessageLedger::Post(m_hWnd, MsgModuleTitle, wParam, lParam);
         CloseQuotesDetail();
         return 1;
     case MsgErrorBox:
@@ -312,7 +345,7 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
         return TRUE;
     case MsgTitleB:
         SetTargetTitle(g_titleTargetB, wParam, L"0x5FE");
-        PostMessage(MsgModuleTitle, wParam, lParam);
+        CMessageLedger::Post(m_hWnd, MsgModuleTitle, wParam, lParam);
         return TRUE;
     case MsgSetTitleTargetA:
         SetTitleTarget(g_titleTargetA, wParam, L"0x5FF");
@@ -329,7 +362,8 @@ BOOL CZeloMainDlg::HandleModuleMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
         return TRUE;
     case MsgFuzzyView:
     case MsgFuzzyViewFO:
-        if (pModules && pModules->Quote().ControlFUZZYVIew)
+        // The edit goes to the module only while an open dialog holds it.
+        if (pModules && pModules->Quote().ControlFUZZYVIew && LiveControl(wParam, L"the edit of a fuzzy search"))
             pModules->Quote().ControlFUZZYVIew(reinterpret_cast<CDuiEdit*>(wParam), lParam,
                 nMessage == MsgFuzzyView ? 1 : 3);
         return TRUE;
@@ -438,7 +472,7 @@ void CZeloMainDlg::OpenOrderBar(BOOL bOpen, const OrderRequest& request)
 
 void CZeloMainDlg::PostOrderRecord(ZeloOrderRecord* pRecord)
 {
-    if (pRecord && !PostMessage(MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
+    if (pRecord && !CMessageLedger::Post(m_hWnd, MsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 0))
         ReleaseOrderRecord(pRecord);
 }
 

@@ -85,6 +85,8 @@ public:
     int GetOrderBusyCount() const { return m_nOrderBusyCount; }
     // Order records this window owns and has not freed yet: no module has been offered them.
     size_t GetPendingOrderRecordCount() const { return m_vecPendingRecords.size(); }
+    // The numbers above: taken only from the program and its modules (CMessageLedger).
+    static bool IsPrivateMessage(UINT nMessage);
     // Process-wide: true while the order bar is requested open.
     static bool IsOrderBarRequested();
     static void SetOrderBarRequested(bool bRequested);
@@ -157,6 +159,7 @@ protected:
 
     // message handlers
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
 
@@ -169,4 +172,5 @@ protected:
     BOOL m_bRebuilt { FALSE };
     CString m_strTemplate { L"dlg_main" };
     std::vector<ZeloOrderRecord*> m_vecPendingRecords;   // owned
+    HWND m_hGuarded { nullptr };   // the window whose messages the ledger checks
 };

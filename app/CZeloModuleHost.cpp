@@ -1,4 +1,6 @@
 #include "app/CZeloModuleHost.h"
+#include "app/CMessageLedger.h"
+#include "framework/runtime/DuiSystem.h"
 #include "platform/CWinApp.h"
 #include "service/CrashHandler.h"
 
@@ -111,6 +113,11 @@ BOOL CZeloModuleHost::LoadModule(const CString& strFile, HMODULE& hModule, BOOL 
         ShowLoadError(L"ERROR: unable to find %s function (%d)", strFile, dwError);
         return FALSE;
     }
+    // The module hands texts and records to the main window by pointer: its posts and sends
+    // are recorded, so that the window can tell them from the same numbers posted by others.
+    if (!CMessageLedger::InterposeOn(hLoaded))
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"CZeloModuleHost: the messages of %s cannot be recorded; the main window "
+            L"will not take its texts and records", strFile.GetString());
     hModule = hLoaded;
     return TRUE;
 }
@@ -126,11 +133,13 @@ void CZeloModuleHost::ShowLoadError(LPCTSTR lpszFormat, const CString& strFile, 
 void CZeloModuleHost::UnloadModules()
 {
     if (m_hQuote) {
+        CMessageLedger::Withdraw(m_hQuote);
         ::FreeLibrary(m_hQuote);
         m_hQuote = nullptr;
         m_quote = QuoteEntries();
     }
     if (m_hTrade) {
+        CMessageLedger::Withdraw(m_hTrade);
         ::FreeLibrary(m_hTrade);
         m_hTrade = nullptr;
         m_trade = TradeEntries();

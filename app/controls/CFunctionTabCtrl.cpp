@@ -1,4 +1,5 @@
 #include "app/controls/CFunctionTabCtrl.h"
+#include "app/CMessageLedger.h"
 #include "app/controls/CFunctionTabXml.h"
 #include "framework/DuiDefines.h"
 #include "framework/objects/CDuiPanel.h"
@@ -376,7 +377,7 @@ void CFunctionTabCtrl::PostToMainWindow(UINT uMessage)
 {
     CWnd* pMainWnd = AfxGetMainWnd();
     if (pMainWnd && ::IsWindow(pMainWnd->GetSafeHwnd()))
-        ::PostMessageW(pMainWnd->GetSafeHwnd(), uMessage, 0, 0);
+        CMessageLedger::Post(pMainWnd->GetSafeHwnd(), uMessage, 0, 0);
 }
 
 // selection

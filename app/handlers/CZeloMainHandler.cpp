@@ -1,4 +1,5 @@
 #include "app/handlers/CZeloMainHandler.h"
+#include "app/CMessageLedger.h"
 #include "app/handlers/HandlerMessageLog.h"
 #include "app/CUseTime.h"
 #include "app/CZeloApp.h"
@@ -244,7 +245,7 @@ void CZeloMainHandler::OnOrderBar(bool bOpenRequest)
         return;
     }
     m_pMainWnd->AdoptOrderRecord(pRecord);
-    if (!::PostMessageW(hMain, kMsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 1))
+    if (!CMessageLedger::Post(hMain, kMsgOrderRecord, reinterpret_cast<WPARAM>(pRecord), 1))
         m_pMainWnd->ReleaseOrderRecord(pRecord);
 }
 
@@ -320,7 +321,7 @@ BOOL CZeloMainHandler::RunSplitMenuItem(const CString& strItemName)
 void CZeloMainHandler::PostToMainWindow(UINT uMessage)
 {
     if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
-        m_pMainWnd->PostMessage(uMessage, 0, 0);
+        CMessageLedger::Post(m_pMainWnd->GetSafeHwnd(), uMessage, 0, 0);
 }
 
 void CZeloMainHandler::EndLayoutTimer(const CString& strTimerName, UINT uMessage)

@@ -1,4 +1,5 @@
 #include "framework/controls/CDlgSkin.h"
+#include "framework/controls/CSelectBox.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
@@ -10,8 +11,6 @@ namespace {
 
 const int kMarkerStep = 40;
 const int kChooserLeftOfButton = 95;
-const WPARAM kSkinChosen = 1001;
-const WPARAM kSkinFileWanted = 1002;
 const int kPageColour = 0;
 const int kPagePicture = 1;
 
@@ -56,10 +55,31 @@ LRESULT CDlgSkin::OnControlMessage(UINT uID, UINT uMsg, WPARAM /*wParam*/, LPARA
     else if (strName == L"skin.button.color" && uMsg == DuiKit::kNotifyClick && m_nPage == kPagePicture)
         ShowPage(kPageColour, kMarkerStep, L"skin.box.image", L"skin.box.color");
     else if ((strName == L"skin.box.color" || strName == L"skin.box.image") && uMsg == DuiKit::kNotifyDown)
-        SendParentMessage(m_uMessageID, kSkinChosen, lParam);
+        SendChoice(lParam);
     else if (strName == L"skin.button.customize" && uMsg == DuiKit::kNotifyDown)
-        PostParentMessage(m_uMessageID, kSkinFileWanted, lParam);
+        if (CDlgBase* pDialog = GetOwnerDialog())
+            pDialog->GetSkinChoice().PostFileWanted(m_uMessageID, lParam);
     return 0;
+}
+
+CDlgBase* CDlgSkin::GetOwnerDialog()
+{
+    CDuiObject* pOwner = GetParentObject();
+    if (auto* pControl = dynamic_cast<CControlBase*>(pOwner))
+        return pControl->GetParentDialog();
+    return dynamic_cast<CDlgBase*>(pOwner);
+}
+
+// The box's item (lParam, from the box's own notification) goes to the dialog through the
+// dialog's skin choice, which keeps the record while the message is on its way.
+void CDlgSkin::SendChoice(LPARAM lParam)
+{
+    const auto* pItem = reinterpret_cast<const SelectBoxItemInfo*>(lParam);
+    CDlgBase* pDialog = GetOwnerDialog();
+    if (!pItem || !pDialog)
+        return;
+    const CDlgSkinChoice::SkinPicture picture { pItem->nType, static_cast<INT32>(pItem->clr), pItem->nIndex };
+    pDialog->GetSkinChoice().SendChoice(m_uMessageID, picture);
 }
 
 void CDlgSkin::ShowPage(int nPage, int nMarkerShift, LPCTSTR lpszHide, LPCTSTR lpszShow)

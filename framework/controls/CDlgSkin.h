@@ -30,6 +30,9 @@ public:
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The dialog that opened the chooser; null when it is no dialog.
+    CDlgBase* GetOwnerDialog();
+    void SendChoice(LPARAM lParam);
     void ShowPage(int nPage, int nMarkerShift, LPCTSTR lpszHide, LPCTSTR lpszShow);
 
     // state

@@ -768,8 +768,28 @@ BOOL DuiSystem::PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)
     if (!pTask || !::IsWindow(hWnd))
         return FALSE;
     pTask->AddRef();
+    m_vecTasksForUI.push_back({ pTask, pTaskRunner });
     ::SendMessageW(hWnd, DuiKit::kMsgUITask, reinterpret_cast<WPARAM>(pTask), reinterpret_cast<LPARAM>(pTaskRunner));
+    // A dialog that went before it took the task leaves the reference here.
+    CTaskRunner* pUntaken = nullptr;
+    if (TakeTaskForUI(reinterpret_cast<WPARAM>(pTask), reinterpret_cast<LPARAM>(pTaskRunner), pUntaken))
+        pTask->Release();
     return TRUE;
+}
+
+DuiKit::IBaseTask* DuiSystem::TakeTaskForUI(WPARAM wParam, LPARAM lParam, CTaskRunner*& pTaskRunner)
+{
+    // Compared as numbers: nothing the message names is touched before it is found here.
+    for (auto it = m_vecTasksForUI.begin(); it != m_vecTasksForUI.end(); ++it) {
+        if (reinterpret_cast<WPARAM>(it->pTask) == wParam && reinterpret_cast<LPARAM>(it->pTaskRunner) == lParam) {
+            DuiKit::IBaseTask* pTask = it->pTask;
+            pTaskRunner = it->pTaskRunner;
+            m_vecTasksForUI.erase(it);
+            return pTask;
+        }
+    }
+    pTaskRunner = nullptr;
+    return nullptr;
 }
 
 BOOL DuiSystem::HandTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner)

@@ -197,6 +197,10 @@ public:
     // main dialog as WM_USER+3 (one reference for the dialog); FALSE with no main window.
     // The task thread's own tasks that no main dialog takes run on its hand-over window.
     BOOL PostTaskToUI(DuiKit::IBaseTask* pTask, CTaskRunner* pTaskRunner);
+    // The main dialog's side of WM_USER+3: the task and runner that the message names, when
+    // PostTaskToUI is handing over exactly that task now; each hand-over is taken once. Null
+    // for anything else: a message that names no task on its way carries nothing to run.
+    DuiKit::IBaseTask* TakeTaskForUI(WPARAM wParam, LPARAM lParam, CTaskRunner*& pTaskRunner);
 
     // operations: action strings
     // Any thread: queues the sender's event with its action string; the task thread hands
@@ -247,6 +251,14 @@ private:
     int m_nForcedDpiX { 0 };
     int m_nForcedDpiY { 0 };
     CDuiHandlerRegistry m_handlers;
+    // The tasks on their way to the main dialog (a task may run a modal loop, in which the
+    // next one is handed over): the one record of what WM_USER+3 may name.
+    struct TaskForUI
+    {
+        DuiKit::IBaseTask* pTask;
+        CTaskRunner* pTaskRunner;
+    };
+    std::vector<TaskForUI> m_vecTasksForUI;
     CDuiDialogRegistry m_dialogs { m_handlers };
     std::vector<DuiControlFactory*> m_vecControlFactory;   // asked in order; owned
     // The record of m_vecControlFactory that built each tag so far, asked first for that tag.

@@ -551,13 +551,17 @@ void CDlgBase::OnDestroy()
     KillAllTimers();
 }
 
-// Work of the task thread that must run on this thread (an action task, for instance).
+// Work of the task thread that must run on this thread (an action task, for instance). The
+// message only names the task: it runs when the framework is handing over that task now, and
+// anything else (another program can post this number too) is passed over without a word.
 LRESULT CDlgBase::OnUITask(WPARAM wParam, LPARAM lParam)
 {
-    auto* pTask = reinterpret_cast<DuiKit::IBaseTask*>(wParam);
+    DuiSystem* pSystem = DuiSystem::Instance();
+    CTaskRunner* pRunner = nullptr;
+    DuiKit::IBaseTask* pTask = pSystem ? pSystem->TakeTaskForUI(wParam, lParam, pRunner) : nullptr;
     if (!pTask)
         return 0;
-    return CTaskRunner::RunPostedTask(pTask, reinterpret_cast<CTaskRunner*>(lParam));
+    return CTaskRunner::RunPostedTask(pTask, pRunner);
 }
 
 // The end of the dialog that its reserved buttons and handlers ask for: 1 OK, 2 Cancel, any

@@ -143,6 +143,8 @@ public:
     void CloseDlgPopup();
     // The open popup, or null once its window is gone (it is then forgotten unread).
     CDlgPopup* GetDlgPopup();
+    // Where the skin chooser's answers to this dialog wait while their message is on its way.
+    CDlgSkinChoice& GetSkinChoice() { return m_skinChoice; }
 
     // operations: ending
     // Each posts WM_USER+5 with its end code (1, 2 or 7) to the dialog window.

@@ -28,21 +28,66 @@ BOOL AskOpenFileName(OPENFILENAMEW& ofn)
 
 } // namespace
 
+void CDlgSkinChoice::SendChoice(UINT uMessage, const SkinPicture& picture)
+{
+    const HWND hWnd = m_dialog.GetSafeHwnd();
+    if (!::IsWindow(hWnd))
+        return;
+    m_lstChoices.push_back(picture);
+    const LPARAM lParam = reinterpret_cast<LPARAM>(&m_lstChoices.back());
+    // The dialog may be gone when the send returns: nothing of it is touched afterwards.
+    const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
+    ::SendMessageW(hWnd, uMessage, kSkinPictureChosen, lParam);
+    if (*alive)
+        TakeChoice(lParam, nullptr);
+}
+
+BOOL CDlgSkinChoice::PostFileWanted(UINT uMessage, LPARAM lParam)
+{
+    ++m_nFilesWanted;
+    if (m_dialog.PostMessage(uMessage, kSkinFileWanted, lParam))
+        return TRUE;
+    --m_nFilesWanted;
+    return FALSE;
+}
+
+bool CDlgSkinChoice::TakeFileWanted()
+{
+    if (m_nFilesWanted <= 0)
+        return false;
+    --m_nFilesWanted;
+    return true;
+}
+
+bool CDlgSkinChoice::TakeChoice(LPARAM lParam, SkinPicture* pPicture)
+{
+    // Compared as addresses: what lParam points to is read only once it is found here.
+    for (auto it = m_lstChoices.begin(); it != m_lstChoices.end(); ++it) {
+        if (reinterpret_cast<LPARAM>(&*it) == lParam) {
+            if (pPicture)
+                *pPicture = *it;
+            m_lstChoices.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CDlgSkinChoice::OnSkinPicture(UINT uCode, LPARAM lParam)
 {
     if (uCode == kSkinPictureChosen) {
-        const INT32* pRecord = reinterpret_cast<const INT32*>(lParam);
-        if (!pRecord)
+        SkinPicture picture {};
+        if (!TakeChoice(lParam, &picture))
             return;
-        if (pRecord[0] == kKindColour) {
-            const DWORD dwColour = static_cast<DWORD>(pRecord[1]);
+        if (picture.nKind == kKindColour) {
+            const DWORD dwColour = static_cast<DWORD>(picture.nColour);
             ApplyColour(RGB((dwColour >> 16) & 0xFF, (dwColour >> 8) & 0xFF, dwColour & 0xFF));
-        } else if (pRecord[0] == kKindPicture) {
+        } else if (picture.nKind == kKindPicture) {
             CString strName;
-            strName.Format(L"SKIN_PIC_%d", pRecord[2]);
+            strName.Format(L"SKIN_PIC_%d", picture.nIndex);
             ApplyFile(DuiSystem::Instance()->GetSkin(strName));
         }
-    } else if (uCode == kSkinFileWanted) {
+    } else if (uCode == kSkinFileWanted && TakeFileWanted()) {
         ChooseFile();
     }
 }

@@ -1,12 +1,18 @@
 #include "ComboTestKit.h"
 #include "DialogTestKit.h"
+#include "ForgedMessages.h"
 #include "TestFiles.h"
+#include "framework/runtime/DuiSystem.h"
+#include "framework/runtime/IBaseTask.h"
 #include "framework/controls/CDlgSkin.h"
 #include "framework/controls/CDuiComboBox.h"
 #include "framework/controls/CPopupList.h"
 #include "framework/controls/CSelectBox.h"
 #include "framework/objects/CControlBase.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace ComboTestKit;
 using DialogTestKit::Canvas;
@@ -213,4 +219,124 @@ TEST_F(ChooserTest, OpenDropDownListAndSkinChooserAreWrittenToAPng)
     PumpUntil([hSkin] { return !::IsWindow(hSkin); }, 1000);
 
     sheet.SaveScreenshot(L"combo.png");
+}
+
+namespace {
+
+// Counts the runs of a task that nobody queued: its address is handed to another program.
+class UnqueuedTask : public DuiKit::IBaseTask
+{
+public:
+    UnqueuedTask() : DuiKit::IBaseTask(1, 0, TRUE) {}
+    BOOL TaskProcess(CTaskRunner* /*pManager*/) override
+    {
+        ++m_nRuns;
+        return TRUE;
+    }
+    int m_nRuns { 0 };
+};
+
+// What reaches every handler: the names of the events.
+class EventNames : public CDuiHandler
+{
+public:
+    LONG OnDuiMessage(UINT /*uID*/, CString strName, UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/) override
+    {
+        m_names.push_back(strName);
+        return 0;
+    }
+    bool Heard(LPCTSTR lpszName) const { return std::find(m_names.begin(), m_names.end(), CString(lpszName)) != m_names.end(); }
+    std::vector<CString> m_names;
+};
+
+// The one window of this thread of the class.
+HWND ThreadWindowOfClass(LPCWSTR lpszClass, HWND hParent = nullptr)
+{
+    for (HWND hFound = nullptr; (hFound = ::FindWindowExW(hParent, hFound, lpszClass, nullptr)) != nullptr;) {
+        if (::GetWindowThreadProcessId(hFound, nullptr) == ::GetCurrentThreadId())
+            return hFound;
+    }
+    return nullptr;
+}
+
+int ThreadWindowsOfClass(LPCWSTR lpszClass)
+{
+    int nCount = 0;
+    for (HWND hFound = nullptr; (hFound = ::FindWindowExW(nullptr, hFound, lpszClass, nullptr)) != nullptr;)
+        nCount += ::GetWindowThreadProcessId(hFound, nullptr) == ::GetCurrentThreadId() ? 1 : 0;
+    return nCount;
+}
+
+const wchar_t kShadowDialogXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg width=\"160\" height=\"90\" wnd-drag=\"0\" shadow-size=\"4\"><body/></dlg>";
+
+} // namespace
+
+ZELO_FORGED_MESSAGES_CHILD()
+
+// Another program can post the framework's message numbers to its windows (a dialog, its skin
+// chooser, a dialog's shadow and the task thread's hand-over window) with anything in them,
+// also the addresses of a real task with the real runner and of a real skin record: nothing
+// runs, nothing is chosen, no file dialog opens, the program goes on, and a task of the task
+// thread and a colour picked in the chooser still take effect afterwards.
+TEST_F(ChooserTest, MessagesOfAnotherProgramToTheFrameworksWindowsAreIgnoredAndTheirUsesGoOn)
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    auto* pEvents = new EventNames;
+    pSystem->AddDuiHandler(pEvents);
+    // The task thread's hand-over window is made with its first task.
+    pSystem->AddDuiActionTask(5001, 4, 0, 0, L"forge.before", CString(), nullptr);
+    ASSERT_TRUE(PumpUntil([pEvents] { return pEvents->Heard(L"forge.before"); }, 5000));
+    const HWND hHandOver = ThreadWindowOfClass(L"DuiKitHandOverWnd", HWND_MESSAGE);
+    ASSERT_NE(hHandOver, nullptr);
+    CDlgBase* pShadowed = OpenDialog(kShadowDialogXml);
+    ASSERT_NE(pShadowed, nullptr);
+    const HWND hShadow = ThreadWindowOfClass(L"UmbraShadowWnd");
+    ASSERT_NE(hShadow, nullptr);
+    CDlgSkin* pSkin = OpenChooser();
+    ASSERT_NE(pSkin, nullptr);
+    const HWND hSkin = pSkin->GetSafeHwnd();
+    const COLORREF clrBefore = m_pDialog->GetBkColor();
+
+    UnqueuedTask* pTask = new UnqueuedTask;
+    pTask->AddRef();   // kept here whatever a message does with it
+    const std::unique_ptr<INT32[]> pRecord(new INT32[3] { 1, 0x00ABCDEF, 0 });
+    const std::unique_ptr<char[]> pBlock(new char[64]());
+    const std::vector<UINT_PTR> heap = ForgedMessages::Values({ reinterpret_cast<UINT_PTR>(pTask),
+        reinterpret_cast<UINT_PTR>(&pSystem->GetTaskRunner()), reinterpret_cast<UINT_PTR>(pRecord.get()),
+        reinterpret_cast<UINT_PTR>(pBlock.get()) });
+    const std::vector<UINT_PTR> plain = ForgedMessages::Values();
+    // WM_USER+5 ends a dialog with the code it carries, whoever posts it.
+    const std::vector<ForgedMessages::Target> targets = {
+        { Dialog(), ForgedMessages::Range(WM_USER, WM_USER + 64, { WM_USER + 5 }), heap },
+        { hSkin, ForgedMessages::Range(WM_USER, WM_USER + 64), plain },
+        { hShadow, ForgedMessages::Range(WM_USER, WM_USER + 64), plain },
+        { hHandOver, ForgedMessages::Range(WM_USER, WM_USER + 64), plain },
+    };
+    // The framework's dialogs are of the dialog box class too: a box opened is one more.
+    const int nBoxes = ThreadWindowsOfClass(L"#32770");
+    std::string strOutput;
+    ASSERT_TRUE(ForgedMessages::PostFromAnotherProcess(targets, strOutput)) << strOutput;
+
+    EXPECT_EQ(pTask->m_nRuns, 0) << "a task named by another program ran";
+    EXPECT_EQ(m_pDialog->GetBkColor(), clrBefore) << "a skin record named by another program was taken";
+    EXPECT_TRUE(m_pDialog->m_fileRequests.empty());
+    EXPECT_EQ(ThreadWindowsOfClass(L"#32770"), nBoxes) << "a dialog box opened";
+    ASSERT_TRUE(::IsWindow(hSkin));
+
+    pSystem->AddDuiActionTask(5002, 4, 0, 0, L"forge.after", CString(), nullptr);
+    EXPECT_TRUE(PumpUntil([pEvents] { return pEvents->Heard(L"forge.after"); }, 5000)) << "the task thread's task did not run";
+    Click(hSkin, CentreOf(pSkin, L"skin.button.color"));
+    const CRect rcBox = pSkin->GetControlByName(L"skin.box.color")->GetRect();
+    const CPoint ptCell(rcBox.left + 2 + 4 * 38 + 19, rcBox.top + 20);
+    MoveTo(hSkin, ptCell);
+    Click(hSkin, ptCell);
+    EXPECT_EQ(m_pDialog->GetBkColor(), RGB(0xE5, 0x39, 0x35)) << "the chosen colour was not applied";
+
+    m_pDialog->CloseDlgPopup();
+    PumpUntil([hSkin] { return !::IsWindow(hSkin); }, 1000);
+    DestroyDialog(pShadowed);
+    pSystem->RemoveDuiHandler(pEvents);
+    pTask->Release();
 }

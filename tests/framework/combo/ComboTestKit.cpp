@@ -189,8 +189,10 @@ END_MESSAGE_MAP()
 
 LRESULT SkinDialog::OnSkinAnswer(WPARAM wParam, LPARAM lParam)
 {
+    // A file wanted opens no file dialog here: it is counted, when it is the chooser's own.
     if (wParam == 1002) {
-        m_fileRequests.push_back(wParam);
+        if (GetSkinChoice().TakeFileWanted())
+            m_fileRequests.push_back(wParam);
         return 0;
     }
     return OnSkinPicture(wParam, lParam);

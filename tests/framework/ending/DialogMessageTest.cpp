@@ -275,15 +275,18 @@ TEST_F(DialogMessageTest, SkinChoiceSetsTheBackgroundAndStoresIt)
     EXPECT_EQ(::SendMessageW(hWnd, WM_USER + 1, 1001, 0), 0) << "a choice without its record";
     EXPECT_TRUE(SkinStores().empty());
 
+    // A record the chooser did not send through the dialog is no choice.
     const INT32 colour[] = { 1, 0x00112233, 0 };
     ::SendMessageW(hWnd, WM_USER + 1, 1001, reinterpret_cast<LPARAM>(colour));
+    EXPECT_TRUE(SkinStores().empty()) << "a record from elsewhere was taken";
+
+    s_pMain->GetSkinChoice().SendChoice(WM_USER + 1, { 1, 0x00112233, 0 });
     EXPECT_EQ(s_pMain->GetBkColor(), RGB(0x11, 0x22, 0x33));
     ASSERT_EQ(SkinStores().size(), 1u);
     EXPECT_EQ(SkinStores()[0].wParam, 1u);
     EXPECT_EQ(static_cast<COLORREF>(SkinStores()[0].lParam), RGB(0x11, 0x22, 0x33));
 
-    const INT32 picture[] = { 0, 0, 3 };
-    ::SendMessageW(hWnd, WM_USER + 1, 1001, reinterpret_cast<LPARAM>(picture));
+    s_pMain->GetSkinChoice().SendChoice(WM_USER + 1, { 0, 0, 3 });
     ASSERT_EQ(SkinStores().size(), 2u);
     EXPECT_EQ(SkinStores()[1].wParam, 2u);
     EXPECT_EQ(std::wstring(SkinStores()[1].strText.GetString()), PackageName() + L"\\pic3.png") << "a missing picture is still stored";
