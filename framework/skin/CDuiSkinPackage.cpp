@@ -1,8 +1,5 @@
 #include "framework/skin/CDuiSkinPackage.h"
 #include "framework/drawing/DuiDpi.h"
-#include "framework/skin/CGifFrameSplitter.h"
-#include "framework/skin/CImageBounds.h"
-#include "framework/skin/DuiImageLoad.h"
 #include "framework/skin/DuiXmlDoc.h"
 #include "platform/CHandle.h"
 #include <algorithm>
@@ -238,6 +235,11 @@ private:
 
 CDuiSkinPackage::CDuiSkinPackage(IDuiSkinHost& host)
     : m_host(host)
+    , m_imageStore(m_imageBudget,
+          [this](const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate) {
+              return ReadFileToBuffer(strFile, buffer, pbPastInflate);
+          },
+          [this](const CString& strMessage) { m_host.OnSkinError(strMessage); })
 {
     for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
         pTable->InitHashTable(kTableHashSize);
@@ -339,10 +341,8 @@ void CDuiSkinPackage::ClearTables()
     for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
         pTable->RemoveAll();
     m_mapFontPool.RemoveAll();
-    // The kept pictures go with the tables; images handed out keep their own pixels.
-    m_faces.Clear();
-    m_images.Clear();
-    m_mapAnimations.clear();
+    // The kept pictures go with the tables.
+    m_imageStore.Clear();
     m_memberCharges.clear();
     std::vector<BYTE>().swap(m_readThrough);
     m_imageBudget.Clear();
@@ -646,7 +646,7 @@ BYTE* CDuiSkinPackage::LoadZipFile(CString strFile, DWORD& dwSize)
         dwSize = info.dwSize;
         return info.pByte;
     }
-    return RefuseOnNoMemory(strFile, [&]() -> BYTE* {
+    return m_imageStore.RefuseOnNoMemory(strFile, [&]() -> BYTE* {
         int nIndex = -1;
         DWORD dwMember = 0;
         if (!FindZipMember(strFile, nIndex, dwMember))
@@ -763,20 +763,9 @@ void CDuiSkinPackage::SetMemFile(CString strName, const MemFileInfo& info)
     m_mapMemFile.SetAt(strName, info);
 }
 
-template <typename Work>
-auto CDuiSkinPackage::RefuseOnNoMemory(const CString& strFile, Work work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        LogImageOutOfMemory(strFile);
-        return decltype(work()) {};
-    }
-}
-
 BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
 {
-    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadFileToBuffer(strFile, buffer); });
+    const BOOL bRead = m_imageStore.RefuseOnNoMemory(strFile, [&] { return ReadFileToBuffer(strFile, buffer); });
     if (!bRead)
         std::vector<BYTE>().swap(buffer);
     return bRead;
@@ -798,240 +787,4 @@ BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>
     if (ReadZipMember(strFile, buffer, pbPastInflate))
         return TRUE;
     return !(pbPastInflate && *pbPastInflate) && ReadZipMember(L"skins\\" + strFile, buffer, pbPastInflate);
-}
-
-BOOL CDuiSkinPackage::LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer)
-{
-    std::shared_ptr<const CImageBounds> pBounds;
-    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadImageBytes(strFile, buffer, pBounds); });
-    if (!bRead)
-        std::vector<BYTE>().swap(buffer);
-    return bRead;
-}
-
-BOOL CDuiSkinPackage::ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer,
-    std::shared_ptr<const CImageBounds>& pBounds)
-{
-    buffer.clear();
-    pBounds.reset();
-    // A file refused is not read again while its refusal stands: every control naming it
-    // would pay the read and the walk.
-    if (m_imageBudget.IsRefused(strFile))
-        return FALSE;
-    BOOL bPastInflate = FALSE;
-    if (!ReadFileToBuffer(strFile, buffer, &bPastInflate) || buffer.empty()) {
-        if (bPastInflate) {
-            LogError(L"Skin image %s refused: past what is left of what the package may inflate", strFile.GetString());
-            // What is left of the inflate work only ever shrinks: the refusal stands.
-            m_imageBudget.RememberRefusal(strFile, TRUE);
-        }
-        return FALSE;
-    }
-    const CSkinImageBudget::Allowance allowance = m_imageBudget.AllowanceFor();
-    pBounds = std::make_shared<const CImageBounds>(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames,
-        std::min(CImageBounds::kMaxWalkInflateBytes, m_imageBudget.GetRemainingInflateBytes()));
-    m_imageBudget.CountInflate(pBounds->GetInflatedBytes());
-    LogImageVerdict(strFile, *pBounds);
-    if (pBounds->GetVerdict() == CImageBounds::kRefused) {
-        m_imageBudget.RememberRefusal(strFile, pBounds->IsRefusedByItself());
-        std::vector<BYTE>().swap(buffer);
-        return FALSE;
-    }
-    pBounds->KeepIn(buffer);
-    return TRUE;
-}
-
-void CDuiSkinPackage::LogImageVerdict(const CString& strFile, const CImageBounds& bounds)
-{
-    if (bounds.GetVerdict() == CImageBounds::kRefused) {
-        if (!bounds.GetFault().IsEmpty())
-            LogError(L"Skin image %s refused: %s", strFile.GetString(), bounds.GetFault().GetString());
-        else if (!bounds.IsKnown())
-            LogError(L"Skin image %s refused: no size can be read from its header", strFile.GetString());
-        else
-            LogError(L"Skin image %s refused: %s, beyond what one image or the rest of the package may decode to",
-                strFile.GetString(), bounds.Describe().GetString());
-    } else if (bounds.GetVerdict() == CImageBounds::kCut) {
-        LogError(L"Skin image %s cut to its first %d frames: %s", strFile.GetString(), bounds.GetFrames(),
-            bounds.Describe().GetString());
-    }
-}
-
-BOOL CDuiSkinPackage::ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow, const CImageBounds& bounds)
-{
-    if (m_imageBudget.ChargeDecode(strFile + L"|" + lpszHow, bounds.GetPixels(), bounds.GetFrames()))
-        return TRUE;
-    LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
-        strFile.GetString(), bounds.Describe().GetString());
-    // Tried again once the ledger has more room.
-    m_imageBudget.RememberRefusal(strFile, FALSE);
-    return FALSE;
-}
-
-// A decode's charge, given back unless what it paid for is kept.
-class CDuiSkinPackage::DecodeCharge
-{
-public:
-    DecodeCharge(CSkinImageBudget& budget, const CString& strKey) : m_budget(budget), m_strKey(strKey) {}
-    DecodeCharge(const DecodeCharge&) = delete;
-    DecodeCharge& operator=(const DecodeCharge&) = delete;
-    ~DecodeCharge()
-    {
-        if (!m_bKept)
-            m_budget.ReleaseDecode(m_strKey);
-    }
-    void Keep() { m_bKept = true; }
-
-private:
-    CSkinImageBudget& m_budget;
-    CString m_strKey;
-    bool m_bKept { false };
-};
-
-void CDuiSkinPackage::LogImageOutOfMemory(const CString& strWhat)
-{
-    LogError(L"Skin image %s refused: out of memory", strWhat.GetString());
-}
-
-void CDuiSkinPackage::LogImageCut(const CString& strWhat, int nKept, int nFrames)
-{
-    LogError(L"Skin image %s cut to its first %d of %d frames: the copies kept of them would pass what the package may "
-             L"keep", strWhat.GetString(), nKept, nFrames);
-}
-
-BOOL CDuiSkinPackage::ChargeImageCopy(const CString& strWhat, unsigned long long nPixels,
-    CSkinImageBudget::CopyCharge& charge)
-{
-    if (m_imageBudget.ChargeCopy(nPixels, charge))
-        return TRUE;
-    const auto asUint = [](unsigned long long n) { return static_cast<unsigned>(std::min(n, 0xFFFFFFFFull)); };
-    LogError(L"Skin image %s: a copy of %u pixels refused, beyond the %u pixels left of what the package may keep",
-        strWhat.GetString(), asUint(nPixels), asUint(m_imageBudget.GetRemainingPixels()));
-    return FALSE;
-}
-
-std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::ShareImageFile(const CString& strFile, BOOL bUseIcm)
-{
-    std::unique_ptr<Gdiplus::Image> pUnkept;
-    if (std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept))
-        return pKept;
-    return std::shared_ptr<Gdiplus::Image>(pUnkept.release());
-}
-
-BOOL CDuiSkinPackage::LoadImageFile(CString strFile, BOOL bUseIcm, Gdiplus::Image*& pImage)
-{
-    std::unique_ptr<Gdiplus::Image> pUnkept;
-    std::shared_ptr<Gdiplus::Image> pKept = FindOrDecodeImage(strFile, bUseIcm, pUnkept);
-    // The caller owns what it gets: a view of the kept picture's pixels, not a copy of them.
-    pImage = pKept ? CSkinImageCache::NewView(pKept) : pUnkept.release();
-    return pImage != nullptr;
-}
-
-std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::FindOrDecodeImage(const CString& strFile, BOOL bUseIcm,
-    std::unique_ptr<Gdiplus::Image>& pUnkept)
-{
-    // A picture read before is served without going to the disk or the archive again.
-    if (std::shared_ptr<Gdiplus::Image> pKept = m_images.Find(strFile, bUseIcm))
-        return pKept;
-    return RefuseOnNoMemory(strFile, [&] { return DecodeImage(strFile, bUseIcm, pUnkept); });
-}
-
-std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::DecodeImage(const CString& strFile, BOOL bUseIcm,
-    std::unique_ptr<Gdiplus::Image>& pUnkept)
-{
-    std::vector<BYTE> buffer;
-    std::shared_ptr<const CImageBounds> pBounds;
-    if (!ReadImageBytes(strFile, buffer, pBounds))
-        return nullptr;
-    return DecodeWalked(strFile, bUseIcm, buffer, *pBounds, pUnkept);
-}
-
-std::shared_ptr<Gdiplus::Image> CDuiSkinPackage::DecodeWalked(const CString& strFile, BOOL bUseIcm,
-    std::vector<BYTE>& buffer, const CImageBounds& bounds, std::unique_ptr<Gdiplus::Image>& pUnkept)
-{
-    const LPCTSTR lpszHow = bUseIcm ? L"icm" : L"";
-    if (!ChargeImageDecode(strFile, lpszHow, bounds))
-        return nullptr;
-    DecodeCharge charge(m_imageBudget, strFile + L"|" + lpszHow);
-    Gdiplus::Image* pDecoded = nullptr;
-    ++m_nImageDecodes;
-    // The decoder's own failure leaves the control without its picture, as a refusal does:
-    // for good when the bytes do not decode, until the ledger has more room when memory ran
-    // out.
-    const Gdiplus::Status status = LoadImageFromKeptBytes(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm,
-        pDecoded);
-    std::vector<BYTE>().swap(buffer);
-    if (status != Gdiplus::Ok) {
-        LogError(L"Skin image %s could not be decoded", strFile.GetString());
-        m_imageBudget.RememberRefusal(strFile, status != Gdiplus::OutOfMemory);
-        return nullptr;
-    }
-    pUnkept.reset(pDecoded);
-    std::shared_ptr<Gdiplus::Image> pKept = m_images.Keep(strFile, bUseIcm, pUnkept);
-    if (!pKept) {
-        // Not kept, it would be decoded again, uncharged, for every control: it is let go.
-        pUnkept.reset();
-        LogImageOutOfMemory(strFile);
-        return nullptr;
-    }
-    charge.Keep();
-    return pKept;
-}
-
-BOOL CDuiSkinPackage::ShareGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames)
-{
-    pFrames.reset();
-    const auto it = m_mapAnimations.find(CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|")));
-    if (it != m_mapAnimations.end()) {
-        pFrames = it->second.pFrames.lock();
-        if (pFrames || it->second.bStill)
-            return TRUE;
-    }
-    return RefuseOnNoMemory(strFile, [&] { return SplitGifFrames(strFile, bUseIcm, pFrames); });
-}
-
-BOOL CDuiSkinPackage::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::shared_ptr<const CGifFrameSet>& pFrames)
-{
-    std::vector<BYTE> data;
-    std::shared_ptr<const CImageBounds> pBounds;
-    if (!ReadImageBytes(strFile, data, pBounds))
-        return FALSE;
-    const bool bGif = data.size() >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F';
-    const int nCounted = bGif ? CGifFrameSplitter(data.data(), data.size()).CountFrames() : 1;
-    if (nCounted == 0)
-        return FALSE;
-    SharedAnimation& shared = m_mapAnimations[CSkinImageBudget::KeyOf(strFile + (bUseIcm ? L"|icm" : L"|"))];
-    shared.bStill = nCounted == 1;
-    if (shared.bStill) {
-        // A still picture, which the caller shows as its image: decoded and kept now, from the
-        // bytes just read, so that it is not read and inflated a second time.
-        if (!m_images.Find(strFile, bUseIcm)) {
-            std::unique_ptr<Gdiplus::Image> pUnkept;
-            DecodeWalked(strFile, bUseIcm, data, *pBounds, pUnkept);
-        }
-        return TRUE;
-    }
-    // The frames hold their charge: it is given back when the last animation lets them go.
-    struct ChargedFrames
-    {
-        ChargedFrames(const std::vector<BYTE>& data, BOOL bUseIcm) : frames(data.data(), data.size(), bUseIcm) {}
-        CGifFrameSet frames;
-        CSkinImageBudget::CopyCharge charge;
-    };
-    CSkinImageBudget::CopyCharge charge;
-    if (!m_imageBudget.ChargeCopy(pBounds->GetPixels(), charge, pBounds->GetFrames())) {
-        LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
-            strFile.GetString(), pBounds->Describe().GetString());
-        // Tried again once the ledger has more room.
-        m_imageBudget.RememberRefusal(strFile, FALSE);
-        return FALSE;
-    }
-    ++m_nImageDecodes;
-    const std::shared_ptr<ChargedFrames> pSplit = std::make_shared<ChargedFrames>(data, bUseIcm);
-    pSplit->charge = std::move(charge);
-    if (pSplit->frames.GetFrames().empty())
-        return FALSE;
-    pFrames = std::shared_ptr<const CGifFrameSet>(pSplit, &pSplit->frames);
-    shared.pFrames = pFrames;
-    return TRUE;
 }
