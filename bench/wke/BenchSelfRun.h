@@ -1,7 +1,7 @@
 #pragma once
 // This bench program started again with other arguments, its output going to a file: a line
 // measured in a process of its own (its memory its own, a hang of its own ended).
-#include <windows.h>
+#include "platform/Win32.h"
 
 #include <string>
 

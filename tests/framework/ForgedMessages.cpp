@@ -1,5 +1,6 @@
 #include "ForgedMessages.h"
 #include "MessagePump.h"
+#include "OwnProcess.h"
 #include "TestFiles.h"
 #include <algorithm>
 #include <cstdio>
@@ -41,23 +42,6 @@ bool PostWithRoom(HWND hWnd, UINT nMessage, UINT_PTR wParam, UINT_PTR lParam)
     return true;
 }
 
-// The variable's value, removed from this process's environment; empty when it had none.
-std::wstring TakeVariable(const wchar_t* pszName)
-{
-    wchar_t szValue[64] = {};
-    const DWORD dwLength = ::GetEnvironmentVariableW(pszName, szValue, 64);
-    if (!dwLength || dwLength >= 64)
-        return std::wstring();
-    ::SetEnvironmentVariableW(pszName, nullptr);
-    return szValue;
-}
-
-void PutVariable(const wchar_t* pszName, const std::wstring& strValue)
-{
-    if (!strValue.empty())
-        ::SetEnvironmentVariableW(pszName, strValue.c_str());
-}
-
 } // namespace
 
 namespace ForgedMessages
@@ -86,42 +70,12 @@ bool PostFromAnotherProcess(const std::vector<Target>& targets, std::string& str
     const std::wstring strOutputPath = strFolder + L"output.txt";
     if (!WritePlan(strPlan, targets))
         return false;
-    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    const HANDLE hOutput = ::CreateFileW(strOutputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hOutput == INVALID_HANDLE_VALUE)
+    OwnProcess child;
+    if (!child.Start(OwnProcess::TestArguments(kChildTest), strOutputPath, { { kPlanVariable, strPlan } }))
         return false;
-    wchar_t szSelf[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
-    std::wstring strCommand = L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=" + kChildTest
-        + L" --gtest_also_run_disabled_tests --gtest_color=no";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = hOutput;
-    startup.hStdError = hOutput;
-    PROCESS_INFORMATION process {};
-    // The second process runs its one test whatever share of the tests this process runs.
-    const std::wstring strTotal = TakeVariable(L"GTEST_TOTAL_SHARDS");
-    const std::wstring strIndex = TakeVariable(L"GTEST_SHARD_INDEX");
-    ::SetEnvironmentVariableW(kPlanVariable, strPlan.c_str());
-    const BOOL bStarted = ::CreateProcessW(szSelf, &strCommand[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-        &startup, &process);
-    ::SetEnvironmentVariableW(kPlanVariable, nullptr);
-    PutVariable(L"GTEST_TOTAL_SHARDS", strTotal);
-    PutVariable(L"GTEST_SHARD_INDEX", strIndex);
-    ::CloseHandle(hOutput);
-    if (!bStarted)
-        return false;
-    const bool bEnded = MessagePump::RunUntil(
-        [&process] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, kChildMs);
-    if (!bEnded)
-        ::TerminateProcess(process.hProcess, 4);
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    strOutput = TestFiles::ReadFile(strOutputPath);
+    const bool bEnded = MessagePump::RunUntil([&child] { return child.HasEnded(); }, kChildMs);
+    child.End(5000);
+    strOutput = child.ReadOutput();
     const bool bPosted = bEnded && strOutput.find("[       OK ] ForgedMessagesChild.DISABLED_PostsThePlan") != std::string::npos;
     // Every forged message was posted before the second process ended: a sentinel posted
     // now comes back behind them.

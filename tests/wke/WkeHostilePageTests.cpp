@@ -3,6 +3,7 @@
 #include "WkeViewFixture.h"
 
 #include "HostilePages.h"
+#include "OwnProcess.h"
 #include "PostedSentinel.h"
 
 #include <psapi.h>
@@ -552,46 +553,16 @@ ChildRun RunOwnProcess(const std::string& kind)
 {
     ChildRun run;
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_hostile_run_" + Wide(kind));
-    const std::wstring outputPath = folder + L"output.txt";
-    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    const HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) {
-        run.output = "the child's output file cannot be made";
-        return run;
-    }
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    // The child runs its one test whatever share of the tests this program was given.
-    ::SetEnvironmentVariableW(L"GTEST_TOTAL_SHARDS", nullptr);
-    ::SetEnvironmentVariableW(L"GTEST_SHARD_INDEX", nullptr);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=WkeView.DISABLED_OneHostilePage"
-        L" --gtest_also_run_disabled_tests --gtest_color=no";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process {};
-    ::SetEnvironmentVariableW(kKindVariable, Wide(kind).c_str());
-    const BOOL started = ::CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-        &process);
-    ::SetEnvironmentVariableW(kKindVariable, nullptr);
-    ::CloseHandle(output);
-    if (!started) {
+    OwnProcess child;
+    if (!child.Start(OwnProcess::TestArguments(L"WkeView.DISABLED_OneHostilePage"), folder + L"output.txt",
+            { { kKindVariable, Wide(kind) } })) {
         run.output = "the child process cannot be started";
         return run;
     }
-    run.ended = ::WaitForSingleObject(process.hProcess, kChildMs) == WAIT_OBJECT_0;
-    if (!run.ended) {
-        ::TerminateProcess(process.hProcess, 4);
-        ::WaitForSingleObject(process.hProcess, kAnswerMs);
-    }
-    ::GetExitCodeProcess(process.hProcess, &run.exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    run.output = TestFiles::ReadFile(outputPath);
+    run.ended = child.HasEnded(kChildMs);
+    child.End(kAnswerMs);
+    run.exitCode = child.GetExitCode();
+    run.output = child.ReadOutput();
     return run;
 }
 

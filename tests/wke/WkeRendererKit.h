@@ -10,6 +10,7 @@
 #include "WkeViewFixture.h"
 
 #include "PostedSentinel.h"
+#include "OwnProcess.h"
 #include "TestProcesses.h"
 #include "tools/wke/host/CRendererWatchdog.h"
 
@@ -391,51 +392,12 @@ inline bool SaidOnConsole(const RendererView& view, const std::wstring& text)
 
 
 
-struct ChildRun {
-    PROCESS_INFORMATION process {};
-    std::wstring outputPath;
-};
-
-// This program again, running only the one test named, with the variables set for it.
-inline bool StartOwnProcess(const std::wstring& test, const std::vector<std::pair<const wchar_t*, std::wstring>>& variables,
-    ChildRun& run)
+// This program again, running only the one child test named, with the variables set for it.
+inline bool StartChild(const std::wstring& test, const OwnProcess::Variables& variables, OwnProcess& child)
 {
     const std::wstring folder = TestFiles::MakeScratchFolder(L"wke_renderer_run_" + test);
-    run.outputPath = folder + L"output.txt";
-    SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    const HANDLE output = ::CreateFileW(run.outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE)
-        return false;
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=WkeRendererChild.DISABLED_" + test
-        + L" --gtest_also_run_disabled_tests --gtest_color=no";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    for (const auto& variable : variables)
-        ::SetEnvironmentVariableW(variable.first, variable.second.c_str());
-    const BOOL started = ::CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-        &run.process);
-    for (const auto& variable : variables)
-        ::SetEnvironmentVariableW(variable.first, nullptr);
-    ::CloseHandle(output);
-    return started != FALSE;
-}
-
-inline void EndChild(ChildRun& run)
-{
-    if (!run.process.hProcess)
-        return;
-    ::TerminateProcess(run.process.hProcess, 4);
-    ::WaitForSingleObject(run.process.hProcess, kEndMs);
-    ::CloseHandle(run.process.hThread);
-    ::CloseHandle(run.process.hProcess);
-    run.process = PROCESS_INFORMATION {};
+    return child.Start(OwnProcess::TestArguments(L"WkeRendererChild.DISABLED_" + test), folder + L"output.txt",
+        variables);
 }
 
 // A thread timer's ticks, counted: what the program's own timers get beside a renderer's messages.

@@ -482,13 +482,12 @@ TEST(WkeRenderer, AViewTooLargeForAPictureFailsItsPagesAndTheProgramGoesOn)
 // The real renderer, ended from outside while its page is shown.
 TEST(WkeRenderer, TheRealRendererEndedFromOutsideGivesWayToTheErrorPageAndAFreshRenderer)
 {
-    ChildRun run;
-    ASSERT_TRUE(StartOwnProcess(L"RealRendererEndedFromOutside", {}, run));
-    const bool ended = ::WaitForSingleObject(run.process.hProcess, kChildMs) == WAIT_OBJECT_0;
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(run.process.hProcess, &exitCode);
-    EndChild(run);
-    const std::string output = TestFiles::ReadFile(run.outputPath);
+    OwnProcess run;
+    ASSERT_TRUE(StartChild(L"RealRendererEndedFromOutside", {}, run));
+    const bool ended = run.HasEnded(kChildMs);
+    run.End();
+    const DWORD exitCode = run.GetExitCode();
+    const std::string output = run.ReadOutput();
     EXPECT_TRUE(ended && exitCode == 0
         && output.find("[       OK ] WkeRendererChild.DISABLED_RealRendererEndedFromOutside") != std::string::npos)
         << (ended ? "" : "the child did not end; ") << "exit code " << exitCode << ", its output:\n" << output;
@@ -526,21 +525,21 @@ TEST(WkeRenderer, AHostEndedFromOutsideLeavesNoRendererBehindByEachWayAlone)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         const std::wstring pidFile = TestFiles::MakeScratchFolder(L"wke_renderer_host") + L"renderer.txt";
-        ChildRun run;
-        ASSERT_TRUE(StartOwnProcess(L"HostShowingAPage",
+        OwnProcess run;
+        ASSERT_TRUE(StartChild(L"HostShowingAPage",
             { { kPidFileVariable, pidFile }, { way.switchedOff, L"1" }, { L"WKE_RENDERER_TIME_SCALE", L"50" } }, run));
         // The child writes the file whole (a rename) once its renderer shows the page.
         DWORD renderer = 0;
         bool childEnded = false;
         const DWORD start = ::GetTickCount();
         while (!renderer && !childEnded && ::GetTickCount() - start < kChildMs) {
-            childEnded = ::WaitForSingleObject(run.process.hProcess, 50) == WAIT_OBJECT_0;
+            childEnded = run.HasEnded(50);
             if (TestFiles::Exists(pidFile))
                 renderer = std::strtoul(TestFiles::ReadFile(pidFile).c_str(), nullptr, 10);
         }
         HANDLE process = renderer ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, renderer) : nullptr;
-        EndChild(run);
-        const std::string output = TestFiles::ReadFile(run.outputPath);
+        run.End();
+        const std::string output = run.ReadOutput();
         ASSERT_NE(process, nullptr) << "the child host told no renderer; its output:\n" << output;
         const bool rendererEnded = ::WaitForSingleObject(process, kEndMs) == WAIT_OBJECT_0;
         if (!rendererEnded)

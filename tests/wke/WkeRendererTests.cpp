@@ -264,14 +264,14 @@ TEST(WkeRenderer, MessagesPostedToTheLibrarysWindowByAnotherProcessEndNoPageAndN
         }
         ASSERT_NE(window, nullptr) << "the library's message window was not found";
 
-        ChildRun run;
-        ASSERT_TRUE(StartOwnProcess(L"ForgesTheLibrarysMessages",
+        OwnProcess run;
+        ASSERT_TRUE(StartChild(L"ForgesTheLibrarysMessages",
             { { L"ZELO_WKE_FORGED_WINDOW", std::to_wstring(reinterpret_cast<uintptr_t>(window)) } }, run));
         AnswerWatch watch("messages forged by another process");
         const bool childEnded = watch.PumpUntil(
-            [&] { return ::WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0; }, kChildMs);
-        EndChild(run);
-        const std::string output = TestFiles::ReadFile(run.outputPath);
+            [&] { return run.HasEnded(); }, kChildMs);
+        run.End();
+        const std::string output = run.ReadOutput();
         ASSERT_TRUE(childEnded && output.find("[       OK ] WkeRendererChild.DISABLED_ForgesTheLibrarysMessages")
             != std::string::npos) << "the forging child failed; its output:\n" << output;
         // Posted after every forged message, so dealt with after them.
@@ -374,13 +374,12 @@ HWND MessageWindowOf(const wchar_t* windowClass, DWORD process)
 // renderer it began with, and the next one too. Run in a child, which loads the staged library.
 TEST(WkeRenderer, MessagesForgedToEachWindowOfTheLibraryWhilePagesLoadEndNoPage)
 {
-    ChildRun run;
-    ASSERT_TRUE(StartOwnProcess(L"RealRendererUnderForgedMessages", {}, run));
-    const bool ended = ::WaitForSingleObject(run.process.hProcess, 2 * kChildMs) == WAIT_OBJECT_0;
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(run.process.hProcess, &exitCode);
-    EndChild(run);
-    const std::string output = TestFiles::ReadFile(run.outputPath);
+    OwnProcess run;
+    ASSERT_TRUE(StartChild(L"RealRendererUnderForgedMessages", {}, run));
+    const bool ended = run.HasEnded(2 * kChildMs);
+    run.End();
+    const DWORD exitCode = run.GetExitCode();
+    const std::string output = run.ReadOutput();
     EXPECT_TRUE(ended && exitCode == 0
         && output.find("[       OK ] WkeRendererChild.DISABLED_RealRendererUnderForgedMessages") != std::string::npos)
         << (ended ? "" : "the child did not end; ") << "exit code " << exitCode << ", its output:\n" << output;
@@ -412,18 +411,18 @@ TEST(WkeRendererChild, DISABLED_RealRendererUnderForgedMessages)
             forged += (forged.empty() ? L"" : L",") + std::to_wstring(reinterpret_cast<uintptr_t>(window));
         }
 
-        ChildRun forger;
-        ASSERT_TRUE(StartOwnProcess(L"ForgesTheLibrarysMessages", { { L"ZELO_WKE_FORGED_WINDOW", forged } }, forger));
+        OwnProcess forger;
+        ASSERT_TRUE(StartChild(L"ForgesTheLibrarysMessages", { { L"ZELO_WKE_FORGED_WINDOW", forged } }, forger));
         AnswerWatch watch("messages forged to the library's windows");
         int loads = 0;
         do {
             ASSERT_TRUE(view.Load(L"<p style=\"color:#00C000\">page " + std::to_wstring(++loads) + L"</p>", &watch))
                 << "page " << loads << " did not end";
             ExpectShown(view);
-        } while (::WaitForSingleObject(forger.process.hProcess, 0) != WAIT_OBJECT_0 && loads < 200);
-        const bool forgerEnded = ::WaitForSingleObject(forger.process.hProcess, kChildMs) == WAIT_OBJECT_0;
-        EndChild(forger);
-        const std::string output = TestFiles::ReadFile(forger.outputPath);
+        } while (!forger.HasEnded() && loads < 200);
+        const bool forgerEnded = forger.HasEnded(kChildMs);
+        forger.End();
+        const std::string output = forger.ReadOutput();
         ASSERT_TRUE(forgerEnded && output.find("[       OK ] WkeRendererChild.DISABLED_ForgesTheLibrarysMessages")
             != std::string::npos) << "the forging child failed; its output:\n" << output;
         ASSERT_TRUE(view.Load(L"<p>next</p>", &watch));
