@@ -3,13 +3,10 @@
 // created, shown and painted, against the same dialog whose buttons show a picture of their
 // own size: the like for like, the same controls doing the same work over a picture that
 // costs nothing beyond what shows of it. Target: the shared picture opens within 3 s.
-#define PSAPI_VERSION 2
 #include "framework/runtime/DuiSystem.h"
-#include "framework/skin/CSkinImageBudget.h"
-#include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
-#include <psapi.h>
+#include "BenchSkinDialog.h"
 #include <cstdio>
 #include <string>
 
@@ -41,32 +38,6 @@ CString DialogXml(const wchar_t* pszSkin)
                     L" wnd-drag=\"0\"><body>" + strBody + L"</body></dlg>").c_str());
 }
 
-long long MemoryInUse()
-{
-    PROCESS_MEMORY_COUNTERS counters {};
-    counters.cb = sizeof(counters);
-    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))
-        ? static_cast<long long>(counters.WorkingSetSize) : 0;
-}
-
-// The package read afresh, the dialog created, shown, painted and taken down; false when it
-// could not be made.
-bool OpenDialog(const CString& strXml, long long* pGrowth = nullptr)
-{
-    DuiSystem::Instance()->LoadResource();
-    const long long nBefore = MemoryInUse();
-    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml, nullptr, L"bench", FALSE, 102, TRUE);
-    if (!pDialog || !pDialog->GetSafeHwnd())
-        return false;
-    ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    BenchPump();
-    if (pGrowth)
-        *pGrowth = MemoryInUse() - nBefore;
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    BenchPump();
-    return true;
-}
-
 } // namespace
 
 int main()
@@ -82,10 +53,10 @@ int main()
     const CString strLarge = DialogXml(L"IDB_LARGE"), strSmall = DialogXml(L"IDB_SMALL");
     bool bMade = true;
     const BenchPair best = BenchFastestAlternating(kRounds,
-        [&] { bMade = OpenDialog(strSmall) && bMade; },
-        [&] { bMade = OpenDialog(strLarge) && bMade; });
+        [&] { bMade = BenchOpenSkinDialog(strSmall) && bMade; },
+        [&] { bMade = BenchOpenSkinDialog(strLarge) && bMade; });
     long long nGrowth = 0;
-    bMade = OpenDialog(strLarge, &nGrowth) && bMade;
+    bMade = BenchOpenSkinDialog(strLarge, &nGrowth) && bMade;
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
 

@@ -7,14 +7,13 @@
 // Last, a package of 500 members of 4 MB, each named by a one-pixel picture, against the same
 // dialog over 500 members of a one-pixel GIF: past its inflate work, the package refuses
 // members by their declared sizes, and opens within 5 s.
-#define PSAPI_VERSION 2
 #include "framework/runtime/DuiSystem.h"
 #include "framework/skin/CImageBounds.h"
 #include "framework/skin/CSkinImageBudget.h"
 #include "framework/windows/CDlgBase.h"
 #include "platform/CDialogTemplate.h"
 #include "BenchHarness.h"
-#include <psapi.h>
+#include "BenchSkinDialog.h"
 #include <zlib.h>
 #include <cstdio>
 #include <memory>
@@ -91,34 +90,6 @@ CString BoundsDialog()
 CString SmallDialog()
 {
     return DialogXml(L"<img name=\"small\" pos=\"0,0,40,40\" image=\"bench_skinimg_pkg\\small.gif\"/>");
-}
-
-long long MemoryInUse()
-{
-    PROCESS_MEMORY_COUNTERS counters {};
-    counters.cb = sizeof(counters);
-    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))
-        ? static_cast<long long>(counters.WorkingSetSize) : 0;
-}
-
-// Creates the dialog on a package read afresh, paints it and takes it down; false when the
-// dialog could not be made.
-bool CreatePaintRemove(const CString& strXml, long long* pGrowth = nullptr, unsigned long long* pCharged = nullptr)
-{
-    DuiSystem::Instance()->LoadResource();
-    const long long nBefore = MemoryInUse();
-    CDlgBase* pDialog = DuiSystem::CreateDuiDialog(strXml, nullptr, L"bench", FALSE, 102, TRUE);
-    if (!pDialog || !pDialog->GetSafeHwnd())
-        return false;
-    ::RedrawWindow(pDialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    BenchPump();
-    if (pGrowth)
-        *pGrowth = MemoryInUse() - nBefore;
-    if (pCharged)
-        *pCharged = DuiSystem::Instance()->GetSkinPackage().GetImageBudget().GetChargedPixels();
-    DuiSystem::Instance()->RemoveDuiDialog(pDialog);
-    BenchPump();
-    return true;
 }
 
 const int kMembers = 500;
@@ -209,7 +180,7 @@ bool OpenMembersDialog(const wchar_t* pszPackage, const CString& strXml, unsigne
 {
     DuiSystem::Release();
     new DuiSystem(nullptr, nullptr, 1028, pszPackage, 1, 102, CString());
-    const bool bMade = CreatePaintRemove(strXml);
+    const bool bMade = BenchOpenSkinDialog(strXml);
     if (pInflated)
         *pInflated = DuiSystem::Instance()->GetSkinPackage().GetImageBudget().GetInflatedBytes();
     return bMade;
@@ -236,11 +207,11 @@ int main()
     const CString strBounds = BoundsDialog(), strSmall = SmallDialog();
     bool bMade = true;
     const BenchPair best = BenchFastestAlternating(kRounds,
-        [&] { bMade = CreatePaintRemove(strSmall) && bMade; },
-        [&] { bMade = CreatePaintRemove(strBounds) && bMade; });
+        [&] { bMade = BenchOpenSkinDialog(strSmall) && bMade; },
+        [&] { bMade = BenchOpenSkinDialog(strBounds) && bMade; });
     long long nGrowth = 0;
     unsigned long long nCharged = 0;
-    bMade = CreatePaintRemove(strBounds, &nGrowth, &nCharged) && bMade;
+    bMade = BenchOpenSkinDialog(strBounds, &nGrowth, &nCharged) && bMade;
 
     bMade = BenchWriteText(strFolder + L"large.ui", MembersPackage(true))
         && BenchWriteText(strFolder + L"small.ui", MembersPackage(false)) && bMade;
