@@ -8,6 +8,9 @@
 // the dialog parses it, each element's attributes read into an object of its own, the
 // image looked up by name), once in small objects and once in objects of a picture's size:
 // under Wine every page of fresh memory costs a fault, so a control's size weighs here.
+// Last, what one fault costs on this machine (fresh pages touched one by one), which sets the
+// floor under both the pictures and their like for like: where a fault costs tens of times
+// what it costs on a desktop, so does every control's first use of its memory.
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/runtime/DuiSystem.h"
@@ -125,6 +128,26 @@ size_t BuildPlain(const std::wstring& strXml, size_t nBytes, double& dSeconds)
     return objects.size();
 }
 
+// The fastest of a few rounds of touching a fresh committed block page by page, a page's
+// share of it, in seconds.
+double FreshPageSeconds()
+{
+    const SIZE_T nBytes = 4 * 1024 * 1024;
+    SYSTEM_INFO info {};
+    ::GetSystemInfo(&info);
+    const SIZE_T nPage = info.dwPageSize ? info.dwPageSize : 4096;
+    const double dBest = BenchFastest(5, [&] {
+        auto* pBlock = static_cast<volatile char*>(::VirtualAlloc(nullptr, nBytes, MEM_COMMIT | MEM_RESERVE,
+            PAGE_READWRITE));
+        if (!pBlock)
+            return;
+        for (SIZE_T n = 0; n < nBytes; n += nPage)
+            pBlock[n] = 1;
+        ::VirtualFree(const_cast<char*>(pBlock), 0, MEM_RELEASE);
+    });
+    return dBest / static_cast<double>(nBytes / nPage);
+}
+
 } // namespace
 
 int main()
@@ -186,6 +209,11 @@ int main()
         dPictures / dPlainSmallShare);
     std::printf("the same into plain objects of a picture's %u bytes: %.3f ms; the pictures' share is %.1fx that\n",
         static_cast<unsigned>(sizeof(CDuiPicture)), dPlainSizedShare * 1000, dPictures / dPlainSizedShare);
+
+    const double dPage = FreshPageSeconds();
+    std::printf("one fresh page of memory touched for the first time costs %.2f us here; the pictures' share is the"
+                " cost of %.0f such pages (%.1f a picture)\n",
+        dPage * 1e6, dPictures / dPage, dPictures / dPage / kPictures);
 
     DuiSystem::Release();
     BenchRemoveTree(strFolder.substr(0, strFolder.size() - 1));
