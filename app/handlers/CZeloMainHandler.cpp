@@ -16,7 +16,7 @@
 namespace {
 
 // The control id of a second copy's hand-over.
-const UINT kHandOverID = 100;
+const UINT kHandOverID = CHandOverRecord::kControlID;
 // The quote module's periodic work, by the timer that drives it.
 const UINT kQuoteTimerSecond = 1148;
 const UINT kQuoteTimerNews = 1198;
@@ -108,7 +108,7 @@ LONG CZeloMainHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM
     if (const LONG lResult = CDuiHandler::OnDuiMessage(uID, strName, uMsg, wParam, lParam))
         return lResult;
     LogHandlerMessage(L"CZeloMainHandler", uID, strName, uMsg, wParam, lParam);
-    if (uID == kHandOverID) {
+    if (IsHandOver(uID, strName, uMsg, wParam)) {
         OnCommandLine(lParam);
         return 1;
     }
@@ -163,6 +163,13 @@ void CZeloMainHandler::OnCloseCheckWindow()
 }
 
 // control messages
+
+// Only the hand-over's own call names a record by its lParam: a control that happens to
+// have the id 100 hands over no address.
+bool CZeloMainHandler::IsHandOver(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam)
+{
+    return uID == kHandOverID && strName.IsEmpty() && uMsg == 0 && wParam == DuiSystem::Instance()->GetAppID();
+}
 
 void CZeloMainHandler::OnCommandLine(LPARAM lRecordAddress)
 {

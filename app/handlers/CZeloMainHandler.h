@@ -41,6 +41,7 @@ public:
 
 private:
     // control messages
+    static bool IsHandOver(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam);
     void OnCommandLine(LPARAM lRecordAddress);
     LONG OnSkinWindow(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnOrderBar(bool bOpenRequest);

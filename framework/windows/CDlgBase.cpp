@@ -596,20 +596,28 @@ LRESULT CDlgBase::OnTrayIcon(WPARAM /*wParam*/, LPARAM lParam)
 }
 
 // A second copy of the program hands its command line over (wParam its application id).
-// Only this program's main dialog takes the record, and only with this program's key.
+// Only this program's main dialog takes the record, and only with this program's key. Any
+// program can leave a record and send the message, so the handlers get the hand-over's own
+// call with a record made here that holds the key and command line alone: nothing else of
+// the outside bytes reaches them, and a record no second copy writes is dropped.
 LRESULT CDlgBase::OnInterProcessMessage(WPARAM wParam, LPARAM /*lParam*/)
 {
     DuiSystem* pSystem = DuiSystem::Instance();
-    if (pSystem->GetDuiDialog(0) != this || wParam != pSystem->GetAppID())
+    const UINT uAppID = pSystem->GetAppID();
+    if (pSystem->GetDuiDialog(0) != this || wParam != uAppID)
         return 0;
     CHandOverRecord record;
-    if (!record.Read(pSystem->GetAppID()))
+    if (!record.Read(uAppID))
         return 0;
-    const CString strKey = pSystem->GetConfig(L"appMutex");
-    if (strKey.IsEmpty() || strKey != record.GetKey())
+    const CString strWhy = record.Refusal(uAppID, pSystem->GetConfig(L"appMutex"));
+    if (!strWhy.IsEmpty()) {
+        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"A hand-over record no second copy writes was dropped: %s",
+            strWhy.GetString());
         return 0;
-    pSystem->CallDuiHandler(record.GetID(), record.GetName(), record.GetCode(), record.GetWParam(),
-        record.GetRecordAddress());
+    }
+    CHandOverRecord own;
+    own.Build(record.GetKey(), 0, uAppID, 0, record.GetCommand());
+    pSystem->CallDuiHandler(CHandOverRecord::kControlID, CString(), 0, uAppID, own.GetRecordAddress());
     return 1;
 }
 

@@ -42,7 +42,9 @@ BOOL CDlgFocusNavigation::PreTranslate(const MSG& msg)
         if (nMessage == WM_LBUTTONDOWN)
             pSystem->CallDuiHandler(m_dialog.GetID(), m_dialog.GetName(), kHandlerLButtonDown, 0, 0);
     } else if (nMessage == kMsgModuleNotice) {
-        pSystem->CallDuiHandler(m_dialog.GetID(), m_dialog.GetName(), kHandlerMessage4CE, msg.wParam, msg.lParam);
+        // Any program can post the number, and the dialog cannot tell who did: the handlers
+        // hear that it came, never its numbers, which none of them could take as its own.
+        pSystem->CallDuiHandler(m_dialog.GetID(), m_dialog.GetName(), kHandlerMessage4CE, 0, 0);
     } else if (nMessage == WM_RBUTTONUP) {
         pSystem->CallDuiHandler(m_dialog.GetID(), m_dialog.GetName(), kHandlerRButtonUp, 0, 0);
     }

@@ -11,8 +11,8 @@ class CInputRouter;
 // A dialog's keyboard, seen before the dialog manager translates a message: Tab and
 // Shift+Tab move the focus along the body's Tab stops, other keys go to the controls (the
 // hover control first), Esc and Enter never reach the dialog manager, mouse messages are
-// relayed to the tooltip, and the handlers hear of presses (22), of message 0x4CE (23) and of
-// right-button releases (26).
+// relayed to the tooltip, and the handlers hear of presses (22), of message 0x4CE (23, without
+// its wParam and lParam, which may come from any program) and of right-button releases (26).
 class DUIKIT_API CDlgFocusNavigation
 {
 public:

@@ -16,7 +16,7 @@ const size_t kNameChars = 64;
 const size_t kCodeOffset = 388;
 const size_t kWParamOffset = 392;
 const size_t kLParamOffset = 396;
-const INT32 kControlID = 100;
+const INT32 kControlID = static_cast<INT32>(CHandOverRecord::kControlID);
 const size_t kCommandOffset = 400;
 const size_t kCommandChars = 10240;
 
@@ -25,6 +25,13 @@ struct ViewUnmapper
     void operator()(void* pView) const { ::UnmapViewOfFile(pView); }
 };
 typedef std::unique_ptr<void, ViewUnmapper> ScopedView;
+
+// Whether the field holds a zero: a second copy always ends its texts inside their fields.
+bool FieldEnds(const std::vector<BYTE>& record, size_t nOffset, size_t nChars)
+{
+    const WCHAR* pField = reinterpret_cast<const WCHAR*>(record.data() + nOffset);
+    return std::find(pField, pField + nChars, L'\0') != pField + nChars;
+}
 
 void TerminateField(std::vector<BYTE>& record, size_t nOffset, size_t nChars)
 {
@@ -62,6 +69,7 @@ CString CHandOverRecord::MappingName(UINT uAppID)
 BOOL CHandOverRecord::Read(UINT uAppID)
 {
     m_record.assign(kRecordSize, 0);
+    m_bTextsEnded = true;
     const CHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, MappingName(uAppID).GetString()));
     if (!mapping.IsValid())
         return FALSE;
@@ -69,15 +77,37 @@ BOOL CHandOverRecord::Read(UINT uAppID)
     if (!view || !HoldsRecord(view.get()))
         return FALSE;
     std::memcpy(m_record.data(), view.get(), kRecordSize);
+    // Judged on the bytes as they came, before the texts are ended here.
+    m_bTextsEnded = FieldEnds(m_record, 0, kKeyChars) && FieldEnds(m_record, kNameOffset, kNameChars)
+        && FieldEnds(m_record, kCommandOffset, kCommandChars);
     TerminateField(m_record, 0, kKeyChars);
     TerminateField(m_record, kNameOffset, kNameChars);
     TerminateField(m_record, kCommandOffset, kCommandChars);
     return TRUE;
 }
 
+CString CHandOverRecord::Refusal(UINT uAppID, const CString& strKey) const
+{
+    CString strWhy;
+    if (m_record.size() != kRecordSize)
+        strWhy = L"no record";
+    else if (!m_bTextsEnded)
+        strWhy = L"a text runs to the end of its field";
+    else if (ReadInt(kIdOffset) != kControlID)
+        strWhy.Format(L"control id %d", ReadInt(kIdOffset));
+    else if (!GetName().IsEmpty())
+        strWhy = L"a name";
+    else if (GetWParam() != static_cast<WPARAM>(uAppID))
+        strWhy.Format(L"wParam %u", static_cast<UINT>(ReadInt(kWParamOffset)));
+    else if (strKey.IsEmpty() || GetKey() != strKey)
+        strWhy = L"another key";
+    return strWhy;
+}
+
 void CHandOverRecord::Build(const CString& strKey, UINT uCode, UINT uAppID, INT32 nLParam, const CString& strCommand)
 {
     m_record.assign(kRecordSize, 0);
+    m_bTextsEnded = true;
     WriteText(m_record, 0, kKeyChars, strKey);
     WriteInt(m_record, kIdOffset, kControlID);
     WriteInt(m_record, kCodeOffset, static_cast<INT32>(uCode));
@@ -106,6 +136,11 @@ BOOL CHandOverRecord::Publish(UINT uAppID, UINT uMessage) const
 CString CHandOverRecord::GetKey() const
 {
     return m_record.empty() ? CString() : CString(reinterpret_cast<const WCHAR*>(m_record.data()));
+}
+
+CString CHandOverRecord::GetCommand() const
+{
+    return m_record.empty() ? CString() : CString(reinterpret_cast<const WCHAR*>(m_record.data() + kCommandOffset));
 }
 
 CString CHandOverRecord::CommandAt(LPARAM lRecordAddress)

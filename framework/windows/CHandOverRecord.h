@@ -5,13 +5,17 @@
 #include <vector>
 
 // The record that a second copy of the program leaves in the named shared memory block for
-// the running copy: its key, the handler call it asks for, and its command line. The texts
-// come from another process, so each is cut inside its own field whatever was sent, and
-// nothing is read or written outside the record. The block lives in the user's own session
-// under a name that carries the application id, so no other program reaches it.
+// the running copy: its key, the hand-over's control id, the application id, and its command
+// line. Any program of the session can learn the block's name and leave a record of its
+// own there, so the running copy takes from a record only the command line, and only from a
+// record that is what a second copy writes; the rest of the record never reaches anyone.
+// Each text is cut inside its own field, and nothing is read or written outside the record.
 class DUIKIT_API CHandOverRecord
 {
 public:
+    // The control id of the hand-over's handler call, the one a second copy writes.
+    static constexpr UINT kControlID = 100;
+
     // The name of the shared block of the application uAppID.
     static CString MappingName(UINT uAppID);
 
@@ -19,6 +23,10 @@ public:
     // Copies the record out of the shared block; FALSE when the block cannot be opened or
     // is too small to hold a record.
     BOOL Read(UINT uAppID);
+    // Why the record read is not one that a second copy of application uAppID with the key
+    // strKey writes (another control id, a name, another wParam, a text that does not end
+    // inside its field, another key); empty when it is one.
+    CString Refusal(UINT uAppID, const CString& strKey) const;
     // Builds the record a second copy leaves; a key or command line that does not fit its
     // field is cut.
     void Build(const CString& strKey, UINT uCode, UINT uAppID, INT32 nLParam, const CString& strCommand);
@@ -29,6 +37,7 @@ public:
 
     // attributes (valid after Read)
     CString GetKey() const;
+    CString GetCommand() const;
     UINT GetID() const;
     CString GetName() const;
     UINT GetCode() const;
@@ -42,4 +51,6 @@ private:
     INT32 ReadInt(size_t nOffset) const;
 
     std::vector<BYTE> m_record;
+    // Whether every text of the record read ended inside its field as it came.
+    bool m_bTextsEnded { true };
 };

@@ -32,10 +32,40 @@ bool PostFromAnotherProcess(const std::vector<Target>& targets, std::string& str
 // The second process's side: posts the plan its parent wrote; false when there is none or a
 // post failed for good.
 bool PostThePlan();
+
+// Another program leaving a record of its own in a named shared block, as a second copy of
+// the program leaves its hand-over, and then sending a message to a window: the block is made
+// with the size, the record copied to its start, and it lives until the send returns.
+struct HandOver
+{
+    HWND hWnd;
+    UINT nMessage;
+    UINT_PTR wParam;
+    std::wstring strBlock;
+    DWORD dwBlockSize;
+    std::vector<unsigned char> record;
+};
+// The hand-over block's size and its record's, and the record's bytes laid out as a second
+// copy of the program lays them out (copies of older versions still do). Each text is copied
+// as it stands: one as long as its field has no ending zero.
+const DWORD kHandOverBlockSize = 41768;
+const size_t kHandOverRecordSize = 20884;
+std::vector<unsigned char> HandOverRecord(const std::wstring& strKey, INT32 nID, const std::wstring& strName,
+    INT32 nCode, UINT32 uWParam, INT32 nLParam, const std::wstring& strCommand);
+// Hands each record over from another process, one after the other, this thread's messages
+// pumped meanwhile (a box a handler opens may answer for itself). False (with the other
+// process's output in strOutput) when not every message was sent within the time.
+bool HandOverFromAnotherProcess(const std::vector<HandOver>& handOvers, std::string& strOutput);
+// The second process's side of it.
+bool HandThePlanOver();
 }
 
-#define ZELO_FORGED_MESSAGES_CHILD()                                                                   \
-    TEST(ForgedMessagesChild, DISABLED_PostsThePlan)                                                  \
-    {                                                                                                  \
-        ASSERT_TRUE(ForgedMessages::PostThePlan()) << "run by ForgedMessages::PostFromAnotherProcess"; \
+#define ZELO_FORGED_MESSAGES_CHILD()                                                                         \
+    TEST(ForgedMessagesChild, DISABLED_PostsThePlan)                                                        \
+    {                                                                                                        \
+        ASSERT_TRUE(ForgedMessages::PostThePlan()) << "run by ForgedMessages::PostFromAnotherProcess";       \
+    }                                                                                                        \
+    TEST(ForgedMessagesChild, DISABLED_HandsThePlanOver)                                                    \
+    {                                                                                                        \
+        ASSERT_TRUE(ForgedMessages::HandThePlanOver()) << "run by ForgedMessages::HandOverFromAnotherProcess"; \
     }

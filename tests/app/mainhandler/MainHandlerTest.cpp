@@ -1,15 +1,19 @@
 // The main window's handler: the main menu and its view-mode and split items, the order
 // bar buttons, the window background kept in Zelo.ini, and a second copy's command line.
 #include "MainHandlerTestKit.h"
+#include "ForgedMessages.h"
 #include "TestFiles.h"
 #include "app/CUseTime.h"
 #include "app/handlers/CZeloMainHandler.h"
 #include "framework/DuiDefines.h"
 #include "framework/controls/CDuiMenu.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/runtime/CLogWriter.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CHandOverRecord.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 
 using namespace MainHandlerTestKit;
 
@@ -273,6 +277,111 @@ TEST_F(MainHandlerTest, BackgroundIsReadFromAndWrittenToZeloIni)
         EXPECT_EQ(clr, c.clr);
         EXPECT_EQ(std::wstring(strFile), c.pszFile);
     }
+}
+
+ZELO_FORGED_MESSAGES_CHILD()
+
+namespace {
+
+// A page of this process that a record's 32-bit wParam can name; given back when it goes.
+class LowPage
+{
+public:
+    LowPage()
+    {
+        for (UINT_PTR nAddress = 0x10000000; !m_pPage && nAddress < 0x80000000; nAddress += 0x01000000)
+            m_pPage = static_cast<int*>(::VirtualAlloc(reinterpret_cast<void*>(nAddress), 4096,
+                MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (m_pPage)
+            std::fill(m_pPage, m_pPage + 1024, kUntouched);
+    }
+    ~LowPage()
+    {
+        if (m_pPage)
+            ::VirtualFree(m_pPage, 0, MEM_RELEASE);
+    }
+    UINT32 Address() const { return static_cast<UINT32>(reinterpret_cast<UINT_PTR>(m_pPage)); }
+    bool IsUntouched() const { return std::all_of(m_pPage, m_pPage + 1024, [](int n) { return n == kUntouched; }); }
+
+    static const int kUntouched = 0x5A5A5A5A;
+
+private:
+    int* m_pPage { nullptr };
+};
+
+std::string LogText()
+{
+    return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
+size_t CountOf(const std::string& strText, const std::string& strPart)
+{
+    size_t nCount = 0;
+    for (size_t nAt = strText.find(strPart); nAt != std::string::npos; nAt = strText.find(strPart, nAt + 1))
+        ++nCount;
+    return nCount;
+}
+
+} // namespace
+
+// Another program leaves a record of its own where a second copy leaves its hand-over and
+// sends the hand-over message. Whatever handler, code and wParam it names, no handler sees
+// them: Zelo.ini is not rewritten, nothing is written at the address it gives, no box opens,
+// and one line tells of each record. A second copy's own record still shows its command line.
+TEST_F(MainHandlerTest, AHandOverFromAnotherProgramReachesNoHandlerAndASecondCopysStillArrives)
+{
+    LowPage page;
+    ASSERT_NE(page.Address(), 0u);
+    const UINT uApp = DuiSystem::Instance()->GetAppID();
+    ::WritePrivateProfileStringW(L"Skin", L"BkType", L"1", ZeloIni().c_str());
+    const std::string strIni = TestFiles::ReadFile(ZeloIni());
+    const struct
+    {
+        INT32 nID;
+        const wchar_t* pszName;
+        INT32 nCode;
+        UINT32 uWParam;
+    } forged[] = {
+        { 0, L"skin.wnd", 3, 7 },                 // store the background 7
+        { 0, L"skin.wnd", 1, page.Address() },    // the kind written at an address
+        { 0, L"skin.wnd", 2, 2 },                 // a value written over the record
+        { 905, L"", 1, page.Address() },          // the skin window's id
+        { 100, L"skin.wnd", 1, page.Address() },  // the hand-over's id with a name
+        { 100, L"", 1, page.Address() },          // the hand-over's id with another wParam
+    };
+    std::vector<ForgedMessages::HandOver> handOvers;
+    const std::wstring strBlock = CHandOverRecord::MappingName(uApp).GetString();
+    for (const auto& c : forged)
+        handOvers.push_back({ m_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, strBlock,
+            ForgedMessages::kHandOverBlockSize,
+            ForgedMessages::HandOverRecord(L"JXQ", c.nID, c.pszName, c.nCode, c.uWParam, 1, L"") });
+    // Last, a second copy's record, as the program builds it.
+    CHandOverRecord record;
+    record.Build(L"JXQ", 0, uApp, 1, L"--stock 2330");
+    const auto* pRecord = reinterpret_cast<const unsigned char*>(record.GetRecordAddress());
+    handOvers.push_back({ m_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, strBlock,
+        ForgedMessages::kHandOverBlockSize,
+        std::vector<unsigned char>(pRecord, pRecord + ForgedMessages::kHandOverRecordSize) });
+
+    std::vector<std::wstring> boxes;
+    Responder responder([&boxes] {
+        if (HWND hBox = FindSystemBox()) {
+            boxes.push_back(SystemBoxText(hBox));
+            PressSystemBoxButton(hBox, IDOK);
+        }
+        return false;
+    }, 120000);
+    const size_t nLogBefore = LogText().size();
+    std::string strOutput;
+    ASSERT_TRUE(ForgedMessages::HandOverFromAnotherProcess(handOvers, strOutput)) << strOutput;
+    PumpUntil([&boxes] { return !boxes.empty(); }, 5000);
+
+    EXPECT_EQ(TestFiles::ReadFile(ZeloIni()), strIni) << "a record rewrote the user's settings";
+    EXPECT_TRUE(page.IsUntouched()) << "a handler wrote at the address a record gave";
+    const std::string strLog = LogText().substr(std::min(nLogBefore, LogText().size()));
+    EXPECT_EQ(CountOf(strLog, "hand-over record no second copy writes was dropped"), std::size(forged)) << strLog;
+    ASSERT_EQ(boxes.size(), 1u) << "only the second copy's command line shows";
+    EXPECT_EQ(boxes[0], L"執行了Command Line參數:--stock 2330");
 }
 
 TEST_F(MainHandlerTest, SecondCopysCommandLineIsShownAndAnEmptyOneBringsTheWindowForward)

@@ -3,8 +3,11 @@
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CHandOverRecord.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
+#include "ForgedMessages.h"
 #include "TestFiles.h"
+#include "framework/runtime/CLogWriter.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 
 using namespace EndingTestKit;
@@ -14,6 +17,8 @@ namespace {
 std::string Resources()
 {
     return "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
+           "  <res type=\"cfg\" name=\"logfile\" value=\"" + PackageNameA() + "\\dialog_message.log\"/>\n"
+           "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
            "  <res type=\"img\" name=\"SKIN_PIC_3\" file=\"" + PackageNameA() + "\\pic3.png\"/>\n"
            "  <res type=\"xml\" name=\"dlg_CloseWindow\" file=\"" + PackageNameA() + "\\close.xml\"/>\n";
 }
@@ -174,17 +179,14 @@ public:
             ::CloseHandle(m_hMapping);
     }
     bool IsReady() const { return m_pView != nullptr; }
+    // A record as a second copy writes it.
     void Write(const wchar_t* pszKey, INT32 nWParam, const std::wstring& strCommand)
     {
-        std::memset(m_pView, 0, 20884);
-        wcsncpy_s(reinterpret_cast<WCHAR*>(m_pView), 128, pszKey, _TRUNCATE);
-        const INT32 values[] = { 100 };
-        std::memcpy(m_pView + 256, values, sizeof(values));
-        std::memcpy(m_pView + 392, &nWParam, sizeof(nWParam));
-        const INT32 nLParam = 1;
-        std::memcpy(m_pView + 396, &nLParam, sizeof(nLParam));
-        // Written as it stands: a sender may fill the whole field without a terminator.
-        std::memcpy(m_pView + 400, strCommand.c_str(), std::min<size_t>(strCommand.size(), 10240) * sizeof(WCHAR));
+        Write(ForgedMessages::HandOverRecord(pszKey, 100, L"", 0, static_cast<UINT32>(nWParam), 1, strCommand));
+    }
+    void Write(const std::vector<unsigned char>& record)
+    {
+        std::memcpy(m_pView, record.data(), record.size());
     }
 
 private:
@@ -344,11 +346,89 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 0) << "a foreign key";
     EXPECT_TRUE(s_pHandler->m_calls.empty());
 
-    // A command line that fills its whole field arrives cut to the field, never beyond it.
-    block.Write(L"JXQ", uApp, std::wstring(10240, L'a'));
+    // The longest command line a second copy writes arrives whole.
+    block.Write(L"JXQ", uApp, std::wstring(10239, L'a'));
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 1);
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
+}
+
+std::string LogText()
+{
+    return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
+// Any program can leave a record and send the message. The handlers hear the hand-over's own
+// call alone (id 100, no name, code 0, the application id) with a record of this process
+// holding the command line; a record that no second copy writes is dropped with one line.
+TEST_F(DialogMessageTest, AHandOverTakesOnlyTheCommandLineOfARecordASecondCopyWrites)
+{
+    HandOverBlock block;
+    ASSERT_TRUE(block.IsReady());
+    const UINT uApp = EndingTestKit::AppId();
+    const std::wstring strFull(10240, L'c');
+    const struct
+    {
+        const char* pszWhat;
+        std::wstring strKey;
+        INT32 nID;
+        std::wstring strName;
+        INT32 nCode;
+        UINT32 uWParam;
+        std::wstring strCommand;
+        bool bArrives;
+    } cases[] = {
+        { "a second copy's record", L"JXQ", 100, L"", 0, uApp, L"C:\\a.txt", true },
+        { "its code is not handed on", L"JXQ", 100, L"", 3, uApp, L"C:\\a.txt", true },
+        { "another control id", L"JXQ", 905, L"", 3, uApp, L"", false },
+        { "control id 0", L"JXQ", 0, L"", 0, uApp, L"", false },
+        { "a name", L"JXQ", 100, L"skin.wnd", 3, uApp, L"", false },
+        { "a wParam of its own", L"JXQ", 100, L"", 1, 0xDEAD0, L"", false },
+        { "a wParam of 7", L"JXQ", 100, L"", 3, 7, L"", false },
+        { "a command line without its end", L"JXQ", 100, L"", 0, uApp, strFull, false },
+        { "a name without its end", L"JXQ", 100, std::wstring(64, L'n'), 0, uApp, L"", false },
+        { "a key without its end", L"JXQ" + std::wstring(125, L'k'), 100, L"", 0, uApp, L"", false },
+    };
+    for (const auto& c : cases) {
+        s_pHandler->m_calls.clear();
+        block.Write(ForgedMessages::HandOverRecord(c.strKey, c.nID, c.strName, c.nCode, c.uWParam, 1, c.strCommand));
+        const size_t nLogBefore = LogText().size();
+        const LRESULT lResult = ::SendMessageW(s_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, 0);
+        const std::string strLog = LogText().substr(std::min(nLogBefore, LogText().size()));
+        const size_t nLines = std::count(strLog.begin(), strLog.end(), '\n');
+        if (!c.bArrives) {
+            EXPECT_EQ(lResult, 0) << c.pszWhat;
+            EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat;
+            EXPECT_EQ(nLines, 1u) << c.pszWhat << ": " << strLog;
+            EXPECT_NE(strLog.find("was dropped"), std::string::npos) << c.pszWhat << ": " << strLog;
+            continue;
+        }
+        EXPECT_EQ(lResult, 1) << c.pszWhat;
+        EXPECT_EQ(nLines, 0u) << c.pszWhat << ": " << strLog;
+        ASSERT_EQ(s_pHandler->m_calls.size(), 1u) << c.pszWhat;
+        const RecordingHandler::Call call = s_pHandler->m_calls[0];
+        EXPECT_EQ(call.uID, 100u) << c.pszWhat;
+        EXPECT_TRUE(call.strName.IsEmpty()) << c.pszWhat;
+        EXPECT_EQ(call.uMsg, 0u) << c.pszWhat;
+        EXPECT_EQ(call.wParam, static_cast<WPARAM>(uApp)) << c.pszWhat;
+        EXPECT_STREQ(call.strText.GetString(), c.strCommand.c_str()) << c.pszWhat;
+    }
+}
+
+// Message 0x4CE may be posted by any program: the handlers hear that it came (code 23) and
+// none of its numbers.
+TEST_F(DialogMessageTest, Message4CETellsTheHandlersWithoutItsNumbers)
+{
+    MSG msg {};
+    msg.hwnd = s_pMain->GetSafeHwnd();
+    msg.message = 0x4CE;
+    msg.wParam = 0xDEAD0;
+    msg.lParam = reinterpret_cast<LPARAM>(&msg);
+    s_pMain->PreTranslateMessage(&msg);
+    ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
+    EXPECT_EQ(s_pHandler->m_calls[0].uMsg, 23u);
+    EXPECT_EQ(s_pHandler->m_calls[0].wParam, 0u);
+    EXPECT_EQ(s_pHandler->m_calls[0].lParam, 0);
 }
 
 // Starts the second copy with the arguments and serves this thread's windows until it
