@@ -309,6 +309,12 @@ private:
     int* m_pPage { nullptr };
 };
 
+// The log from nothing: the writer opens the file for each line, and may move a long one aside.
+void EmptyLog()
+{
+    ::DeleteFileW(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
 std::string LogText()
 {
     return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
@@ -371,14 +377,14 @@ TEST_F(MainHandlerTest, AHandOverFromAnotherProgramReachesNoHandlerAndASecondCop
         }
         return false;
     }, 120000);
-    const size_t nLogBefore = LogText().size();
+    EmptyLog();
     std::string strOutput;
     ASSERT_TRUE(ForgedMessages::HandOverFromAnotherProcess(handOvers, strOutput)) << strOutput;
     PumpUntil([&boxes] { return !boxes.empty(); }, 5000);
 
     EXPECT_EQ(TestFiles::ReadFile(ZeloIni()), strIni) << "a record rewrote the user's settings";
     EXPECT_TRUE(page.IsUntouched()) << "a handler wrote at the address a record gave";
-    const std::string strLog = LogText().substr(std::min(nLogBefore, LogText().size()));
+    const std::string strLog = LogText();
     EXPECT_EQ(CountOf(strLog, "hand-over record no second copy writes was dropped"), std::size(forged)) << strLog;
     ASSERT_EQ(boxes.size(), 1u) << "only the second copy's command line shows";
     EXPECT_EQ(boxes[0], L"執行了Command Line參數:--stock 2330");

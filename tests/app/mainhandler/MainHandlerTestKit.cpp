@@ -30,6 +30,7 @@ const char kResourceXml[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
     "  <res type=\"cfg\" name=\"logfile\" value=\"mh_skin\\mainhandler.log\"/>\n"
     "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+    "  <res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n"
     "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
     "  <res type=\"str\" name=\"APP_NAME\" value=\"Kestrava\"/>\n"
     "  <res type=\"xml\" name=\"dlg_main\" file=\"mh_skin\\dlg_main.xml\"/>\n"

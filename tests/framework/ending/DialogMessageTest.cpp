@@ -19,6 +19,7 @@ std::string Resources()
     return "  <res type=\"cfg\" name=\"appMutex\" value=\"JXQ\"/>\n"
            "  <res type=\"cfg\" name=\"logfile\" value=\"" + PackageNameA() + "\\dialog_message.log\"/>\n"
            "  <res type=\"cfg\" name=\"loglevel\" value=\"1\"/>\n"
+           "  <res type=\"cfg\" name=\"logFileSize\" value=\"4096\"/>\n"
            "  <res type=\"img\" name=\"SKIN_PIC_3\" file=\"" + PackageNameA() + "\\pic3.png\"/>\n"
            "  <res type=\"xml\" name=\"dlg_CloseWindow\" file=\"" + PackageNameA() + "\\close.xml\"/>\n";
 }
@@ -353,6 +354,12 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
 }
 
+// The log from nothing: the writer opens the file for each line, and may move a long one aside.
+void EmptyLog()
+{
+    ::DeleteFileW(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
 std::string LogText()
 {
     return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
@@ -392,9 +399,9 @@ TEST_F(DialogMessageTest, AHandOverTakesOnlyTheCommandLineOfARecordASecondCopyWr
     for (const auto& c : cases) {
         s_pHandler->m_calls.clear();
         block.Write(ForgedMessages::HandOverRecord(c.strKey, c.nID, c.strName, c.nCode, c.uWParam, 1, c.strCommand));
-        const size_t nLogBefore = LogText().size();
+        EmptyLog();
         const LRESULT lResult = ::SendMessageW(s_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, 0);
-        const std::string strLog = LogText().substr(std::min(nLogBefore, LogText().size()));
+        const std::string strLog = LogText();
         const size_t nLines = std::count(strLog.begin(), strLog.end(), '\n');
         if (!c.bArrives) {
             EXPECT_EQ(lResult, 0) << c.pszWhat;
