@@ -6,7 +6,10 @@
 
 #include "tools/wke/common/RendererProtocol.h"
 
+#include <winhttp.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace WkeTest;
@@ -95,6 +98,41 @@ int StandInRequests(const std::string& path)
     for (size_t at = records.find(path); at != std::string::npos; at = records.find(path, at + 1))
         ++count;
     return count;
+}
+
+// What the stand-in wrote of photographs to the requests under prefix, asked on its plain-HTTP
+// port: the bytes, and the answers that ended (written whole, or left by the client).
+struct CServed {
+    uint64_t bytes { 0 };
+    int ended { -1 };  // -1: the stand-in did not answer
+};
+
+CServed StandInServed(const std::wstring& prefix)
+{
+    std::string answer;
+    HINTERNET session = ::WinHttpOpen(L"wke-test", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+        WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET connection = session
+        ? ::WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(StandInPort("http")), 0) : nullptr;
+    HINTERNET request = connection ? ::WinHttpOpenRequest(connection, L"GET", (L"/_served?prefix=" + prefix).c_str(),
+        nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0) : nullptr;
+    if (request && ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+        && ::WinHttpReceiveResponse(request, nullptr)) {
+        char buffer[1024];
+        DWORD n = 0;
+        while (::WinHttpReadData(request, buffer, sizeof buffer, &n) && n > 0)
+            answer.append(buffer, n);
+    }
+    for (HINTERNET handle : { request, connection, session })
+        if (handle)
+            ::WinHttpCloseHandle(handle);
+    CServed served;
+    const size_t bytes = answer.find("\"bytes\":"), ended = answer.find("\"ended\":");
+    if (bytes != std::string::npos && ended != std::string::npos) {
+        served.bytes = std::strtoull(answer.c_str() + bytes + 8, nullptr, 10);
+        served.ended = std::atoi(answer.c_str() + ended + 8);
+    }
+    return served;
 }
 
 // A test's own time for a fetch, in place of the minute a picture has.
@@ -360,4 +398,67 @@ TEST_F(WkeView, APagePastItsPicturesBytesFetchesNoMoreOfThem)
     EXPECT_LE(asked, kFit + kUnderWay) << "pictures past the page's bytes were fetched";
     EXPECT_GE(asked, kFit + 1);
     Api().wkeStopLoading(m_view);
+}
+
+// An error's or a redirect's body is never shown, so it is not read: the fetcher stops it at its
+// first bytes and takes nothing of the page's bytes for pictures for it, and the page's pictures
+// after it still come (a redirect's picture too). Bodies of 30 MB, within the picture bound. On
+// the 64-bit build six photographs of 13 MB come first and hold most of the page's bytes for
+// pictures, so that what is left would not fit such a body: some 80 MB through the stand-in and
+// the renderer, too slow on the emulated 32-bit build, where the body alone is looked at.
+TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
+{
+    ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
+    const uint64_t kBodyBytes = 30000000;
+    const int kHolders = sizeof(void*) == 8 ? 6 : 0;
+    const int kLater = 3;
+    const uint32_t kPhotoRgb = 0x2080C0;
+    const int kSide = 16;
+    const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(StandInPort("http"));
+    const std::wstring photo = L"/web/photo.png?bytes=";
+    struct Case {
+        const char* name;
+        const wchar_t* tag;
+        std::wstring answer;  // the query that makes the photograph the body of an error or a redirect
+        bool shown;           // the picture in the body's place shows
+    };
+    const std::wstring tag = L"/wke-nav-unkept-" + std::to_wstring(::GetCurrentProcessId());
+    const Case cases[] = {
+        { "a redirect with a large body", L"-302", L"&status=302&to="
+            + QueryValue(base + tag + L"-302/target" + photo + L"3000"), true },
+        { "a 404 with a large body", L"-404", L"&status=404", false },
+    };
+    for (const Case& c : cases) {
+        const std::wstring prefix = tag + c.tag;
+        std::wstring html = L"<body style=\"margin:0\">";
+        const auto picture = [&](const std::wstring& path) {
+            html += L"<img style=\"display:block;float:left\" width=\"16\" height=\"16\" src=\"" + base + prefix + path
+                + L"\">";
+        };
+        for (int i = 0; i < kHolders; ++i)
+            picture(L"/hold" + photo + L"13000000&n=" + std::to_wstring(i));
+        picture(L"/body" + photo + std::to_wstring(kBodyBytes) + c.answer);
+        for (int i = 0; i < kLater; ++i)
+            picture(L"/later" + photo + L"2000&n=" + std::to_wstring(i));
+        Api().wkeLoadHTMLW(m_view, html.c_str());
+        const int kBody = kHolders;
+        std::vector<uint32_t> pixels;
+        const auto shown = [&](int i) {
+            return (pixels[static_cast<size_t>(kSide / 2) * kWidth + i * kSide + kSide / 2] & 0xFFFFFF) == kPhotoRgb;
+        };
+        const auto allCame = [&] {
+            pixels = Picture();
+            for (int i = 0; i <= kBody + kLater; ++i)
+                if (i != kBody && !shown(i))
+                    return false;
+            return !c.shown || shown(kBody);
+        };
+        EXPECT_TRUE(MessagePump::RunUntil(allCame, kWaitMs)) << c.name << ": the pictures after its body did not show";
+        CServed body;
+        EXPECT_TRUE(MessagePump::RunUntil([&] { return (body = StandInServed(prefix + L"/body")).ended == 1; }, kWaitMs))
+            << c.name << ": its answer did not end";
+        EXPECT_LT(body.bytes, kBodyBytes / 10) << c.name << ": its body was read";
+        EXPECT_EQ(shown(kBody), c.shown) << c.name;
+        Api().wkeStopLoading(m_view);
+    }
 }
