@@ -402,15 +402,18 @@ TEST_F(WkeView, APagePastItsPicturesBytesFetchesNoMoreOfThem)
 
 // An error's or a redirect's body is never shown, so it is not read: the fetcher stops it at its
 // first bytes and takes nothing of the page's bytes for pictures for it, and the page's pictures
-// after it still come (a redirect's picture too). Bodies of 30 MB, within the picture bound. On
-// the 64-bit build six photographs of 13 MB come first and hold most of the page's bytes for
-// pictures, so that what is left would not fit such a body: some 80 MB through the stand-in and
-// the renderer, too slow on the emulated 32-bit build, where the body alone is looked at.
+// after it still come (a redirect's picture too). Bodies of 32 MB, within the picture bound. On
+// the 64-bit build five photographs of 14 MB come first and stay under way, holding most of the
+// page's bytes for pictures, so that what is left would not fit such a body; the body answers once
+// they have come far enough to be charged, and the pictures after it begin as it ends (a view runs
+// six fetches at a time). Some 40 MB through the stand-in, too slow on the emulated 32-bit build,
+// where the body alone is looked at.
 TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
 {
     ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
-    const uint64_t kBodyBytes = 30000000;
-    const int kHolders = sizeof(void*) == 8 ? 6 : 0;
+    const uint64_t kBodyBytes = 32000000;
+    const int kHolders = sizeof(void*) == 8 ? 5 : 0;
+    const int kHeldBytes = 8000000;  // of each holder's 14 MB, sent before it falls silent
     const int kLater = 3;
     const uint32_t kPhotoRgb = 0x2080C0;
     const int kSide = 16;
@@ -436,8 +439,10 @@ TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
                 + L"\">";
         };
         for (int i = 0; i < kHolders; ++i)
-            picture(L"/hold" + photo + L"13000000&n=" + std::to_wstring(i));
-        picture(L"/body" + photo + std::to_wstring(kBodyBytes) + c.answer);
+            picture(L"/hold" + photo + L"14000000&hold=" + std::to_wstring(kHeldBytes) + L"&n=" + std::to_wstring(i));
+        const std::wstring after = kHolders == 0 ? std::wstring()
+            : L"&after=" + QueryValue(prefix + L"/hold") + L"&afterbytes=" + std::to_wstring(kHolders * kHeldBytes);
+        picture(L"/body" + photo + std::to_wstring(kBodyBytes) + c.answer + after);
         for (int i = 0; i < kLater; ++i)
             picture(L"/later" + photo + L"2000&n=" + std::to_wstring(i));
         Api().wkeLoadHTMLW(m_view, html.c_str());
@@ -448,8 +453,8 @@ TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
         };
         const auto allCame = [&] {
             pixels = Picture();
-            for (int i = 0; i <= kBody + kLater; ++i)
-                if (i != kBody && !shown(i))
+            for (int i = kBody + 1; i <= kBody + kLater; ++i)
+                if (!shown(i))
                     return false;
             return !c.shown || shown(kBody);
         };
@@ -457,8 +462,11 @@ TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
         CServed body;
         EXPECT_TRUE(MessagePump::RunUntil([&] { return (body = StandInServed(prefix + L"/body")).ended == 1; }, kWaitMs))
             << c.name << ": its answer did not end";
-        EXPECT_LT(body.bytes, kBodyBytes / 10) << c.name << ": its body was read";
+        // A connection's buffers take some megabytes before the client stops it.
+        EXPECT_LT(body.bytes, kBodyBytes / 2) << c.name << ": its body was read";
         EXPECT_EQ(shown(kBody), c.shown) << c.name;
-        Api().wkeStopLoading(m_view);
+        // The next row's pictures are looked for on a view drawn afresh.
+        Api().wkeLoadHTMLW(m_view, L"<body></body>");
+        ASSERT_TRUE(MessagePump::RunUntil([&] { return PixelsOf(Picture(), kPhotoRgb) == 0; }, kWaitMs)) << c.name;
     }
 }

@@ -34,7 +34,9 @@ GET /web/photo.png?bytes=N answers a PNG of exactly N bytes (at most 64 MB): a s
 of one colour (#2080C0) whose private chunk of random bytes makes up the size, as large as a
 photograph and as costly to send, and cheap to decode. With &status=NNN it is the body of an
 answer of that status, and with &to=ADDRESS the answer names that Location (a redirect or an
-error whose body is large).
+error whose body is large). &hold=M sends its first M bytes only, then nothing until the client
+leaves; &after=PREFIX&afterbytes=N answers once photographs of N bytes in all were sent to the
+requests under PREFIX.
 Any other segment is a tag that only marks the requests in the record.
 
 --mode applies one of these words to every request without a prefix of its own, and a
@@ -236,18 +238,7 @@ def make_handler(standin, secure):
             self.send_header("Content-Length", "65536")
             self.end_headers()
             self.wfile.flush()
-            self.close_connection = True
-            deadline = time.monotonic() + standin.options.stall
-            self.connection.settimeout(0.5)
-            while time.monotonic() < deadline:
-                try:
-                    if not self.connection.recv(1):
-                        break  # the client closed the connection
-                except socket.timeout:
-                    continue
-                except OSError:
-                    break
-            self.drop()
+            self.wait_for_client()
 
         def trickle(self):
             self.send_response(200)
@@ -423,6 +414,7 @@ def make_handler(standin, secure):
             if size <= 0 or size > PHOTO_MAX_BYTES or not 200 <= status <= 599:
                 return self.send(400, "bytes: 1 to %d, status: 200 to 599" % PHOTO_MAX_BYTES, "text/plain")
             body = standin.photo(size)
+            self.wait_for_served(params)
             self.send_response(status)
             self.send_header("Content-Type", "image/png")
             self.send_header("Content-Length", str(len(body)))
@@ -430,13 +422,48 @@ def make_handler(standin, secure):
                 self.send_header("Location", params["to"][0])
             self.end_headers()
             try:
-                for at in range(0, len(body), 65536):
-                    part = body[at:at + 65536]
+                held = int(params.get("hold", [str(len(body))])[0])
+            except ValueError:
+                held = len(body)
+            try:
+                for at in range(0, min(held, len(body)), 65536):
+                    part = body[at:min(at + 65536, held)]
                     self.wfile.write(part)
                     standin.count_served(self.path, len(part))
             except OSError:
                 self.close_connection = True  # the client left before the end
+            if held < len(body) and not self.close_connection:
+                self.wfile.flush()
+                self.wait_for_client()
             standin.count_ended(self.path)
+
+        # &after=PREFIX&afterbytes=N: the answer waits until photographs of N bytes in all were
+        # written to the requests under the prefix (at most --stall seconds).
+        def wait_for_served(self, params):
+            if "after" not in params:
+                return
+            try:
+                wanted = int(params.get("afterbytes", ["0"])[0])
+            except ValueError:
+                return
+            deadline = time.monotonic() + standin.options.stall
+            while standin.served_under(params["after"][0]) < wanted and time.monotonic() < deadline:
+                time.sleep(0.01)
+
+        # Silent until the client leaves (at most --stall seconds); the connection then ends.
+        def wait_for_client(self):
+            self.close_connection = True
+            deadline = time.monotonic() + standin.options.stall
+            self.connection.settimeout(0.5)
+            while time.monotonic() < deadline:
+                try:
+                    if not self.connection.recv(1):
+                        break
+                except socket.timeout:
+                    continue
+                except OSError:
+                    break
+            self.drop()
 
         def send_chunked(self, body, content_type):
             self.send_response(200)
