@@ -4,12 +4,11 @@
 // pictures' bytes.
 #include "WkeViewFixture.h"
 
+#include "StandInQuery.h"
+
 #include "tools/wke/common/RendererProtocol.h"
 
-#include <winhttp.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 using namespace WkeTest;
@@ -109,28 +108,11 @@ struct CServed {
 
 CServed StandInServed(const std::wstring& prefix)
 {
-    std::string answer;
-    HINTERNET session = ::WinHttpOpen(L"wke-test", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-        WINHTTP_NO_PROXY_BYPASS, 0);
-    HINTERNET connection = session
-        ? ::WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(StandInPort("http")), 0) : nullptr;
-    HINTERNET request = connection ? ::WinHttpOpenRequest(connection, L"GET", (L"/_served?prefix=" + prefix).c_str(),
-        nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0) : nullptr;
-    if (request && ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-        && ::WinHttpReceiveResponse(request, nullptr)) {
-        char buffer[1024];
-        DWORD n = 0;
-        while (::WinHttpReadData(request, buffer, sizeof buffer, &n) && n > 0)
-            answer.append(buffer, n);
-    }
-    for (HINTERNET handle : { request, connection, session })
-        if (handle)
-            ::WinHttpCloseHandle(handle);
+    const std::string answer = StandInQuery::Get(StandInPort("http"), L"/_served?prefix=" + prefix);
     CServed served;
-    const size_t bytes = answer.find("\"bytes\":"), ended = answer.find("\"ended\":");
-    if (bytes != std::string::npos && ended != std::string::npos) {
-        served.bytes = std::strtoull(answer.c_str() + bytes + 8, nullptr, 10);
-        served.ended = std::atoi(answer.c_str() + ended + 8);
+    if (StandInQuery::Has(answer, "ended")) {
+        served.bytes = StandInQuery::Number(answer, "bytes");
+        served.ended = static_cast<int>(StandInQuery::Number(answer, "ended"));
     }
     return served;
 }
