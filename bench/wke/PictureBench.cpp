@@ -3,11 +3,11 @@
 #include "BenchHarness.h"
 #include "BenchSelfRun.h"
 #include "RendererBench.h"
+#include "StandInQuery.h"
 #include "tools/wke/common/RendererProtocol.h"
 #include "wke.h"
 
 #include <psapi.h>
-#include <winhttp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,35 +106,6 @@ const double kLargeGiveUpSeconds = 90;
 const double kSettledSeconds = 3;     // the server sent nothing more, and the view painted nothing more
 const double kTargetBytesRatio = 1.25;
 
-// The stand-in's answer to a GET of path on its plain-HTTP port; empty when it did not answer.
-std::string StandInGet(int nPort, const std::wstring& path)
-{
-    std::string answer;
-    HINTERNET session = ::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-        WINHTTP_NO_PROXY_BYPASS, 0);
-    HINTERNET connection = session ? ::WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(nPort), 0)
-                                   : nullptr;
-    HINTERNET request = connection ? ::WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr,
-        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0) : nullptr;
-    if (request && ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-        && ::WinHttpReceiveResponse(request, nullptr)) {
-        char buffer[4096];
-        DWORD n = 0;
-        while (::WinHttpReadData(request, buffer, sizeof buffer, &n) && n > 0)
-            answer.append(buffer, n);
-    }
-    for (HINTERNET handle : { request, connection, session })
-        if (handle)
-            ::WinHttpCloseHandle(handle);
-    return answer;
-}
-
-unsigned long long JsonNumber(const std::string& json, const char* pszKey)
-{
-    const size_t at = json.find(std::string("\"") + pszKey + "\":");
-    return at == std::string::npos ? 0 : std::strtoull(json.c_str() + at + std::strlen(pszKey) + 3, nullptr, 10);
-}
-
 // The photographs shown: those whose place shows the photograph's colour at its middle.
 int PhotosShown(wkeWebView view)
 {
@@ -200,8 +171,8 @@ int MeasureLargePictures()
         }
         if (BenchSeconds() - dAsked >= 0.25) {
             dAsked = BenchSeconds();
-            served = StandInGet(nPort, L"/_served?prefix=" + prefix);
-            const unsigned long long nNow = JsonNumber(served, "bytes");
+            served = StandInQuery::Get(nPort, L"/_served?prefix=" + prefix);
+            const unsigned long long nNow = StandInQuery::Number(served, "bytes");
             if (nNow != nSent) {
                 nSent = nNow;
                 dChanged = BenchSeconds();
@@ -221,7 +192,7 @@ int MeasureLargePictures()
         " own: %d shown; the server sent %.1f MB for the page's %.1f MB of pictures (%.2fx, target <= %.2fx) %s, to %llu"
         " requests, the last byte or paint %.2f s after the load began; the host's peak working set %.0f MB\n", kLargePictures,
         kPhotoBytes / 1e6, kLargeDelayMs, nShown, nSent / 1048576.0, dBudget / 1048576.0, dRatio, kTargetBytesRatio,
-        BenchVerdict(dRatio <= kTargetBytesRatio && nShown > 0), JsonNumber(served, "requests"), dSettled,
+        BenchVerdict(dRatio <= kTargetBytesRatio && nShown > 0), StandInQuery::Number(served, "requests"), dSettled,
         memory.PeakWorkingSetSize / 1048576.0);
     return 0;
 }

@@ -4,6 +4,8 @@
 // pictures' bytes.
 #include "WkeViewFixture.h"
 
+#include "StandInQuery.h"
+
 #include "tools/wke/common/RendererProtocol.h"
 
 #include <algorithm>
@@ -95,6 +97,24 @@ int StandInRequests(const std::string& path)
     for (size_t at = records.find(path); at != std::string::npos; at = records.find(path, at + 1))
         ++count;
     return count;
+}
+
+// What the stand-in wrote of photographs to the requests under prefix, asked on its plain-HTTP
+// port: the bytes, and the answers that ended (written whole, or left by the client).
+struct CServed {
+    uint64_t bytes { 0 };
+    int ended { -1 };  // -1: the stand-in did not answer
+};
+
+CServed StandInServed(const std::wstring& prefix)
+{
+    const std::string answer = StandInQuery::Get(StandInPort("http"), L"/_served?prefix=" + prefix);
+    CServed served;
+    if (StandInQuery::Has(answer, "ended")) {
+        served.bytes = StandInQuery::Number(answer, "bytes");
+        served.ended = static_cast<int>(StandInQuery::Number(answer, "ended"));
+    }
+    return served;
 }
 
 // A test's own time for a fetch, in place of the minute a picture has.
@@ -360,4 +380,75 @@ TEST_F(WkeView, APagePastItsPicturesBytesFetchesNoMoreOfThem)
     EXPECT_LE(asked, kFit + kUnderWay) << "pictures past the page's bytes were fetched";
     EXPECT_GE(asked, kFit + 1);
     Api().wkeStopLoading(m_view);
+}
+
+// An error's or a redirect's body is never shown, so it is not read: the fetcher stops it at its
+// first bytes and takes nothing of the page's bytes for pictures for it, and the page's pictures
+// after it still come (a redirect's picture too). Bodies of 32 MB, within the picture bound. On
+// the 64-bit build five photographs of 14 MB come first and stay under way, holding most of the
+// page's bytes for pictures, so that what is left would not fit such a body; the body answers once
+// they have come far enough to be charged, and the pictures after it begin as it ends (a view runs
+// six fetches at a time). Some 40 MB through the stand-in, too slow on the emulated 32-bit build,
+// where the body alone is looked at.
+TEST_F(WkeView, AnErrorOrRedirectBodyIsNotReadAndThePagesLaterPicturesShow)
+{
+    ASSERT_NE(StandInPort("http"), 0) << "the stand-in service is not running";
+    const uint64_t kBodyBytes = 32000000;
+    const int kHolders = sizeof(void*) == 8 ? 5 : 0;
+    const int kHeldBytes = 8000000;  // of each holder's 14 MB, sent before it falls silent
+    const int kLater = 3;
+    const uint32_t kPhotoRgb = 0x2080C0;
+    const int kSide = 16;
+    const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(StandInPort("http"));
+    const std::wstring photo = L"/web/photo.png?bytes=";
+    struct Case {
+        const char* name;
+        const wchar_t* tag;
+        std::wstring answer;  // the query that makes the photograph the body of an error or a redirect
+        bool shown;           // the picture in the body's place shows
+    };
+    const std::wstring tag = L"/wke-nav-unkept-" + std::to_wstring(::GetCurrentProcessId());
+    const Case cases[] = {
+        { "a redirect with a large body", L"-302", L"&status=302&to="
+            + QueryValue(base + tag + L"-302/target" + photo + L"3000"), true },
+        { "a 404 with a large body", L"-404", L"&status=404", false },
+    };
+    for (const Case& c : cases) {
+        const std::wstring prefix = tag + c.tag;
+        std::wstring html = L"<body style=\"margin:0\">";
+        const auto picture = [&](const std::wstring& path) {
+            html += L"<img style=\"display:block;float:left\" width=\"16\" height=\"16\" src=\"" + base + prefix + path
+                + L"\">";
+        };
+        for (int i = 0; i < kHolders; ++i)
+            picture(L"/hold" + photo + L"14000000&hold=" + std::to_wstring(kHeldBytes) + L"&n=" + std::to_wstring(i));
+        const std::wstring after = kHolders == 0 ? std::wstring()
+            : L"&after=" + QueryValue(prefix + L"/hold") + L"&afterbytes=" + std::to_wstring(kHolders * kHeldBytes);
+        picture(L"/body" + photo + std::to_wstring(kBodyBytes) + c.answer + after);
+        for (int i = 0; i < kLater; ++i)
+            picture(L"/later" + photo + L"2000&n=" + std::to_wstring(i));
+        Api().wkeLoadHTMLW(m_view, html.c_str());
+        const int kBody = kHolders;
+        std::vector<uint32_t> pixels;
+        const auto shown = [&](int i) {
+            return (pixels[static_cast<size_t>(kSide / 2) * kWidth + i * kSide + kSide / 2] & 0xFFFFFF) == kPhotoRgb;
+        };
+        const auto allCame = [&] {
+            pixels = Picture();
+            for (int i = kBody + 1; i <= kBody + kLater; ++i)
+                if (!shown(i))
+                    return false;
+            return !c.shown || shown(kBody);
+        };
+        EXPECT_TRUE(MessagePump::RunUntil(allCame, kWaitMs)) << c.name << ": the pictures after its body did not show";
+        CServed body;
+        EXPECT_TRUE(MessagePump::RunUntil([&] { return (body = StandInServed(prefix + L"/body")).ended == 1; }, kWaitMs))
+            << c.name << ": its answer did not end";
+        // A connection's buffers take some megabytes before the client stops it.
+        EXPECT_LT(body.bytes, kBodyBytes / 2) << c.name << ": its body was read";
+        EXPECT_EQ(shown(kBody), c.shown) << c.name;
+        // The next row's pictures are looked for on a view drawn afresh.
+        Api().wkeLoadHTMLW(m_view, L"<body></body>");
+        ASSERT_TRUE(MessagePump::RunUntil([&] { return PixelsOf(Picture(), kPhotoRgb) == 0; }, kWaitMs)) << c.name;
+    }
 }

@@ -32,7 +32,11 @@ GET /web/echo?html=... answers the query's text as an HTML page.
 GET /web/redirect?to=... answers a 302 to the query's address, whatever its scheme.
 GET /web/photo.png?bytes=N answers a PNG of exactly N bytes (at most 64 MB): a small picture
 of one colour (#2080C0) whose private chunk of random bytes makes up the size, as large as a
-photograph and as costly to send, and cheap to decode.
+photograph and as costly to send, and cheap to decode. With &status=NNN it is the body of an
+answer of that status, and with &to=ADDRESS the answer names that Location (a redirect or an
+error whose body is large). &hold=M sends its first M bytes only, then nothing until the client
+leaves; &after=PREFIX&afterbytes=N answers once photographs of N bytes in all were sent to the
+requests under PREFIX.
 Any other segment is a tag that only marks the requests in the record.
 
 --mode applies one of these words to every request without a prefix of its own, and a
@@ -42,7 +46,8 @@ Every request is recorded (method, path, headers, raw body); GET /_records?prefi
 returns the records whose path starts with the prefix as JSON, and --record appends
 each one as a JSON line to a file. GET /_served?prefix=/x returns how many requests the
 prefix had and how many bytes of photographs (/web/photo.png) were sent to them, counted as
-they are written to the connection.
+they are written to the connection, and how many of those answers ended (written whole, or
+left by the client).
 """
 import argparse
 import base64
@@ -126,6 +131,7 @@ class StandIn:
         self.placeholders = {}  # "{quote_peer}" and the like: addresses of the peers
         self.photos = {}        # size -> the generated photograph of that size
         self.served = {}        # request path -> bytes of photographs written to it
+        self.ended = {}         # request path -> answers of photographs written whole or left
         self.lock = threading.Lock()
 
     def photo(self, size):
@@ -138,9 +144,17 @@ class StandIn:
         with self.lock:
             self.served[path] = self.served.get(path, 0) + count
 
+    def count_ended(self, path):
+        with self.lock:
+            self.ended[path] = self.ended.get(path, 0) + 1
+
     def served_under(self, prefix):
         with self.lock:
             return sum(n for path, n in self.served.items() if path.startswith(prefix))
+
+    def ended_under(self, prefix):
+        with self.lock:
+            return sum(n for path, n in self.ended.items() if path.startswith(prefix))
 
     def modes_for(self, prefix_segments):
         def is_word(w):
@@ -224,18 +238,7 @@ def make_handler(standin, secure):
             self.send_header("Content-Length", "65536")
             self.end_headers()
             self.wfile.flush()
-            self.close_connection = True
-            deadline = time.monotonic() + standin.options.stall
-            self.connection.settimeout(0.5)
-            while time.monotonic() < deadline:
-                try:
-                    if not self.connection.recv(1):
-                        break  # the client closed the connection
-                except socket.timeout:
-                    continue
-                except OSError:
-                    break
-            self.drop()
+            self.wait_for_client()
 
         def trickle(self):
             self.send_response(200)
@@ -270,7 +273,8 @@ def make_handler(standin, secure):
                 return
             if api.startswith("/_served"):
                 wanted = urllib.parse.parse_qs(url.query).get("prefix", [""])[0]
-                answer = {"requests": len(standin.recorder.select(wanted)), "bytes": standin.served_under(wanted)}
+                answer = {"requests": len(standin.recorder.select(wanted)), "bytes": standin.served_under(wanted),
+                          "ended": standin.ended_under(wanted)}
                 self.send(200, json.dumps(answer))
                 return
             standin.recorder.add({
@@ -401,24 +405,65 @@ def make_handler(standin, secure):
         # Written in pieces, each counted once the connection took it: a client that leaves
         # early is counted for what was sent before it left.
         def serve_photo(self, query):
+            params = urllib.parse.parse_qs(query)
             try:
-                size = int(urllib.parse.parse_qs(query).get("bytes", ["0"])[0])
+                size = int(params.get("bytes", ["0"])[0])
+                status = int(params.get("status", ["200"])[0])
             except ValueError:
-                size = 0
-            if size <= 0 or size > PHOTO_MAX_BYTES:
-                return self.send(400, "bytes: 1 to %d" % PHOTO_MAX_BYTES, "text/plain")
+                size, status = 0, 0
+            if size <= 0 or size > PHOTO_MAX_BYTES or not 200 <= status <= 599:
+                return self.send(400, "bytes: 1 to %d, status: 200 to 599" % PHOTO_MAX_BYTES, "text/plain")
             body = standin.photo(size)
-            self.send_response(200)
+            self.wait_for_served(params)
+            self.send_response(status)
             self.send_header("Content-Type", "image/png")
             self.send_header("Content-Length", str(len(body)))
+            if "to" in params:
+                self.send_header("Location", params["to"][0])
             self.end_headers()
             try:
-                for at in range(0, len(body), 65536):
-                    part = body[at:at + 65536]
+                held = int(params.get("hold", [str(len(body))])[0])
+            except ValueError:
+                held = len(body)
+            try:
+                for at in range(0, min(held, len(body)), 65536):
+                    part = body[at:min(at + 65536, held)]
                     self.wfile.write(part)
                     standin.count_served(self.path, len(part))
             except OSError:
                 self.close_connection = True  # the client left before the end
+            if held < len(body) and not self.close_connection:
+                self.wfile.flush()
+                self.wait_for_client()
+            standin.count_ended(self.path)
+
+        # &after=PREFIX&afterbytes=N: the answer waits until photographs of N bytes in all were
+        # written to the requests under the prefix (at most --stall seconds).
+        def wait_for_served(self, params):
+            if "after" not in params:
+                return
+            try:
+                wanted = int(params.get("afterbytes", ["0"])[0])
+            except ValueError:
+                return
+            deadline = time.monotonic() + standin.options.stall
+            while standin.served_under(params["after"][0]) < wanted and time.monotonic() < deadline:
+                time.sleep(0.01)
+
+        # Silent until the client leaves (at most --stall seconds); the connection then ends.
+        def wait_for_client(self):
+            self.close_connection = True
+            deadline = time.monotonic() + standin.options.stall
+            self.connection.settimeout(0.5)
+            while time.monotonic() < deadline:
+                try:
+                    if not self.connection.recv(1):
+                        break
+                except socket.timeout:
+                    continue
+                except OSError:
+                    break
+            self.drop()
 
         def send_chunked(self, body, content_type):
             self.send_response(200)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 static_assert(CURL_ERROR_SIZE <= CFetchConnection::kMessageChars, "the error buffer holds libcurl's message");
 
@@ -24,6 +25,8 @@ typedef std::chrono::steady_clock Clock;
 const long kConnectTimeoutMs = 10000;   // name look-ups, TCP and TLS handshakes, of all hops
 const long kStallMs = 30000;            // no byte received for this long
 const long kTransferMs = 60000;         // a whole fetch, however it trickles or redirects
+// Of a body thrown away, read to keep the connection: a server's own short error page.
+const uint64_t kUnkeptBytes = 64 * 1024;
 
 struct CTransfer {
     CWkeFetcher* fetcher;
@@ -34,6 +37,10 @@ struct CTransfer {
     bool pastBudget { false };  // a picture past what its page has left
     bool stalled { false };
     bool sized { false };       // the answer's declared length looked at
+    bool looked { false };      // the answer's status looked at, at its first bytes
+    bool unkept { false };      // the answer's body is thrown away (an error's, a redirect's)
+    bool dropped { false };     // such a body was stopped unread
+    uint64_t letThrough { 0 };  // of such a body, read and not kept
     uint64_t charged { 0 };     // of the page's picture budget
     bool keep { false };        // the answer is the picture: its bytes stay charged
 
@@ -74,12 +81,69 @@ bool ChargePicture(CTransfer& transfer, uint64_t arrived)
     }
     if (needed <= transfer.charged)
         return true;
-    if (!transfer.fetcher->ChargePicture(transfer.result->view, transfer.result->request, needed - transfer.charged)) {
+    if (!transfer.fetcher->ChargePicture(transfer.result->view, transfer.result->request, needed, transfer.charged)) {
         transfer.pastBudget = true;
         return false;
     }
-    transfer.charged = needed;
     return true;
+}
+
+// The Location a redirect's headers name, else null. It is there from the headers on, before
+// the body; libcurl's own redirect address only once the transfer ended whole.
+const char* LocationOf(CURL* curl, long status)
+{
+    curl_header* header = nullptr;
+    if (status >= 300 && status < 400 && curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK
+        && header && header->value && *header->value)
+        return header->value;
+    return nullptr;
+}
+
+// The address an answer redirects to (not followed), else empty: libcurl's, or for an answer
+// whose body was stopped, its Location resolved against the address asked as libcurl resolves it.
+std::string RedirectOf(CURL* curl, long status, const std::string& asked)
+{
+    char* location = nullptr;
+    if (status >= 300 && status < 400 && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK
+        && location && *location)
+        return location;
+    const char* named = LocationOf(curl, status);
+    if (!named)
+        return std::string();
+    std::string resolved;
+    CURLU* url = curl_url();
+    char* full = nullptr;
+    if (url && curl_url_set(url, CURLUPART_URL, asked.c_str(), 0) == CURLUE_OK
+        && curl_url_set(url, CURLUPART_URL, named, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+        && curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
+        resolved = full;
+    curl_free(full);
+    curl_url_cleanup(url);
+    return resolved;
+}
+
+// An error's or a redirect's body is never shown: the view shows its own error page or follows
+// the redirect. Its status and Location are known before its first byte.
+bool IsBodyThrownAway(CURL* curl)
+{
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 400 || LocationOf(curl, status) != nullptr;
+}
+
+// A body thrown away is neither kept nor charged. A short one, as a server's "moved" or "not
+// found" page is, is let through so that the connection serves the next hop; past that, or
+// declared longer, the transfer stops at its first bytes.
+bool LetThrough(CTransfer& transfer, size_t n)
+{
+    if (transfer.letThrough == 0) {
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK
+            && declared > static_cast<curl_off_t>(kUnkeptBytes))
+            return false;
+    }
+    transfer.letThrough += n;
+    return transfer.letThrough <= kUnkeptBytes;
 }
 
 // Past its bound the answer is read no further: an image's fails, a page keeps what came and a
@@ -89,6 +153,16 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     auto* transfer = static_cast<CTransfer*>(user);
     transfer->times->lastByte = Clock::now();
     const size_t n = size * count;
+    if (!transfer->looked) {
+        transfer->looked = true;
+        transfer->unkept = IsBodyThrownAway(transfer->curl);
+    }
+    if (transfer->unkept) {
+        if (LetThrough(*transfer, n))
+            return n;
+        transfer->dropped = true;
+        return 0;
+    }
     const bool image = transfer->result->image;
     const size_t bound = BoundOf(image);
     std::string& body = transfer->result->body;
@@ -249,12 +323,12 @@ void CFetchConnection::Ask(const std::wstring& url, CFetchResult& result, CTimes
     if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         result.contentType = type;
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
-    // A page stopped past its bound came as far as it is shown.
+    // A page stopped past its bound came as far as it is shown; an answer whose body is thrown
+    // away came whole with its headers.
     const bool pageCut = transfer.overBound && !result.image;
-    const bool answered = code == CURLE_OK || pageCut;
-    char* location = nullptr;
-    if (answered && result.status >= 300 && result.status < 400
-        && curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
+    const bool answered = code == CURLE_OK || pageCut || transfer.dropped;
+    const std::string location = answered ? RedirectOf(m_curl, result.status, address) : std::string();
+    if (!location.empty()) {
         result.redirect = FromUtf8(location);
         result.body.clear();
     }

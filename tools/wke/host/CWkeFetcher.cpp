@@ -220,19 +220,28 @@ bool CWkeFetcher::IsWantedLocked(uintptr_t view, unsigned request) const
     return found == m_firstWanted.end() || request >= found->second;
 }
 
-bool CWkeFetcher::ChargePicture(uintptr_t view, unsigned request, uint64_t bytes)
+bool CWkeFetcher::ChargePicture(uintptr_t view, unsigned request, uint64_t needed, uint64_t& charged)
 {
+    if (needed <= charged)
+        return true;
     std::lock_guard<std::mutex> guard(m_lock);
     const auto found = m_pictureBudgets.find(view);
-    if (found == m_pictureBudgets.end() || found->second.request != request)
-        return false;  // a page no longer wanted
-    // Those under way share what is left; once one did not fit, no other begins.
-    CPictureBudget& budget = found->second;
-    if (bytes > RendererProtocol::kMaxPageImageBytes - budget.used) {
-        budget.spent = true;
+    if (found == m_pictureBudgets.end() || found->second.request != request) {
+        charged = 0;  // a page no longer wanted: its budget, and what was taken of it, are gone
         return false;
     }
-    budget.used += bytes;
+    // Those under way share what is left; once one did not fit, no other begins while the others
+    // hold as much. The refused picture's own bytes are given back first, under the same lock: the
+    // mark is of what stays held, never of what was asked.
+    CPictureBudget& budget = found->second;
+    if (needed - charged > RendererProtocol::kMaxPageImageBytes - budget.used) {
+        budget.used -= std::min(charged, budget.used);
+        charged = 0;
+        budget.fullAt = std::min(budget.fullAt, budget.used);
+        return false;
+    }
+    budget.used += needed - charged;
+    charged = needed;
     return true;
 }
 
@@ -248,7 +257,8 @@ bool CWkeFetcher::IsPastPageBudget(const CFetchResult& job)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const auto found = m_pictureBudgets.find(job.view);
-    return found != m_pictureBudgets.end() && found->second.request == job.request && found->second.spent;
+    return found != m_pictureBudgets.end() && found->second.request == job.request
+        && found->second.used >= found->second.fullAt;
 }
 
 bool CWkeFetcher::TakeFinished(CFetchResult& result)
@@ -525,11 +535,10 @@ void CWkeFetcher::ReadFileWithin(CFetchResult& job, FILE* file, uint64_t& charge
             job.error = kTooLarge;
             return;
         }
-        if (!ChargePicture(job.view, job.request, size)) {
+        if (!ChargePicture(job.view, job.request, size, charged)) {
             job.error = kPastPageBudget;
             return;
         }
-        charged = size;
     }
     char buffer[65536];
     size_t n;
@@ -543,13 +552,10 @@ void CWkeFetcher::ReadFileWithin(CFetchResult& job, FILE* file, uint64_t& charge
         job.error = kTooLarge;
         return;
     }
-    if (job.image && job.body.size() > charged) {
-        if (!ChargePicture(job.view, job.request, job.body.size() - charged)) {
-            std::string().swap(job.body);
-            job.error = kPastPageBudget;
-            return;
-        }
-        charged = job.body.size();
+    if (job.image && !ChargePicture(job.view, job.request, job.body.size(), charged)) {
+        std::string().swap(job.body);
+        job.error = kPastPageBudget;
+        return;
     }
     job.status = 200;
     // A file's type from its extension, as a server would send it.

@@ -35,7 +35,8 @@ struct CFetchResult {
     std::wstring refused;   // an image's redirect to an address the navigation policy refuses
     // As it came: the renderer reads a page in its charset and decodes an image. A page past the
     // page bound is read to a byte past it, from a file as from the network; an image past the
-    // image bound is not read on: it fails as too large.
+    // image bound is not read on: it fails as too large. An error's or a redirect's body, never
+    // shown, is not read past its first bytes: it stays empty.
     std::string body;
     std::string contentType;
     long status { 0 };      // HTTP status; 200 for a file read
@@ -74,10 +75,11 @@ public:
     // stops at its next progress check. Makes nothing when the view fetched nothing before.
     void Cancel(uintptr_t view, unsigned request);
     bool IsWanted(uintptr_t view, unsigned request);
-    // A picture of the view's request takes bytes from its page's budget (its fetches in flight
-    // share it): false when they do not fit in what is left, and the request's pictures still to
-    // begin are then not fetched.
-    bool ChargePicture(uintptr_t view, unsigned request, uint64_t bytes);
+    // A picture of the view's request that holds `charged` bytes of its page's budget (its fetches
+    // in flight share it) grows to hold `needed`. False when they do not fit in what is left: the
+    // picture then holds nothing (charged is given back and made 0), and the request's pictures
+    // still to begin are not fetched while the budget holds as much as it held then.
+    bool ChargePicture(uintptr_t view, unsigned request, uint64_t needed, uint64_t& charged);
     // What a picture that failed, was cancelled or redirected had taken is given back.
     void GiveBackPicture(uintptr_t view, unsigned request, uint64_t bytes) noexcept;
     // On the window's thread: the first finished fetch or reminder, moved into result; false when
@@ -113,7 +115,10 @@ private:
     struct CPictureBudget {
         unsigned request { 0 };
         uint64_t used { 0 };
-        bool spent { false };  // a picture did not fit: those still to begin are not fetched
+        // What the budget held once a picture that did not fit had given its own bytes back: the
+        // pictures still to begin are not fetched while it holds as much. What others give back
+        // lifts it; what was asked and refused never holds it.
+        uint64_t fullAt { UINT64_MAX };
     };
 
     void Run();
@@ -132,7 +137,7 @@ private:
     void Transfer(CFetchResult& job, CFetchConnection& connection);
     void ReadFile(CFetchResult& job);
     void ReadFileWithin(CFetchResult& job, FILE* file, uint64_t& charged);
-    // A picture is not begun once its page's budget is spent.
+    // A picture is not begun while its page's budget holds as much as when one did not fit.
     bool IsPastPageBudget(const CFetchResult& job);
     // Under the lock: the entry waits for the window, which is woken.
     void Finished(CQueue& done);
