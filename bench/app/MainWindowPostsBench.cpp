@@ -69,12 +69,16 @@ int main()
         std::printf("the windows could not be created\n");
         return 1;
     }
-    CMessageLedger::Guard(hMain, &CZeloMainDlg::IsPrivateMessage);
+    // Guarded for its own turn only: the plain window's turn runs without the queue's check,
+    // which is a hook of the thread.
     bool bWhole = true;
     const BenchPair best = BenchFastestAlternating(nRounds,
         [&] { bWhole = PostAndDispatch(hPlain, ::PostMessageW) && bWhole; },
-        [&] { bWhole = PostAndDispatch(hMain, CMessageLedger::Post) && bWhole; });
-    CMessageLedger::Unguard(hMain);
+        [&] {
+            CMessageLedger::Guard(hMain, &CZeloMainDlg::IsPrivateMessage);
+            bWhole = PostAndDispatch(hMain, CMessageLedger::Post) && bWhole;
+            CMessageLedger::Unguard(hMain);
+        });
     ::DestroyWindow(hMain);
     ::DestroyWindow(hPlain);
     if (!bWhole) {
