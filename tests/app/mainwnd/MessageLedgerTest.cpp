@@ -49,6 +49,18 @@ protected:
         return values;
     }
 
+    // The quote module is offered kValue once, with these values, and nothing stays recorded.
+    void ExpectArrivesOnce(WPARAM wExpected, LPARAM lExpected, const char* pszIfNot)
+    {
+        EXPECT_TRUE(PumpUntil([this] { return OfferCount(L'Q', kValue) == 1; }, 5000)) << pszIfNot;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        LastOffer(L'Q', kValue, wParam, lParam);
+        EXPECT_EQ(wExpected, wParam);
+        EXPECT_EQ(lExpected, lParam);
+        EXPECT_EQ(0u, CMessageLedger::GetPendingCount());
+    }
+
     // Runs fn on a thread of its own while this thread handles only the messages sent to it:
     // what is posted stays in the queue. False when the thread did not end within 10 s.
     static bool OnAnotherThread(const std::function<void()>& fn)
@@ -120,13 +132,7 @@ TEST_F(MessageLedger, ASendDoesNotTakeThePostOfTheSameNumbers)
     EXPECT_EQ(0u, nAnswer) << "the send was admitted";
     EXPECT_EQ(0, OfferCount(L'Q', kValue)) << "the send took the module's post's entry";
 
-    EXPECT_TRUE(PumpUntil([this] { return OfferCount(L'Q', kValue) == 1; }, 5000)) << "the post was emptied";
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    LastOffer(L'Q', kValue, wParam, lParam);
-    EXPECT_EQ(7u, wParam);
-    EXPECT_EQ(8, lParam);
-    EXPECT_EQ(0u, CMessageLedger::GetPendingCount());
+    ExpectArrivesOnce(7, 8, "the post was emptied");
 }
 
 // What the module posts through CWnd::PostMessage, or sends through CWnd::SendMessage from a
@@ -157,12 +163,6 @@ TEST_F(MessageLedger, PostsAndSendsThroughThePlatformWindowAreTheModules)
         PumpQueued();
         ResetModules();
         ASSERT_TRUE(c.fnDeliver());
-        EXPECT_TRUE(PumpUntil([this] { return OfferCount(L'Q', kValue) == 1; }, 5000)) << "emptied as another program's";
-        WPARAM wParam = 0;
-        LPARAM lParam = 0;
-        LastOffer(L'Q', kValue, wParam, lParam);
-        EXPECT_EQ(11u, wParam);
-        EXPECT_EQ(12, lParam);
-        EXPECT_EQ(0u, CMessageLedger::GetPendingCount());
+        ExpectArrivesOnce(11, 12, "emptied as another program's");
     }
 }
