@@ -1,21 +1,32 @@
 #include "app/CMessageLedger.h"
+#include "platform/CWnd.h"
 #include <algorithm>
-#include <deque>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-struct Entry
+// A post's entry is taken as its message leaves the queue, a send's as the window gets it
+// from another thread: the one never stands for the other, whatever their numbers.
+enum Kind { KindPost, KindSend, KindCount };
+
+struct Key
 {
     HWND hWnd;
     UINT nMessage;
     WPARAM wParam;
     LPARAM lParam;
+    Kind kind;
 
-    bool operator==(const Entry& other) const
+    bool operator<(const Key& other) const
     {
-        return hWnd == other.hWnd && nMessage == other.nMessage && wParam == other.wParam && lParam == other.lParam;
+        // As numbers: a window's entries are then one run, from { hWnd, 0, 0, 0, KindPost } on.
+        return std::make_tuple(reinterpret_cast<ULONG_PTR>(hWnd), nMessage, wParam, static_cast<ULONG_PTR>(lParam),
+                   kind)
+            < std::make_tuple(reinterpret_cast<ULONG_PTR>(other.hWnd), other.nMessage, other.wParam,
+                static_cast<ULONG_PTR>(other.lParam), other.kind);
     }
 };
 
@@ -32,12 +43,20 @@ struct ThreadHook
     HHOOK hHook;
 };
 
-// Far more than a window ever has on its way; past it the oldest entry goes, so that the
-// posts of a window that went before it took them cannot add up.
-const size_t kMaxEntries = 4096;
+// What a window's queue holds of posted messages: the ledger keeps as many of each kind, so
+// that no message the queue took loses its entry. A post is recorded once the queue took it:
+// more outstanding can then only be entries whose message went without being taken (or a
+// send that timed out and was never taken), and the oldest of them goes.
+const size_t kMaxEntriesOfAKind = 10000;
+
+// Entries by their numbers, each with the order it was recorded in: equal numbers keep their
+// order, so the oldest of them is taken first. The ages find a kind's oldest entry.
+typedef std::multimap<Key, unsigned long long> Entries;
 
 std::mutex g_mutex;   // guards everything below
-std::deque<Entry> g_entries;
+Entries g_entries;
+std::map<unsigned long long, Entries::iterator> g_ages[KindCount];
+unsigned long long g_nRecorded = 0;
 std::vector<GuardedWindow> g_windows;
 std::vector<ThreadHook> g_hooks;
 
@@ -50,31 +69,46 @@ bool IsGuardedLocked(HWND hWnd, UINT nMessage)
 }
 
 // Called with g_mutex held.
-bool TakeLocked(const Entry& entry)
+void EraseLocked(Entries::iterator it)
 {
-    const auto it = std::find(g_entries.begin(), g_entries.end(), entry);
-    if (it == g_entries.end())
-        return false;
+    g_ages[it->first.kind].erase(it->second);
     g_entries.erase(it);
+}
+
+// Called with g_mutex held.
+void AddLocked(const Key& key)
+{
+    auto& ages = g_ages[key.kind];
+    if (ages.size() >= kMaxEntriesOfAKind)
+        EraseLocked(ages.begin()->second);
+    const unsigned long long nAge = ++g_nRecorded;
+    ages.emplace(nAge, g_entries.emplace(key, nAge));
+}
+
+// Called with g_mutex held.
+bool TakeLocked(const Key& key)
+{
+    const auto it = g_entries.lower_bound(key);
+    if (it == g_entries.end() || key < it->first)
+        return false;
+    EraseLocked(it);
     return true;
 }
 
-// Records a message to a guarded window; false for any other message, which needs none.
-bool Record(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+// Records a send to a guarded window; false for any other message, which needs none.
+bool RecordSend(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!IsGuardedLocked(hWnd, nMessage))
         return false;
-    if (g_entries.size() >= kMaxEntries)
-        g_entries.pop_front();
-    g_entries.push_back({ hWnd, nMessage, wParam, lParam });
+    AddLocked({ hWnd, nMessage, wParam, lParam, KindSend });
     return true;
 }
 
-void Forget(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+void ForgetSend(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    TakeLocked({ hWnd, nMessage, wParam, lParam });
+    TakeLocked({ hWnd, nMessage, wParam, lParam, KindSend });
 }
 
 // user32's own functions, which the modules' imports pointed at.
@@ -90,12 +124,18 @@ ULONG_PTR g_nSendMessageA = 0;
 ULONG_PTR g_nSendMessageTimeoutW = 0;
 ULONG_PTR g_nSendMessageTimeoutA = 0;
 
+// Posted under the lock and recorded once the queue took it: the window's thread cannot take
+// the message before its entry exists, and a post the queue refused leaves no entry.
 BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    std::unique_lock<std::mutex> lock(g_mutex);
+    if (!IsGuardedLocked(hWnd, nMessage)) {
+        lock.unlock();
+        return pfnPost(hWnd, nMessage, wParam, lParam);
+    }
     const BOOL bPosted = pfnPost(hWnd, nMessage, wParam, lParam);
-    if (!bPosted && bRecorded)
-        Forget(hWnd, nMessage, wParam, lParam);
+    if (bPosted)
+        AddLocked({ hWnd, nMessage, wParam, lParam, KindPost });
     return bPosted;
 }
 
@@ -104,22 +144,22 @@ BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPA
 // was taken or never will be.
 LRESULT SendRecorded(PFN_SEND pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    const bool bRecorded = RecordSend(hWnd, nMessage, wParam, lParam);
     const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam);
     if (bRecorded)
-        Forget(hWnd, nMessage, wParam, lParam);
+        ForgetSend(hWnd, nMessage, wParam, lParam);
     return lResult;
 }
 
 LRESULT SendTimeoutRecorded(PFN_SENDTIMEOUT pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
     UINT fuFlags, UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    const bool bRecorded = Record(hWnd, nMessage, wParam, lParam);
+    const bool bRecorded = RecordSend(hWnd, nMessage, wParam, lParam);
     const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam, fuFlags, uTimeout, pdwResult);
     // A send that timed out may still be taken later: only a send that was answered, or one
     // of this thread (a direct call), is done with its entry.
     if (bRecorded && (lResult != 0 || ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId()))
-        Forget(hWnd, nMessage, wParam, lParam);
+        ForgetSend(hWnd, nMessage, wParam, lParam);
     return lResult;
 }
 
@@ -155,6 +195,18 @@ LRESULT WINAPI ModuleSendMessageTimeoutA(HWND hWnd, UINT nMessage, WPARAM wParam
 {
     return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutA), hWnd, nMessage, wParam,
         lParam, fuFlags, uTimeout, pdwResult);
+}
+
+// What the program's code, the modules' included, posts or sends through the platform
+// layer's CWnd while a window is guarded.
+BOOL WINAPI WindowPostMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return PostRecorded(&::PostMessageW, hWnd, nMessage, wParam, lParam);
+}
+
+LRESULT WINAPI WindowSendMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return SendRecorded(&::SendMessageW, hWnd, nMessage, wParam, lParam);
 }
 
 struct Interposed
@@ -247,7 +299,7 @@ LRESULT CALLBACK TakeFromQueue(int nCode, WPARAM wParam, LPARAM lParam)
         if (pMsg->message >= WM_USER && pMsg->hwnd) {
             std::lock_guard<std::mutex> lock(g_mutex);
             if (IsGuardedLocked(pMsg->hwnd, pMsg->message)
-                && !TakeLocked({ pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam })) {
+                && !TakeLocked({ pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam, KindPost })) {
                 // Not ours: the window gets nothing to act on.
                 pMsg->message = WM_NULL;
                 pMsg->wParam = 0;
@@ -283,6 +335,7 @@ void CMessageLedger::Guard(HWND hWnd, PFN_ISGUARDED pfnIsGuarded)
     const DWORD dwThread = ::GetCurrentThreadId();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_windows.push_back({ hWnd, pfnIsGuarded, dwThread });
+    AfxSetMessageRoute(&WindowPostMessage, &WindowSendMessage);
     const bool bHooked = std::any_of(g_hooks.begin(), g_hooks.end(),
         [dwThread](const ThreadHook& hook) { return hook.dwThread == dwThread; });
     if (bHooked)
@@ -303,9 +356,12 @@ void CMessageLedger::Unguard(HWND hWnd)
             ++it;
         }
     }
-    g_entries.erase(std::remove_if(g_entries.begin(), g_entries.end(),
-                        [hWnd](const Entry& entry) { return entry.hWnd == hWnd; }),
-        g_entries.end());
+    // Entries sort by window first: the window's are one run.
+    auto itEntry = g_entries.lower_bound({ hWnd, 0, 0, 0, KindPost });
+    while (itEntry != g_entries.end() && itEntry->first.hWnd == hWnd)
+        EraseLocked(itEntry++);
+    if (g_windows.empty())
+        AfxSetMessageRoute(nullptr, nullptr);
     const bool bThreadGuarded = std::any_of(g_windows.begin(), g_windows.end(),
         [dwThread](const GuardedWindow& window) { return window.dwThread == dwThread; });
     if (!dwThread || bThreadGuarded)
@@ -324,7 +380,7 @@ bool CMessageLedger::Admits(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPar
     if (::InSendMessageEx(nullptr) == ISMEX_NOSEND)
         return true;
     std::lock_guard<std::mutex> lock(g_mutex);
-    return TakeLocked({ hWnd, nMessage, wParam, lParam });
+    return TakeLocked({ hWnd, nMessage, wParam, lParam, KindSend });
 }
 
 size_t CMessageLedger::GetPendingCount()

@@ -6,12 +6,15 @@
 //  - The modules' messages are recorded by their own imports: the host points a module's
 //    imported PostMessage, SendMessage and SendMessageTimeout of user32 here when it loads
 //    it, so the modules speak as they always did.
+//  - What the program's code, the modules' included, posts or sends through the platform
+//    layer's CWnd is recorded too: while a window is guarded, CWnd's route leads here.
 //  - The program's own posts go through Post.
 //  - A posted message is checked as its thread takes it from the queue, in whatever loop
 //    runs then (a message box's or a menu's too): one the ledger does not hold becomes
 //    WM_NULL. A message sent from another thread is checked by the window (Admits).
-// Each entry is taken once. The ledger is the process's one: the modules' imports are plain
-// functions that can reach nothing else.
+// Each entry is taken once, by a message of its kind (a post's by a post), and the ledger
+// holds as many of a kind as a window's queue does. The ledger is the process's one: the
+// modules' imports are plain functions that can reach nothing else.
 #include "platform/Win32.h"
 
 class CMessageLedger
@@ -21,7 +24,7 @@ public:
     typedef bool (*PFN_ISGUARDED)(UINT nMessage);
 
     // operations
-    // The program's own post, recorded first; forgotten when it cannot be posted.
+    // The program's own post, recorded once the queue took it.
     static BOOL Post(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
     // Points the module's imports of user32's posting and sending functions at the ledger;
     // FALSE when the module's import table cannot be read or written.

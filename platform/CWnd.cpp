@@ -1,4 +1,5 @@
 #include "platform/CWnd.h"
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,10 @@ namespace
 // here, so that the shared procedure can still pass its messages on after the object
 // has let go of it.
 const wchar_t kSuperProcProp[] = L"DuiPlatform.SuperProc";
+
+// Read by any thread that posts or sends through a CWnd; null is user32's own.
+std::atomic<AFX_PFN_POSTMESSAGE> g_pfnPostRoute { nullptr };
+std::atomic<AFX_PFN_SENDMESSAGE> g_pfnSendRoute { nullptr };
 
 bool IsImeWindow(HWND hWnd)
 {
@@ -74,6 +79,14 @@ public:
     explicit BorrowedDC(HDC hDC) { AttachBorrowed(hDC); }
 };
 } // namespace
+
+// ---- message route ----
+
+void AfxSetMessageRoute(AFX_PFN_POSTMESSAGE pfnPost, AFX_PFN_SENDMESSAGE pfnSend)
+{
+    g_pfnPostRoute.store(pfnPost, std::memory_order_release);
+    g_pfnSendRoute.store(pfnSend, std::memory_order_release);
+}
 
 // ---- window classes ----
 
@@ -909,12 +922,14 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, HRGN hRgnUpdate, UINT nFlags)
 
 LRESULT CWnd::SendMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) const
 {
-    return ::SendMessageW(m_hWnd, nMessage, wParam, lParam);
+    const AFX_PFN_SENDMESSAGE pfnSend = g_pfnSendRoute.load(std::memory_order_acquire);
+    return pfnSend ? pfnSend(m_hWnd, nMessage, wParam, lParam) : ::SendMessageW(m_hWnd, nMessage, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) const
 {
-    return ::PostMessageW(m_hWnd, nMessage, wParam, lParam);
+    const AFX_PFN_POSTMESSAGE pfnPost = g_pfnPostRoute.load(std::memory_order_acquire);
+    return pfnPost ? pfnPost(m_hWnd, nMessage, wParam, lParam) : ::PostMessageW(m_hWnd, nMessage, wParam, lParam);
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)

@@ -29,6 +29,13 @@ class CDataExchange;
 PLATFORM_API LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
                                          HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 
+// The functions through which CWnd's PostMessage and SendMessage reach a window: user32's,
+// unless the program routes them to keep a record of what its own code (modules included)
+// posted or sent. Null puts user32's back. A route calls user32's itself.
+typedef BOOL(WINAPI* AFX_PFN_POSTMESSAGE)(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+typedef LRESULT(WINAPI* AFX_PFN_SENDMESSAGE)(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+PLATFORM_API void AfxSetMessageRoute(AFX_PFN_POSTMESSAGE pfnPost, AFX_PFN_SENDMESSAGE pfnSend);
+
 class PLATFORM_API CWnd : public CCmdTarget
 {
     DECLARE_DYNAMIC(CWnd)
