@@ -704,6 +704,9 @@ TEST_F(PressEndTest, APressEndsForAControlWithADragOfItsOwnHoweverItEnds)
             for (const CPoint& pt : { ptGrip, ptGrip + d.ptStep + d.ptStep, ptGrip })
                 MoveTo(hWnd, pt);
             EXPECT_EQ(d.value(pControl), nReleased) << "the drag went on with no button held";
+            // A click on the background: a press that still holds the dialog is let go of, so
+            // that each row starts afresh.
+            Click(hWnd, CPoint(40, 255));
         }
     }
 }
