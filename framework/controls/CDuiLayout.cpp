@@ -317,6 +317,16 @@ BOOL CDuiLayout::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     return TRUE;
 }
 
+// The panes stay where the drag left them: a bar that follows only its release stays put.
+void CDuiLayout::OnControlPressEnd()
+{
+    m_nHoverSplit = -1;
+    if (m_enButtonState != 2)
+        return;
+    m_enButtonState = 0;
+    UpdateControl(FALSE);
+}
+
 BOOL CDuiLayout::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
 {
     if (m_bIsDisable)

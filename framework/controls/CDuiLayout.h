@@ -55,6 +55,7 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    void OnControlPressEnd() override;
 
 protected:
     int Extent() const;

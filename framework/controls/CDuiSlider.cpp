@@ -281,3 +281,10 @@ BOOL CDuiSlider::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
         return FALSE;
     return ChangeBand(m_rcThumb.PtInRect(point) ? kStateHover : kStateNormal);
 }
+
+// The value stays where the last move put it.
+void CDuiSlider::OnControlPressEnd()
+{
+    if (m_enButtonState == kStateDragging)
+        ChangeBand(kStateNormal);
+}

@@ -101,6 +101,14 @@ BOOL CDuiToggleButton::OnControlMouseMove(UINT /*nFlags*/, CPoint point)
     return ChangeState(m_rc.PtInRect(point) ? HoverState(m_bCheck) : RestingState(m_bCheck));
 }
 
+void CDuiToggleButton::OnControlPressEnd()
+{
+    if (!m_bDown)
+        return;
+    m_bDown = FALSE;
+    ChangeState(RestingState(m_bCheck));
+}
+
 BOOL CDuiToggleButton::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
 {
     if (m_bIsDisable || !m_rc.PtInRect(point))

@@ -23,6 +23,9 @@ public:
     BOOL OnFocus(BOOL bFocus) override;
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
+    // The button follows the mouse again, and a release that comes without a press of its
+    // own toggles nothing.
+    void OnControlPressEnd() override;
 
 protected:
     // The strip's columns, one per state.

@@ -420,6 +420,14 @@ BOOL CMenuItem::OnControlLButtonDown(UINT /*nFlags*/, CPoint point)
     return TRUE;
 }
 
+void CMenuItem::OnControlPressEnd()
+{
+    if (!m_bDown)
+        return;
+    m_bDown = FALSE;
+    ShowState(CheckedState(FALSE));
+}
+
 BOOL CMenuItem::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
 {
     if (m_bIsDisable || m_bIsSeparator)

@@ -67,6 +67,8 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    // The item follows the mouse again; its pressed look goes.
+    void OnControlPressEnd() override;
 
 protected:
     int CheckedState(BOOL bHover) const;

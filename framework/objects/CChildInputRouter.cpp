@@ -168,13 +168,14 @@ BOOL CChildInputRouter::DeliverPress(const Button& button, UINT nFlags, CPoint p
 
 // A press that began ends at its release, whether or not the control takes input now (it or
 // a parent may have been disabled or hidden while the button was held): the button is let
-// go of all the way down, and only a control that takes input hears of the release.
+// go of all the way down, and only a control that takes input hears of the release; one that
+// does not is told the press ended (EndPress), so that no drag of its own outlives it.
 BOOL CChildInputRouter::ButtonUp(const Button& button, UINT nFlags, CPoint point)
 {
     CControlBase& control = m_control;
     if (IsGated()) {
         if (button.bHoldsMouse)
-            LetGoOfHeldButton(control);
+            EndPress(control);
         return FALSE;
     }
     const CPoint pt = ContentPoint(point);
@@ -325,10 +326,15 @@ BOOL CChildInputRouter::DropFile(CPoint point, const CString& strFile)
 
 // The press went down the chain of current children: each of them lets go of the button,
 // and with it of a drag that follows the mouse.
-void CChildInputRouter::LetGoOfHeldButton(CControlBase& control)
+// The hook is the last thing done at each level: the next child is read after it.
+void CChildInputRouter::EndPress(CControlBase& control)
 {
-    for (CControlBase* pHeld = &control; pHeld; pHeld = pHeld->m_pControl)
-        pHeld->m_bMouseDown = FALSE;
+    for (CControlBase* pHeld = &control; pHeld; pHeld = pHeld->m_pControl) {
+        if (pHeld->m_bMouseDown) {
+            pHeld->m_bMouseDown = FALSE;
+            pHeld->OnControlPressEnd();
+        }
+    }
 }
 
 void CChildInputRouter::ReportPoint(UINT uMsg, UINT nFlags, CPoint point)

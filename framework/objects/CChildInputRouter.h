@@ -63,9 +63,14 @@ public:
     // press; without one the control takes it, reporting it when bReport.
     BOOL DeliverPress(const Button& button, UINT nFlags, CPoint point, CPoint ptContent, BOOL bReport);
 
+    // operations: the one end of a left press that no release reaches. Every control from
+    // this one down through its current children that still holds the button lets go of it
+    // and is told (CControlBase::OnControlPressEnd), whether or not it takes input now; none
+    // reports a click.
+    static void EndPress(CControlBase& control);
+
 private:
     void DragBy(CPoint point);
-    static void LetGoOfHeldButton(CControlBase& control);
     // A report to the parent whose lParam is the address of the point.
     void ReportPoint(UINT uMsg, UINT nFlags, CPoint point);
 

@@ -529,6 +529,10 @@ BOOL CControlBase::OnControlChar(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lPar
     return FALSE;
 }
 
+void CControlBase::OnControlPressEnd()
+{
+}
+
 // operations: the tree
 
 void CControlBase::AddControl(CControlBase* pControl)

@@ -98,6 +98,13 @@ public:
     // sends WM_IME_CHAR on as WM_CHAR: a control that takes characters takes both, so that
     // none arrives twice). Placed after the table above, whose slots stay where they were.
     virtual BOOL OnControlChar(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // A left press that this control took has ended without its release reaching the control:
+    // the control or a parent was disabled or hidden while the button was held, or the window
+    // lost the mouse capture or was told to cancel its modes. A control that keeps a press
+    // state of its own (a drag, a pressed look that freezes its moves) drops it here; this is
+    // no click, and nothing is reported. Also called on a control that is disabled or hidden
+    // by then. Placed after the table above, whose slots stay where they were.
+    virtual void OnControlPressEnd();
 
     // attributes
     HWND GetHWND() const { return m_hWnd; }

@@ -374,6 +374,14 @@ BOOL CDuiScroll::OnControlLButtonUp(UINT /*nFlags*/, CPoint point)
     return TRUE;
 }
 
+// The thumb stays where the last move put it; the next move gives it its hover look again.
+void CDuiScroll::OnControlPressEnd()
+{
+    m_nDownPos = -1;
+    if (m_enButtonState == kStateDragging)
+        SetThumbState(0);
+}
+
 LRESULT CDuiScroll::OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 2 && uID >= kArrowUp && uID <= kArrowRight) {

@@ -59,6 +59,7 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    void OnControlPressEnd() override;
     LRESULT OnControlMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     BOOL SetImage(CString strImage) override;
     BOOL SetImage(UINT nResourceID, CString strType) override;

@@ -495,6 +495,15 @@ BOOL CDuiGridCtrl::OnControlLButtonUp(UINT nFlags, CPoint point)
     return CGridInput(*this).LButtonUp(nFlags, point);
 }
 
+void CDuiGridCtrl::OnControlPressEnd()
+{
+    m_nDragColumn = -1;
+    if (m_nDragColumnState != 2)
+        return;
+    m_nDragColumnState = 0;
+    UpdateControl(TRUE);
+}
+
 BOOL CDuiGridCtrl::OnControlLButtonDblClk(UINT nFlags, CPoint point)
 {
     return CGridInput(*this).LButtonDblClk(nFlags, point);

@@ -108,6 +108,8 @@ public:
     BOOL OnControlMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    // A column edge's drag ends where the last move left it.
+    void OnControlPressEnd() override;
     BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines) override;
     BOOL OnControlMouseScroll(BOOL bVertical, UINT nFlags, CPoint point) override;

@@ -598,6 +598,16 @@ BOOL CDuiRichEdit::OnControlLButtonDown(UINT nFlags, CPoint point)
     return bChanged;
 }
 
+void CDuiRichEdit::OnControlPressEnd()
+{
+    m_bTextPressed = FALSE;
+    if (!m_pDragBar)
+        return;
+    m_pDragBar->EndDrag();
+    m_pDragBar = nullptr;
+    UpdateControl();
+}
+
 BOOL CDuiRichEdit::OnControlLButtonUp(UINT nFlags, CPoint point)
 {
     const BOOL bWasDragging = m_pDragBar != nullptr;

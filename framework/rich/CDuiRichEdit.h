@@ -38,6 +38,8 @@ public:
     BOOL OnControlSetCursor(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnControlLButtonUp(UINT nFlags, CPoint point) override;
+    // A scroll bar's drag ends where it is, and the moves no longer extend the selection.
+    void OnControlPressEnd() override;
     BOOL OnControlLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnControlScroll(BOOL bVertical, UINT nFlags, CPoint point, UINT nLines) override;
     BOOL OnControlKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;

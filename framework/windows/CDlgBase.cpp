@@ -60,6 +60,8 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_RBUTTONDBLCLK()
+    ON_WM_CAPTURECHANGED()
+    ON_MESSAGE(WM_CANCELMODE, OnCancelModeMessage)
     ON_WM_DESTROY()
     ON_WM_DISPLAYCHANGE()
     ON_MESSAGE(DuiKit::kMsgUITask, OnUITask)
@@ -860,6 +862,19 @@ void CDlgBase::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (m_input.OnLButtonUp(nFlags, point))
         Default();
+}
+
+void CDlgBase::OnCaptureChanged(CWnd* pWnd)
+{
+    m_input.OnCaptureChanged(pWnd ? pWnd->GetSafeHwnd() : nullptr);
+}
+
+// Windows' own handling follows (it ends a menu loop), unless the press's end closed the dialog.
+LRESULT CDlgBase::OnCancelModeMessage(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    m_input.OnCancelMode();
+    return *alive ? Default() : 0;
 }
 
 void CDlgBase::OnLButtonDblClk(UINT nFlags, CPoint point)

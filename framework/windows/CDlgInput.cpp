@@ -84,13 +84,17 @@ BOOL CDlgInput::OnLButtonUp(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
     if (m_bIsSetCapture) {
+        // Cleared first: the capture change that this release makes loses no press.
+        m_bIsSetCapture = FALSE;
         ::ReleaseCapture();
         if (!*alive)
             return FALSE;
-        m_bIsSetCapture = FALSE;
     }
     m_bIsLButtonDown = FALSE;
     m_router.ReleaseHover(nFlags, point, &CControlBase::OnLButtonUp, FALSE);
+    if (!*alive)
+        return FALSE;
+    m_router.EndPresses();
     if (!*alive)
         return FALSE;
     if (m_drag.IsUnderway()) {
@@ -177,6 +181,30 @@ BOOL CDlgInput::OnActivate(BOOL bActive)
         return FALSE;
     NotifyOutside();
     return *alive ? TRUE : FALSE;
+}
+
+// A control that takes the capture for itself takes it for this window too (the change
+// names this window): that loses nothing.
+void CDlgInput::OnCaptureChanged(HWND hNew)
+{
+    if (m_bIsSetCapture && hNew != m_dialog.GetSafeHwnd())
+        EndPress();
+}
+
+void CDlgInput::OnCancelMode()
+{
+    const BOOL bHadCapture = m_bIsSetCapture;
+    const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
+    EndPress();
+    if (*alive && bHadCapture && ::GetCapture() == m_dialog.GetSafeHwnd())
+        ::ReleaseCapture();
+}
+
+void CDlgInput::EndPress()
+{
+    m_bIsSetCapture = FALSE;
+    m_bIsLButtonDown = FALSE;
+    m_router.EndPresses();
 }
 
 // operations: a control dragged across the dialog

@@ -43,6 +43,13 @@ public:
     BOOL OnRButtonDblClk(UINT nFlags, CPoint point);
     // The input side of WM_NCACTIVATE: a deactivation ends every held button and hover.
     BOOL OnActivate(BOOL bActive);
+    // WM_CAPTURECHANGED: another window took the capture that a press on a control holds (a
+    // box opened during the press), or it was let go of elsewhere; the release will not come
+    // here, so the press ends now. hNew is the window that has the capture now.
+    void OnCaptureChanged(HWND hNew);
+    // WM_CANCELMODE: the system cancels the window's modes (a box opens); the press ends and
+    // the capture is let go of.
+    void OnCancelMode();
 
     // operations: a control dragged across the dialog
     // The drop at the current point; when no control takes it, the dragged item's dialog
@@ -64,6 +71,8 @@ private:
     HWND GetInputWindow() override;
     void RouteMouseMove(UINT nFlags, CPoint point) override;
 
+    // The left press ends without a release: no button is held, the capture is not ours.
+    void EndPress();
     // The control takes input: the control's own gate (CChildInputRouter::IsGated).
     static BOOL IsResponsive(CControlBase* pControl);
     // The handler codes 22 and 25 of a deactivation with the cursor outside.

@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CDlgPopup, CWnd)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_RBUTTONDBLCLK()
+    ON_MESSAGE(WM_CANCELMODE, OnCancelModeMessage)
     ON_WM_CLOSE()
     ON_WM_PAINT()
     ON_WM_DESTROY()
@@ -474,6 +475,13 @@ void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (m_input.OnLButtonUp(nFlags, point))
         Default();
+}
+
+LRESULT CDlgPopup::OnCancelModeMessage(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    m_input.OnCancelMode();
+    return *alive ? Default() : 0;
 }
 
 void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)

@@ -1,4 +1,5 @@
 #include "framework/windows/CInputRouter.h"
+#include "framework/objects/CChildInputRouter.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/objects/CDuiObject.h"
 #include <cstdlib>
@@ -170,6 +171,19 @@ void CInputRouter::ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHand
     (pHover->*pfnHandler)(nFlags, point);
     if (*alive && m_pHover == pHover && !rcBefore.PtInRect(point))
         m_pHover = nullptr;
+}
+
+void CInputRouter::EndPresses()
+{
+    const std::shared_ptr<bool> alive = m_spAlive;
+    for (std::vector<CControlBase*>* pLayer : m_host.GetInputLayers()) {
+        // Taken as a copy: a control told may change the window's controls.
+        for (CControlBase* pControl : std::vector<CControlBase*>(*pLayer)) {
+            CChildInputRouter::EndPress(*pControl);
+            if (!*alive)
+                return;
+        }
+    }
 }
 
 BOOL CInputRouter::RouteWheel(short zDelta, CPoint ptClient)

@@ -58,6 +58,11 @@ public:
     // control only while the point lies in the rectangle it had before the call. One that
     // does not is forgotten; a release still reaches its router, which ends the press.
     void ReleaseHover(UINT nFlags, CPoint point, ButtonHandler pfnHandler, BOOL bDoubleClick);
+    // Every left press still held by a control of the window ends, without a click: its
+    // controls are told (CChildInputRouter::EndPress). The window calls it after a left
+    // release, whichever control that release reached (the pressed one may have lost the
+    // hover), and when the press ends without a release: the capture lost, modes cancelled.
+    void EndPresses();
     // The wheel: the hover control first, then the controls of each layer until one of that
     // layer takes it. TRUE when any control took it.
     BOOL RouteWheel(short zDelta, CPoint ptClient);

@@ -32,9 +32,16 @@ BOOL CPopupInput::OnLButtonDown(UINT nFlags, CPoint point)
     return RouteButtonDown(nFlags, point, &CControlBase::OnLButtonDown, &CDlgPopup::OnPopupLButtonDown);
 }
 
+// The pressed control may have lost the hover to another one before the release (a popup
+// follows the mouse while a button is held): its press ends all the same.
 BOOL CPopupInput::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    return RouteButtonRelease(nFlags, point, &CControlBase::OnLButtonUp, &CDlgPopup::OnPopupLButtonUp, FALSE);
+    const std::shared_ptr<bool> alive = m_spAlive;
+    const BOOL bDefault
+        = RouteButtonRelease(nFlags, point, &CControlBase::OnLButtonUp, &CDlgPopup::OnPopupLButtonUp, FALSE);
+    if (*alive)
+        m_router.EndPresses();
+    return *alive ? bDefault : FALSE;
 }
 
 BOOL CPopupInput::OnLButtonDblClk(UINT nFlags, CPoint point)
@@ -78,6 +85,11 @@ BOOL CPopupInput::OnDeactivate()
     m_router.SetTracking(FALSE);
     m_router.LeaveHover();
     return *alive ? TRUE : FALSE;
+}
+
+void CPopupInput::OnCancelMode()
+{
+    m_router.EndPresses();
 }
 
 void CPopupInput::Forget()

@@ -49,6 +49,8 @@ public:
     // The input side of a deactivation that leaves the popup open: the hover ends. FALSE
     // when the popup is gone.
     BOOL OnDeactivate();
+    // WM_CANCELMODE: a press still held ends, without a click.
+    void OnCancelMode();
     // The object goes: nothing is hovered or focused any more.
     void Forget();
 

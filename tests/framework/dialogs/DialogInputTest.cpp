@@ -1,7 +1,10 @@
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "TestInput.h"
+#include "framework/controls/CDuiLayout.h"
+#include "framework/controls/CDuiSlider.h"
 #include "framework/objects/CControlBase.h"
+#include "framework/objects/CDuiScroll.h"
 #include "framework/windows/CDlgBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/runtime/CDuiHandler.h"
@@ -9,6 +12,8 @@
 #include "platform/AfxMsgMap.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace DialogTestKit;
@@ -540,5 +545,168 @@ TEST_F(DisabledContainerInputTest, APressEndsAtItsReleaseWhateverWasDisabledMean
         EXPECT_FALSE(reported(pDrag->GetName(), 2)) << "the release clicked a control that takes no input";
         EXPECT_TRUE(reported(pSibling->GetName(), 7)) << "the sibling under the mouse got no move";
         pDrag->SetRect(rcHome);
+    }
+}
+
+namespace {
+
+// A control with a drag of its own in each panel: a scroll bar's thumb, a slider's thumb
+// and a splitter's bar.
+const wchar_t kDraggingXml[] =
+    L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    L"<dlg width=\"300\" height=\"260\" crbk=\"404040\" wnd-drag=\"0\">"
+    L" <body>"
+    L"  <div name=\"bar.panel\" pos=\"10,10,30,250\">"
+    L"   <scrollv name=\"bar\" pos=\"0,0,-0,-0\" maxrange=\"1000\" pagerange=\"100\"/>"
+    L"  </div>"
+    L"  <div name=\"slider.panel\" pos=\"50,10,290,40\">"
+    L"   <slider name=\"slider\" pos=\"0,0,-0,-0\" max-value=\"240\" thumb-width=\"10\" thumb-height=\"30\"/>"
+    L"  </div>"
+    L"  <div name=\"split.panel\" pos=\"50,60,290,250\">"
+    L"   <layout name=\"split\" pos=\"0,0,-0,-0\" split-width=\"6\">"
+    L"    <layout-div div-pos=\"60\"/><layout-div div-pos=\"0\"/>"
+    L"   </layout>"
+    L"  </div>"
+    L" </body>"
+    L"</dlg>";
+
+// How a press can end without its release reaching the pressed control.
+enum class PressEnd { kDisableItself, kDisablePanel, kHidePanel, kCaptureTaken, kCancelMode };
+
+class PressEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartFramework();
+        s_pDialog = DuiSystem::CreateDuiDialog(kDraggingXml, nullptr, L"dragging", FALSE, 102, TRUE);
+        ASSERT_NE(s_pDialog, nullptr);
+        ASSERT_TRUE(BringToFront(s_pDialog->GetSafeHwnd())) << "the dialog did not come to the front";
+        // Beside the dialog: a window of this thread that takes the capture, as a box opened
+        // during the press does, and where the button is let go of outside the dialog.
+        CRect rcDialog;
+        ::GetWindowRect(s_pDialog->GetSafeHwnd(), &rcDialog);
+        const int x = rcDialog.right + 80 < ::GetSystemMetrics(SM_CXSCREEN) ? rcDialog.right + 10 : rcDialog.left - 70;
+        s_hOther = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, x, rcDialog.top, 60, 60,
+            nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(s_hOther, nullptr);
+        PumpQueued();
+    }
+    static void TearDownTestSuite()
+    {
+        ::DestroyWindow(s_hOther);
+        s_hOther = nullptr;
+        s_pDialog = nullptr;
+        StopFramework();
+    }
+
+    static CControlBase* Find(const wchar_t* pszName) { return s_pDialog->GetControl(CString(pszName)); }
+
+    // Ends the press, or undoes what ended it.
+    static void End(PressEnd end, CControlBase* pControl, CControlBase* pPanel)
+    {
+        switch (end) {
+        case PressEnd::kDisableItself: s_pDialog->SetControlDisable(pControl, TRUE); break;
+        case PressEnd::kDisablePanel: s_pDialog->SetControlDisable(pPanel, TRUE); break;
+        case PressEnd::kHidePanel: s_pDialog->SetControlVisible(pPanel, FALSE); break;
+        case PressEnd::kCaptureTaken: ::SetCapture(s_hOther); break;
+        case PressEnd::kCancelMode: ::SendMessageW(s_pDialog->GetSafeHwnd(), WM_CANCELMODE, 0, 0); break;
+        }
+        PumpQueued();
+    }
+    static void Undo(PressEnd end, CControlBase* pControl, CControlBase* pPanel)
+    {
+        switch (end) {
+        case PressEnd::kDisableItself: s_pDialog->SetControlDisable(pControl, FALSE); break;
+        case PressEnd::kDisablePanel: s_pDialog->SetControlDisable(pPanel, FALSE); break;
+        case PressEnd::kHidePanel: s_pDialog->SetControlVisible(pPanel, TRUE); break;
+        case PressEnd::kCaptureTaken:
+            if (::GetCapture() == s_hOther)
+                ::ReleaseCapture();
+            break;
+        case PressEnd::kCancelMode: break;
+        }
+        PumpQueued();
+    }
+
+    static CDlgBase* s_pDialog;
+    static HWND s_hOther;
+};
+
+CDlgBase* PressEndTest::s_pDialog = nullptr;
+HWND PressEndTest::s_hOther = nullptr;
+
+} // namespace
+
+// A press that began on a control with a drag of its own ends however it ends: the control
+// or its panel disabled or hidden while the button is held, the capture taken by another
+// window, or the window told to cancel its modes (a box opens). The button is let go of
+// outside the dialog; afterwards, with no button held, the mouse passing over the control
+// scrolls nothing, changes no value and moves no splitter.
+TEST_F(PressEndTest, APressEndsForAControlWithADragOfItsOwnHoweverItEnds)
+{
+    struct Dragged
+    {
+        const wchar_t* pszName;
+        const wchar_t* pszPanel;
+        std::function<CPoint(CControlBase*)> grip;      // where the press goes
+        CPoint ptStep;                                  // a step along the drag
+        std::function<int(CControlBase*)> value;        // what the drag changes
+        std::function<void(CControlBase*)> reset;       // back to where each row starts
+    };
+    const Dragged dragged[] = {
+        { L"bar", L"bar.panel", [](CControlBase* p) { return static_cast<CDuiScroll*>(p)->GetThumbRect().CenterPoint(); },
+            CPoint(0, 40), [](CControlBase* p) { return static_cast<CDuiScroll*>(p)->GetScrollCurrentPos(); },
+            [](CControlBase* p) { static_cast<CDuiScroll*>(p)->SetScrollCurrentPos(0); } },
+        { L"slider", L"slider.panel", [](CControlBase* p) { return static_cast<CDuiSlider*>(p)->GetThumbRect().CenterPoint(); },
+            CPoint(40, 0), [](CControlBase* p) { return static_cast<CDuiSlider*>(p)->GetValue(); },
+            [](CControlBase* p) { static_cast<CDuiSlider*>(p)->SetValueFromPoint(p->GetRect().left, 0); } },
+        { L"split", L"split.panel", [](CControlBase* p) { return static_cast<CDuiLayout*>(p)->GetDiv(0)->rcSplit.CenterPoint(); },
+            CPoint(0, 40), [](CControlBase* p) { return static_cast<CDuiLayout*>(p)->GetDiv(0)->pControl->GetRect().bottom; },
+            [](CControlBase* p) { static_cast<CDuiLayout*>(p)->SetDivPos(0, 60); } },
+    };
+    const struct { const char* pszWhat; PressEnd end; } ends[] = {
+        { "disabled", PressEnd::kDisableItself },
+        { "its panel disabled", PressEnd::kDisablePanel },
+        { "its panel hidden", PressEnd::kHidePanel },
+        { "the capture taken", PressEnd::kCaptureTaken },
+        { "cancel mode", PressEnd::kCancelMode },
+    };
+    const HWND hWnd = s_pDialog->GetSafeHwnd();
+    CRect rcOther;
+    ::GetWindowRect(s_hOther, &rcOther);
+    for (const Dragged& d : dragged) {
+        int nRow = 0;
+        for (const auto& e : ends) {
+            SCOPED_TRACE(std::string(CStringA(d.pszName).GetString()) + ", " + e.pszWhat);
+            CControlBase* pControl = Find(d.pszName);
+            CControlBase* pPanel = Find(d.pszPanel);
+            ASSERT_TRUE(pControl && pPanel);
+            ::SetForegroundWindow(hWnd);
+            d.reset(pControl);
+            // Each row presses 3 pixels across the drag from the last: no press is the second
+            // click of another.
+            const CPoint ptAcross = d.ptStep.x != 0 ? CPoint(0, 3 * (nRow - 2)) : CPoint(3 * (nRow - 2), 0);
+            ++nRow;
+            const CPoint ptGrip = d.grip(pControl) + ptAcross;
+            MoveTo(hWnd, ptGrip);
+            TestInput::Button(MOUSEEVENTF_LEFTDOWN);
+            PumpQueued();
+            const int nPressed = d.value(pControl);
+            MoveTo(hWnd, ptGrip + d.ptStep);
+            EXPECT_NE(d.value(pControl), nPressed) << "the press did not drag";
+
+            End(e.end, pControl, pPanel);
+            TestInput::ButtonAtScreen(rcOther.CenterPoint(), false);
+            PumpQueued();
+            Undo(e.end, pControl, pPanel);
+            const int nReleased = d.value(pControl);
+            for (const CPoint& pt : { ptGrip, ptGrip + d.ptStep + d.ptStep, ptGrip })
+                MoveTo(hWnd, pt);
+            EXPECT_EQ(d.value(pControl), nReleased) << "the drag went on with no button held";
+            // A click on the background: a press that still holds the dialog is let go of, so
+            // that each row starts afresh.
+            Click(hWnd, CPoint(40, 255));
+        }
     }
 }

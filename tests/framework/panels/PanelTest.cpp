@@ -1,5 +1,6 @@
 #include "PanelTestKit.h"
 #include "framework/objects/CDuiPanel.h"
+#include "framework/objects/DuiControlFactory.h"
 #include "framework/objects/CDuiScrollHorizontal.h"
 #include "framework/objects/CDuiScrollVertical.h"
 #include "framework/skin/DuiXmlBuilder.h"
@@ -362,10 +363,34 @@ public:
     std::vector<CRect> m_asked;
 };
 
+// Element "reachdiv": a panel whose hit test answers for its rectangle even while it is
+// hidden, as a control with a hit test of its own may; only the rule of what takes input
+// keeps a drop from it and from what lies in it.
+class ReachingPanel : public CDuiPanel
+{
+public:
+    ReachingPanel(HWND hWnd, CDuiObject* pParent) : CDuiPanel(hWnd, pParent) {}
+    BOOL PtInRect(CPoint point) override { return m_rc.PtInRect(point); }
+};
+
+LPCTSTR ReachingPanelName()
+{
+    return L"reachdiv";
+}
+
+CControlBase* CreateReachingPanel(LPCTSTR lpszTag, HWND hWnd, CDuiObject* pParent)
+{
+    return wcscmp(lpszTag, L"reachdiv") == 0 ? new ReachingPanel(hWnd, pParent) : nullptr;
+}
+
 // A control dragged onto the dialog is dropped where the mouse lets go of it: a panel that
 // takes split views there gets it only while it is shown and enabled up through its parents.
 TEST_F(SplitTest, ADropGoesOnlyToAPanelThatIsShownAndEnabled)
 {
+    DuiControlFactory* pFactory = new DuiControlFactory;
+    pFactory->pfnGetClassName = &ReachingPanelName;
+    pFactory->pfnCreateControl = &CreateReachingPanel;
+    DuiSystem::Instance()->AddControlFactory(pFactory);
     WritePackageFile(L"dropped_view.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><div><probe name=\"dropped\" pos=\"0,0,10,10\"/></div>");
     m_strXml =
@@ -373,16 +398,16 @@ TEST_F(SplitTest, ADropGoesOnlyToAPanelThatIsShownAndEnabled)
         L"<div name=\"on\" pos=\"0,0,100,100\" swap=\"1\"/>"
         L"<div name=\"off\" pos=\"100,0,200,100\" swap=\"1\" disable=\"1\"/>"
         L"<div name=\"outer\" pos=\"200,0,300,100\" disable=\"1\"><div name=\"in.off\" pos=\"0,0,-0,-0\" swap=\"1\"/></div>"
-        L"<div name=\"hidden\" pos=\"300,0,400,100\" swap=\"1\" show=\"0\"/>"
-        L"<div name=\"veiled\" pos=\"0,100,100,200\" show=\"0\"><div name=\"in.hidden\" pos=\"0,0,-0,-0\" swap=\"1\"/></div>"
+        L"<reachdiv name=\"hidden\" pos=\"300,0,400,100\" swap=\"1\" show=\"0\"/>"
+        L"<reachdiv name=\"veiled\" pos=\"0,100,100,200\" show=\"0\"><div name=\"in.hidden\" pos=\"0,0,-0,-0\" swap=\"1\"/></reachdiv>"
         L"</body></dlg>";
     m_pDialog = CreateDialogFromXml(m_strXml.c_str(), &m_pHandler);
     ASSERT_NE(m_pDialog, nullptr);
     const struct { const wchar_t* pszTarget; bool bTakes; } rows[] = {
         { L"off", false },          // disabled
         { L"in.off", false },       // in a disabled panel
-        { L"hidden", false },       // hidden
-        { L"in.hidden", false },    // in a hidden panel
+        { L"hidden", false },       // hidden, its hit test answering all the same
+        { L"in.hidden", false },    // in a hidden panel whose hit test answers
         { L"on", true },
     };
     for (const auto& row : rows) {
