@@ -236,9 +236,8 @@ private:
 CDuiSkinPackage::CDuiSkinPackage(IDuiSkinHost& host)
     : m_host(host)
     , m_imageStore(m_imageBudget,
-          [this](const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate) {
-              return ReadFileToBuffer(strFile, buffer, pbPastInflate);
-          },
+          [this](const CString& strFile, std::vector<BYTE>& buffer, CSkinImageBudget::InflateCharge& charge,
+              BOOL* pbPastInflate) { return ReadFileToBuffer(strFile, buffer, charge, pbPastInflate); },
           [this](const CString& strMessage) { m_host.OnSkinError(strMessage); })
 {
     for (CStringTable* pTable : { &m_mapCfgPool, &m_mapStylePool, &m_mapXmlPool, &m_mapSkinPool, &m_mapStringPool })
@@ -345,6 +344,7 @@ void CDuiSkinPackage::ClearTables()
     m_imageStore.Clear();
     m_memberCharges.clear();
     std::vector<BYTE>().swap(m_readThrough);
+    m_readThroughCharge.Release();
     m_imageBudget.Clear();
     POSITION pos = m_mapMemFile.GetStartPosition();
     while (pos) {
@@ -653,19 +653,26 @@ BYTE* CDuiSkinPackage::LoadZipFile(CString strFile, DWORD& dwSize)
             return nullptr;
         // A member is kept while the ledger admits it (charged before it is allocated): a
         // package of many members must not keep them all.
-        CSkinImageBudget::CopyCharge charge;
-        const BOOL bKept = m_imageBudget.ChargeCopy((static_cast<unsigned long long>(dwMember) + 4) / 4, charge);
-        if (!ChargeMemberInflate(strFile, dwMember))
-            return nullptr;
+        MemberCharge charge;
+        const BOOL bKept = m_imageBudget.ChargeCopy((static_cast<unsigned long long>(dwMember) + 4) / 4, charge.bytes);
         if (!bKept) {
+            // The member read through before is let go now, and its inflating with it.
+            m_readThroughCharge.Release();
+            if (!ChargeMemberInflate(strFile, dwMember, m_readThroughCharge)) {
+                std::vector<BYTE>().swap(m_readThrough);
+                return nullptr;
+            }
             m_readThrough.resize(dwMember);
             if (!ExtractZipMember(strFile, nIndex, m_readThrough.data(), dwMember)) {
                 std::vector<BYTE>().swap(m_readThrough);
+                m_readThroughCharge.Release();
                 return nullptr;
             }
             dwSize = dwMember;
             return m_readThrough.data();
         }
+        if (!ChargeMemberInflate(strFile, dwMember, charge.inflated))
+            return nullptr;
         // Every byte but the terminator is written by the extraction, which fails otherwise.
         std::unique_ptr<BYTE[]> pByte(new BYTE[dwMember + 1]);
         pByte[dwMember] = 0;
@@ -700,11 +707,12 @@ BOOL CDuiSkinPackage::FindZipMember(const CString& strFile, int& nIndex, DWORD& 
     return TRUE;
 }
 
-BOOL CDuiSkinPackage::ChargeMemberInflate(const CString& strFile, DWORD dwMember)
+BOOL CDuiSkinPackage::ChargeMemberInflate(const CString& strFile, DWORD dwMember,
+    CSkinImageBudget::InflateCharge& charge)
 {
     // By the size the archive declares, which the extraction never passes: a member past the
     // package's inflate work is refused before any of it is inflated.
-    if (m_imageBudget.ChargeInflate(dwMember))
+    if (m_imageBudget.ChargeInflate(dwMember, charge))
         return TRUE;
     LogError(L"Load zip file %s failed, its %u bytes are past what is left of what the package may inflate",
         strFile.GetString(), static_cast<unsigned>(dwMember));
@@ -722,7 +730,8 @@ BOOL CDuiSkinPackage::ExtractZipMember(const CString& strFile, int nIndex, BYTE*
 }
 
 // The member straight into the buffer: a kept member is copied, any other inflated there.
-BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate)
+BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer,
+    CSkinImageBudget::InflateCharge& charge, BOOL* pbPastInflate)
 {
     buffer.clear();
     strFile.Replace(L'\\', L'/');
@@ -735,7 +744,7 @@ BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer, 
     DWORD dwMember = 0;
     if (!FindZipMember(strFile, nIndex, dwMember))
         return FALSE;
-    if (!ChargeMemberInflate(strFile, dwMember)) {
+    if (!ChargeMemberInflate(strFile, dwMember, charge)) {
         if (pbPastInflate)
             *pbPastInflate = TRUE;
         return FALSE;
@@ -743,6 +752,7 @@ BOOL CDuiSkinPackage::ReadZipMember(CString strFile, std::vector<BYTE>& buffer, 
     buffer.resize(dwMember);
     if (!ExtractZipMember(strFile, nIndex, buffer.data(), dwMember)) {
         std::vector<BYTE>().swap(buffer);
+        charge.Release();
         return FALSE;
     }
     return TRUE;
@@ -765,13 +775,17 @@ void CDuiSkinPackage::SetMemFile(CString strName, const MemFileInfo& info)
 
 BOOL CDuiSkinPackage::LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer)
 {
-    const BOOL bRead = m_imageStore.RefuseOnNoMemory(strFile, [&] { return ReadFileToBuffer(strFile, buffer); });
+    // The bytes are the caller's once handed over (a template or a rich-edit file, parsed and
+    // let go at once): the read's inflating ends here.
+    CSkinImageBudget::InflateCharge charge;
+    const BOOL bRead = m_imageStore.RefuseOnNoMemory(strFile, [&] { return ReadFileToBuffer(strFile, buffer, charge); });
     if (!bRead)
         std::vector<BYTE>().swap(buffer);
     return bRead;
 }
 
-BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate)
+BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer,
+    CSkinImageBudget::InflateCharge& charge, BOOL* pbPastInflate)
 {
     buffer.clear();
     const CString strPath = m_host.GetSkinRoot() + strFile;
@@ -784,7 +798,7 @@ BOOL CDuiSkinPackage::ReadFileToBuffer(const CString& strFile, std::vector<BYTE>
         return ReadWholeFile(strDisk, buffer, true) == ReadResult::Read;
     if (!m_hResourceZip)
         return FALSE;
-    if (ReadZipMember(strFile, buffer, pbPastInflate))
+    if (ReadZipMember(strFile, buffer, charge, pbPastInflate))
         return TRUE;
-    return !(pbPastInflate && *pbPastInflate) && ReadZipMember(L"skins\\" + strFile, buffer, pbPastInflate);
+    return !(pbPastInflate && *pbPastInflate) && ReadZipMember(L"skins\\" + strFile, buffer, charge, pbPastInflate);
 }

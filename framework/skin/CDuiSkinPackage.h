@@ -62,13 +62,14 @@ public:
     BOOL LoadXmlFile(DuiXmlDoc& xmlDoc, CString strFileName);
     // The member's bytes, or null. They are kept (owned by the member cache) while the
     // package's ledger admits them; past it the member is read through, and its bytes last
-    // until the next member is read. A member past the package's inflate work is refused by
-    // its declared size, before it is inflated.
+    // until the next member is read through. Either is charged to the package's inflate work
+    // while its bytes last; a member past what is left of it is refused by its declared size,
+    // before it is inflated.
     BYTE* LoadZipFile(CString strFile, DWORD& dwSize);
     BOOL GetMemFile(CString strName, MemFileInfo& info);
     void SetMemFile(CString strName, const MemFileInfo& info);
     // A file of the package: on disk under the root first, then in the archive, read
-    // through (nothing of it is kept).
+    // through (nothing of it is kept, nor charged once it is handed over).
     BOOL LoadFileToBuffer(CString strFile, std::vector<BYTE>& buffer);
     // The package's images (CSkinImageStore), read from its files as LoadFileToBuffer finds
     // them and charged against its ledger, until the tables are emptied.
@@ -102,6 +103,7 @@ public:
     UINT GetImageDecodeCount() const { return m_imageStore.GetDecodeCount(); }
     size_t GetKeptImageCount() const { return m_imageStore.GetKeptCount(); }
     CSkinImageCache& GetImageCache() { return m_imageStore.GetImageCache(); }
+    CSkinImageStore& GetImageStore() { return m_imageStore; }
     // The kept pictures' faces as controls draw them at their sizes, emptied with the tables.
     CImageFaceCache& GetImageFaces() { return m_imageStore.GetImageFaces(); }
     void ClearTables();
@@ -116,12 +118,16 @@ private:
     BOOL ReadXmlFile(DuiXmlDoc& xmlDoc, const CString& strFileName);
     // The member's place in the archive and its size, checked; FALSE with the log line.
     BOOL FindZipMember(const CString& strFile, int& nIndex, DWORD& dwMember);
-    // Charges the member's inflating by its declared size; FALSE with the log line past it.
-    BOOL ChargeMemberInflate(const CString& strFile, DWORD dwMember);
+    // Charges the member's inflating by its declared size into charge; FALSE with the log
+    // line past it.
+    BOOL ChargeMemberInflate(const CString& strFile, DWORD dwMember, CSkinImageBudget::InflateCharge& charge);
     BOOL ExtractZipMember(const CString& strFile, int nIndex, BYTE* pTarget, DWORD dwMember);
-    // pbPastInflate, when given, is set when the member was refused for the inflate work.
-    BOOL ReadZipMember(CString strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate = nullptr);
-    BOOL ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate = nullptr);
+    // pbPastInflate, when given, is set when the member was refused for the inflate work;
+    // charge holds what the bytes read cost it, for as long as the caller holds them.
+    BOOL ReadZipMember(CString strFile, std::vector<BYTE>& buffer, CSkinImageBudget::InflateCharge& charge,
+        BOOL* pbPastInflate = nullptr);
+    BOOL ReadFileToBuffer(const CString& strFile, std::vector<BYTE>& buffer, CSkinImageBudget::InflateCharge& charge,
+        BOOL* pbPastInflate = nullptr);
     BOOL ReadIndex(DuiXmlDoc& xmlDoc);
     class DefaultFaces;
     void ApplyResourceEntry(pugi::xml_node entry, DefaultFaces& faces);
@@ -143,8 +149,15 @@ private:
     CStringTable m_mapStringPool { 10 };
     CFontTable m_mapFontPool { 10 };
     CMemFileTable m_mapMemFile { 10 };
-    std::vector<CSkinImageBudget::CopyCharge> m_memberCharges;   // of the kept members
+    // What the kept members hold of the ledger: their bytes, and their inflating.
+    struct MemberCharge
+    {
+        CSkinImageBudget::CopyCharge bytes;
+        CSkinImageBudget::InflateCharge inflated;
+    };
+    std::vector<MemberCharge> m_memberCharges;
     std::vector<BYTE> m_readThrough;   // the last member read past what may be kept
+    CSkinImageBudget::InflateCharge m_readThroughCharge;
     // Declared before the store, which charges it.
     CSkinImageBudget m_imageBudget;
     CSkinImageStore m_imageStore;

@@ -37,6 +37,33 @@ void CSkinImageBudget::CopyCharge::Release()
     m_nFrames = 0;
 }
 
+// CSkinImageBudget::InflateCharge
+
+CSkinImageBudget::InflateCharge::InflateCharge(InflateCharge&& other) noexcept
+    : m_pLedger(std::move(other.m_pLedger)), m_nBytes(other.m_nBytes)
+{
+    other.m_nBytes = 0;
+}
+
+CSkinImageBudget::InflateCharge& CSkinImageBudget::InflateCharge::operator=(InflateCharge&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_pLedger = std::move(other.m_pLedger);
+        m_nBytes = other.m_nBytes;
+        other.m_nBytes = 0;
+    }
+    return *this;
+}
+
+void CSkinImageBudget::InflateCharge::Release()
+{
+    if (const std::shared_ptr<Ledger> pLedger = m_pLedger.lock())
+        pLedger->nInflated -= std::min(pLedger->nInflated, m_nBytes);
+    m_pLedger.reset();
+    m_nBytes = 0;
+}
+
 // attributes
 
 BOOL CSkinImageBudget::IsRefused(const CString& strFile)
@@ -46,10 +73,13 @@ BOOL CSkinImageBudget::IsRefused(const CString& strFile)
     const auto it = m_mapRefusals.find(KeyOf(strFile));
     if (it == m_mapRefusals.end())
         return FALSE;
-    if (it->second.bByItself)
+    const Refusal& refusal = it->second;
+    if (refusal.why == Refused::ByItself)
         return TRUE;
-    const Allowance left { GetRemainingPixels(), kMaxPackageFrames - m_pLedger->nFrames };
-    if (left.nPixels <= it->second.left.nPixels && left.nFrames <= it->second.left.nFrames)
+    const bool bNoMoreRoom = refusal.why == Refused::ForInflate
+        ? GetRemainingInflateBytes() <= refusal.nInflateLeft
+        : (GetRemainingPixels() <= refusal.left.nPixels && kMaxPackageFrames - m_pLedger->nFrames <= refusal.left.nFrames);
+    if (bNoMoreRoom)
         return TRUE;
     m_mapRefusals.erase(it);
     return FALSE;
@@ -66,9 +96,10 @@ CSkinImageBudget::Allowance CSkinImageBudget::AllowanceFor() const
 
 // operations
 
-void CSkinImageBudget::RememberRefusal(const CString& strFile, BOOL bByItself)
+void CSkinImageBudget::RememberRefusal(const CString& strFile, Refused why)
 {
-    m_mapRefusals[KeyOf(strFile)] = Refusal { bByItself, Allowance { GetRemainingPixels(), kMaxPackageFrames - m_pLedger->nFrames } };
+    m_mapRefusals[KeyOf(strFile)] = Refusal { why,
+        Allowance { GetRemainingPixels(), kMaxPackageFrames - m_pLedger->nFrames }, GetRemainingInflateBytes() };
 }
 
 BOOL CSkinImageBudget::ChargeDecode(const CString& strKey, unsigned long long nPixels, int nFrames)
@@ -97,12 +128,23 @@ void CSkinImageBudget::ReleaseDecode(const CString& strKey)
     m_mapCharged.erase(it);
 }
 
-BOOL CSkinImageBudget::ChargeInflate(unsigned long long nBytes)
+BOOL CSkinImageBudget::ChargeInflate(unsigned long long nBytes, InflateCharge& charge)
 {
+    charge.Release();
     if (nBytes > GetRemainingInflateBytes())
         return FALSE;
-    m_nInflated += nBytes;
+    m_pLedger->nInflated += nBytes;
+    charge.m_pLedger = m_pLedger;
+    charge.m_nBytes = nBytes;
     return TRUE;
+}
+
+void CSkinImageBudget::KeepInflate(InflateCharge& charge, unsigned long long nWalked)
+{
+    // The read's bytes stay charged, to the ledger of this reading of the package.
+    m_pLedger->nInflated += nWalked;
+    charge.m_pLedger.reset();
+    charge.m_nBytes = 0;
 }
 
 BOOL CSkinImageBudget::ChargeCopy(unsigned long long nPixels, CopyCharge& charge, int nFrames)
@@ -126,7 +168,6 @@ void CSkinImageBudget::Clear()
     m_mapRefusals.clear();
     // Copies charged before are given back to the ledger they were charged in, not this one.
     m_pLedger = std::make_shared<Ledger>();
-    m_nInflated = 0;
 }
 
 void CSkinImageBudget::Admit()

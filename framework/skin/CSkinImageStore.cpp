@@ -33,14 +33,16 @@ void CSkinImageStore::Clear()
 BOOL CSkinImageStore::LoadImageBytes(const CString& strFile, std::vector<BYTE>& buffer)
 {
     std::shared_ptr<const CImageBounds> pBounds;
-    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadImageBytes(strFile, buffer, pBounds); });
+    // The bytes are the caller's once handed over: the read's inflating ends here.
+    CSkinImageBudget::InflateCharge charge;
+    const BOOL bRead = RefuseOnNoMemory(strFile, [&] { return ReadImageBytes(strFile, buffer, pBounds, charge); });
     if (!bRead)
         std::vector<BYTE>().swap(buffer);
     return bRead;
 }
 
 BOOL CSkinImageStore::ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer,
-    std::shared_ptr<const CImageBounds>& pBounds)
+    std::shared_ptr<const CImageBounds>& pBounds, CSkinImageBudget::InflateCharge& charge)
 {
     buffer.clear();
     pBounds.reset();
@@ -49,22 +51,32 @@ BOOL CSkinImageStore::ReadImageBytes(const CString& strFile, std::vector<BYTE>& 
     if (m_budget.IsRefused(strFile))
         return FALSE;
     BOOL bPastInflate = FALSE;
-    if (!m_readFile(strFile, buffer, &bPastInflate) || buffer.empty()) {
+    if (!m_readFile(strFile, buffer, charge, &bPastInflate) || buffer.empty()) {
+        charge.Release();
         if (bPastInflate) {
             LogError(L"Skin image %s refused: past what is left of what the package may inflate", strFile.GetString());
-            // What is left of the inflate work only ever shrinks: the refusal stands.
-            m_budget.RememberRefusal(strFile, TRUE);
+            // Tried again once reads in progress have given back more of it.
+            m_budget.RememberRefusal(strFile, CSkinImageBudget::Refused::ForInflate);
         }
         return FALSE;
     }
+    // The walk's inflating is work in progress beside the read's bytes: it is let go when
+    // the walk ends.
     const CSkinImageBudget::Allowance allowance = m_budget.AllowanceFor();
     pBounds = std::make_shared<const CImageBounds>(buffer.data(), buffer.size(), allowance.nPixels, allowance.nFrames,
         std::min(CImageBounds::kMaxWalkInflateBytes, m_budget.GetRemainingInflateBytes()));
-    m_budget.CountInflate(pBounds->GetInflatedBytes());
     LogImageVerdict(strFile, *pBounds);
     if (pBounds->GetVerdict() == CImageBounds::kRefused) {
-        m_budget.RememberRefusal(strFile, pBounds->IsRefusedByItself());
         std::vector<BYTE>().swap(buffer);
+        if (pBounds->IsRefusedByItself()) {
+            // Never read again: what it took to refuse it stays charged in its verdict's place,
+            // so that a package of many such files is refused past its inflate work.
+            m_budget.KeepInflate(charge, pBounds->GetInflatedBytes());
+            m_budget.RememberRefusal(strFile, CSkinImageBudget::Refused::ByItself);
+        } else {
+            charge.Release();
+            m_budget.RememberRefusal(strFile, CSkinImageBudget::Refused::ForRoom);
+        }
         return FALSE;
     }
     pBounds->KeepIn(buffer);
@@ -94,7 +106,7 @@ BOOL CSkinImageStore::ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow,
     LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
         strFile.GetString(), bounds.Describe().GetString());
     // Tried again once the ledger has more room.
-    m_budget.RememberRefusal(strFile, FALSE);
+    m_budget.RememberRefusal(strFile, CSkinImageBudget::Refused::ForRoom);
     return FALSE;
 }
 
@@ -105,12 +117,15 @@ public:
     DecodeCharge(CSkinImageBudget& budget, const CString& strKey) : m_budget(budget), m_strKey(strKey) {}
     DecodeCharge(const DecodeCharge&) = delete;
     DecodeCharge& operator=(const DecodeCharge&) = delete;
-    ~DecodeCharge()
+    ~DecodeCharge() { GiveBack(); }
+    void Keep() { m_bKept = true; }
+    // Gives the charge back now: the decode failed.
+    void GiveBack()
     {
         if (!m_bKept)
             m_budget.ReleaseDecode(m_strKey);
+        m_bKept = true;
     }
-    void Keep() { m_bKept = true; }
 
 private:
     CSkinImageBudget& m_budget;
@@ -171,7 +186,8 @@ std::shared_ptr<Gdiplus::Image> CSkinImageStore::DecodeImage(const CString& strF
 {
     std::vector<BYTE> buffer;
     std::shared_ptr<const CImageBounds> pBounds;
-    if (!ReadImageBytes(strFile, buffer, pBounds))
+    CSkinImageBudget::InflateCharge charge;
+    if (!ReadImageBytes(strFile, buffer, pBounds, charge))
         return nullptr;
     return DecodeWalked(strFile, bUseIcm, buffer, *pBounds, pUnkept);
 }
@@ -188,12 +204,17 @@ std::shared_ptr<Gdiplus::Image> CSkinImageStore::DecodeWalked(const CString& str
     // The decoder's own failure leaves the control without its picture, as a refusal does:
     // for good when the bytes do not decode, until the ledger has more room when memory ran
     // out.
-    const Gdiplus::Status status = LoadImageFromKeptBytes(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm,
-        pDecoded);
+    const bool bFailed = m_nDecodesBeforeFailure >= 0 && m_nDecodesBeforeFailure-- == 0;
+    const Gdiplus::Status status = bFailed ? Gdiplus::OutOfMemory
+        : LoadImageFromKeptBytes(buffer.data(), static_cast<DWORD>(buffer.size()), bUseIcm, pDecoded);
     std::vector<BYTE>().swap(buffer);
     if (status != Gdiplus::Ok) {
         LogError(L"Skin image %s could not be decoded", strFile.GetString());
-        m_budget.RememberRefusal(strFile, status != Gdiplus::OutOfMemory);
+        // The room the refusal waits for is the room the ledger has without this decode: held
+        // still, the next read would find more and decode again for nothing.
+        charge.GiveBack();
+        m_budget.RememberRefusal(strFile, status != Gdiplus::OutOfMemory ? CSkinImageBudget::Refused::ByItself
+                                                                          : CSkinImageBudget::Refused::ForRoom);
         return nullptr;
     }
     pUnkept.reset(pDecoded);
@@ -224,7 +245,8 @@ BOOL CSkinImageStore::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::
 {
     std::vector<BYTE> data;
     std::shared_ptr<const CImageBounds> pBounds;
-    if (!ReadImageBytes(strFile, data, pBounds))
+    CSkinImageBudget::InflateCharge read;
+    if (!ReadImageBytes(strFile, data, pBounds, read))
         return FALSE;
     const bool bGif = data.size() >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F';
     const int nCounted = bGif ? CGifFrameSplitter(data.data(), data.size()).CountFrames() : 1;
@@ -253,7 +275,7 @@ BOOL CSkinImageStore::SplitGifFrames(const CString& strFile, BOOL bUseIcm, std::
         LogError(L"Skin image %s refused: %s, beyond what is left of what the package may decode to",
             strFile.GetString(), pBounds->Describe().GetString());
         // Tried again once the ledger has more room.
-        m_budget.RememberRefusal(strFile, FALSE);
+        m_budget.RememberRefusal(strFile, CSkinImageBudget::Refused::ForRoom);
         return FALSE;
     }
     ++m_nDecodes;

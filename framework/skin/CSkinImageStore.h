@@ -24,9 +24,11 @@ class CImageBounds;
 class DUIKIT_API CSkinImageStore
 {
 public:
-    // Reads a file of the package whole; *pbPastInflate, when given, is set when the file was
-    // refused for what is left of the package's inflate work.
-    using FileReader = std::function<BOOL(const CString& strFile, std::vector<BYTE>& buffer, BOOL* pbPastInflate)>;
+    // Reads a file of the package whole, its inflating charged to charge while the bytes are
+    // held; *pbPastInflate, when given, is set when the file was refused for what is left of
+    // the package's inflate work.
+    using FileReader = std::function<BOOL(const CString& strFile, std::vector<BYTE>& buffer,
+        CSkinImageBudget::InflateCharge& charge, BOOL* pbPastInflate)>;
     using ErrorLog = std::function<void(const CString& strMessage)>;
 
     // construction
@@ -73,10 +75,15 @@ public:
     }
     // Forgets the kept pictures, faces and animations; holders keep theirs.
     void Clear();
+    // For tests of a refusal for the room left: the decode after nDecodes more fails as if the
+    // decoder ran out of memory, once; a negative count fails none.
+    void FailDecodeAfter(int nDecodes) { m_nDecodesBeforeFailure = nDecodes; }
 
 private:
-    // LoadImageBytes, with the file's walk.
-    BOOL ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer, std::shared_ptr<const CImageBounds>& pBounds);
+    // LoadImageBytes, with the file's walk; charge holds the read's inflating while the
+    // caller holds the bytes.
+    BOOL ReadImageBytes(const CString& strFile, std::vector<BYTE>& buffer, std::shared_ptr<const CImageBounds>& pBounds,
+        CSkinImageBudget::InflateCharge& charge);
     void LogImageVerdict(const CString& strFile, const CImageBounds& bounds);
     // Charges the decode of the file made the way lpszHow names; FALSE, logged, past the ledger.
     BOOL ChargeImageDecode(const CString& strFile, LPCTSTR lpszHow, const CImageBounds& bounds);
@@ -109,4 +116,5 @@ private:
     CSkinImageCache m_images;
     CImageFaceCache m_faces;
     UINT m_nDecodes { 0 };
+    int m_nDecodesBeforeFailure { -1 };
 };

@@ -285,17 +285,14 @@ const LedgerCase kCases[] = {
         [](TestZipWriter& writer) { WriteZeroMembers(writer, 100); },
         [] { return SkinDialogKit::Repeat(100, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
         "Skin image pics\\zero99.bin refused", 64, nullptr },
-    // Past the package's inflate work, members are refused by the sizes they declare: the
-    // package never inflates more than its bound, however many members its pictures name.
+    // Files refused for what they are stay charged with what it took to refuse them, as they
+    // are never read again: past the package's inflate work, members are refused by the sizes
+    // they declare, however many members its pictures name. (What reads let go is given back:
+    // WhatAReadLetsGoIsGivenBack.)
     { "500 archive members of 4 MB, each named by a one-pixel picture", 300, 200,
         [](TestZipWriter& writer) { WriteZeroMembers(writer, 500); },
         [] { return SkinDialogKit::Repeat(500, L"<img name=\"c%d\" pos=\"0,0,1,1\" image=\"pics\\zero%d.bin\"/>"); },
-        "Skin image pics\\zero499.bin refused: past what is left of what the package may inflate", 64,
-        [](CDlgBase&) {
-            const CSkinImageBudget& ledger = DuiSystem::Instance()->GetSkinPackage().GetImageBudget();
-            const unsigned long long nBound = CSkinImageBudget::kMaxPackageInflateBytes;
-            EXPECT_LE(ledger.GetInflatedBytes(), nBound);
-        } },
+        "Skin image pics\\zero499.bin refused: past what is left of what the package may inflate", 64, nullptr },
     // Entries told apart by their sizes alone point at one picture: it is walked, and its image
     // data inflated, once.
     { "an icon of 64 entries at one offset, each claiming one byte more", 300, 200,
@@ -552,5 +549,139 @@ TEST_F(SkinLedgerTest, AllocationFailureOnTheSkinPathIsARefusal)
         EXPECT_TRUE(SkinDialogKit::Logged("refused: out of memory")) << "no refusal logged";
         DialogTestKit::RemoveDialog(pDialog);
     }
+    DialogTestKit::StartFramework();
+}
+
+namespace {
+
+const unsigned long long kMemberBytes = 4 * kMB;   // the largest member a package may hold
+const int kPaddedAnimations = 8;
+
+// An animation of four frames, stored (not deflated) in a member padded to the largest size.
+std::string PaddedAnimation()
+{
+    std::string strGif = AsString(Frames(10, 10, 10, 10, 4));
+    strGif.resize(static_cast<size_t>(kMemberBytes), '\0');
+    return strGif;
+}
+
+// A member read again and again, each read let go: what the reads inflate counts only while
+// they are held, however many there were in all.
+struct ReadBackCase
+{
+    const char* pszWhat;
+    void (*write)(TestZipWriter& writer);
+    // Before the reads: holds what the case needs held while they run, or null.
+    void (*arrange)(CDuiSkinPackage& package, CSkinImageBudget::CopyCharge& held);
+    int nRounds;
+    bool (*round)();                       // one read (and its letting go); whether it was had
+    unsigned long long nHeldAfter;         // inflated bytes a round leaves held
+};
+
+bool ShowAndCloseAnimations()
+{
+    CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200, SkinDialogKit::Repeat(kPaddedAnimations,
+        L"<animateimg name=\"c%d\" pos=\"0,0,20,20\" img-gif=\"pics\\pad%d.gif\"/>"));
+    if (!pDialog)
+        return false;
+    bool bShown = true;
+    for (int i = 0; i < kPaddedAnimations; ++i) {
+        const CDuiAnimateImage* pAnimation = Animation(*pDialog, (L"c" + std::to_wstring(i)).c_str());
+        bShown = bShown && pAnimation && pAnimation->GetGifFrames().size() == 4u;
+    }
+    DialogTestKit::RemoveDialog(pDialog);
+    return bShown;
+}
+
+const ReadBackCase kReadBackCases[] = {
+    // Each dialog splits its animations' frames again, their last holder gone with the dialog
+    // before: opened and closed until more than the bound has been read in all.
+    { "dialogs of animations opened and closed, past the bound in all",
+        [](TestZipWriter& writer) {
+            const std::string strGif = PaddedAnimation();
+            for (int i = 0; i < kPaddedAnimations; ++i)
+                writer.Add("pics/pad" + std::to_string(i) + ".gif", strGif, false);
+        },
+        nullptr, static_cast<int>(CSkinImageBudget::kMaxPackageInflateBytes / (kPaddedAnimations * kMemberBytes)) + 1,
+        ShowAndCloseAnimations, 0 },
+    { "a file read through, as a function button's template or a rich edit's file is",
+        [](TestZipWriter& writer) { writer.Add("tpl/big.bin", std::string(static_cast<size_t>(kMemberBytes), 'a'), false); },
+        nullptr, 2,
+        [] {
+            std::vector<BYTE> buffer;
+            return DuiSystem::Instance()->LoadFileToBuffer(L"tpl\\big.bin", buffer) && buffer.size() == kMemberBytes;
+        },
+        0 },
+    { "an XML member read through while the ledger keeps no more members",
+        [](TestZipWriter& writer) { writer.Add("xml/big.xml", std::string(static_cast<size_t>(kMemberBytes), ' '), false); },
+        [](CDuiSkinPackage& package, CSkinImageBudget::CopyCharge& held) {
+            ASSERT_TRUE(package.ChargeImageCopy(L"held", package.GetImageBudget().GetRemainingPixels(), held));
+        },
+        3,
+        [] {
+            DWORD dwSize = 0;
+            return DuiSystem::Instance()->LoadZipFile(L"xml\\big.xml", dwSize) != nullptr && dwSize == kMemberBytes;
+        },
+        kMemberBytes },
+};
+
+} // namespace
+
+// The package's inflate work bounds what is inflated at once, not in the package's life: a
+// read through (a member not kept, a template, a rich-edit file, an animation's frames split
+// again) gives back its charge when its bytes go, and the ledger's count returns to what the
+// kept members hold. The same dialogs and files read all day are never refused for it.
+TEST_F(SkinLedgerTest, WhatAReadLetsGoIsGivenBack)
+{
+    for (const ReadBackCase& c : kReadBackCases) {
+        SCOPED_TRACE(c.pszWhat);
+        StartOnArchive(c.write);
+        CDuiSkinPackage& package = DuiSystem::Instance()->GetSkinPackage();
+        CSkinImageBudget::CopyCharge held;
+        if (c.arrange)
+            c.arrange(package, held);
+        const unsigned long long nKept = package.GetImageBudget().GetInflatedBytes();
+        Watchdog watchdog(c.pszWhat, kCaseMs);
+        for (int i = 0; i < c.nRounds; ++i) {
+            SCOPED_TRACE("round " + std::to_string(i + 1));
+            if (!c.round()) {
+                ADD_FAILURE() << "the read was refused";
+                break;
+            }
+            EXPECT_EQ(package.GetImageBudget().GetInflatedBytes(), nKept + c.nHeldAfter)
+                << "the ledger kept the inflating of bytes let go";
+        }
+    }
+    DialogTestKit::StartFramework();
+}
+
+// A picture whose decoder ran out of memory is refused for the room the ledger has without
+// the failed decode: a second control naming it in the same dialog does not read and decode
+// it again while nothing was freed, and a dialog after room was freed does.
+TEST_F(SkinLedgerTest, ARefusalForTheRoomLeftStandsUntilRoomIsFreed)
+{
+    StartOnArchive([](TestZipWriter& writer) {
+        writer.Add("pics/p.png", AsString(PngOf(64, 64, 0, 8, false, Zeros(64 * 65))));
+    });
+    CDuiSkinPackage& package = DuiSystem::Instance()->GetSkinPackage();
+    CSkinImageBudget::CopyCharge held;
+    ASSERT_TRUE(package.ChargeImageCopy(L"held", 1000, held));
+    package.GetImageStore().FailDecodeAfter(0);
+    const UINT nDecodes = package.GetImageDecodeCount();
+    Watchdog watchdog("a picture refused for the room left", kCaseMs);
+    CDlgBase* pDialog = SkinDialogKit::ShowPainted(300, 200,
+        SkinDialogKit::Repeat(2, L"<img name=\"p%d\" pos=\"0,0,32,32\" image=\"pics\\p.png\"/>"));
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(package.GetImageDecodeCount(), nDecodes + 1) << "decoded again with no more room than at its refusal";
+    EXPECT_EQ(static_cast<CControlBaseFont*>(pDialog->GetControl(L"p1"))->GetImage(), nullptr);
+    EXPECT_TRUE(SkinDialogKit::Logged("Skin image pics\\p.png could not be decoded"));
+    DialogTestKit::RemoveDialog(pDialog);
+
+    held.Release();
+    pDialog = SkinDialogKit::ShowPainted(300, 200, L"<img name=\"p\" pos=\"0,0,32,32\" image=\"pics\\p.png\"/>");
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(package.GetImageDecodeCount(), nDecodes + 2) << "not decoded again once room was freed";
+    EXPECT_NE(static_cast<CControlBaseFont*>(pDialog->GetControl(L"p"))->GetImage(), nullptr);
+    DialogTestKit::RemoveDialog(pDialog);
     DialogTestKit::StartFramework();
 }
