@@ -1,64 +1,79 @@
 #include "app/CMessageLedger.h"
 #include "platform/CWnd.h"
+#include <ntsecapi.h>
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <mutex>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// A post's entry is taken as its message leaves the queue, a send's as the window gets it
-// from another thread: the one never stands for the other, whatever their numbers.
 enum Kind { KindPost, KindSend, KindCount };
 
-struct Key
+// A carrier's numbers: random, so that another program cannot name an entry it never saw.
+struct Token
 {
     HWND hWnd;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    bool operator==(const Token& other) const
+    {
+        return hWnd == other.hWnd && wParam == other.wParam && lParam == other.lParam;
+    }
+};
+
+struct TokenHash
+{
+    size_t operator()(const Token& token) const
+    {
+        // The numbers are random already; the window only tells windows apart.
+        return static_cast<size_t>(token.wParam) ^ (static_cast<size_t>(token.lParam) * 31u)
+            ^ reinterpret_cast<size_t>(token.hWnd);
+    }
+};
+
+// The message a carrier stands for.
+struct Entry
+{
     UINT nMessage;
     WPARAM wParam;
     LPARAM lParam;
     Kind kind;
-
-    bool operator<(const Key& other) const
-    {
-        // As numbers: a window's entries are then one run, from { hWnd, 0, 0, 0, KindPost } on.
-        return std::make_tuple(reinterpret_cast<ULONG_PTR>(hWnd), nMessage, wParam, static_cast<ULONG_PTR>(lParam),
-                   kind)
-            < std::make_tuple(reinterpret_cast<ULONG_PTR>(other.hWnd), other.nMessage, other.wParam,
-                static_cast<ULONG_PTR>(other.lParam), other.kind);
-    }
 };
 
 struct GuardedWindow
 {
     HWND hWnd;
     CMessageLedger::PFN_ISGUARDED pfnIsGuarded;
-    DWORD dwThread;
 };
 
-struct ThreadHook
+// The ledger's direct call of a window on the window's own thread: the window admits the
+// message it names, once. Calls nest (a handler's own send); each restores the outer one.
+struct DirectCall
 {
-    DWORD dwThread;
-    HHOOK hHook;
+    HWND hWnd;
+    UINT nMessage;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool bTaken;
 };
 
-// What a window's queue holds of posted messages: the ledger keeps as many of each kind, so
-// that no message the queue took loses its entry. A post is recorded once the queue took it:
-// more outstanding can then only be entries whose message went without being taken (or a
-// send that timed out and was never taken), and the oldest of them goes.
-const size_t kMaxEntriesOfAKind = 10000;
-
-// Entries by their numbers, each with the order it was recorded in: equal numbers keep their
-// order, so the oldest of them is taken first. The ages find a kind's oldest entry.
-typedef std::multimap<Key, unsigned long long> Entries;
+thread_local DirectCall* t_pDirectCall = nullptr;
 
 std::mutex g_mutex;   // guards everything below
-Entries g_entries;
-std::map<unsigned long long, Entries::iterator> g_ages[KindCount];
-unsigned long long g_nRecorded = 0;
+std::unordered_map<Token, Entry, TokenHash> g_entries;
+size_t g_nEntriesOfKind[KindCount] = {};
 std::vector<GuardedWindow> g_windows;
-std::vector<ThreadHook> g_hooks;
+uint64_t g_nTokenState = 0;
+
+// The carrier's number, the same in every module of the process.
+UINT CarrierMessage()
+{
+    static const UINT s_nCarrier = ::RegisterWindowMessageW(L"Kestrava.MessageLedger.Carrier");
+    return s_nCarrier;
+}
 
 // Called with g_mutex held.
 bool IsGuardedLocked(HWND hWnd, UINT nMessage)
@@ -68,47 +83,158 @@ bool IsGuardedLocked(HWND hWnd, UINT nMessage)
     });
 }
 
-// Called with g_mutex held.
-void EraseLocked(Entries::iterator it)
+bool IsGuarded(HWND hWnd, UINT nMessage)
 {
-    g_ages[it->first.kind].erase(it->second);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return IsGuardedLocked(hWnd, nMessage);
+}
+
+// splitmix64 over a seed from the system's random source. Called with g_mutex held.
+uint64_t NextRandomLocked()
+{
+    if (g_nTokenState == 0) {
+        uint64_t nSeed = 0;
+        if (!::RtlGenRandom(&nSeed, sizeof(nSeed)))
+            nSeed = (static_cast<uint64_t>(::GetTickCount()) << 32) ^ ::GetCurrentProcessId()
+                ^ reinterpret_cast<uintptr_t>(&nSeed);
+        g_nTokenState = nSeed | 1;
+    }
+    uint64_t n = (g_nTokenState += 0x9E3779B97F4A7C15ull);
+    n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9ull;
+    n = (n ^ (n >> 27)) * 0x94D049BB133111EBull;
+    return n ^ (n >> 31);
+}
+
+// Records the message under a fresh token; false when the ledger holds as many of its kind
+// as a queue does. Called with g_mutex held.
+bool RecordLocked(HWND hWnd, const Entry& entry, Token& token)
+{
+    if (g_nEntriesOfKind[entry.kind] >= CMessageLedger::kMaxEntriesOfAKind)
+        return false;
+    do {
+        token = { hWnd, static_cast<WPARAM>(NextRandomLocked()), static_cast<LPARAM>(NextRandomLocked()) };
+    } while (g_entries.count(token) != 0);
+    g_entries.emplace(token, entry);
+    ++g_nEntriesOfKind[entry.kind];
+    return true;
+}
+
+// Called with g_mutex held.
+bool TakeLocked(const Token& token, Entry& entry)
+{
+    const auto it = g_entries.find(token);
+    if (it == g_entries.end())
+        return false;
+    entry = it->second;
+    --g_nEntriesOfKind[entry.kind];
     g_entries.erase(it);
-}
-
-// Called with g_mutex held.
-void AddLocked(const Key& key)
-{
-    auto& ages = g_ages[key.kind];
-    if (ages.size() >= kMaxEntriesOfAKind)
-        EraseLocked(ages.begin()->second);
-    const unsigned long long nAge = ++g_nRecorded;
-    ages.emplace(nAge, g_entries.emplace(key, nAge));
-}
-
-// Called with g_mutex held.
-bool TakeLocked(const Key& key)
-{
-    const auto it = g_entries.lower_bound(key);
-    if (it == g_entries.end() || key < it->first)
-        return false;
-    EraseLocked(it);
     return true;
 }
 
-// Records a send to a guarded window; false for any other message, which needs none.
-bool RecordSend(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+void Forget(const Token& token)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!IsGuardedLocked(hWnd, nMessage))
+    Entry ignored {};
+    TakeLocked(token, ignored);
+}
+
+bool Record(HWND hWnd, const Entry& entry, Token& token)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (RecordLocked(hWnd, entry, token))
+        return true;
+    ::SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return false;
+}
+
+// Marks the call it wraps as the ledger's own, for the time of the call.
+class CDirectCallScope
+{
+public:
+    CDirectCallScope(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+        : m_call { hWnd, nMessage, wParam, lParam, false }, m_pOuter(t_pDirectCall)
+    {
+        t_pDirectCall = &m_call;
+    }
+    ~CDirectCallScope() { t_pDirectCall = m_pOuter; }
+    CDirectCallScope(const CDirectCallScope&) = delete;
+    CDirectCallScope& operator=(const CDirectCallScope&) = delete;
+
+private:
+    DirectCall m_call;
+    DirectCall* m_pOuter;
+};
+
+bool TakeDirectCall(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    DirectCall* pCall = t_pDirectCall;
+    if (!pCall || pCall->bTaken || pCall->hWnd != hWnd || pCall->nMessage != nMessage || pCall->wParam != wParam
+        || pCall->lParam != lParam)
         return false;
-    AddLocked({ hWnd, nMessage, wParam, lParam, KindSend });
+    pCall->bTaken = true;
     return true;
 }
 
-void ForgetSend(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+bool IsWindowsOwnThread(HWND hWnd)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    TakeLocked({ hWnd, nMessage, wParam, lParam, KindSend });
+    return ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId();
+}
+
+// The window takes a carrier: the message recorded under its token is handed to the window
+// in a direct call, and what the window answers goes back to the carrier's sender.
+LRESULT Deliver(HWND hWnd, WPARAM wParam, LPARAM lParam)
+{
+    Entry entry {};
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!TakeLocked({ hWnd, wParam, lParam }, entry))
+            return 0;   // not ours, or taken already
+    }
+    CDirectCallScope call(hWnd, entry.nMessage, entry.wParam, entry.lParam);
+    return ::SendMessageW(hWnd, entry.nMessage, entry.wParam, entry.lParam);
+}
+
+// A post to a guarded window goes as its carrier. The entry exists before the carrier is
+// queued, and goes again when the queue refused it.
+template <class PostFn>
+BOOL PostThroughLedger(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, PostFn fnPost)
+{
+    if (!IsGuarded(hWnd, nMessage))
+        return fnPost(hWnd, nMessage, wParam, lParam);
+    Token token {};
+    if (!Record(hWnd, { nMessage, wParam, lParam, KindPost }, token))
+        return FALSE;
+    if (::PostMessageW(hWnd, CarrierMessage(), token.wParam, token.lParam))
+        return TRUE;
+    const DWORD dwError = ::GetLastError();
+    Forget(token);
+    ::SetLastError(dwError);
+    return FALSE;
+}
+
+// A send from the window's own thread is the ledger's direct call; one from another thread
+// goes as its carrier. fnSend sends the numbers it is given as the caller asked (with its
+// time-out, for a timed send).
+template <class SendFn>
+LRESULT SendThroughLedger(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, bool bTimed, SendFn fnSend)
+{
+    if (!IsGuarded(hWnd, nMessage))
+        return fnSend(nMessage, wParam, lParam);
+    if (IsWindowsOwnThread(hWnd)) {
+        CDirectCallScope call(hWnd, nMessage, wParam, lParam);
+        return fnSend(nMessage, wParam, lParam);
+    }
+    Token token {};
+    if (!Record(hWnd, { nMessage, wParam, lParam, KindSend }, token))
+        return 0;
+    const LRESULT lResult = fnSend(CarrierMessage(), token.wParam, token.lParam);
+    const DWORD dwError = ::GetLastError();
+    // The window took the carrier, or never will: an untimed send returns only then. A timed
+    // send that got no answer may still be taken later, while its window stands.
+    if (!bTimed || lResult != 0 || !::IsWindow(hWnd))
+        Forget(token);
+    ::SetLastError(dwError);
+    return lResult;
 }
 
 // user32's own functions, which the modules' imports pointed at.
@@ -124,89 +250,69 @@ ULONG_PTR g_nSendMessageA = 0;
 ULONG_PTR g_nSendMessageTimeoutW = 0;
 ULONG_PTR g_nSendMessageTimeoutA = 0;
 
-// Posted under the lock and recorded once the queue took it: the window's thread cannot take
-// the message before its entry exists, and a post the queue refused leaves no entry.
-BOOL PostRecorded(PFN_POST pfnPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+BOOL PostRecorded(ULONG_PTR nPost, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    std::unique_lock<std::mutex> lock(g_mutex);
-    if (!IsGuardedLocked(hWnd, nMessage)) {
-        lock.unlock();
-        return pfnPost(hWnd, nMessage, wParam, lParam);
-    }
-    const BOOL bPosted = pfnPost(hWnd, nMessage, wParam, lParam);
-    if (bPosted)
-        AddLocked({ hWnd, nMessage, wParam, lParam, KindPost });
-    return bPosted;
+    return PostThroughLedger(hWnd, nMessage, wParam, lParam, reinterpret_cast<PFN_POST>(nPost));
 }
 
-// A send is held while it is on its way: the window takes it when it comes from another
-// thread (a direct call of the window's own thread needs none). Once the send returned it
-// was taken or never will be.
-LRESULT SendRecorded(PFN_SEND pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+LRESULT SendRecorded(ULONG_PTR nSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    const bool bRecorded = RecordSend(hWnd, nMessage, wParam, lParam);
-    const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam);
-    if (bRecorded)
-        ForgetSend(hWnd, nMessage, wParam, lParam);
-    return lResult;
+    const auto pfnSend = reinterpret_cast<PFN_SEND>(nSend);
+    return SendThroughLedger(hWnd, nMessage, wParam, lParam, false,
+        [&](UINT nSent, WPARAM wSent, LPARAM lSent) { return pfnSend(hWnd, nSent, wSent, lSent); });
 }
 
-LRESULT SendTimeoutRecorded(PFN_SENDTIMEOUT pfnSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
-    UINT fuFlags, UINT uTimeout, PDWORD_PTR pdwResult)
+LRESULT SendTimeoutRecorded(ULONG_PTR nSend, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+    UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    const bool bRecorded = RecordSend(hWnd, nMessage, wParam, lParam);
-    const LRESULT lResult = pfnSend(hWnd, nMessage, wParam, lParam, fuFlags, uTimeout, pdwResult);
-    // A send that timed out may still be taken later: only a send that was answered, or one
-    // of this thread (a direct call), is done with its entry.
-    if (bRecorded && (lResult != 0 || ::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId()))
-        ForgetSend(hWnd, nMessage, wParam, lParam);
-    return lResult;
+    const auto pfnSend = reinterpret_cast<PFN_SENDTIMEOUT>(nSend);
+    return SendThroughLedger(hWnd, nMessage, wParam, lParam, true, [&](UINT nSent, WPARAM wSent, LPARAM lSent) {
+        return pfnSend(hWnd, nSent, wSent, lSent, fuFlags, uTimeout, pdwResult);
+    });
 }
 
 BOOL WINAPI ModulePostMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(reinterpret_cast<PFN_POST>(g_nPostMessageW), hWnd, nMessage, wParam, lParam);
+    return PostRecorded(g_nPostMessageW, hWnd, nMessage, wParam, lParam);
 }
 
 BOOL WINAPI ModulePostMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(reinterpret_cast<PFN_POST>(g_nPostMessageA), hWnd, nMessage, wParam, lParam);
+    return PostRecorded(g_nPostMessageA, hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return SendRecorded(reinterpret_cast<PFN_SEND>(g_nSendMessageW), hWnd, nMessage, wParam, lParam);
+    return SendRecorded(g_nSendMessageW, hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return SendRecorded(reinterpret_cast<PFN_SEND>(g_nSendMessageA), hWnd, nMessage, wParam, lParam);
+    return SendRecorded(g_nSendMessageA, hWnd, nMessage, wParam, lParam);
 }
 
 LRESULT WINAPI ModuleSendMessageTimeoutW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutW), hWnd, nMessage, wParam,
-        lParam, fuFlags, uTimeout, pdwResult);
+    return SendTimeoutRecorded(g_nSendMessageTimeoutW, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout, pdwResult);
 }
 
 LRESULT WINAPI ModuleSendMessageTimeoutA(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT fuFlags,
     UINT uTimeout, PDWORD_PTR pdwResult)
 {
-    return SendTimeoutRecorded(reinterpret_cast<PFN_SENDTIMEOUT>(g_nSendMessageTimeoutA), hWnd, nMessage, wParam,
-        lParam, fuFlags, uTimeout, pdwResult);
+    return SendTimeoutRecorded(g_nSendMessageTimeoutA, hWnd, nMessage, wParam, lParam, fuFlags, uTimeout, pdwResult);
 }
 
 // What the program's code, the modules' included, posts or sends through the platform
 // layer's CWnd while a window is guarded.
 BOOL WINAPI WindowPostMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(&::PostMessageW, hWnd, nMessage, wParam, lParam);
+    return PostThroughLedger(hWnd, nMessage, wParam, lParam, &::PostMessageW);
 }
 
 LRESULT WINAPI WindowSendMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return SendRecorded(&::SendMessageW, hWnd, nMessage, wParam, lParam);
+    return CMessageLedger::Send(hWnd, nMessage, wParam, lParam);
 }
 
 struct Interposed
@@ -292,29 +398,17 @@ bool RewriteImports(HMODULE hModule, bool bRecord)
     return true;
 }
 
-LRESULT CALLBACK TakeFromQueue(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    if (nCode == HC_ACTION && (wParam & PM_REMOVE)) {
-        auto* pMsg = reinterpret_cast<MSG*>(lParam);
-        if (pMsg->message >= WM_USER && pMsg->hwnd) {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            if (IsGuardedLocked(pMsg->hwnd, pMsg->message)
-                && !TakeLocked({ pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam, KindPost })) {
-                // Not ours: the window gets nothing to act on.
-                pMsg->message = WM_NULL;
-                pMsg->wParam = 0;
-                pMsg->lParam = 0;
-            }
-        }
-    }
-    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
-}
-
 } // namespace
 
 BOOL CMessageLedger::Post(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return PostRecorded(&::PostMessageW, hWnd, nMessage, wParam, lParam);
+    return PostThroughLedger(hWnd, nMessage, wParam, lParam, &::PostMessageW);
+}
+
+LRESULT CMessageLedger::Send(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    return SendThroughLedger(hWnd, nMessage, wParam, lParam, false,
+        [hWnd](UINT nSent, WPARAM wSent, LPARAM lSent) { return ::SendMessageW(hWnd, nSent, wSent, lSent); });
 }
 
 BOOL CMessageLedger::InterposeOn(HMODULE hModule)
@@ -332,55 +426,42 @@ void CMessageLedger::Guard(HWND hWnd, PFN_ISGUARDED pfnIsGuarded)
 {
     if (!hWnd || !pfnIsGuarded)
         return;
-    const DWORD dwThread = ::GetCurrentThreadId();
+    CarrierMessage();   // registered before anyone needs it
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_windows.push_back({ hWnd, pfnIsGuarded, dwThread });
+    g_windows.push_back({ hWnd, pfnIsGuarded });
     AfxSetMessageRoute(&WindowPostMessage, &WindowSendMessage);
-    const bool bHooked = std::any_of(g_hooks.begin(), g_hooks.end(),
-        [dwThread](const ThreadHook& hook) { return hook.dwThread == dwThread; });
-    if (bHooked)
-        return;
-    if (HHOOK hHook = ::SetWindowsHookExW(WH_GETMESSAGE, &TakeFromQueue, nullptr, dwThread))
-        g_hooks.push_back({ dwThread, hHook });
 }
 
 void CMessageLedger::Unguard(HWND hWnd)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    DWORD dwThread = 0;
-    for (auto it = g_windows.begin(); it != g_windows.end();) {
-        if (it->hWnd == hWnd) {
-            dwThread = it->dwThread;
-            it = g_windows.erase(it);
+    g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(),
+                        [hWnd](const GuardedWindow& window) { return window.hWnd == hWnd; }),
+        g_windows.end());
+    for (auto it = g_entries.begin(); it != g_entries.end();) {
+        if (it->first.hWnd == hWnd) {
+            --g_nEntriesOfKind[it->second.kind];
+            it = g_entries.erase(it);
         } else {
             ++it;
         }
     }
-    // Entries sort by window first: the window's are one run.
-    auto itEntry = g_entries.lower_bound({ hWnd, 0, 0, 0, KindPost });
-    while (itEntry != g_entries.end() && itEntry->first.hWnd == hWnd)
-        EraseLocked(itEntry++);
     if (g_windows.empty())
         AfxSetMessageRoute(nullptr, nullptr);
-    const bool bThreadGuarded = std::any_of(g_windows.begin(), g_windows.end(),
-        [dwThread](const GuardedWindow& window) { return window.dwThread == dwThread; });
-    if (!dwThread || bThreadGuarded)
-        return;
-    for (auto it = g_hooks.begin(); it != g_hooks.end(); ++it) {
-        if (it->dwThread == dwThread) {
-            ::UnhookWindowsHookEx(it->hHook);
-            g_hooks.erase(it);
-            break;
-        }
-    }
 }
 
-bool CMessageLedger::Admits(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+bool CMessageLedger::Screen(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, PFN_ISGUARDED pfnIsGuarded,
+    LRESULT& lResult)
 {
-    if (::InSendMessageEx(nullptr) == ISMEX_NOSEND)
+    if (nMessage == CarrierMessage()) {
+        lResult = Deliver(hWnd, wParam, lParam);
         return true;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return TakeLocked({ hWnd, nMessage, wParam, lParam, KindSend });
+    }
+    if (!pfnIsGuarded(nMessage) || TakeDirectCall(hWnd, nMessage, wParam, lParam))
+        return false;
+    // Not the ledger's: the window gets nothing to act on.
+    lResult = 0;
+    return true;
 }
 
 size_t CMessageLedger::GetPendingCount()

@@ -154,6 +154,9 @@ BOOL CZeloMainDlg::CreateMainWindow()
 
 bool CZeloMainDlg::IsPrivateMessage(UINT nMessage)
 {
+    // Asked for every message the window takes: most lie outside the numbers' span.
+    if (nMessage < MsgBroadcastA || nMessage > MsgPriceDown)
+        return false;
     static const UINT kPrivate[] = { MsgModuleValueA, MsgModuleValueB, MsgAddPatchNode, MsgAddPatchNodeEnd,
         MsgBroadcastA, MsgBroadcastB, MsgBroadcastC, MsgBroadcastD, MsgBroadcastE, MsgBroadcastF, MsgBroadcastG,
         MsgViewsRefresh, MsgViewRefresh, MsgViewsNoticeA, MsgViewsNoticeB, MsgViewNotice, MsgNews, MsgNothing,
@@ -214,13 +217,19 @@ void CZeloMainDlg::OnDestroy()
     CZeloDlg::OnDestroy();
 }
 
-LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+LRESULT CZeloMainDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     // The window's own numbers carry texts, records and controls by address: one that the
-    // program or its modules did not send (another program can post any of them) is passed
-    // over without a word, and no module hears it either.
-    if (IsPrivateMessage(nMessage) && !CMessageLedger::Admits(m_hWnd, nMessage, wParam, lParam))
-        return 0;
+    // program or its modules did not send (another program can post or send any of them) is
+    // passed over without a word, whatever loop hands it over, and no module hears it either.
+    LRESULT lResult = 0;
+    if (CMessageLedger::Screen(m_hWnd, nMessage, wParam, lParam, &CZeloMainDlg::IsPrivateMessage, lResult))
+        return lResult;
+    return CZeloDlg::WindowProc(nMessage, wParam, lParam);
+}
+
+LRESULT CZeloMainDlg::DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
     CZeloModuleHost* pModules = Modules();
     switch (nMessage) {
     case MsgModuleValueA:

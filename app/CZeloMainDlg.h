@@ -85,6 +85,7 @@ public:
     int GetOrderBusyCount() const { return m_nOrderBusyCount; }
     // Order records this window owns and has not freed yet: no module has been offered them.
     size_t GetPendingOrderRecordCount() const { return m_vecPendingRecords.size(); }
+    const std::vector<ZeloOrderRecord*>& GetPendingOrderRecords() const { return m_vecPendingRecords; }
     // The numbers above: taken only from the program and its modules (CMessageLedger).
     static bool IsPrivateMessage(UINT nMessage);
     // Process-wide: true while the order bar is requested open.
@@ -125,6 +126,7 @@ public:
 
     // MFC overrides
     BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -1,7 +1,8 @@
 // The main window's dispatch of its own posted messages through the message ledger (the
-// post recorded, the queue's check as the thread takes it, the window's own check), side by
-// side with a plain window's dispatch of the same messages: a burst as large as a busy
-// window's queue takes, posted and then pumped. ZELO_BENCH_ROUNDS sets the rounds (9).
+// post recorded and carried, the carrier taken and the message handed to the window in the
+// ledger's direct call, the window's own check), side by side with a plain window's
+// dispatch of the same messages: a burst as large as a busy window's queue takes, posted and
+// then pumped. ZELO_BENCH_ROUNDS sets the rounds (9).
 #include "BenchHarness.h"
 #include "app/CMessageLedger.h"
 #include "app/CZeloMainDlg.h"
@@ -23,11 +24,12 @@ LRESULT CALLBACK PlainProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPara
     return ::DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 
-// What the main window does before it acts on one of its own numbers.
+// What the main window does with every message before it acts on one.
 LRESULT CALLBACK GuardedProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (CZeloMainDlg::IsPrivateMessage(nMessage) && !CMessageLedger::Admits(hWnd, nMessage, wParam, lParam))
-        return 0;
+    LRESULT lResult = 0;
+    if (CMessageLedger::Screen(hWnd, nMessage, wParam, lParam, &CZeloMainDlg::IsPrivateMessage, lResult))
+        return lResult;
     return PlainProc(hWnd, nMessage, wParam, lParam);
 }
 
@@ -69,8 +71,7 @@ int main()
         std::printf("the windows could not be created\n");
         return 1;
     }
-    // Guarded for its own turn only: the plain window's turn runs without the queue's check,
-    // which is a hook of the thread.
+    // Guarded for its own turn only: the plain window's posts go straight to user32.
     bool bWhole = true;
     const BenchPair best = BenchFastestAlternating(nRounds,
         [&] { bWhole = PostAndDispatch(hPlain, ::PostMessageW) && bWhole; },

@@ -2,6 +2,7 @@
 // bar and who frees its record, the busy count, the layout, the titles, the news dialog,
 // the message boxes, the tray icon, and the hand-over of the window to the modules.
 #include "MainWndTestKit.h"
+#include "app/CMessageLedger.h"
 #include "DialogTestKit.h"
 #include "app/handlers/CZeloMainHandler.h"
 #include "framework/DuiDefines.h"
@@ -285,9 +286,10 @@ TEST_F(MainWindowMessages, OrderRecordIsFreedByTheWindowOnlyWhereNoModuleCanHave
         ZeloOrderRecord* pRecord = nullptr;
         if (c.way == WindowGoesBeforeRequest) {
             m_pMain->GetMainHandler()->OnDuiMessage(0, L"statusbar_btn_order", DuiKit::kNotifyLButtonDown, 0, 0);
-            MSG msg {};
-            ASSERT_TRUE(::PeekMessageW(&msg, MainHwnd(), 0x4CF, 0x4CF, PM_NOREMOVE)) << "the request is on its way";
-            pRecord = reinterpret_cast<ZeloOrderRecord*>(msg.wParam);
+            // The request is on its way: the window owns its record, and the ledger holds it.
+            ASSERT_EQ(1u, m_pMain->GetPendingOrderRecords().size());
+            ASSERT_LE(1u, CMessageLedger::GetPendingCount());
+            pRecord = m_pMain->GetPendingOrderRecords().front();
             WatchDeletes(pRecord);
         } else {
             pRecord = new ZeloOrderRecord;

@@ -1,4 +1,5 @@
 #include "MainWndTestKit.h"
+#include "app/CMessageLedger.h"
 #include "DialogTestKit.h"
 #include "TestFiles.h"
 #include "app/controls/AppControlFactories.h"
@@ -314,7 +315,7 @@ void MainWindowTest::LoadTradeModule()
 
 LRESULT MainWindowTest::Send(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    return ::SendMessageW(MainHwnd(), nMessage, wParam, lParam);
+    return CMessageLedger::Send(MainHwnd(), nMessage, wParam, lParam);
 }
 
 std::wstring MainWindowTest::QuoteCalls() const

@@ -1,9 +1,14 @@
 // The ledger of the main window's own messages: what the modules post or send, through their
-// imports or through the platform layer's window, reaches the window whole; another
-// thread's message of the same numbers does not stand in for it.
+// imports or through the platform layer's window, reaches the window whole, in whatever loop;
+// another thread's message of the same numbers does not stand in for it, and a post the
+// ledger cannot hold is refused to its poster.
 #include "MainWndTestKit.h"
+#include "ForgedMessages.h"
 #include "app/CMessageLedger.h"
+#include <ole2.h>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace MainWndTestKit;
@@ -165,4 +170,284 @@ TEST_F(MessageLedger, PostsAndSendsThroughThePlatformWindowAreTheModules)
         ASSERT_TRUE(c.fnDeliver());
         ExpectArrivesOnce(11, 12, "emptied as another program's");
     }
+}
+
+namespace {
+
+const wchar_t kProbeClass[] = L"MessageLedgerLoopProbe";
+const wchar_t kBoxTitle[] = L"MessageLedgerLoopBox";
+const UINT kOpenBox = WM_APP + 77;   // the probe opens a message box when another process sends it
+
+struct LoopProbeState
+{
+    bool bEnteredMove { false };
+};
+LoopProbeState g_probe;
+
+LRESULT CALLBACK ProbeProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    switch (nMessage) {
+    case kOpenBox:
+        // Inside the other process's send, as a box of a handler of the hand-over was.
+        ::MessageBoxW(nullptr, L"inside another process's send", kBoxTitle, MB_OK);
+        return 1;
+    case WM_ENTERSIZEMOVE:
+        g_probe.bEnteredMove = true;
+        break;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+// A window of the test's own that a loop runs for.
+HWND CreateProbe()
+{
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = kProbeClass;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    ::RegisterClassW(&wc);
+    const HWND hWnd = ::CreateWindowExW(0, kProbeClass, L"probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+        nullptr, nullptr, wc.hInstance, nullptr);
+    return hWnd;
+}
+
+// A top-level window of this thread of the class, shown.
+HWND FindThreadWindow(const wchar_t* pszClass, const wchar_t* pszTitle)
+{
+    struct Search
+    {
+        const wchar_t* pszClass;
+        const wchar_t* pszTitle;
+        HWND hFound;
+    } search { pszClass, pszTitle, nullptr };
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND hWnd, LPARAM lParam) -> BOOL {
+        auto* pSearch = reinterpret_cast<Search*>(lParam);
+        wchar_t szClass[64] = {};
+        wchar_t szTitle[128] = {};
+        ::GetClassNameW(hWnd, szClass, 64);
+        ::GetWindowTextW(hWnd, szTitle, 128);
+        if (::IsWindowVisible(hWnd) && ::lstrcmpW(szClass, pSearch->pszClass) == 0
+            && (!pSearch->pszTitle || ::lstrcmpW(szTitle, pSearch->pszTitle) == 0)) {
+            pSearch->hFound = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// What DoDragDrop needs: a source that goes on until it is told to cancel, and data that
+// nobody asks for (no window takes drops here).
+class CProbeDropSource : public IDropSource
+{
+public:
+    bool bAsked { false };
+    bool bCancel { false };
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDropSource) {
+            *ppv = static_cast<IDropSource*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override
+    {
+        bAsked = true;
+        return bCancel ? DRAGDROP_S_CANCEL : S_OK;
+    }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+class CProbeData : public IDataObject
+{
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDataObject) {
+            *ppv = static_cast<IDataObject*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pOut) override
+    {
+        if (pOut)
+            pOut->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC** ppEnum) override
+    {
+        *ppEnum = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA** ppEnum) override
+    {
+        *ppEnum = nullptr;
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+};
+
+// A modal loop of the system's or of another library's, run for the probe window: how the
+// test enters it, tells that it runs, and ends it from inside.
+struct LoopCase
+{
+    const char* pszLoop;
+    std::function<void(HWND hProbe)> fnRun;   // returns once the loop has ended
+    std::function<bool()> fnIsRunning;
+    std::function<void(HWND hProbe)> fnEnd;
+};
+
+CProbeDropSource g_dropSource;
+
+} // namespace
+
+// In every loop that hands the window its messages (a message box opened while another
+// process's send is handled, as the hand-over's box was; a menu's; the move loop; OLE's drag
+// and drop), a post that did not come through the ledger is refused, and a post of the quote
+// module and one of the program arrive while the loop still runs.
+TEST_F(MessageLedger, EveryLoopRefusesForgedPostsAndHandsOverOwnOnes)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    PFN_MODULEPOST pfnImport = ImportPost();
+    ASSERT_NE(nullptr, pfnImport);
+    const HWND hMain = MainHwnd();
+    const HWND hProbe = CreateProbe();
+    ASSERT_NE(nullptr, hProbe);
+
+    const LoopCase cases[] = {
+        { "a message box inside another process's send",
+            [](HWND hWnd) {
+                const std::wstring strBlock = L"Local\\MessageLedgerLoop-" + std::to_wstring(::GetCurrentProcessId());
+                std::string strOutput;
+                EXPECT_TRUE(ForgedMessages::HandOverFromAnotherProcess({ { hWnd, kOpenBox, 0, strBlock, 4096, {} } },
+                    strOutput)) << strOutput;
+            },
+            [] { return FindThreadWindow(L"#32770", kBoxTitle) != nullptr; },
+            [](HWND) { ::PostMessageW(FindThreadWindow(L"#32770", kBoxTitle), WM_COMMAND, IDOK, 0); } },
+        { "a menu (TrackPopupMenu)",
+            [](HWND hWnd) {
+                HMENU hMenu = ::CreatePopupMenu();
+                ::AppendMenuW(hMenu, MF_STRING, 1, L"one");
+                ::AppendMenuW(hMenu, MF_STRING, 2, L"two");
+                ::SetForegroundWindow(hWnd);
+                ::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY, 60, 60, 0, hWnd, nullptr);
+                ::DestroyMenu(hMenu);
+            },
+            [] { return FindThreadWindow(L"#32768", nullptr) != nullptr; },
+            [](HWND) { ::EndMenu(); } },
+        { "the move loop",
+            [](HWND hWnd) {
+                g_probe.bEnteredMove = false;
+                ::SetForegroundWindow(hWnd);
+                ::SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE, 0);
+            },
+            [] { return g_probe.bEnteredMove; },
+            [](HWND hWnd) { ::PostMessageW(hWnd, WM_KEYDOWN, VK_ESCAPE, 0); } },
+        { "OLE's drag and drop (DoDragDrop)",
+            [](HWND) {
+                g_dropSource.bAsked = false;
+                g_dropSource.bCancel = false;
+                CProbeData data;
+                DWORD dwEffect = 0;
+                ::DoDragDrop(&data, &g_dropSource, DROPEFFECT_COPY, &dwEffect);
+            },
+            [] { return g_dropSource.bAsked; },
+            [](HWND) { g_dropSource.bCancel = true; } },
+    };
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    WPARAM nNext = 100;
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.pszLoop);
+        PumpQueued();
+        ResetModules();
+        const WPARAM nForged = nNext++;
+        const WPARAM nModule = nNext++;
+        const WPARAM nProgram = nNext++;
+        bool bPosted = false;
+        bool bArrivedInside = false;
+        const auto arrived = [this, nModule, nProgram] {
+            const std::vector<WPARAM> values = OfferedValues();
+            return std::count(values.begin(), values.end(), nModule) == 1
+                && std::count(values.begin(), values.end(), nProgram) == 1;
+        };
+        // Once the loop runs: the forged post first, then the module's and the program's;
+        // once those arrived (or 10 s passed), the loop is ended from inside.
+        RunWhen(c.fnIsRunning, [&, hMain, hProbe, pfnImport](bool bRunning) {
+            if (bRunning) {
+                ::PostMessageW(hMain, kValue, nForged, 0);
+                bPosted = pfnImport(hMain, kValue, nModule, 0) && CMessageLedger::Post(hMain, kValue, nProgram, 0);
+            }
+            RunWhen(arrived, [&, hProbe](bool bArrived) {
+                bArrivedInside = bArrived && c.fnIsRunning();
+                c.fnEnd(hProbe);
+            });
+        });
+        c.fnRun(hProbe);
+        EXPECT_TRUE(bPosted) << "the loop never ran, or a post was refused";
+        EXPECT_TRUE(bArrivedInside) << "the module's or the program's post did not reach the window in the loop";
+        PumpQueued();
+        const std::vector<WPARAM> values = OfferedValues();
+        EXPECT_EQ(0, std::count(values.begin(), values.end(), nForged)) << "the forged post was taken";
+        EXPECT_EQ(0u, CMessageLedger::GetPendingCount());
+    }
+    ::OleUninitialize();
+    ::DestroyWindow(hProbe);
+}
+
+// More posts than a window's queue holds while the window is busy: each post the ledger could
+// not record is refused to its poster (FALSE, ERROR_NOT_ENOUGH_QUOTA), and every post it took
+// arrives, in order; none is lost without its poster knowing.
+TEST_F(MessageLedger, PostsBeyondWhatTheLedgerHoldsAreRefusedToThePoster)
+{
+    ASSERT_NE(nullptr, OpenMainWindow());
+    PFN_MODULEPOST pfnImport = ImportPost();
+    ASSERT_NE(nullptr, pfnImport);
+    PumpQueued();
+    ResetModules();
+    const HWND hMain = MainHwnd();
+    const size_t nPosts = CMessageLedger::kMaxEntriesOfAKind + 2000;
+    std::vector<WPARAM> accepted;
+    size_t nRefused = 0;
+    for (size_t i = 0; i < nPosts; ++i) {
+        if (pfnImport(hMain, kValue, i, 0)) {
+            accepted.push_back(i);
+        } else {
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA), ::GetLastError()) << "post " << i;
+            ++nRefused;
+        }
+    }
+    EXPECT_EQ(CMessageLedger::kMaxEntriesOfAKind, accepted.size());
+    EXPECT_EQ(nPosts - accepted.size(), nRefused);
+    ASSERT_FALSE(accepted.empty());
+    const WPARAM nLast = accepted.back();
+    ASSERT_TRUE(PumpUntil([this, nLast] {
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        LastOffer(L'Q', kValue, wParam, lParam);
+        return wParam == nLast;
+    }, 60000)) << "the last post taken did not arrive";
+    PumpQueued();
+    EXPECT_EQ(accepted, OfferedValues()) << "a post the ledger took was lost, or a refused one arrived";
+    EXPECT_EQ(0u, CMessageLedger::GetPendingCount());
+    // Room again once the window took its messages.
+    ResetModules();
+    ASSERT_TRUE(pfnImport(hMain, kValue, 5, 6));
+    ExpectArrivesOnce(5, 6, "a post after the burst was lost");
 }

@@ -2,6 +2,7 @@
 // message at most once, whichever way it comes (the main window's table, the dialogs'
 // default), and pointer-sized values, the order record among them, reach the modules whole.
 #include "MainWndTestKit.h"
+#include "app/CMessageLedger.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
 #include "modules/common/ZeloOrderRecord.h"
@@ -60,7 +61,7 @@ TEST_F(ModuleHostOffers, EachEntryPointHearsAMessageAtMostOnceAndWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         ResetModules();
-        ::SendMessageW(c.bMainWindow ? MainHwnd() : pOther->GetSafeHwnd(), c.nMessage, wWide, lWide);
+        CMessageLedger::Send(c.bMainWindow ? MainHwnd() : pOther->GetSafeHwnd(), c.nMessage, wWide, lWide);
         ExpectOffers(c.nMessage, c.expected, wWide, lWide);
     }
 }
