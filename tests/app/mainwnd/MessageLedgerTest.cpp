@@ -214,28 +214,33 @@ HWND CreateProbe()
     return hWnd;
 }
 
+struct WindowSearch
+{
+    const wchar_t* pszClass;
+    const wchar_t* pszTitle;   // any, when null
+    HWND hFound;
+};
+
+BOOL CALLBACK MatchWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<WindowSearch*>(lParam);
+    wchar_t szClass[64] = {};
+    wchar_t szTitle[128] = {};
+    ::GetClassNameW(hWnd, szClass, 64);
+    ::GetWindowTextW(hWnd, szTitle, 128);
+    if (::IsWindowVisible(hWnd) && ::lstrcmpW(szClass, pSearch->pszClass) == 0
+        && (!pSearch->pszTitle || ::lstrcmpW(szTitle, pSearch->pszTitle) == 0)) {
+        pSearch->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A top-level window of this thread of the class, shown.
 HWND FindThreadWindow(const wchar_t* pszClass, const wchar_t* pszTitle)
 {
-    struct Search
-    {
-        const wchar_t* pszClass;
-        const wchar_t* pszTitle;
-        HWND hFound;
-    } search { pszClass, pszTitle, nullptr };
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND hWnd, LPARAM lParam) -> BOOL {
-        auto* pSearch = reinterpret_cast<Search*>(lParam);
-        wchar_t szClass[64] = {};
-        wchar_t szTitle[128] = {};
-        ::GetClassNameW(hWnd, szClass, 64);
-        ::GetWindowTextW(hWnd, szTitle, 128);
-        if (::IsWindowVisible(hWnd) && ::lstrcmpW(szClass, pSearch->pszClass) == 0
-            && (!pSearch->pszTitle || ::lstrcmpW(szTitle, pSearch->pszTitle) == 0)) {
-            pSearch->hFound = hWnd;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    WindowSearch search { pszClass, pszTitle, nullptr };
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.hFound;
 }
 
