@@ -606,11 +606,13 @@ BOOL CControlBase::RemoveControl(CControlBase* pControl)
     const std::vector<CControlBase*>& vecControls = GetControls();
     if (!pControl || std::find(vecControls.begin(), vecControls.end(), pControl) == vecControls.end())
         return FALSE;
-    // The dialog must not keep a focus control that is about to be deleted, nor this
-    // control a current or hover child.
+    // The dialog must not keep a focus control or a drag of a control that is about to be
+    // deleted, nor this control a current or hover child.
     CDlgBase* pDialog = GetParentDialog(TRUE);
     if (pDialog && pDialog->GetFocusControl() && Contains(pControl, pDialog->GetFocusControl()))
         pDialog->SetFocusControl(nullptr);
+    if (pDialog && pDialog->GetDraggedControl() && Contains(pControl, pDialog->GetDraggedControl()))
+        pDialog->EndDragOfLeavingControl();
     if (m_pControl && Contains(pControl, m_pControl))
         m_pControl = nullptr;
     if (m_pHoverControl && Contains(pControl, m_pHoverControl))

@@ -1007,3 +1007,8 @@ void CDlgBase::FinishControlDrag()
 {
     m_input.FinishControlDrag();
 }
+
+void CDlgBase::EndDragOfLeavingControl()
+{
+    m_input.AbandonControlDrag(TRUE);
+}

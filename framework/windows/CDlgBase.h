@@ -132,6 +132,11 @@ public:
     UINT GetTooltipCtrlID() const { return m_tooltip.GetCtrlID(); }
     void BeginControlDrag(CControlBase* pControl, CString strXmlTemplate, CString strSplitValue1, CString strSplitValue2);
     BOOL DropControlAt(CPoint point, CString strSplitValue1, CString strSplitValue2);
+    // The control of the drag underway, or null.
+    CControlBase* GetDraggedControl() const { return m_drag.IsUnderway() ? m_drag.GetControl() : nullptr; }
+    // The dragged control leaves the dialog, itself or with a control that holds it, and is
+    // about to be deleted: the drag ends with no drop and no window, and never touches it again.
+    void EndDragOfLeavingControl();
     // The end every drag shares: the dragged control back in its place, the record cleared,
     // every control shown and redrawn.
     void FinishControlDrag();

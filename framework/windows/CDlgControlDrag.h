@@ -8,7 +8,8 @@
 class CControlBase;
 
 // A control dragged across a dialog onto its layouts: pending from BeginControlDrag, active
-// once the mouse has moved more than 3 pixels from the start point, ended by the release.
+// once the mouse has moved more than 3 pixels from the start point, ended by the release, or
+// without a drop when the press ends otherwise or the control leaves the dialog.
 class DUIKIT_API CDlgControlDrag
 {
 public:
@@ -32,6 +33,9 @@ public:
     // Follows the mouse: activates a pending drag past the threshold, records the point and
     // lets the body's "layout_full" controls follow it.
     void Track(UINT nFlags, CPoint point, const std::vector<CControlBase*>& bodyControls);
+    // The dragged control is about to be deleted: the record no longer points at it, and so
+    // never gives it out again; the drag is no longer underway.
+    void LetGoOfControl() { m_pControl = nullptr; }
     // The drag is over: the flags, the point, the control and the split values are cleared.
     void Reset();
 

@@ -202,9 +202,14 @@ void CDlgInput::OnCancelMode()
 
 void CDlgInput::EndPress()
 {
+    const std::shared_ptr<bool> alive = m_dialog.GetAliveToken();
     m_bIsSetCapture = FALSE;
     m_bIsLButtonDown = FALSE;
     m_router.EndPresses();
+    // The release that would drop the dragged item may still come, long after and anywhere:
+    // it must find no drag.
+    if (*alive)
+        AbandonControlDrag(FALSE);
 }
 
 // operations: a control dragged across the dialog
@@ -232,6 +237,15 @@ void CDlgInput::FinishControlDrag()
         pControl->ShowControlWnd();
         pControl->UpdateControl(TRUE, FALSE);
     }
+}
+
+void CDlgInput::AbandonControlDrag(BOOL bControlLeaves)
+{
+    if (!m_drag.IsUnderway())
+        return;
+    if (bControlLeaves)
+        m_drag.LetGoOfControl();
+    FinishControlDrag();
 }
 
 void CDlgInput::NotifyOutside()

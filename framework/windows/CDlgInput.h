@@ -45,10 +45,11 @@ public:
     BOOL OnActivate(BOOL bActive);
     // WM_CAPTURECHANGED: another window took the capture that a press on a control holds (a
     // box opened during the press), or it was let go of elsewhere; the release will not come
-    // here, so the press ends now. hNew is the window that has the capture now.
+    // here, so the press ends now, and with it a control drag. hNew is the window that has
+    // the capture now.
     void OnCaptureChanged(HWND hNew);
-    // WM_CANCELMODE: the system cancels the window's modes (a box opens); the press ends and
-    // the capture is let go of.
+    // WM_CANCELMODE: the system cancels the window's modes (a box opens); the press and a
+    // control drag end, and the capture is let go of.
     void OnCancelMode();
 
     // operations: a control dragged across the dialog
@@ -58,6 +59,10 @@ public:
     // The end every drag shares: the dragged control back in its place, the record cleared,
     // every body control's native windows shown and the control redrawn.
     void FinishControlDrag();
+    // A drag that ends with no release to drop it: nothing is dropped and no window opens.
+    // The dragged control is put back in its place, unless it is leaving the dialog
+    // (bControlLeaves: it is about to be deleted), which the drag then never touches again.
+    void AbandonControlDrag(BOOL bControlLeaves);
 
 private:
     // IInputRouterHost: base controls before body controls; the body follows the mouse even
@@ -71,7 +76,8 @@ private:
     HWND GetInputWindow() override;
     void RouteMouseMove(UINT nFlags, CPoint point) override;
 
-    // The left press ends without a release: no button is held, the capture is not ours.
+    // The left press ends without a release: no button is held, the capture is not ours, and
+    // a control drag, which lives on the press, ends without a drop.
     void EndPress();
     // The control takes input: the control's own gate (CChildInputRouter::IsGated).
     static BOOL IsResponsive(CControlBase* pControl);
