@@ -542,8 +542,9 @@ TEST_F(DialogMessageTest, ABlockWhoseRecordIsNotAllCommittedIsNeitherReadNorWrit
         ReservedBlock block(c.nCommitted);
         ASSERT_TRUE(block.IsReady(c.nCommitted)) << c.pszWhat << ": " << ::GetLastError();
         ASSERT_EQ(block.PageState(kRecordEnd), static_cast<DWORD>(MEM_RESERVE)) << c.pszWhat;
-        if (c.nCommitted)
+        if (c.nCommitted) {
             ASSERT_EQ(block.PageState(0), static_cast<DWORD>(MEM_COMMIT)) << c.pszWhat;
+        }
         s_pHandler->m_calls.clear();
         EmptyLog();
         EXPECT_EQ(::SendMessageW(s_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, 0), 0) << c.pszWhat;
