@@ -16,6 +16,7 @@
 #include "framework/objects/CDuiPanel.h"
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
+#include "framework/windows/CProgramEnd.h"
 #include "platform/CCommandLineInfo.h"
 #include "platform/CW2A.h"
 #include "service/CheckConnect.h"
@@ -352,7 +353,10 @@ void CZeloApp::RunMainDialog()
             pSystem->SetMainTimer(30000, L"WM_TIMER_GET_LAST_NEWS", 1);
         }
         RestoreSplitLayout(pMain, nMode);
+        // A real exit ends whatever box or question is open over the main window with it.
+        CProgramEnd::SetMainDialog(pMain, [pMain] { return pMain->GetExitCode() == CZeloMainDlg::ExitProgram; });
         pMain->RunModalLoop(0);
+        CProgramEnd::SetMainDialog(nullptr, nullptr);
         SaveLayout(pMain);
         const int nExitCode = pMain->GetExitCode();
         if (nExitCode == CZeloMainDlg::ExitProgram)

@@ -175,7 +175,7 @@ void CZeloMainHandler::OnCommandLine(LPARAM lRecordAddress)
 {
     const CString strCommand = CHandOverRecord::CommandAt(lRecordAddress);
     if (!strCommand.IsEmpty()) {
-        ::MessageBoxW(nullptr, CString(L"執行了Command Line參數:") + strCommand, L"", MB_ICONINFORMATION);
+        ShowCommandLineBox(strCommand);
         return;
     }
     CDlgBase* pMain = DuiSystem::Instance()->GetDuiDialogByName(L"dlg_main");
@@ -185,6 +185,22 @@ void CZeloMainHandler::OnCommandLine(LPARAM lRecordAddress)
     pMain->ShowWindow(SW_SHOWNORMAL);
     pMain->ShowWindow(SW_SHOW);
     pMain->BringWindowToTop();
+}
+
+// One box at a time: a program that hands over again and again while the box waits for its
+// answer would otherwise nest a box in each box's loop on the user-interface thread's stack.
+void CZeloMainHandler::ShowCommandLineBox(const CString& strCommand)
+{
+    if (m_bCommandBoxOpen) {
+        DuiSystem::LogEvent(LOG_LEVEL_INFO, L"CZeloMainHandler: a command line handed over while its box is open is "
+            L"not shown");
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_spAlive;
+    m_bCommandBoxOpen = true;
+    ::MessageBoxW(nullptr, CString(L"執行了Command Line參數:") + strCommand, L"", MB_ICONINFORMATION);
+    if (*alive)
+        m_bCommandBoxOpen = false;
 }
 
 LONG CZeloMainHandler::OnSkinWindow(UINT uMsg, WPARAM wParam, LPARAM lParam)

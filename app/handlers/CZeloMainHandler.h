@@ -43,6 +43,7 @@ private:
     // control messages
     static bool IsHandOver(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam);
     void OnCommandLine(LPARAM lRecordAddress);
+    void ShowCommandLineBox(const CString& strCommand);
     LONG OnSkinWindow(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnOrderBar(bool bOpenRequest);
     void OpenMainMenu(const CString& strButtonName);
@@ -61,6 +62,7 @@ private:
     CString m_strSettingsFile;
     int m_nResendCount { 0 };
     CUseTime* m_pUseTime { nullptr };
+    bool m_bCommandBoxOpen { false };   // a handed-over command line is shown now
     // Expires with the handler: the end of a sending pass that outlives it finds no one.
     std::shared_ptr<bool> m_spAlive { std::make_shared<bool>(true) };
 };

@@ -2,7 +2,6 @@
 #include "framework/DuiDefines.h"
 #include "framework/windows/CDlgFileDrop.h"
 #include "framework/windows/CDlgPlacement.h"
-#include "framework/windows/CHandOverRecord.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgPopup.h"
 #include "framework/objects/CControlBaseFont.h"
@@ -27,6 +26,7 @@ namespace {
 // module, so the dialog's map needs no other initialisation.
 const UINT g_uInterProcessMessage = ::RegisterWindowMessageW(L"##DUIKIT_APPLICATION##");
 const UINT g_uKeyboardPlacementMessage = CInputRouter::KeyboardPlacementMessage();
+const UINT g_uHandOverDueMessage = CDlgHandOver::DueMessage();
 
 } // namespace
 
@@ -70,6 +70,7 @@ BEGIN_MESSAGE_MAP(CDlgBase, CDialog)
     ON_MESSAGE(DuiKit::kMsgSkinPicture, OnSkinPicture)
     ON_MESSAGE(DuiKit::kMsgTrayIcon, OnTrayIcon)
     ON_REGISTERED_MESSAGE(g_uInterProcessMessage, OnInterProcessMessage)
+    ON_REGISTERED_MESSAGE(g_uHandOverDueMessage, OnHandOverDue)
     ON_REGISTERED_MESSAGE(g_uKeyboardPlacementMessage, OnKeyboardPlacement)
 END_MESSAGE_MAP()
 
@@ -597,30 +598,19 @@ LRESULT CDlgBase::OnTrayIcon(WPARAM /*wParam*/, LPARAM lParam)
     return 0;
 }
 
-// A second copy of the program hands its command line over (wParam its application id).
-// Only this program's main dialog takes the record, and only with this program's key. Any
-// program can leave a record and send the message, so the handlers get the hand-over's own
-// call with a record made here that holds the key and command line alone: nothing else of
-// the outside bytes reaches them, and a record no second copy writes is dropped.
+// A second copy of the program hands its command line over (wParam its application id): the
+// record is taken while the send is delivered, and the sender is answered before any handler
+// runs.
 LRESULT CDlgBase::OnInterProcessMessage(WPARAM wParam, LPARAM /*lParam*/)
 {
-    DuiSystem* pSystem = DuiSystem::Instance();
-    const UINT uAppID = pSystem->GetAppID();
-    if (pSystem->GetDuiDialog(0) != this || wParam != uAppID)
-        return 0;
-    CHandOverRecord record;
-    if (!record.Read(uAppID))
-        return 0;
-    const CString strWhy = record.Refusal(uAppID, pSystem->GetConfig(L"appMutex"));
-    if (!strWhy.IsEmpty()) {
-        DuiSystem::LogEvent(LOG_LEVEL_ERROR, L"A hand-over record no second copy writes was dropped: %s",
-            strWhy.GetString());
-        return 0;
-    }
-    CHandOverRecord own;
-    own.Build(record.GetKey(), 0, uAppID, 0, record.GetCommand());
-    pSystem->CallDuiHandler(CHandOverRecord::kControlID, CString(), 0, uAppID, own.GetRecordAddress());
-    return 1;
+    return m_handOver.OnInterProcessMessage(wParam);
+}
+
+// A hand-over taken earlier reaches the handlers from the dialog's own loop (wParam its number).
+LRESULT CDlgBase::OnHandOverDue(WPARAM wParam, LPARAM /*lParam*/)
+{
+    m_handOver.OnHandOverDue(wParam);
+    return 0;
 }
 
 void CDlgBase::PreSubclassWindow()

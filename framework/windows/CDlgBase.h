@@ -11,6 +11,7 @@
 #include "framework/windows/CDlgControlDrag.h"
 #include "framework/windows/CDlgFocusNavigation.h"
 #include "framework/windows/CDlgFrame.h"
+#include "framework/windows/CDlgHandOver.h"
 #include "framework/windows/CDlgInput.h"
 #include "framework/windows/CDlgLifetime.h"
 #include "framework/windows/CDlgSkinChoice.h"
@@ -247,6 +248,7 @@ protected:
     afx_msg LRESULT OnSkinPicture(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInterProcessMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnHandOverDue(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDropFiles(HDROP hDropInfo);
 
     DECLARE_MESSAGE_MAP()
@@ -300,6 +302,7 @@ protected:
     CDlgTrayIcon m_trayIcon;
     CDlgSkinChoice m_skinChoice { *this };
     CDlgLifetime m_lifetime { *this };
+    CDlgHandOver m_handOver { *this };             // second copies' hand-overs waiting for the loop
     CDlgSystemButtons m_systemButtons { *this, m_base, m_lifetime };
     BOOL m_bInit { FALSE };
     BOOL m_bPlacingControls { FALSE };             // a resize places every control anew

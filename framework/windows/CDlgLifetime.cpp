@@ -4,6 +4,7 @@
 #include "framework/runtime/CDuiHandler.h"
 #include "framework/runtime/DuiSystem.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CProgramEnd.h"
 
 // operations: endings
 
@@ -32,6 +33,9 @@ void CDlgLifetime::OnEndDialog(int nCode)
         m_dialog.OnCancel();
     else
         m_dialog.EndDialog(nCode);
+    // The main dialog's end for good also ends every box and question still open above it.
+    if (*alive)
+        CProgramEnd::OnDialogEnded(m_dialog);
     // Callers further up the stack may still hold the dialog: it goes when its outermost
     // message returns, and until then it stays registered.
     if (*alive && m_bAutoDelete)

@@ -25,7 +25,8 @@ public:
     // Posts WM_USER+5 with the end code to the dialog window, when it exists.
     void PostEnd(WPARAM nCode);
     // WM_USER+5: 1 OK (unless the handler refuses), 2 Cancel, any other code as it is. The
-    // timers stop; a self-deleting dialog then goes when idle.
+    // timers stop; a self-deleting dialog then goes when idle; the program's main dialog ending
+    // for good ends the loops above it (CProgramEnd).
     void OnEndDialog(int nCode);
     // The close button reported uMsg: "hide-window" hides the dialog, "close-check-window"
     // tells the handler and asks the close check, anything else ends with Cancel on a click.

@@ -50,11 +50,35 @@ void WriteInt(std::vector<BYTE>& record, size_t nOffset, INT32 nValue)
     std::memcpy(record.data() + nOffset, &nValue, sizeof(nValue));
 }
 
-// A block of that name made by someone else may be smaller than a record.
-bool HoldsRecord(const void* pView)
+// Whether the region's pages are committed and may be read (or written) without a fault.
+bool RegionAllows(const MEMORY_BASIC_INFORMATION& info, bool bWrite)
 {
-    MEMORY_BASIC_INFORMATION info {};
-    return ::VirtualQuery(pView, &info, sizeof(info)) == sizeof(info) && info.RegionSize >= kRecordSize;
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0)
+        return false;
+    const DWORD dwAccess = info.Protect & 0xFF;
+    const bool bWritable = dwAccess == PAGE_READWRITE || dwAccess == PAGE_WRITECOPY
+        || dwAccess == PAGE_EXECUTE_READWRITE || dwAccess == PAGE_EXECUTE_WRITECOPY;
+    return bWritable || (!bWrite && (dwAccess == PAGE_READONLY || dwAccess == PAGE_EXECUTE_READ));
+}
+
+// Whether the record's bytes from the start of the view lie in pages that may be read (or
+// written) without a fault. A block of that name made by someone else may be smaller than a
+// record, or reserved and committed only in part (a view of SEC_RESERVE memory faults where
+// nothing was committed), so every region up to the record's end is looked at.
+bool HoldsRecord(const void* pView, bool bWrite)
+{
+    const BYTE* pAt = static_cast<const BYTE*>(pView);
+    const BYTE* const pEnd = pAt + kRecordSize;
+    while (pAt < pEnd) {
+        MEMORY_BASIC_INFORMATION info {};
+        if (::VirtualQuery(pAt, &info, sizeof(info)) != sizeof(info) || !RegionAllows(info, bWrite))
+            return false;
+        const BYTE* pNext = static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize;
+        if (pNext <= pAt)
+            return false;
+        pAt = pNext;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,18 +92,25 @@ CString CHandOverRecord::MappingName(UINT uAppID)
 
 BOOL CHandOverRecord::Read(UINT uAppID)
 {
-    m_record.assign(kRecordSize, 0);
-    m_bTextsEnded = true;
+    m_record.clear();
+    m_pszUnendedField = nullptr;
+    m_bFoundBlock = FALSE;
     const CHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, MappingName(uAppID).GetString()));
     if (!mapping.IsValid())
         return FALSE;
+    m_bFoundBlock = TRUE;
     const ScopedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-    if (!view || !HoldsRecord(view.get()))
+    if (!view || !HoldsRecord(view.get(), false))
         return FALSE;
+    m_record.assign(kRecordSize, 0);
     std::memcpy(m_record.data(), view.get(), kRecordSize);
     // Judged on the bytes as they came, before the texts are ended here.
-    m_bTextsEnded = FieldEnds(m_record, 0, kKeyChars) && FieldEnds(m_record, kNameOffset, kNameChars)
-        && FieldEnds(m_record, kCommandOffset, kCommandChars);
+    if (!FieldEnds(m_record, 0, kKeyChars))
+        m_pszUnendedField = L"key";
+    else if (!FieldEnds(m_record, kNameOffset, kNameChars))
+        m_pszUnendedField = L"name";
+    else if (!FieldEnds(m_record, kCommandOffset, kCommandChars))
+        m_pszUnendedField = L"command line";
     TerminateField(m_record, 0, kKeyChars);
     TerminateField(m_record, kNameOffset, kNameChars);
     TerminateField(m_record, kCommandOffset, kCommandChars);
@@ -90,9 +121,9 @@ CString CHandOverRecord::Refusal(UINT uAppID, const CString& strKey) const
 {
     CString strWhy;
     if (m_record.size() != kRecordSize)
-        strWhy = L"no record";
-    else if (!m_bTextsEnded)
-        strWhy = L"a text runs to the end of its field";
+        strWhy = m_bFoundBlock ? L"the block holds no whole record in committed, readable memory" : L"no record";
+    else if (m_pszUnendedField)
+        strWhy.Format(L"the %s runs to the end of its field", m_pszUnendedField);
     else if (ReadInt(kIdOffset) != kControlID)
         strWhy.Format(L"control id %d", ReadInt(kIdOffset));
     else if (!GetName().IsEmpty())
@@ -107,7 +138,8 @@ CString CHandOverRecord::Refusal(UINT uAppID, const CString& strKey) const
 void CHandOverRecord::Build(const CString& strKey, UINT uCode, UINT uAppID, INT32 nLParam, const CString& strCommand)
 {
     m_record.assign(kRecordSize, 0);
-    m_bTextsEnded = true;
+    m_pszUnendedField = nullptr;
+    m_bFoundBlock = FALSE;
     WriteText(m_record, 0, kKeyChars, strKey);
     WriteInt(m_record, kIdOffset, kControlID);
     WriteInt(m_record, kCodeOffset, static_cast<INT32>(uCode));
@@ -125,7 +157,7 @@ BOOL CHandOverRecord::Publish(UINT uAppID, UINT uMessage) const
     if (!mapping.IsValid())
         return FALSE;
     const ScopedView view(::MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    if (!view || !HoldsRecord(view.get()))
+    if (!view || !HoldsRecord(view.get(), true))
         return FALSE;
     std::memcpy(view.get(), m_record.data(), kRecordSize);
     // The block lives until this returns: each running copy reads it during its own call.

@@ -20,19 +20,24 @@ public:
     static CString MappingName(UINT uAppID);
 
     // operations
-    // Copies the record out of the shared block; FALSE when the block cannot be opened or
-    // is too small to hold a record.
+    // Copies the record out of the shared block; FALSE when there is no block, or when the
+    // block does not hold a whole record in committed, readable pages (FoundBlock then tells
+    // the two apart, and Refusal says why).
     BOOL Read(UINT uAppID);
+    // Whether the last Read found a block of the name at all.
+    BOOL FoundBlock() const { return m_bFoundBlock; }
     // Why the record read is not one that a second copy of application uAppID with the key
-    // strKey writes (another control id, a name, another wParam, a text that does not end
-    // inside its field, another key); empty when it is one.
+    // strKey writes (no whole record in the block, a text that does not end inside its field,
+    // another control id, a name, another wParam, another key); empty when it is one.
     CString Refusal(UINT uAppID, const CString& strKey) const;
     // Builds the record a second copy leaves; a key or command line that does not fit its
     // field is cut.
     void Build(const CString& strKey, UINT uCode, UINT uAppID, INT32 nLParam, const CString& strCommand);
     // Creates the shared block, copies the built record to its start and broadcasts
     // uMessage (wParam the application id) to every top-level window, waiting up to 200 ms
-    // for each; the block is closed afterwards. FALSE when no block could be made.
+    // for each; the block is closed afterwards. FALSE (and nothing is sent) when no block
+    // could be made, or when the block of that name, made by someone else, has no committed,
+    // writable room for the whole record.
     BOOL Publish(UINT uAppID, UINT uMessage) const;
 
     // attributes (valid after Read)
@@ -51,6 +56,8 @@ private:
     INT32 ReadInt(size_t nOffset) const;
 
     std::vector<BYTE> m_record;
-    // Whether every text of the record read ended inside its field as it came.
-    bool m_bTextsEnded { true };
+    // The first text of the record read that did not end inside its field as it came; null
+    // when every one did.
+    const wchar_t* m_pszUnendedField { nullptr };
+    BOOL m_bFoundBlock { FALSE };
 };

@@ -65,6 +65,14 @@ bool WriteHandOverPlan(const std::wstring& strPath, const std::vector<ForgedMess
     return static_cast<bool>(plan);
 }
 
+std::string PassedLine(const wchar_t* pszChildTest)
+{
+    std::string strPassed = "[       OK ] ";
+    for (const wchar_t* pch = pszChildTest; *pch; ++pch)
+        strPassed += static_cast<char>(*pch);
+    return strPassed;
+}
+
 // Runs this test program's child test on the plan, this thread's messages pumped until it
 // ended; false when it did not end in time or did not pass.
 bool RunChild(const wchar_t* pszChildTest, const std::wstring& strPlan, const std::wstring& strOutputPath,
@@ -76,10 +84,14 @@ bool RunChild(const wchar_t* pszChildTest, const std::wstring& strPlan, const st
     const bool bEnded = MessagePump::RunUntil([&child] { return child.HasEnded(); }, kChildMs);
     child.End(5000);
     strOutput = child.ReadOutput();
-    std::string strPassed = "[       OK ] ";
-    for (const wchar_t* pch = pszChildTest; *pch; ++pch)
-        strPassed += static_cast<char>(*pch);
-    return bEnded && strOutput.find(strPassed) != std::string::npos;
+    return bEnded && strOutput.find(PassedLine(pszChildTest)) != std::string::npos;
+}
+
+// A folder of its own for each plan: several may run at once.
+std::wstring HandOverFolder()
+{
+    static int s_nRuns = 0;
+    return TestFiles::MakeScratchFolder(L"forged_hand_over_" + std::to_wstring(++s_nRuns));
 }
 
 // Leaves the record in a block of its own and sends the message while the block lives.
@@ -160,12 +172,29 @@ std::vector<unsigned char> HandOverRecord(const std::wstring& strKey, INT32 nID,
 
 bool HandOverFromAnotherProcess(const std::vector<HandOver>& handOvers, std::string& strOutput)
 {
-    const std::wstring strFolder = TestFiles::MakeScratchFolder(L"forged_hand_over");
+    const std::wstring strFolder = HandOverFolder();
     const std::wstring strPlan = strFolder + L"plan.txt";
     if (!WriteHandOverPlan(strPlan, handOvers))
         return false;
     // Each message was sent, and so dealt with, before the second process went on.
     return RunChild(kHandOverChildTest, strPlan, strFolder + L"output.txt", strOutput);
+}
+
+bool HandOverRun::Start(const std::vector<HandOver>& handOvers)
+{
+    const std::wstring strFolder = HandOverFolder();
+    const std::wstring strPlan = strFolder + L"plan.txt";
+    return WriteHandOverPlan(strPlan, handOvers)
+        && m_child.Start(OwnProcess::TestArguments(kHandOverChildTest), strFolder + L"output.txt",
+            { { kPlanVariable, strPlan } });
+}
+
+bool HandOverRun::Passed(std::string& strOutput)
+{
+    const bool bEnded = m_child.HasEnded();
+    m_child.End(5000);
+    strOutput = m_child.ReadOutput();
+    return bEnded && strOutput.find(PassedLine(kHandOverChildTest)) != std::string::npos;
 }
 
 bool HandThePlanOver()

@@ -3,6 +3,7 @@
 // with garbage in wParam and lParam: this test program run again as a second process, which
 // posts every message of a plan and ends. A test program that uses it states the second
 // process's side once with ZELO_FORGED_MESSAGES_CHILD().
+#include "OwnProcess.h"
 #include "platform/Win32.h"
 #include <initializer_list>
 #include <string>
@@ -58,6 +59,23 @@ std::vector<unsigned char> HandOverRecord(const std::wstring& strKey, INT32 nID,
 bool HandOverFromAnotherProcess(const std::vector<HandOver>& handOvers, std::string& strOutput);
 // The second process's side of it.
 bool HandThePlanOver();
+
+// The same hand-overs from another process, started and left to run: the caller serves its
+// messages in whatever loop is open meanwhile (a box that a handler opened) and asks whether
+// it has ended, to see whether each send was answered while that loop ran.
+class HandOverRun
+{
+public:
+    // Starts the other process on the hand-overs; false when it could not be started.
+    bool Start(const std::vector<HandOver>& handOvers);
+    bool HasEnded() const { return m_child.HasEnded(); }
+    // Once it has ended: whether every message was sent and taken within the time (with its
+    // output in strOutput).
+    bool Passed(std::string& strOutput);
+
+private:
+    OwnProcess m_child;
+};
 }
 
 #define ZELO_FORGED_MESSAGES_CHILD()                                                                         \

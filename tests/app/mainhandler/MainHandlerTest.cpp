@@ -309,25 +309,6 @@ private:
     int* m_pPage { nullptr };
 };
 
-// The log from nothing: the writer opens the file for each line, and may move a long one aside.
-void EmptyLog()
-{
-    ::DeleteFileW(CLogWriter::GetInstance()->GetLogFile().GetString());
-}
-
-std::string LogText()
-{
-    return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
-}
-
-size_t CountOf(const std::string& strText, const std::string& strPart)
-{
-    size_t nCount = 0;
-    for (size_t nAt = strText.find(strPart); nAt != std::string::npos; nAt = strText.find(strPart, nAt + 1))
-        ++nCount;
-    return nCount;
-}
-
 } // namespace
 
 // Another program leaves a record of its own where a second copy leaves its hand-over and

@@ -15,6 +15,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace MainHandlerTestKit
@@ -35,6 +36,8 @@ const char kResourceXml[] =
     "  <res type=\"str\" name=\"APP_NAME\" value=\"Kestrava\"/>\n"
     "  <res type=\"xml\" name=\"dlg_main\" file=\"mh_skin\\dlg_main.xml\"/>\n"
     "  <res type=\"xml\" name=\"dlg_main_no_layout\" file=\"mh_skin\\dlg_main_no_layout.xml\"/>\n"
+    // The lite mode's window, which a mode switch builds.
+    "  <res type=\"xml\" name=\"dlg_main_lite\" file=\"mh_skin\\dlg_main_no_layout.xml\"/>\n"
     "  <res type=\"xml\" name=\"menu_main\" file=\"mh_skin\\menu_main.xml\"/>\n"
     "  <res type=\"xml\" name=\"layout_split_01\" file=\"mh_skin\\layout_split_01.xml\"/>\n"
     "  <res type=\"xml\" name=\"layout_split_02\" file=\"mh_skin\\layout_split_02.xml\"/>\n"
@@ -176,16 +179,36 @@ std::vector<Responder*> g_responders;
 
 // A system box is a dialog window with the box's text control; the framework's dialogs
 // are dialog windows too, but none of them is a box.
-BOOL CALLBACK FindBoxProc(HWND hWnd, LPARAM lParam)
+bool IsSystemBox(HWND hWnd)
 {
     wchar_t szClass[16] {};
     ::GetClassNameW(hWnd, szClass, 16);
-    if (wcscmp(szClass, L"#32770") == 0 && ::IsWindowVisible(hWnd) && ::GetDlgItem(hWnd, 0xFFFF)
-        && !dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd))) {
+    return wcscmp(szClass, L"#32770") == 0 && ::IsWindowVisible(hWnd) && ::GetDlgItem(hWnd, 0xFFFF)
+        && !dynamic_cast<CDlgBase*>(CWnd::FromHandlePermanent(hWnd));
+}
+
+BOOL CALLBACK FindBoxProc(HWND hWnd, LPARAM lParam)
+{
+    if (IsSystemBox(hWnd)) {
         *reinterpret_cast<HWND*>(lParam) = hWnd;
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CALLBACK CollectWindowProc(HWND hWnd, LPARAM lParam)
+{
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> ThreadWindows(bool (*pfnWanted)(HWND))
+{
+    std::vector<HWND> all;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectWindowProc, reinterpret_cast<LPARAM>(&all));
+    std::vector<HWND> wanted;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(wanted), pfnWanted);
+    return wanted;
 }
 
 } // namespace
@@ -342,7 +365,7 @@ void CALLBACK Responder::OnTick(HWND, UINT, UINT_PTR uTimer, DWORD)
         pThis->m_bDone = true;
     } else if (::GetTickCount() - pThis->m_dwStart > pThis->m_dwTimeout) {
         pThis->m_bDone = pThis->m_bTimedOut = true;
-        if (HWND hBox = FindSystemBox())
+        for (HWND hBox : SystemBoxes())
             ::PostMessageW(hBox, WM_COMMAND, IDCANCEL, 0);
         for (int i = 1; CDlgBase* pDialog = DuiSystem::Instance()->GetDuiDialog(i); ++i)
             pDialog->PostMessage(WM_USER + 5, IDCANCEL, 0);
@@ -355,6 +378,16 @@ HWND FindSystemBox()
     HWND hBox = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindBoxProc, reinterpret_cast<LPARAM>(&hBox));
     return hBox;
+}
+
+std::vector<HWND> SystemBoxes()
+{
+    return ThreadWindows(&IsSystemBox);
+}
+
+std::vector<HWND> VisibleThreadWindows()
+{
+    return ThreadWindows([](HWND hWnd) { return ::IsWindowVisible(hWnd) != FALSE; });
 }
 
 std::wstring SystemBoxText(HWND hBox)
@@ -393,6 +426,24 @@ void PressFrameworkBoxButton(CDlgBase* pBox, const wchar_t* pszButton)
             return;
         }
     }
+}
+
+void EmptyLog()
+{
+    ::DeleteFileW(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
+std::string LogText()
+{
+    return TestFiles::ReadFile(CLogWriter::GetInstance()->GetLogFile().GetString());
+}
+
+size_t CountOf(const std::string& strText, const std::string& strPart)
+{
+    size_t nCount = 0;
+    for (size_t nAt = strText.find(strPart); nAt != std::string::npos; nAt = strText.find(strPart, nAt + 1))
+        ++nCount;
+    return nCount;
 }
 
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName)

@@ -69,7 +69,7 @@ using DialogTestKit::PumpUntil;
 
 // Runs fnStep every 50 ms from a thread timer, inside whatever modal loop runs, until it
 // answers true; a step that does not come within the time ends every open framework
-// dialog and the system box, so that the test goes on and reports.
+// dialog and system box, so that the test goes on and reports.
 class Responder
 {
 public:
@@ -94,11 +94,20 @@ private:
 HWND FindSystemBox();
 std::wstring SystemBoxText(HWND hBox);
 void PressSystemBoxButton(HWND hBox, int nID);
+// Every system message box of this thread now, and every window of it that shows.
+std::vector<HWND> SystemBoxes();
+std::vector<HWND> VisibleThreadWindows();
 // The framework's message box ("dlg_msgbox"), or null; its text; a real click on its
 // visible button "button.ok" or "button.cancel".
 CDlgBase* FindFrameworkBox();
 std::wstring FrameworkBoxText(CDlgBase* pBox);
 void PressFrameworkBoxButton(CDlgBase* pBox, const wchar_t* pszButton);
+
+// The log from nothing (the writer opens the file for each line, and may move a long one
+// aside), the log's text, and how often a part is in a text.
+void EmptyLog();
+std::string LogText();
+size_t CountOf(const std::string& strText, const std::string& strPart);
 
 // Saves the window as it shows on the screen under tests-bin\screens.
 bool SaveScreenshot(HWND hWnd, const std::wstring& strName);

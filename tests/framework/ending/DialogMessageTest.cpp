@@ -1,6 +1,7 @@
 #include "EndingTestKit.h"
 #include "framework/objects/CControlBase.h"
 #include "framework/windows/CDlgBase.h"
+#include "framework/windows/CDlgHandOver.h"
 #include "framework/windows/CHandOverRecord.h"
 #include "framework/runtime/IDuiDialogBuilder.h"
 #include "ForgedMessages.h"
@@ -195,6 +196,52 @@ private:
     BYTE* m_pView { nullptr };
 };
 
+// A block of the hand-over's name that another program made with its pages reserved
+// (SEC_RESERVE) and only the first nCommitted bytes committed, holding as much of a second
+// copy's record as fits there.
+class ReservedBlock
+{
+public:
+    explicit ReservedBlock(SIZE_T nCommitted)
+    {
+        m_hMapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, 41768,
+            CHandOverRecord::MappingName(EndingTestKit::AppId()).GetString());
+        m_bFresh = m_hMapping && ::GetLastError() != ERROR_ALREADY_EXISTS;
+        m_pView = m_hMapping ? static_cast<BYTE*>(::MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+        if (!m_pView || nCommitted == 0)
+            return;
+        m_bCommitted = ::VirtualAlloc(m_pView, nCommitted, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+        if (m_bCommitted) {
+            m_written = ForgedMessages::HandOverRecord(L"JXQ", 100, L"", 0, EndingTestKit::AppId(), 1, L"C:\\a.txt");
+            m_written.resize(nCommitted);
+            std::memcpy(m_pView, m_written.data(), nCommitted);
+        }
+    }
+    ~ReservedBlock()
+    {
+        if (m_pView)
+            ::UnmapViewOfFile(m_pView);
+        if (m_hMapping)
+            ::CloseHandle(m_hMapping);
+    }
+    bool IsReady(SIZE_T nCommitted) const { return m_bFresh && m_pView && (nCommitted == 0 || m_bCommitted); }
+    // The state of the page that holds the byte at nOffset, as the system tells it.
+    DWORD PageState(size_t nOffset) const
+    {
+        MEMORY_BASIC_INFORMATION info {};
+        return ::VirtualQuery(m_pView + nOffset, &info, sizeof(info)) == sizeof(info) ? info.State : 0;
+    }
+    // Whether the committed part still holds what was written there.
+    bool KeptWhatWasWritten() const { return std::memcmp(m_pView, m_written.data(), m_written.size()) == 0; }
+
+private:
+    HANDLE m_hMapping { nullptr };
+    BYTE* m_pView { nullptr };
+    bool m_bFresh { false };
+    bool m_bCommitted { false };
+    std::vector<unsigned char> m_written;
+};
+
 } // namespace
 
 TEST_F(DialogMessageTest, ReservedButtonsMinimizeMaximizeAndHide)
@@ -332,8 +379,11 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     block.Write(L"JXQ", uApp, L"C:\\quotes\\list.txt");
     EXPECT_EQ(::SendMessageW(s_pOther->GetSafeHwnd(), uMessage, uApp, 0), 0) << "not the main dialog";
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp + 1, 0), 0) << "another program's id";
+    MessagePump::RunQueued();
     EXPECT_TRUE(s_pHandler->m_calls.empty());
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 1);
+    EXPECT_TRUE(s_pHandler->m_calls.empty()) << "the handlers ran inside the sender's send";
+    MessagePump::RunQueued();
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     const RecordingHandler::Call call = s_pHandler->m_calls[0];
     EXPECT_EQ(call.uID, 100u);
@@ -345,11 +395,13 @@ TEST_F(DialogMessageTest, OnlyTheMainDialogTakesAHandOverWithItsKeyAndApplicatio
     s_pHandler->m_calls.clear();
     block.Write(L"ABC", uApp, L"x");
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 0) << "a foreign key";
+    MessagePump::RunQueued();
     EXPECT_TRUE(s_pHandler->m_calls.empty());
 
     // The longest command line a second copy writes arrives whole.
     block.Write(L"JXQ", uApp, std::wstring(10239, L'a'));
     EXPECT_EQ(::SendMessageW(hMain, uMessage, uApp, 0), 1);
+    MessagePump::RunQueued();
     ASSERT_EQ(s_pHandler->m_calls.size(), 1u);
     EXPECT_EQ(s_pHandler->m_calls[0].strText.GetLength(), 10239);
 }
@@ -367,7 +419,8 @@ std::string LogText()
 
 // Any program can leave a record and send the message. The handlers hear the hand-over's own
 // call alone (id 100, no name, code 0, the application id) with a record of this process
-// holding the command line; a record that no second copy writes is dropped with one line.
+// holding the command line; a record that no second copy writes is dropped with one line,
+// which names the check that refused it.
 TEST_F(DialogMessageTest, AHandOverTakesOnlyTheCommandLineOfARecordASecondCopyWrites)
 {
     HandOverBlock block;
@@ -383,31 +436,38 @@ TEST_F(DialogMessageTest, AHandOverTakesOnlyTheCommandLineOfARecordASecondCopyWr
         INT32 nCode;
         UINT32 uWParam;
         std::wstring strCommand;
-        bool bArrives;
+        const char* pszRefusal;   // null: it arrives
     } cases[] = {
-        { "a second copy's record", L"JXQ", 100, L"", 0, uApp, L"C:\\a.txt", true },
-        { "its code is not handed on", L"JXQ", 100, L"", 3, uApp, L"C:\\a.txt", true },
-        { "another control id", L"JXQ", 905, L"", 3, uApp, L"", false },
-        { "control id 0", L"JXQ", 0, L"", 0, uApp, L"", false },
-        { "a name", L"JXQ", 100, L"skin.wnd", 3, uApp, L"", false },
-        { "a wParam of its own", L"JXQ", 100, L"", 1, 0xDEAD0, L"", false },
-        { "a wParam of 7", L"JXQ", 100, L"", 3, 7, L"", false },
-        { "a command line without its end", L"JXQ", 100, L"", 0, uApp, strFull, false },
-        { "a name without its end", L"JXQ", 100, std::wstring(64, L'n'), 0, uApp, L"", false },
-        { "a key without its end", L"JXQ" + std::wstring(125, L'k'), 100, L"", 0, uApp, L"", false },
+        { "a second copy's record", L"JXQ", 100, L"", 0, uApp, L"C:\\a.txt", nullptr },
+        { "its code is not handed on", L"JXQ", 100, L"", 3, uApp, L"C:\\a.txt", nullptr },
+        { "another control id", L"JXQ", 905, L"", 3, uApp, L"", "control id 905" },
+        { "control id 0", L"JXQ", 0, L"", 0, uApp, L"", "control id 0" },
+        { "a name", L"JXQ", 100, L"skin.wnd", 3, uApp, L"", "a name" },
+        { "a wParam of its own", L"JXQ", 100, L"", 1, 0xDEAD0, L"", "wParam 912080" },
+        { "a wParam of 7", L"JXQ", 100, L"", 3, 7, L"", "wParam 7" },
+        { "a command line without its end", L"JXQ", 100, L"", 0, uApp, strFull,
+            "the command line runs to the end of its field" },
+        // The name check alone would refuse this one too: the line tells which check did.
+        { "a name without its end", L"JXQ", 100, std::wstring(64, L'n'), 0, uApp, L"",
+            "the name runs to the end of its field" },
+        // The key fills its field: cut at its last character it would still not be "JXQ".
+        { "a key without its end", L"JXQ" + std::wstring(125, L'k'), 100, L"", 0, uApp, L"",
+            "the key runs to the end of its field" },
     };
     for (const auto& c : cases) {
         s_pHandler->m_calls.clear();
         block.Write(ForgedMessages::HandOverRecord(c.strKey, c.nID, c.strName, c.nCode, c.uWParam, 1, c.strCommand));
         EmptyLog();
         const LRESULT lResult = ::SendMessageW(s_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, 0);
+        MessagePump::RunQueued();
         const std::string strLog = LogText();
         const size_t nLines = std::count(strLog.begin(), strLog.end(), '\n');
-        if (!c.bArrives) {
+        if (c.pszRefusal) {
             EXPECT_EQ(lResult, 0) << c.pszWhat;
             EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat;
             EXPECT_EQ(nLines, 1u) << c.pszWhat << ": " << strLog;
-            EXPECT_NE(strLog.find("was dropped"), std::string::npos) << c.pszWhat << ": " << strLog;
+            EXPECT_NE(strLog.find(std::string("was dropped: ") + c.pszRefusal), std::string::npos)
+                << c.pszWhat << ": " << strLog;
             continue;
         }
         EXPECT_EQ(lResult, 1) << c.pszWhat;
@@ -419,6 +479,87 @@ TEST_F(DialogMessageTest, AHandOverTakesOnlyTheCommandLineOfARecordASecondCopyWr
         EXPECT_EQ(call.uMsg, 0u) << c.pszWhat;
         EXPECT_EQ(call.wParam, static_cast<WPARAM>(uApp)) << c.pszWhat;
         EXPECT_STREQ(call.strText.GetString(), c.strCommand.c_str()) << c.pszWhat;
+    }
+}
+
+// The handlers hear a hand-over from the dialog's own loop, through a message to itself that
+// carries only the number of a hand-over waiting in its list. A few wait at most (more are
+// dropped, a line each), each arrives once and in order, and the message posted with any
+// number that names nothing waiting, as another program can post it, does nothing.
+TEST_F(DialogMessageTest, HandOversWaitInAShortListOfTheDialogsOwnThatOnlyItsNumbersReach)
+{
+    HandOverBlock block;
+    ASSERT_TRUE(block.IsReady());
+    const UINT uApp = EndingTestKit::AppId();
+    const HWND hMain = s_pMain->GetSafeHwnd();
+    const UINT uDue = CDlgHandOver::DueMessage();
+    const auto postEveryNumber = [&] {
+        for (UINT_PTR nValue : ForgedMessages::Values({ 2, 3, 4, 5, 6, 7, 8, 9, 10, 100, 1000 }))
+            ::PostMessageW(hMain, uDue, nValue, static_cast<LPARAM>(nValue));
+        MessagePump::RunQueued();
+    };
+    postEveryNumber();
+    EXPECT_TRUE(s_pHandler->m_calls.empty()) << "a number no hand-over waits under reached the handlers";
+
+    // Six second copies send before the dialog's loop comes round to their posts.
+    EmptyLog();
+    std::vector<LRESULT> answers;
+    for (int i = 0; i < 6; ++i) {
+        block.Write(L"JXQ", uApp, L"C:\\" + std::to_wstring(i));
+        answers.push_back(::SendMessageW(hMain, DuiSystem::GetApplicationMessage(), uApp, 0));
+    }
+    EXPECT_EQ(answers, (std::vector<LRESULT> { 1, 1, 1, 1, 0, 0 }));
+    EXPECT_TRUE(s_pHandler->m_calls.empty()) << "a handler ran inside a second copy's send";
+    const std::string strLog = LogText();
+    EXPECT_EQ(std::count(strLog.begin(), strLog.end(), '\n'), 2) << strLog;
+    EXPECT_NE(strLog.find("hand-overs wait already"), std::string::npos) << strLog;
+    MessagePump::RunQueued();
+    ASSERT_EQ(s_pHandler->m_calls.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::wstring(s_pHandler->m_calls[i].strText.GetString()), L"C:\\" + std::to_wstring(i));
+
+    // Their numbers again, and any other: nothing more arrives.
+    postEveryNumber();
+    EXPECT_EQ(s_pHandler->m_calls.size(), 4u);
+}
+
+// A block of the hand-over's name whose pages are reserved (SEC_RESERVE) and not all
+// committed faults where nothing is committed (Wine reads zeros there): the running copy
+// drops it with a line, reading nothing, and a second copy writes no record into it.
+TEST_F(DialogMessageTest, ABlockWhoseRecordIsNotAllCommittedIsNeitherReadNorWritten)
+{
+    const UINT uApp = EndingTestKit::AppId();
+    const size_t kRecordEnd = ForgedMessages::kHandOverRecordSize - 1;
+    const struct
+    {
+        const char* pszWhat;
+        SIZE_T nCommitted;
+    } cases[] = {
+        { "nothing committed", 0 },
+        { "all but the record's last 404 bytes committed", 20480 },
+    };
+    for (const auto& c : cases) {
+        ReservedBlock block(c.nCommitted);
+        ASSERT_TRUE(block.IsReady(c.nCommitted)) << c.pszWhat << ": " << ::GetLastError();
+        ASSERT_EQ(block.PageState(kRecordEnd), static_cast<DWORD>(MEM_RESERVE)) << c.pszWhat;
+        if (c.nCommitted) {
+            ASSERT_EQ(block.PageState(0), static_cast<DWORD>(MEM_COMMIT)) << c.pszWhat;
+        }
+        s_pHandler->m_calls.clear();
+        EmptyLog();
+        EXPECT_EQ(::SendMessageW(s_pMain->GetSafeHwnd(), DuiSystem::GetApplicationMessage(), uApp, 0), 0) << c.pszWhat;
+        MessagePump::RunQueued();
+        EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat;
+        EXPECT_NE(LogText().find("was dropped: the block holds no whole record in committed, readable memory"),
+            std::string::npos) << c.pszWhat << ": " << LogText();
+
+        CHandOverRecord record;
+        record.Build(L"JXQ", 0, uApp, 1, L"C:\\b.txt");
+        EXPECT_FALSE(record.Publish(uApp, DuiSystem::GetApplicationMessage())) << c.pszWhat;
+        MessagePump::RunQueued();
+        EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat << ": a record was published";
+        EXPECT_TRUE(block.KeptWhatWasWritten()) << c.pszWhat << ": a record was written into the block";
+        EXPECT_EQ(block.PageState(kRecordEnd), static_cast<DWORD>(MEM_RESERVE)) << c.pszWhat;
     }
 }
 
@@ -478,6 +619,7 @@ TEST_F(DialogMessageTest, ASecondCopyHandsItsCommandLineOverAndEnds)
     for (const auto& c : cases) {
         s_pHandler->m_calls.clear();
         EXPECT_EQ(RunSecondCopy(c.strArguments), 0) << c.pszWhat;
+        MessagePump::RunQueued();
         if (!c.bArrives) {
             EXPECT_TRUE(s_pHandler->m_calls.empty()) << c.pszWhat;
             continue;
