@@ -244,18 +244,15 @@ HWND FindThreadWindow(const wchar_t* pszClass, const wchar_t* pszTitle)
     return search.hFound;
 }
 
-// What DoDragDrop needs: a source that goes on until it is told to cancel, and data that
-// nobody asks for (no window takes drops here).
-class CProbeDropSource : public IDropSource
+// An object of the test's own that lives as long as the test: no count of references.
+template <class I>
+class CProbeObject : public I
 {
 public:
-    bool bAsked { false };
-    bool bCancel { false };
-
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
-        if (riid == IID_IUnknown || riid == IID_IDropSource) {
-            *ppv = static_cast<IDropSource*>(this);
+        if (riid == IID_IUnknown || riid == __uuidof(I)) {
+            *ppv = static_cast<I*>(this);
             return S_OK;
         }
         *ppv = nullptr;
@@ -263,6 +260,16 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
+};
+
+// What DoDragDrop needs: a source that goes on until it is told to cancel, and data that
+// nobody asks for (no window takes drops here).
+class CProbeDropSource : public CProbeObject<IDropSource>
+{
+public:
+    bool bAsked { false };
+    bool bCancel { false };
+
     STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override
     {
         bAsked = true;
@@ -271,20 +278,9 @@ public:
     STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
-class CProbeData : public IDataObject
+class CProbeData : public CProbeObject<IDataObject>
 {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IDataObject) {
-            *ppv = static_cast<IDataObject*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     STDMETHODIMP QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
