@@ -43,6 +43,17 @@ protected:
     PFN_MODULEPOST WindowPost() const { return QuoteFunction<PFN_MODULEPOST>("MainWndPostThroughWnd"); }
     PFN_MODULESEND WindowSend() const { return QuoteFunction<PFN_MODULESEND>("MainWndSendThroughWnd"); }
 
+    // The main window open, the quote module's import of PostMessageW at hand, and nothing
+    // offered yet.
+    void OpenQuietly(PFN_MODULEPOST& pfnImport)
+    {
+        ASSERT_NE(nullptr, OpenMainWindow());
+        pfnImport = ImportPost();
+        ASSERT_NE(nullptr, pfnImport);
+        PumpQueued();
+        ResetModules();
+    }
+
     // The wParams the quote module was offered kValue with, in order.
     std::vector<WPARAM> OfferedValues() const
     {
@@ -122,11 +133,8 @@ TEST_F(MessageLedger, ModulePostsWhileTheWindowIsBusyAllArriveInOrder)
 // same way) is not admitted on the post's entry, and the post still arrives after it.
 TEST_F(MessageLedger, ASendDoesNotTakeThePostOfTheSameNumbers)
 {
-    ASSERT_NE(nullptr, OpenMainWindow());
-    PFN_MODULEPOST pfnImport = ImportPost();
-    ASSERT_NE(nullptr, pfnImport);
-    PumpQueued();
-    ResetModules();
+    PFN_MODULEPOST pfnImport = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenQuietly(pfnImport));
     const HWND hMain = MainHwnd();
     ASSERT_TRUE(pfnImport(hMain, kValue, 7, 8));
 
@@ -417,11 +425,8 @@ TEST_F(MessageLedger, EveryLoopRefusesForgedPostsAndHandsOverOwnOnes)
 // arrives, in order; none is lost without its poster knowing.
 TEST_F(MessageLedger, PostsBeyondWhatTheLedgerHoldsAreRefusedToThePoster)
 {
-    ASSERT_NE(nullptr, OpenMainWindow());
-    PFN_MODULEPOST pfnImport = ImportPost();
-    ASSERT_NE(nullptr, pfnImport);
-    PumpQueued();
-    ResetModules();
+    PFN_MODULEPOST pfnImport = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenQuietly(pfnImport));
     const HWND hMain = MainHwnd();
     const size_t nPosts = CMessageLedger::kMaxEntriesOfAKind + 2000;
     std::vector<WPARAM> accepted;
